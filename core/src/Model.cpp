@@ -1,0 +1,86 @@
+#include "Model.h"
+
+#include <algorithm>
+
+namespace kestrova {
+
+const char* tableName(TableId table) {
+  switch (table) {
+  case TableId::Elements: return "elements";
+  case TableId::Diagrams: return "diagrams";
+  case TableId::Shapes: return "shapes";
+  case TableId::Documents: return "documents";
+  case TableId::Pictures: return "pictures";
+  }
+  return "";
+}
+
+std::optional<TableId> tableByName(const std::string& name) {
+  for (TableId t : kAllTables)
+    if (name == tableName(t)) return t;
+  return std::nullopt;
+}
+
+const Json* Table::find(const std::string& id) const {
+  const auto it = rows_.find(id);
+  return it == rows_.end() ? nullptr : &it->second;
+}
+
+Json* Table::find(const std::string& id) {
+  const auto it = rows_.find(id);
+  return it == rows_.end() ? nullptr : &it->second;
+}
+
+void Table::put(Json record) {
+  std::string id = record.at("id").get<std::string>();
+  rows_[std::move(id)] = std::move(record);
+}
+
+bool Table::erase(const std::string& id) { return rows_.erase(id) != 0; }
+
+std::vector<const Json*> Table::ordered() const {
+  std::vector<const Json*> out;
+  out.reserve(rows_.size());
+  for (const auto& [id, row] : rows_) out.push_back(&row);
+  // rows_ is already sorted by id, so a stable sort by "ord" keeps id order among equals.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Json* a, const Json* b) { return number(*a, "ord") < number(*b, "ord"); });
+  return out;
+}
+
+Table& Model::table(TableId id) {
+  switch (id) {
+  case TableId::Elements: return elements;
+  case TableId::Diagrams: return diagrams;
+  case TableId::Shapes: return shapes;
+  case TableId::Documents: return documents;
+  case TableId::Pictures: return pictures;
+  }
+  return elements;
+}
+
+const Table& Model::table(TableId id) const { return const_cast<Model*>(this)->table(id); }
+
+bool Model::operator==(const Model& other) const {
+  if (meta != other.meta) return false;
+  for (TableId t : kAllTables)
+    if (table(t).rows() != other.table(t).rows()) return false;
+  return true;
+}
+
+std::string text(const Json& record, const char* field, const std::string& fallback) {
+  const auto it = record.find(field);
+  return it != record.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+double number(const Json& record, const char* field, double fallback) {
+  const auto it = record.find(field);
+  return it != record.end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+bool flag(const Json& record, const char* field, bool fallback) {
+  const auto it = record.find(field);
+  return it != record.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
+} // namespace kestrova

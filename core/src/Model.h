@@ -1,0 +1,56 @@
+#pragma once
+// The model: typed records kept in tables by string id. Every record is a JSON object holding its
+// fields (with "id"); the kind-specific fields live beside the common ones, so later element kinds
+// need no schema change. Edits work on these rows uniformly.
+#include "Json.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrova {
+
+// The record tables of a project. The order is the order of writing and of change rows.
+enum class TableId { Elements, Diagrams, Shapes, Documents, Pictures };
+inline constexpr TableId kAllTables[] = {TableId::Elements, TableId::Diagrams, TableId::Shapes,
+                                         TableId::Documents, TableId::Pictures};
+const char* tableName(TableId table);
+std::optional<TableId> tableByName(const std::string& name);
+
+class Table {
+public:
+  const Json* find(const std::string& id) const;
+  Json* find(const std::string& id);
+  bool has(const std::string& id) const { return rows_.count(id) != 0; }
+  // Inserts or replaces the record under its "id".
+  void put(Json record);
+  bool erase(const std::string& id);
+  size_t size() const { return rows_.size(); }
+  const std::map<std::string, Json>& rows() const { return rows_; }
+  // Records in their stable order: by "ord", then by id.
+  std::vector<const Json*> ordered() const;
+
+private:
+  std::map<std::string, Json> rows_;
+};
+
+struct Model {
+  Json meta = Json::object(); // project settings: "name", "database", ...
+  Table elements;             // models (packages), tables, columns, views, relationships, notes, ...
+  Table diagrams;             // diagrams of the sixteen kinds
+  Table shapes;               // an element placed on a diagram, with its frame; lines are shapes too
+  Table documents;            // a diagram's markdown description, by diagram id
+  Table pictures;             // pictures used by documents and scenes
+
+  Table& table(TableId id);
+  const Table& table(TableId id) const;
+  bool operator==(const Model& other) const;
+};
+
+// Field access with defaults for records whose fields may be absent.
+std::string text(const Json& record, const char* field, const std::string& fallback = {});
+double number(const Json& record, const char* field, double fallback = 0);
+bool flag(const Json& record, const char* field, bool fallback = false);
+
+} // namespace kestrova

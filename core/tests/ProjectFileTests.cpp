@@ -1,0 +1,172 @@
+#include "CoreApi.h"
+#include "CoreError.h"
+#include "ModelBuilder.h"
+#include "NativeSql.h"
+#include "ProjectFile.h"
+#include "SampleProject.h"
+#include "Session.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace kestrova;
+
+namespace {
+
+Model reread(const Model& model) {
+  NativeSqlDb db(projectBytes(model));
+  ReadResult r = readProject(db, "t.vpp");
+  EXPECT_EQ(r.warnings, 0);
+  return r.model;
+}
+
+std::string openError(const std::vector<uint8_t>& bytes, const std::string& name = "broken.vpp") {
+  Session s;
+  try {
+    NativeSqlDb db(bytes);
+    s.open(db, name);
+  } catch (const CoreError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::vector<uint8_t> plainDatabase(const std::string& sql) {
+  NativeSqlDb db;
+  db.exec(sql);
+  return db.bytes();
+}
+
+} // namespace
+
+TEST(ProjectFile, WritingAndReadingGivesTheSameModel) {
+  for (const Model& model : {sampleProject(), generatedProject(50)}) {
+    const Model back = reread(model);
+    EXPECT_TRUE(back == model);
+    EXPECT_EQ(back.elements.size(), model.elements.size());
+    EXPECT_EQ(back.shapes.size(), model.shapes.size());
+  }
+}
+
+TEST(ProjectFile, KeepsKoreanTextsNumbersAndNestedFieldsExactly) {
+  ModelBuilder b("한글 프로젝트 ✓");
+  const std::string m = b.model("모델");
+  const std::string t = b.element("DBTable", m, "주문 \"내역\"", {{"comment", "줄\n바꿈"}, {"weights", {1, 2.5, -3}}});
+  const std::string d = b.diagram("ERDiagram", "다이어그램", m);
+  b.place(d, t, 10.5, -20, 100, 3.25);
+  const Model back = reread(b.built());
+  EXPECT_TRUE(back == b.built());
+  const Json& table = *back.elements.find(t);
+  EXPECT_EQ(table["name"], "주문 \"내역\"");
+  EXPECT_EQ(table["weights"][1].get<double>(), 2.5);
+  EXPECT_TRUE(table["weights"][0].is_number_integer());
+  EXPECT_EQ(back.meta["name"], "한글 프로젝트 ✓");
+}
+
+TEST(ProjectFile, RefusesWhatIsNotAProjectWithAClearText) {
+  std::mt19937 random(7);
+  std::vector<uint8_t> noise(4096);
+  for (auto& byte : noise) byte = static_cast<uint8_t>(random());
+  const auto good = projectBytes(sampleProject());
+  std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 3));
+  std::vector<uint8_t> newer = [] {
+    NativeSqlDb db(projectBytes(sampleProject()));
+    db.exec("PRAGMA user_version = 99");
+    return db.bytes();
+  }();
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* expected;
+  } cases[] = {
+      {"random bytes", noise, "Kestrova 프로젝트 파일이 아닙니다"},
+      {"empty file", {}, "Kestrova 프로젝트 파일이 아닙니다"},
+      {"another SQLite database", plainDatabase("CREATE TABLE people(name TEXT); INSERT INTO people VALUES ('x');"),
+       "Kestrova 프로젝트 파일이 아닙니다"},
+      {"truncated project", truncated, "손상"},
+      {"newer schema", newer, "더 새로운 Kestrova"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = openError(c.bytes);
+    EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+    EXPECT_NE(error.find("broken.vpp"), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+TEST(ProjectFile, DamagedRecordsAreCountedAsWarnings) {
+  NativeSqlDb db(projectBytes(sampleProject()));
+  db.exec("UPDATE elements SET props = 'not json' WHERE id = 'e2';"
+          "INSERT INTO shapes(id, diagram, props) VALUES ('lost', 'no-such-diagram', '{}');"
+          "INSERT INTO elements(id, type, name, props) VALUES ('', 'DBTable', 'no id', '{}');");
+  const ReadResult r = readProject(db, "x.vpp");
+  EXPECT_EQ(r.warnings, 3);
+  EXPECT_FALSE(r.model.shapes.has("lost"));
+  ASSERT_NE(r.model.elements.find("e2"), nullptr);
+}
+
+TEST(Session, OpenListsEveryDiagramWithItsPathAndShapes) {
+  Session s;
+  NativeSqlDb db(projectBytes(sampleProject()));
+  const Json opened = s.open(db, "/tmp/shop.vpp");
+  EXPECT_EQ(opened["name"], "Kestrova 샘플 쇼핑몰");
+  EXPECT_EQ(opened["database"], "PostgreSQL");
+  EXPECT_EQ(opened["models"], 1);
+  EXPECT_EQ(opened["warnings"], 0);
+  ASSERT_TRUE(opened["ms"].is_object());
+  const Json& diagrams = opened["diagrams"];
+  ASSERT_EQ(diagrams.size(), 3u);
+  EXPECT_EQ(diagrams[0]["type"], "ERDiagram");
+  EXPECT_EQ(diagrams[0]["path"], "쇼핑몰/데이터");
+  // 32 tables, 34 relationship lines, a view and a note.
+  EXPECT_EQ(diagrams[0]["shapes"], 32 + 34 + 2);
+  EXPECT_EQ(diagrams[1]["type"], "ClassDiagram");
+  EXPECT_EQ(diagrams[2]["type"], "C4modelSystemContextDiagram");
+  EXPECT_EQ(diagrams[2]["shapes"], 3);
+  for (const Json& d : diagrams) EXPECT_TRUE(d.contains("parent"));
+}
+
+TEST(Session, NameFallsBackToTheFileNameAndTopLevelDiagramsHaveAnEmptyPath) {
+  ModelBuilder b("");
+  b.diagram("ClassDiagram", "top", "");
+  Session s;
+  NativeSqlDb db(b.bytes());
+  const Json opened = s.open(db, "/home/me/plans.v2.vpp");
+  EXPECT_EQ(opened["name"], "plans.v2");
+  EXPECT_EQ(opened["diagrams"][0]["path"], "");
+  EXPECT_FALSE(opened["diagrams"][0].contains("parent"));
+}
+
+TEST(Session, AFailedOpenKeepsTheProjectThatWasOpen) {
+  Session s;
+  NativeSqlDb good(projectBytes(sampleProject()));
+  s.open(good, "shop.vpp");
+  NativeSqlDb bad(std::vector<uint8_t>(100, 0x41));
+  EXPECT_THROW(s.open(bad, "bad.vpp"), CoreError);
+  EXPECT_EQ(s.diagrams().size(), 3u);
+}
+
+TEST(CoreApi, ExportThenOpenGivesTheSameDiagramsAndState) {
+  CoreApi api;
+  NativeSqlDb in(projectBytes(sampleProject()));
+  const Json first = Json::parse(api.open(in, "shop.vpp"));
+  NativeSqlDb out;
+  api.exportTo(out);
+  CoreApi again;
+  NativeSqlDb back(out.bytes());
+  const Json second = Json::parse(again.open(back, "shop.vpp"));
+  EXPECT_EQ(first["diagrams"], second["diagrams"]);
+  EXPECT_TRUE(again.session().model() == api.session().model());
+
+  const Json state = Json::parse(api.call("markSaved", "[]"));
+  EXPECT_EQ(state, Json({{"canUndo", false}, {"canRedo", false}, {"dirty", false}, {"edits", 0}}));
+  EXPECT_EQ(Json::parse(api.call("editState", "[]")), state);
+}
+
+TEST(CoreApi, RefusesUnknownOperationsAndBadArguments) {
+  CoreApi api;
+  EXPECT_THROW(api.call("noSuchThing", "[]"), CoreError);
+  EXPECT_THROW(api.call("editState", "{\"a\":1}"), CoreError);
+  EXPECT_THROW(api.call("editState", "[1,"), CoreError);
+}
