@@ -1,16 +1,41 @@
 #include "CoreApi.h"
 
 #include "CoreError.h"
+#include "ProjectFile.h"
+#include "Queries.h"
 #include "Words.h"
 
 #include <functional>
 #include <map>
 
 namespace kestrova {
+namespace {
+
+std::string textArg(const Json& args, size_t i) {
+  if (i >= args.size() || !args[i].is_string()) throw CoreError(L("{0}번째 인자는 글이어야 합니다", {std::to_string(i + 1)}));
+  return args[i].get<std::string>();
+}
+
+// An argument that carries JSON as text (argument lists, answers, change rows).
+Json parsedArg(const Json& args, size_t i) {
+  Json value = Json::parse(textArg(args, i), nullptr, false);
+  if (value.is_discarded()) throw CoreError(L("{0}번째 인자가 올바른 JSON 이 아닙니다", {std::to_string(i + 1)}));
+  return value;
+}
+
+} // namespace
 
 std::string CoreApi::open(SqlDb& db, const std::string& fileName) { return session_.open(db, fileName).dump(); }
 
 void CoreApi::exportTo(SqlDb& db) const { session_.exportTo(db); }
+
+std::string CoreApi::compare(SqlDb* past, const std::string& argsJson) {
+  const Json args = Json::parse(argsJson, nullptr, false);
+  if (!args.is_array()) throw CoreError(L("'{0}' 의 인자가 목록이 아닙니다", {"compare"}));
+  if (!past) return comparePast(session_, nullptr, args).dump();
+  const ReadResult read = readProject(*past, "compare");
+  return comparePast(session_, &read.model, args).dump();
+}
 
 std::string CoreApi::call(const std::string& method, const std::string& argsJson) {
   const Json args = Json::parse(argsJson, nullptr, false);
@@ -20,10 +45,25 @@ std::string CoreApi::call(const std::string& method, const std::string& argsJson
       {"markSaved", [](Session& s, const Json&) { return s.markSaved(); }},
       {"editState", [](Session& s, const Json&) { return s.editState(); }},
       {"diagrams", [](Session& s, const Json&) { return s.diagrams(); }},
+      {"opBody",
+       [](Session& s, const Json& a) {
+         return Json::parse(s.opBody(textArg(a, 0), parsedArg(a, 1), textArg(a, 2)));
+       }},
+      {"applyAnswer", [](Session& s, const Json& a) { return s.applyAnswer(parsedArg(a, 0)); }},
+      {"applyRemote", [](Session& s, const Json& a) { return s.applyRemote(parsedArg(a, 0)); }},
+      {"adopt", [](Session& s, const Json& a) { return s.adopt(parsedArg(a, 0)); }},
+      {"stepBack",
+       [](Session& s, const Json& a) {
+         if (a.size() < 2 || !a[0].is_boolean() || !a[1].is_number())
+           throw CoreError(L("'stepBack' 의 인자가 잘못되었습니다"));
+         return s.stepBack(a[0].get<bool>(), a[1].get<long long>(), textArg(a, 2));
+       }},
   };
   const auto it = handlers.find(method);
-  if (it == handlers.end()) throw CoreError(L("알 수 없는 작업입니다: {0}", {method}));
-  return it->second(session_, args).dump();
+  if (it != handlers.end()) return it->second(session_, args).dump();
+  const auto q = queries().find(method);
+  if (q == queries().end()) throw CoreError(L("알 수 없는 작업입니다: {0}", {method}));
+  return q->second(session_, args).dump();
 }
 
 } // namespace kestrova

@@ -26,17 +26,50 @@ const Json* Table::find(const std::string& id) const {
   return it == rows_.end() ? nullptr : &it->second;
 }
 
-Json* Table::find(const std::string& id) {
-  const auto it = rows_.find(id);
-  return it == rows_.end() ? nullptr : &it->second;
-}
-
 void Table::put(Json record) {
-  std::string id = record.at("id").get<std::string>();
-  rows_[std::move(id)] = std::move(record);
+  const std::string id = record.at("id").get<std::string>();
+  auto it = rows_.find(id);
+  if (it != rows_.end()) {
+    unindex(it->second);
+    it->second = std::move(record);
+  } else {
+    it = rows_.emplace(id, std::move(record)).first;
+  }
+  reindex(it->second);
 }
 
-bool Table::erase(const std::string& id) { return rows_.erase(id) != 0; }
+bool Table::erase(const std::string& id) {
+  const auto it = rows_.find(id);
+  if (it == rows_.end()) return false;
+  unindex(it->second);
+  rows_.erase(it);
+  return true;
+}
+
+const std::set<std::string>& Table::with(const std::string& field, const std::string& value) const {
+  static const std::set<std::string> none;
+  for (size_t i = 0; i < indexed_.size(); ++i) {
+    if (indexed_[i] != field) continue;
+    const auto hit = index_[i].find(value);
+    return hit == index_[i].end() ? none : hit->second;
+  }
+  return none;
+}
+
+void Table::unindex(const Json& row) {
+  const std::string id = text(row, "id");
+  for (size_t i = 0; i < indexed_.size(); ++i) {
+    const auto hit = index_[i].find(text(row, indexed_[i].c_str()));
+    if (hit == index_[i].end()) continue;
+    hit->second.erase(id);
+    if (hit->second.empty()) index_[i].erase(hit);
+  }
+}
+
+void Table::reindex(const Json& row) {
+  const std::string id = text(row, "id");
+  for (size_t i = 0; i < indexed_.size(); ++i) index_[i][text(row, indexed_[i].c_str())].insert(id);
+}
 
 std::vector<const Json*> Table::ordered() const {
   std::vector<const Json*> out;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@ std::optional<TableId> tableByName(const std::string& name);
 
 class Table {
 public:
+  // `indexed` names the fields whose values are indexed, so that "all rows whose parent is X" is cheap.
+  explicit Table(std::vector<std::string> indexed = {}) : indexed_(std::move(indexed)), index_(indexed_.size()) {}
+
   const Json* find(const std::string& id) const;
-  Json* find(const std::string& id);
   bool has(const std::string& id) const { return rows_.count(id) != 0; }
   // Inserts or replaces the record under its "id".
   void put(Json record);
@@ -30,16 +33,22 @@ public:
   const std::map<std::string, Json>& rows() const { return rows_; }
   // Records in their stable order: by "ord", then by id.
   std::vector<const Json*> ordered() const;
+  // Ids of the rows whose indexed `field` holds the text `value`, in id order.
+  const std::set<std::string>& with(const std::string& field, const std::string& value) const;
 
 private:
+  void unindex(const Json& row);
+  void reindex(const Json& row);
   std::map<std::string, Json> rows_;
+  std::vector<std::string> indexed_;
+  std::vector<std::map<std::string, std::set<std::string>>> index_;
 };
 
 struct Model {
   Json meta = Json::object(); // project settings: "name", "database", ...
-  Table elements;             // models (packages), tables, columns, views, relationships, notes, ...
-  Table diagrams;             // diagrams of the sixteen kinds
-  Table shapes;               // an element placed on a diagram, with its frame; lines are shapes too
+  Table elements{{"parent"}};           // models (packages), tables, columns, views, relationships, notes, ...
+  Table diagrams{{"parent"}};           // diagrams of the sixteen kinds
+  Table shapes{{"diagram", "element"}}; // an element placed on a diagram, with its frame; lines are shapes too
   Table documents;            // a diagram's markdown description, by diagram id
   Table pictures;             // pictures used by documents and scenes
 

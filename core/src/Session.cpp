@@ -48,7 +48,10 @@ Json Session::open(SqlDb& db, const std::string& fileName) {
   model_ = std::move(read.model);
   const std::string stored = text(model_.meta, "name");
   name_ = stored.empty() ? baseName(fileName) : stored;
-  edits_ = position_ = saved_ = 0;
+  steps_.clear();
+  position_ = 0;
+  saved_ = editCount_ = revision_ = 0;
+  applied_.clear();
 
   const auto listStart = std::chrono::steady_clock::now();
   Json opened = {{"name", name_}, {"warnings", read.warnings}, {"models", modelCount()}, {"diagrams", diagrams()}};
@@ -67,18 +70,21 @@ void Session::exportTo(SqlDb& db) const {
 }
 
 Json Session::markSaved() {
-  saved_ = position_;
+  saved_ = editCount_;
   return editState();
 }
 
 Json Session::editState() const {
-  return {{"canUndo", position_ > 0}, {"canRedo", position_ < edits_}, {"dirty", position_ != saved_},
-          {"edits", edits_}};
+  Json state = {{"canUndo", position_ > 0},
+                {"canRedo", position_ < steps_.size()},
+                {"dirty", editCount_ != saved_},
+                {"edits", static_cast<long long>(steps_.size())}};
+  if (position_ > 0) state["undo"] = steps_[position_ - 1].label;
+  if (position_ < steps_.size()) state["redo"] = steps_[position_].label;
+  return state;
 }
 
 Json Session::diagrams() const {
-  std::map<std::string, int> shapeCounts;
-  for (const auto& [id, shape] : model_.shapes.rows()) ++shapeCounts[text(shape, "diagram")];
   Json list = Json::array();
   for (const Json* d : model_.diagrams.ordered()) {
     const std::string id = text(*d, "id");
@@ -86,7 +92,7 @@ Json Session::diagrams() const {
     Json info = {{"id", id},
                  {"name", text(*d, "name")},
                  {"type", text(*d, "type")},
-                 {"shapes", shapeCounts.count(id) ? shapeCounts[id] : 0},
+                 {"shapes", model_.shapes.with("diagram", id).size()},
                  {"path", modelPath(model_, parent)}};
     if (!parent.empty()) info["parent"] = parent;
     list.push_back(std::move(info));

@@ -1,10 +1,13 @@
 #pragma once
 // One open project in the core: its model, file name and edit state. The script facade and the
 // server each hold one per open project.
+#include "Executor.h"
 #include "Model.h"
 #include "Sql.h"
 
+#include <set>
 #include <string>
+#include <vector>
 
 namespace kestrova {
 
@@ -22,16 +25,45 @@ public:
   Json diagrams() const;
   int modelCount() const;
 
+  // Edits (core/docs/edit-protocol.md). Bodies are checked against the open model before they go.
+  std::string opBody(const std::string& op, const Json& args, const std::string& clientId);
+  // The server's answer {revision, change} to this client's own edit.
+  Json applyAnswer(const Json& answer);
+  // A change that arrived over the live channel, {revision, change}.
+  Json applyRemote(const Json& answer);
+  // The server's answer to an undo or redo step.
+  Json adopt(const Json& answer);
+  // Undoes (forward false) or redoes one of this client's edits at once and answers the step's
+  // body for the server; null when there is nothing to step.
+  Json stepBack(bool forward, long long revision, const std::string& clientId);
+
+  void setMeasure(Measure measure) { measure_ = std::move(measure); }
+  long long revision() const { return revision_; }
+
   const Model& model() const { return model_; }
   Model& model() { return model_; }
   const std::string& name() const { return name_; }
 
 private:
+  struct Step {
+    std::string label;
+    Json forward; // rows that make the edit
+    Json inverse; // rows that take it back
+  };
+  Json apply(const Json& answer);
+  Json withModelChanges(Json answer, const Json& diagramsBefore, int modelsBefore) const;
+
   Model model_;
   std::string name_;
-  int edits_ = 0;    // edits recorded for the open model
-  int position_ = 0; // where in the history the model stands
-  int saved_ = 0;    // the position that was last marked saved
+  std::vector<Step> steps_;
+  size_t position_ = 0;       // steps before this index are done
+  long long saved_ = 0;       // the edit count at the last save mark
+  long long editCount_ = 0;   // rises with every change applied
+  long long revision_ = 0;
+  long long seq_ = 0;
+  std::string clientId_;
+  std::set<std::string> applied_; // "client#seq" of changes already in the model
+  Measure measure_ = approximateWidth;
 };
 
 } // namespace kestrova

@@ -57,7 +57,10 @@ std::string ModelBuilder::table(const std::string& parent, const std::string& na
 }
 
 std::string ModelBuilder::column(const std::string& table, const ColumnSpec& c) {
-  return element(kind::Column, table, c.name, {{"dataType", c.type}, {"pk", c.pk}, {"nullable", c.nullable && !c.pk}});
+  Json props = {{"dataType", c.type}, {"pk", c.pk}, {"nullable", c.nullable && !c.pk}, {"doc", ""}};
+  if (c.length) props["length"] = *c.length;
+  if (c.scale) props["scale"] = *c.scale;
+  return element(kind::Column, table, c.name, props);
 }
 
 std::string ModelBuilder::view(const std::string& parent, const std::string& name, const std::string& query) {
@@ -81,13 +84,19 @@ std::string ModelBuilder::foreignKey(const std::string& parentTable, const std::
   for (const std::string& colId : columnsOf(parentTable)) {
     const Json& col = *model_.elements.find(colId);
     if (!flag(col, "pk")) continue;
-    const std::string childCol = column(childTable, {text(*parent, "name") + "_" + text(col, "name"),
-                                                     text(col, "dataType"), identifying, false});
-    pairs.push_back(Json::array({colId, childCol}));
+    ColumnSpec spec{text(*parent, "name") + "_" + text(col, "name"), col.value("dataType", 27)};
+    if (col.contains("length")) spec.length = col["length"].get<long long>();
+    if (col.contains("scale")) spec.scale = col["scale"].get<long long>();
+    spec.pk = identifying;
+    spec.nullable = false;
+    const std::string childCol = column(childTable, spec);
+    pairs.push_back({{"parentColumn", colId}, {"childColumn", childCol}});
   }
   return element(kind::ForeignKey, text(*parent, "parent"), "fk_" + text(*parent, "name"),
-                 {{"from", parentTable}, {"to", childTable}, {"pairs", pairs}, {"identifying", identifying},
-                  {"onDelete", "NO ACTION"}, {"onUpdate", "NO ACTION"}});
+                 {{"from", parentTable}, {"to", childTable}, {"mapping", pairs}, {"identifying", identifying},
+                  {"fromMultiplicity", "1"}, {"toMultiplicity", "0..*"}, {"fromPhrase", ""}, {"toPhrase", ""},
+                  {"subtype", false}, {"onDelete", "NO ACTION"}, {"onUpdate", "NO ACTION"},
+                  {"syncToAssociation", 0}, {"dataModel", 1}, {"doc", ""}});
 }
 
 std::string ModelBuilder::place(const std::string& diagram, const std::string& element, double x, double y, double w,

@@ -4,6 +4,7 @@
 #include "Model.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +13,9 @@ namespace kestrova {
 
 struct ColumnSpec {
   std::string name;
-  std::string type = "varchar(255)";
+  int type = 27; // a code of DataTypes.h
+  std::optional<long long> length;
+  std::optional<long long> scale;
   bool pk = false;
   bool nullable = true;
 };

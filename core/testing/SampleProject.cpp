@@ -1,18 +1,42 @@
 #include "SampleProject.h"
 
+#include "DataTypes.h"
 #include "Kinds.h"
 #include "ModelBuilder.h"
 
+#include <cctype>
 #include <map>
+#include <string>
 
 namespace kestrova {
 namespace {
 
 using Cols = std::vector<ColumnSpec>;
 
-ColumnSpec key(const std::string& name) { return {name, "bigint", true, false}; }
-ColumnSpec req(const std::string& name, const std::string& type) { return {name, type, false, false}; }
-ColumnSpec opt(const std::string& name, const std::string& type) { return {name, type, false, true}; }
+// Column types written as in SQL: "varchar(255)", "decimal(12,2)", "bigint".
+ColumnSpec typed(const std::string& name, const std::string& sql, bool pk, bool nullable) {
+  ColumnSpec c;
+  c.name = name;
+  c.pk = pk;
+  c.nullable = nullable;
+  std::string base = sql;
+  const auto open = sql.find('(');
+  if (open != std::string::npos) {
+    base = sql.substr(0, open);
+    const std::string inner = sql.substr(open + 1, sql.find(')') - open - 1);
+    const auto comma = inner.find(',');
+    c.length = std::stoll(inner.substr(0, comma));
+    if (comma != std::string::npos) c.scale = std::stoll(inner.substr(comma + 1));
+  }
+  for (char& ch : base) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  c.type = 0;
+  for (const DataType& t : dataTypes())
+    if (base == t.name) c.type = t.code;
+  return c;
+}
+ColumnSpec key(const std::string& name) { return typed(name, "bigint", true, false); }
+ColumnSpec req(const std::string& name, const std::string& type) { return typed(name, type, false, false); }
+ColumnSpec opt(const std::string& name, const std::string& type) { return typed(name, type, false, true); }
 
 struct TableDef {
   const char* name;

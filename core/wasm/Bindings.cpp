@@ -7,9 +7,17 @@
 #include "Words.h"
 
 #include <emscripten/bind.h>
+#include <emscripten/em_js.h>
 
 using emscripten::val;
 using namespace kestrova;
+
+// Text widths come from the host, measured with the fonts the application draws with.
+EM_JS(double, hostMeasure, (const char* font, const char* text), {
+  const measure = globalThis.__nativeMeasure;
+  if (typeof measure !== 'function') return -1;
+  return Number(measure(UTF8ToString(font), UTF8ToString(text)));
+});
 
 namespace {
 
@@ -25,6 +33,13 @@ template <typename F> std::string guarded(F&& f) {
 
 class WasmCore {
 public:
+  WasmCore() {
+    api_.session().setMeasure([](const std::string& font, const std::string& text) {
+      const double width = hostMeasure(font.c_str(), text.c_str());
+      return width >= 0 ? width : approximateWidth(font, text);
+    });
+  }
+
   std::string setWords(const std::string& tableJson) {
     return guarded([&] {
       setWordTable(Json::parse(tableJson, nullptr, false));
@@ -44,6 +59,13 @@ public:
       return std::string("null");
     });
   }
+  std::string compare(val db, val helper, const std::string& argsJson) {
+    return guarded([&] {
+      if (db.isNull() || db.isUndefined()) return api_.compare(nullptr, argsJson);
+      JsSqlDb sql(db, helper);
+      return api_.compare(&sql, argsJson);
+    });
+  }
   std::string call(const std::string& method, const std::string& argsJson) {
     return guarded([&] { return api_.call(method, argsJson); });
   }
@@ -60,5 +82,6 @@ EMSCRIPTEN_BINDINGS(kestrova_core) {
       .function("setWords", &WasmCore::setWords)
       .function("open", &WasmCore::open)
       .function("exportTo", &WasmCore::exportTo)
+      .function("compare", &WasmCore::compare)
       .function("call", &WasmCore::call);
 }

@@ -32,6 +32,33 @@ function call(method, args) {
   return unwrap(ready().call(method, JSON.stringify(args)));
 }
 
+// Queries answered as JSON text (null when there is nothing to show), by name.
+const QUERIES = [
+  'inspect', 'children', 'expanded', 'find',
+  'columns', 'fkSpec',
+  'deletePlan', 'diagramDeletePlan', 'compareCounts', 'check',
+];
+
+function query(name, args) {
+  const answer = call(name, args);
+  return answer === 'null' ? null : answer;
+}
+
+// Opens a project file's bytes in the SQL engine for the length of `use`.
+function withDatabase(bytes, use) {
+  let db;
+  try {
+    db = new state.SQL.Database(bytes);
+  } catch (e) {
+    throw new Error(String(e && e.message ? e.message : e));
+  }
+  try {
+    return use(db);
+  } finally {
+    db.close();
+  }
+}
+
 const KestrovaCore = {
   init(sqlWasm, coreWasm) {
     if (!(sqlWasm instanceof Uint8Array) || !(coreWasm instanceof Uint8Array)) {
@@ -53,17 +80,24 @@ const KestrovaCore = {
   open(bytes, name) {
     const core = ready();
     if (!(bytes instanceof Uint8Array)) throw new TypeError('open needs the project file as Uint8Array');
-    let db;
-    try {
-      db = new state.SQL.Database(bytes);
-    } catch (e) {
-      throw new Error(String(e && e.message ? e.message : e));
-    }
-    try {
-      return unwrap(core.open(db, sqlHelper, String(name)));
-    } finally {
-      db.close();
-    }
+    return withDatabase(bytes, (db) => unwrap(core.open(db, sqlHelper, String(name))));
+  },
+
+  compare(bytes, ...args) {
+    const core = ready();
+    if (bytes === null || bytes === undefined) return unwrap(core.compare(null, sqlHelper, JSON.stringify(args)));
+    if (!(bytes instanceof Uint8Array)) throw new TypeError('compare needs a project file as Uint8Array or null');
+    return withDatabase(bytes, (db) => unwrap(core.compare(db, sqlHelper, JSON.stringify(args))));
+  },
+
+  has(needs) {
+    return call('has', [String(needs)]) === 'true';
+  },
+
+  forms: {
+    menu(...args) {
+      return query('forms.menu', args);
+    },
   },
 
   exportVpp() {
@@ -84,6 +118,29 @@ const KestrovaCore = {
   editState() {
     return call('editState', []);
   },
+
+  opBody(op, argsText, clientId) {
+    return call('opBody', [String(op), String(argsText), String(clientId)]);
+  },
+
+  applyAnswer(answerText) {
+    return call('applyAnswer', [String(answerText)]);
+  },
+
+  applyRemote(changeText) {
+    return call('applyRemote', [String(changeText)]);
+  },
+
+  adopt(answerText) {
+    return call('adopt', [String(answerText)]);
+  },
+
+  stepBack(forward, revision, clientId) {
+    const answer = call('stepBack', [Boolean(forward), Number(revision), String(clientId)]);
+    return answer === 'null' ? null : answer;
+  },
 };
+
+for (const name of QUERIES) KestrovaCore[name] = (...args) => query(name, args);
 
 globalThis.KestrovaCore = KestrovaCore;

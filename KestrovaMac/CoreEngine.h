@@ -1,0 +1,264 @@
+#pragma once
+// The application's one door into the modelling core: kestrova-core.js and its two WebAssembly
+// modules, run in a JavaScriptCore context of their own. Each engine owns one worker thread
+// (CoreQueue); the context is made, used and released only there. Asynchronous calls are QCoro
+// tasks that run one job on the worker and resume the caller on the caller's own thread, which
+// must run a Qt event loop. Engines share nothing.
+#include "CoreQueue.h"
+#include "CoreRecords.h"
+#include "Gzip.h"
+#include "JSONValue.h"
+#include "ScriptValue.h"
+
+#include <QCoro/QCoroTask>
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+
+#include <concepts>
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+// One argument of a core call: a JSON value (strings, numbers, booleans, null, arrays, objects),
+// bytes (they cross as a Uint8Array over a native copy) or, on the worker only, a script value.
+class CoreArg {
+public:
+  CoreArg(nlohmann::json value) : value_(std::move(value)) {}
+  CoreArg(const char* text) : value_(nlohmann::json(text)) {}
+  CoreArg(const QString& text) : value_(nlohmann::json(text.toStdString())) {}
+  CoreArg(const JSONValue& value) : value_(value.any()) {}
+  CoreArg(std::nullopt_t) : value_(nlohmann::json(nullptr)) {}
+  template <class T>
+    requires std::is_arithmetic_v<T>
+  CoreArg(T number) : value_(nlohmann::json(number)) {}
+  template <class T>
+  CoreArg(const std::optional<T>& value) : CoreArg(value ? CoreArg(*value) : CoreArg(std::nullopt)) {}
+  CoreArg(QByteArray bytes) : value_(std::move(bytes)) {}
+  CoreArg(ScriptValue value) : value_(std::move(value)) {}
+
+  const std::variant<nlohmann::json, QByteArray, ScriptValue>& value() const { return value_; }
+
+private:
+  std::variant<nlohmann::json, QByteArray, ScriptValue> value_;
+};
+using CoreArgs = std::vector<CoreArg>;
+
+class ScriptContext;
+
+class CoreEngine : public std::enable_shared_from_this<CoreEngine> {
+public:
+  using DecodeError = CoreRecord::DecodeError;
+  using DiagramInfo = CoreRecord::DiagramInfo;
+  using EditState = CoreRecord::EditState;
+  using Focus = CoreRecord::Focus;
+  using Opened = CoreRecord::Opened;
+  using Applied = CoreRecord::Applied;
+  using Stepped = CoreRecord::Stepped;
+
+  // The bridge's error. Its description is the translated message with the payload as {0}.
+  class Failure : public std::exception {
+  public:
+    enum Kind { Missing, Script };
+    Failure(Kind kind, QString text);
+    static Failure missing(const QString& file) { return Failure(Missing, file); }
+    static Failure script(const QString& text) { return Failure(Script, text); }
+
+    Kind kind() const { return kind_; }
+    // The payload: a file name for Missing, the script's text for Script.
+    const QString& text() const { return text_; }
+    QString description() const { return description_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+  private:
+    Kind kind_;
+    QString text_;
+    QString description_;
+    QByteArray utf8_;
+  };
+
+  // What boot hands the core: the interface language and its word table (JSON text).
+  struct Setup {
+    QString lang;
+    std::optional<QString> words;
+  };
+
+  // A ready engine whose core has finished initialising, for Words::lang() and its table.
+  // Throws Failure; a failed start leaves nothing behind.
+  static QCoro::Task<std::shared_ptr<CoreEngine>> start();
+  static QCoro::Task<std::shared_ptr<CoreEngine>> start(Setup setup);
+  ~CoreEngine();
+  CoreEngine(const CoreEngine&) = delete;
+  CoreEngine& operator=(const CoreEngine&) = delete;
+
+  // "m" and a random 64-bit number in base 36: this engine's name towards the core and server.
+  const QString& clientId() const { return clientId_; }
+  static QString clientIdFor(std::uint64_t number);
+
+  // Runs body as one job on the worker and resumes the caller on its own thread with the result
+  // or the rethrown exception. A script exception left pending by an earlier job is logged first.
+  template <class F>
+  auto onQueue(F body) -> QCoro::Task<std::invoke_result_t<F&>>;
+
+  // KestrovaCore[op](...args), its answer's JSON text decoded as T (a record, JSONValue,
+  // nlohmann::json, or std::optional of one for answers that may be null).
+  // Throws Failure (script exception: its text; no answer or no text: op) or DecodeError.
+  template <class T>
+  QCoro::Task<T> json(QString op, CoreArgs args = {});
+  // KestrovaCore[group][op](...args): the answer's text as UTF-8, none for null or undefined.
+  // A missing group or method is a script Failure.
+  QCoro::Task<std::optional<QByteArray>> group(QString group, QString op, CoreArgs args = {});
+  // The truthiness of KestrovaCore.has(needs).
+  QCoro::Task<bool> has(QString needs);
+
+  // The synchronous, never-failing form for menus that must answer at once: blocks the calling
+  // thread until the worker ran the call. Anything unusable gives none; a script exception is
+  // logged under the label (op, or group.op). An empty group calls KestrovaCore[op] itself.
+  // Never call it from the engine's own worker (it would wait for itself).
+  template <class T>
+  std::optional<T> sync(const QString& group, const QString& op, const CoreArgs& args = {});
+
+  // Project operations.
+  QCoro::Task<Opened> open(QByteArray data, QString name);
+  QCoro::Task<QByteArray> exportVpp();
+  QCoro::Task<EditState> markSaved();
+  QCoro::Task<EditState> editState();
+
+  // One gzip member unpacked, with an output cap and the trailer checked; none when unsound.
+  static std::optional<QByteArray> gunzip(const QByteArray& data, qsizetype cap = Gzip::defaultCap) {
+    return Gzip::gunzip(data, cap);
+  }
+  static QString wellFormed(const QString& text) { return Script::wellFormed(text); }
+
+  // Test hook: evaluates a script in the engine's context and answers its result's string form;
+  // a script exception is thrown as Failure.
+  QCoro::Task<QString> evaluateForTest(QString script);
+
+private:
+  struct Worker;
+  friend struct CoreHost;
+  template <class R>
+  class Job;
+
+  CoreEngine();
+
+  // Worker-only.
+  void boot(const Setup& setup);
+  QByteArray resource(const QString& name, const QString& ext) const;
+  void install();
+  ScriptContext& script() const;
+  void noteEarlierError();
+  void drop(const QString& label);
+  JSValueRef callCore(const QString& group, const QString& op, const CoreArgs& args);
+  QByteArray callForText(const QString& op, const CoreArgs& args);
+  std::optional<QByteArray> syncText(const QString& group, const QString& op, const CoreArgs& args);
+
+  template <class F>
+  auto runSync(F body) -> std::invoke_result_t<F&>;
+
+  const QString clientId_;
+  std::unique_ptr<Worker> worker_;
+  CoreQueue queue_;
+};
+
+// The awaiter of one queue job: posts the job, and when it is done posts the caller's
+// resumption to a relay object living in the caller's thread.
+template <class R>
+class CoreEngine::Job {
+public:
+  Job(CoreQueue& queue, std::function<R()> body) : queue_(queue), body_(std::move(body)) {}
+
+  bool await_ready() const noexcept { return false; }
+
+  void await_suspend(std::coroutine_handle<> caller) {
+    auto* relay = new QObject; // created here, so it lives in the caller's thread
+    queue_.post([this, caller, relay] {
+      try {
+        if constexpr (std::is_void_v<R>) {
+          body_();
+          outcome_.template emplace<1>();
+        } else {
+          outcome_.template emplace<1>(body_());
+        }
+      } catch (...) {
+        outcome_.template emplace<2>(std::current_exception());
+      }
+      QMetaObject::invokeMethod(
+          relay,
+          [relay, caller] {
+            relay->deleteLater();
+            caller.resume();
+          },
+          Qt::QueuedConnection);
+    });
+  }
+
+  R await_resume() {
+    if (outcome_.index() == 2) std::rethrow_exception(std::get<2>(outcome_));
+    if constexpr (!std::is_void_v<R>) return std::move(std::get<1>(outcome_));
+  }
+
+private:
+  using Value = std::conditional_t<std::is_void_v<R>, std::monostate, R>;
+  CoreQueue& queue_;
+  std::function<R()> body_;
+  std::variant<std::monostate, Value, std::exception_ptr> outcome_;
+};
+
+template <class F>
+auto CoreEngine::onQueue(F body) -> QCoro::Task<std::invoke_result_t<F&>> {
+  using R = std::invoke_result_t<F&>;
+  const auto keep = shared_from_this(); // the engine outlives the job and the resumption
+  auto shared = std::make_shared<F>(std::move(body));
+  co_return co_await Job<R>(queue_, [this, shared]() -> R {
+    noteEarlierError();
+    return (*shared)();
+  });
+}
+
+template <class T>
+QCoro::Task<T> CoreEngine::json(QString op, CoreArgs args) {
+  return onQueue([this, op = std::move(op), args = std::move(args)] {
+    return CoreRecord::decodeText<T>(callForText(op, args));
+  });
+}
+
+template <class F>
+auto CoreEngine::runSync(F body) -> std::invoke_result_t<F&> {
+  using R = std::invoke_result_t<F&>;
+  if (queue_.onWorker()) qFatal("CoreEngine: a synchronous call on the engine's own queue would wait for itself");
+  std::packaged_task<R()> task([this, &body]() -> R {
+    noteEarlierError();
+    return body();
+  });
+  auto done = task.get_future();
+  queue_.post([&task] { task(); });
+  return done.get();
+}
+
+template <class T>
+std::optional<T> CoreEngine::sync(const QString& group, const QString& op, const CoreArgs& args) {
+  return runSync([&]() -> std::optional<T> {
+    const auto text = syncText(group, op, args);
+    if (!text) return std::nullopt;
+    try {
+      if constexpr (std::is_same_v<T, QByteArray>) {
+        return *text;
+      } else {
+        return CoreRecord::decodeText<T>(*text);
+      }
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  });
+}

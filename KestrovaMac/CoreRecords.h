@@ -1,0 +1,166 @@
+#pragma once
+// The records that the modelling core answers as JSON, decoded strictly: a required field that
+// is missing, null or of another JSON type fails the whole answer; an optional field that is
+// missing or null is none; keys a record does not name are ignored. Integers are whole JSON
+// numbers in the signed 64-bit range (1.5 is not one, nor is true).
+#include "JSONValue.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+namespace CoreRecord {
+
+// The error of an answer that does not fit its record (or is not JSON at all).
+class DecodeError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Strict field readers over one JSON object, for the records below and for other subsystems
+// that decode core answers of their own.
+namespace Field {
+// The object itself; DecodeError when the value is not an object.
+const nlohmann::json& object(const nlohmann::json& value, const char* what);
+// The member, or null when it is missing or JSON null.
+const nlohmann::json* find(const nlohmann::json& object, const char* key);
+QString text(const nlohmann::json& object, const char* key);
+std::optional<QString> optionalText(const nlohmann::json& object, const char* key);
+std::int64_t integer(const nlohmann::json& object, const char* key);
+std::optional<std::int64_t> optionalInteger(const nlohmann::json& object, const char* key);
+bool boolean(const nlohmann::json& object, const char* key);
+// The readers of single values, with `key` naming the value in errors.
+QString asText(const nlohmann::json& value, const std::string& key);
+std::int64_t asInteger(const nlohmann::json& value, const std::string& key);
+bool asBoolean(const nlohmann::json& value, const std::string& key);
+} // namespace Field
+
+// Parses answer text as JSON; DecodeError when it is not JSON.
+nlohmann::json parse(const QByteArray& utf8);
+
+struct DiagramInfo {
+  QString id; // the identity where lists key their rows
+  QString name;
+  QString type;
+  std::int64_t shapes = 0;
+  std::optional<QString> parent;
+  QString path;
+
+  static DiagramInfo decode(const nlohmann::json& json);
+  bool operator==(const DiagramInfo&) const = default;
+};
+
+struct EditState {
+  bool canUndo = false;
+  bool canRedo = false;
+  std::optional<QString> undo;
+  std::optional<QString> redo;
+  bool dirty = false;
+  std::int64_t edits = 0;
+
+  static EditState decode(const nlohmann::json& json);
+  bool operator==(const EditState&) const = default;
+};
+
+struct Focus {
+  QString shapeId;
+  QString nodeId;
+
+  static Focus decode(const nlohmann::json& json);
+  bool operator==(const Focus&) const = default;
+};
+
+struct Opened {
+  QString name;
+  std::int64_t warnings = 0;
+  std::optional<QMap<QString, std::int64_t>> ms;
+  std::optional<QString> database;
+  std::int64_t models = 0;
+  QList<DiagramInfo> diagrams;
+
+  static Opened decode(const nlohmann::json& json);
+  bool operator==(const Opened&) const = default;
+};
+
+struct Applied {
+  std::optional<std::int64_t> revision;
+  std::optional<QString> label;
+  std::optional<JSONValue> rest;
+  std::optional<Focus> focus;
+  bool model = false;
+  std::optional<QList<DiagramInfo>> diagrams;
+  std::optional<std::int64_t> models;
+  EditState state;
+
+  static Applied decode(const nlohmann::json& json);
+  bool operator==(const Applied&) const = default;
+};
+
+struct Stepped {
+  QString label;
+  QString body;
+  bool model = false;
+  std::optional<QList<DiagramInfo>> diagrams;
+  std::optional<std::int64_t> models;
+  EditState state;
+
+  static Stepped decode(const nlohmann::json& json);
+  bool operator==(const Stepped&) const = default;
+};
+
+// Over all six fields in declaration order; an absent parent hashes as its own marker.
+size_t qHash(const DiagramInfo& info, size_t seed = 0) noexcept;
+
+} // namespace CoreRecord
+
+template <>
+struct std::hash<CoreRecord::DiagramInfo> {
+  size_t operator()(const CoreRecord::DiagramInfo& info) const noexcept { return CoreRecord::qHash(info); }
+};
+
+namespace CoreRecord {
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// One parsed JSON value as T: a record (T::decode), JSONValue, nlohmann::json itself, or
+// std::optional of one of them, which JSON null gives as none.
+template <class T>
+T decodeAs(const nlohmann::json& json) {
+  if constexpr (IsOptional<T>::value) {
+    if (json.is_null()) return std::nullopt;
+    return decodeAs<typename T::value_type>(json);
+  } else if constexpr (std::is_same_v<T, nlohmann::json>) {
+    return json;
+  } else if constexpr (std::is_same_v<T, JSONValue>) {
+    return JSONValue::decode(json);
+  } else {
+    return T::decode(json);
+  }
+}
+
+// An answer's UTF-8 JSON text as T; DecodeError when it is not JSON or does not fit.
+template <class T>
+T decodeText(const QByteArray& utf8) {
+  const nlohmann::json json = parse(utf8);
+  try {
+    return decodeAs<T>(json);
+  } catch (const nlohmann::json::exception& e) {
+    throw DecodeError(e.what());
+  }
+}
+
+} // namespace CoreRecord

@@ -1,0 +1,71 @@
+#include "Gzip.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace Gzip {
+
+namespace {
+constexpr unsigned char kFHCRC = 2, kFEXTRA = 4, kFNAME = 8, kFCOMMENT = 16;
+
+std::uint32_t le32(const unsigned char* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+} // namespace
+
+std::optional<QByteArray> gunzip(const QByteArray& data, qsizetype cap) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
+  const qsizetype n = data.size();
+  if (n < 19) return std::nullopt;
+  if (p[0] != 0x1F || p[1] != 0x8B || p[2] != 0x08) return std::nullopt;
+  const unsigned char flags = p[3];
+  const qsizetype end = n - 8; // the trailer of a member that fills the data
+  qsizetype at = 10;
+  if (flags & kFEXTRA) at = 12 + (qsizetype(p[10]) | qsizetype(p[11]) << 8);
+  for (const unsigned char field : {kFNAME, kFCOMMENT}) {
+    if (!(flags & field)) continue;
+    const auto* zero = static_cast<const unsigned char*>(at < end ? std::memchr(p + at, 0, size_t(end - at)) : nullptr);
+    if (!zero) return std::nullopt;
+    at = zero - p + 1;
+  }
+  if (flags & kFHCRC) at += 2;
+  if (at > end) return std::nullopt;
+
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) return std::nullopt;
+  z.next_in = const_cast<Bytef*>(p + at);
+  z.avail_in = uInt(end - at);
+  QByteArray out;
+  std::uint32_t crc = crc32(0, nullptr, 0);
+  int status = Z_OK;
+  char chunk[64 * 1024];
+  while (status == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(chunk);
+    z.avail_out = sizeof chunk;
+    status = inflate(&z, Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END) break;
+    const auto produced = qsizetype(sizeof chunk - z.avail_out);
+    if (out.size() + produced > cap) {
+      status = Z_MEM_ERROR;
+      break;
+    }
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(chunk), uInt(produced));
+    out.append(chunk, produced);
+    if (status == Z_OK && produced == 0 && z.avail_in == 0) {
+      status = Z_BUF_ERROR; // the stream ends before its last block
+    }
+  }
+  const qsizetype used = qsizetype(z.total_in);
+  inflateEnd(&z);
+  if (status != Z_STREAM_END) return std::nullopt;
+  // The trailer follows the stream directly; the stream was given no more than end - at bytes,
+  // so all 8 of it are there.
+  const unsigned char* trailer = p + at + used;
+  if (le32(trailer) != crc || le32(trailer + 4) != std::uint32_t(out.size())) return std::nullopt;
+  return out;
+}
+
+} // namespace Gzip

@@ -1,0 +1,145 @@
+#include "ScriptContext.h"
+
+ScriptContext::ScriptContext(const QString& name, void* hostData) {
+  JSClassDefinition definition = kJSClassDefinitionEmpty;
+  definition.className = "KestrovaGlobal";
+  globalClass_ = JSClassCreate(&definition);
+  group_ = JSContextGroupCreate();
+  ctx_ = JSGlobalContextCreateInGroup(group_, globalClass_);
+  JSGlobalContextSetName(ctx_, Script::String(name));
+  JSObjectSetPrivate(JSContextGetGlobalObject(ctx_), hostData);
+}
+
+ScriptContext::~ScriptContext() {
+  JSObjectSetPrivate(JSContextGetGlobalObject(ctx_), nullptr);
+  JSGlobalContextRelease(ctx_);
+  JSContextGroupRelease(group_);
+  JSClassRelease(globalClass_);
+}
+
+JSObjectRef ScriptContext::global() const { return JSContextGetGlobalObject(ctx_); }
+
+void* ScriptContext::hostData(JSContextRef ctx) { return JSObjectGetPrivate(JSContextGetGlobalObject(ctx)); }
+
+std::optional<QString> ScriptContext::takeError() { return std::exchange(lastError, std::nullopt); }
+
+void ScriptContext::record(JSValueRef exception) {
+  if (!exception) return;
+  JSValueRef again = nullptr;
+  lastError = Script::stringOf(ctx_, exception, &again);
+}
+
+JSValueRef ScriptContext::evaluate(const QString& script, const QString& sourceURL) {
+  JSValueRef exception = nullptr;
+  JSValueRef result;
+  if (sourceURL.isEmpty()) {
+    result = JSEvaluateScript(ctx_, Script::String(script), nullptr, nullptr, 1, &exception);
+  } else {
+    result = JSEvaluateScript(ctx_, Script::String(script), nullptr, Script::String(sourceURL), 1, &exception);
+  }
+  if (exception) {
+    record(exception);
+    return nullptr;
+  }
+  return result;
+}
+
+JSValueRef ScriptContext::call(JSObjectRef function, JSObjectRef self, const std::vector<JSValueRef>& args) {
+  JSValueRef exception = nullptr;
+  JSValueRef result = JSObjectCallAsFunction(ctx_, function, self, args.size(), args.data(), &exception);
+  if (exception) {
+    record(exception);
+    return nullptr;
+  }
+  return result;
+}
+
+JSValueRef ScriptContext::property(JSValueRef object, const QString& name) {
+  JSValueRef exception = nullptr;
+  JSObjectRef target = JSValueToObject(ctx_, object, &exception);
+  if (!exception && target) {
+    JSValueRef value = JSObjectGetProperty(ctx_, target, Script::String(name), &exception);
+    if (!exception) return value;
+  }
+  record(exception);
+  return nullptr;
+}
+
+bool ScriptContext::setProperty(JSObjectRef object, const QString& name, JSValueRef value) {
+  JSValueRef exception = nullptr;
+  JSObjectSetProperty(ctx_, object, Script::String(name), value, kJSPropertyAttributeNone, &exception);
+  record(exception);
+  return exception == nullptr;
+}
+
+JSValueRef ScriptContext::callMethod(JSValueRef receiver, const QString& name, const std::vector<JSValueRef>& args,
+                                     const QString& what) {
+  if (!receiver || !JSValueIsObject(ctx_, receiver)) {
+    lastError = QStringLiteral("TypeError: %1 is not an object").arg(what.section(u'.', 0, -2));
+    return nullptr;
+  }
+  auto self = JSObjectRef(receiver);
+  JSValueRef member = property(receiver, name);
+  if (!member) return nullptr;
+  if (!JSValueIsObject(ctx_, member) || !JSObjectIsFunction(ctx_, JSObjectRef(member))) {
+    lastError = QStringLiteral("TypeError: %1 is not a function").arg(what);
+    return nullptr;
+  }
+  return call(JSObjectRef(member), self, args);
+}
+
+std::optional<QString> ScriptContext::string(JSValueRef value) {
+  JSValueRef exception = nullptr;
+  auto out = Script::stringOf(ctx_, value, &exception);
+  record(exception);
+  return out;
+}
+
+std::optional<QString> ScriptContext::text(JSValueRef value) {
+  auto out = string(value);
+  if (out && out->contains(QLatin1String("\\u"))) return Script::wellFormed(*out);
+  return out;
+}
+
+bool ScriptContext::truthy(JSValueRef value) const { return value && JSValueToBoolean(ctx_, value); }
+
+bool ScriptContext::isNullish(JSValueRef value) const {
+  return !value || JSValueIsNull(ctx_, value) || JSValueIsUndefined(ctx_, value);
+}
+
+JSValueRef ScriptContext::bytes(const QByteArray& data) {
+  JSValueRef exception = nullptr;
+  JSObjectRef array = Script::bytes(ctx_, data, &exception);
+  record(exception);
+  return array;
+}
+
+std::optional<QByteArray> ScriptContext::bytesOf(JSValueRef value) const { return Script::bytesOf(ctx_, value); }
+
+JSValueRef ScriptContext::string(const QString& text) const { return JSValueMakeString(ctx_, Script::String(text)); }
+
+JSValueRef ScriptContext::parseJSON(const QString& text) { return JSValueMakeFromJSONString(ctx_, Script::String(text)); }
+
+JSValueRef ScriptContext::fromJSON(const nlohmann::json& value) {
+  switch (value.type()) {
+  case nlohmann::json::value_t::null:
+  case nlohmann::json::value_t::discarded:
+    return JSValueMakeNull(ctx_);
+  case nlohmann::json::value_t::boolean:
+    return JSValueMakeBoolean(ctx_, value.get<bool>());
+  case nlohmann::json::value_t::number_integer:
+  case nlohmann::json::value_t::number_unsigned:
+  case nlohmann::json::value_t::number_float:
+    return JSValueMakeNumber(ctx_, value.get<double>());
+  case nlohmann::json::value_t::string: {
+    const auto& s = value.get_ref<const std::string&>();
+    return string(QString::fromUtf8(s.data(), qsizetype(s.size())));
+  }
+  default: {
+    // Arrays and objects go through the engine's JSON parser: one crossing for a whole tree.
+    const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    JSValueRef parsed = JSValueMakeFromJSONString(ctx_, Script::String(QString::fromStdString(text)));
+    return parsed ? parsed : JSValueMakeNull(ctx_);
+  }
+  }
+}

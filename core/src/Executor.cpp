@@ -1,0 +1,71 @@
+#include "Executor.h"
+
+#include "CoreError.h"
+#include "Ops.h"
+#include "Rows.h"
+#include "Tx.h"
+#include "Words.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace kestrova {
+
+const OpTable& operations() {
+  static const OpTable table = [] {
+    OpTable t;
+    addGeometryOps(t);
+    addNamingOps(t);
+    addDiagramOps(t);
+    addColumnOps(t);
+    addCreateOps(t);
+    addDeleteOps(t);
+    return t;
+  }();
+  return table;
+}
+
+double approximateWidth(const std::string& font, const std::string& text) {
+  double size = 10;
+  const auto px = font.find("px");
+  if (px != std::string::npos) {
+    size_t start = px;
+    while (start > 0 && (std::isdigit(static_cast<unsigned char>(font[start - 1])) || font[start - 1] == '.')) --start;
+    if (start < px) size = std::atof(font.substr(start, px - start).c_str());
+  }
+  size_t chars = 0;
+  for (unsigned char c : text) chars += (c & 0xC0) != 0x80; // count code points, not bytes
+  return 0.6 * size * static_cast<double>(chars);
+}
+
+namespace {
+
+// An undo or redo step: rows the client worked out from its own history.
+Json runRows(const Json& body) {
+  const Json& rows = body.contains("rows") ? body["rows"] : Json();
+  checkRows(rows);
+  Json change = {{"rows", rows}, {"label", body.value("label", std::string())}};
+  const std::string step = body.value("step", std::string());
+  if (step != "undo" && step != "redo") throw CoreError(L("되돌리기 요청의 방향이 잘못되었습니다"));
+  change["step"] = step;
+  if (body.contains("client")) change["client"] = body["client"];
+  if (body.contains("seq")) change["seq"] = body["seq"];
+  return change;
+}
+
+} // namespace
+
+Json execute(const Model& model, const Json& body) {
+  if (!body.is_object() || !body.contains("op") || !body["op"].is_string())
+    throw CoreError(L("편집 요청의 형식이 잘못되었습니다"));
+  if (body.contains("args") && !body["args"].is_array()) throw CoreError(L("편집 요청의 인자가 목록이 아닙니다"));
+  const std::string op = body["op"];
+  if (op == "$rows") return runRows(body);
+  const auto it = operations().find(op);
+  if (it == operations().end()) throw CoreError(L("알 수 없는 작업입니다: {0}", {op}));
+  Tx tx(model, body);
+  it->second.run(tx);
+  return tx.change();
+}
+
+} // namespace kestrova

@@ -1,0 +1,28 @@
+#pragma once
+// Read-only questions the application asks of the open project, by name, each family in its own
+// file. A query answers JSON (null when it has nothing to show) and never changes the model.
+#include "Session.h"
+
+#include <map>
+#include <string>
+
+namespace kestrova {
+
+using Query = Json (*)(const Session& session, const Json& args);
+using QueryTable = std::map<std::string, Query>;
+
+// Every query, by the name the script facade calls it with.
+const QueryTable& queries();
+
+void addInspectQueries(QueryTable& q); // QueriesInspect.cpp: inspect, children, expanded, find, forms.menu
+void addColumnQueries(QueryTable& q);  // QueriesColumns.cpp: columns, fkSpec
+void addDeleteQueries(QueryTable& q);  // QueriesDelete.cpp: deletePlan, diagramDeletePlan, has, compareCounts, check
+
+// A past project opened beside the current one, for comparisons (QueriesDelete.cpp: compare).
+Json comparePast(const Session& session, const Model* past, const Json& args);
+
+// Argument readers for queries: a clear refusal for a missing or mistyped argument.
+std::string queryText(const Json& args, size_t i, const char* query);
+std::optional<std::string> queryOptionalText(const Json& args, size_t i, const char* query);
+
+} // namespace kestrova

@@ -1,0 +1,7 @@
+#include "Queries.h"
+
+namespace kestrova {
+
+void addInspectQueries(QueryTable& q) { (void)q; }
+
+} // namespace kestrova

@@ -1,0 +1,121 @@
+// The edit half of a session: building bodies, applying answers and remote changes in revision
+// order, and this client's own undo history.
+#include "CoreError.h"
+#include "Rows.h"
+#include "Session.h"
+#include "Words.h"
+
+#include <chrono>
+
+namespace kestrova {
+namespace {
+
+std::string keyOf(const Json& change) {
+  if (!change.contains("client") || !change["client"].is_string() || !change.contains("seq")) return {};
+  return change["client"].get<std::string>() + "#" + change["seq"].dump();
+}
+
+// {revision, change} with the change checked.
+const Json& changeOf(const Json& answer) {
+  if (!answer.is_object() || !answer.contains("change") || !answer["change"].is_object())
+    throw CoreError(L("서버의 응답 형식이 잘못되었습니다"));
+  if (answer.contains("revision") && !answer["revision"].is_null() && !answer["revision"].is_number_integer())
+    throw CoreError(L("서버의 응답 형식이 잘못되었습니다"));
+  const Json& change = answer["change"];
+  checkRows(change.contains("rows") ? change["rows"] : Json());
+  return change;
+}
+
+} // namespace
+
+std::string Session::opBody(const std::string& op, const Json& args, const std::string& clientId) {
+  if (!args.is_array()) throw CoreError(L("'{0}' 의 인자가 목록이 아닙니다", {op}));
+  const auto it = operations().find(op);
+  if (it == operations().end()) throw CoreError(L("알 수 없는 작업입니다: {0}", {op}));
+  clientId_ = clientId;
+  const long long seq = ++seq_;
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch()).count();
+  Json body = {{"op", op},           {"args", args}, {"client", clientId}, {"seq", seq},
+               {"base", revision_}, {"ids", clientId + "-" + std::to_string(seq)}, {"time", now}};
+  if (it->second.prepare) body["prepared"] = it->second.prepare(model_, args, measure_);
+  execute(model_, body); // refuses here, before anything is sent, when the edit cannot run
+  return body.dump();
+}
+
+Json Session::withModelChanges(Json answer, const Json& diagramsBefore, int modelsBefore) const {
+  const Json now = diagrams();
+  if (now != diagramsBefore) answer["diagrams"] = now;
+  const int models = modelCount();
+  if (models != modelsBefore) answer["models"] = models;
+  answer["state"] = editState();
+  return answer;
+}
+
+Json Session::apply(const Json& answer) {
+  const Json& change = changeOf(answer);
+  const Json& rows = change["rows"];
+  const std::string key = keyOf(change);
+  const bool mine = !clientId_.empty() && change.value("client", std::string()) == clientId_;
+  const bool step = change.contains("step");
+  const Json diagramsBefore = diagrams();
+  const int modelsBefore = modelCount();
+
+  bool changed = false;
+  if (key.empty() || applied_.insert(key).second) {
+    Json inverse;
+    applyRows(model_, rows, &inverse);
+    changed = !rows.empty();
+    if (changed) ++editCount_;
+    if (mine && !step && changed) {
+      steps_.resize(position_);
+      steps_.push_back({change.value("label", std::string()), rows, std::move(inverse)});
+      position_ = steps_.size();
+    }
+  }
+  if (answer.contains("revision") && answer["revision"].is_number_integer())
+    revision_ = std::max(revision_, answer["revision"].get<long long>());
+
+  Json out = {{"model", changed}};
+  if (answer.contains("revision") && answer["revision"].is_number_integer()) out["revision"] = answer["revision"];
+  if (change.contains("label") && change["label"].is_string()) out["label"] = change["label"];
+  if (change.contains("rest") && !change["rest"].is_null()) out["rest"] = change["rest"];
+  if (change.contains("focus") && change["focus"].is_object()) out["focus"] = change["focus"];
+  return withModelChanges(std::move(out), diagramsBefore, modelsBefore);
+}
+
+Json Session::applyAnswer(const Json& answer) { return apply(answer); }
+
+Json Session::applyRemote(const Json& answer) { return apply(answer); }
+
+Json Session::adopt(const Json& answer) {
+  // The step was applied when it was made; the server's answer (or the same change over the live
+  // channel, whichever comes first) is applied once more in revision order, so that changes of
+  // others that came in between keep their place.
+  return apply(answer);
+}
+
+Json Session::stepBack(bool forward, long long revision, const std::string& clientId) {
+  if (forward ? position_ >= steps_.size() : position_ == 0) return nullptr;
+  clientId_ = clientId;
+  Step& s = steps_[forward ? position_ : position_ - 1];
+  const Json diagramsBefore = diagrams();
+  const int modelsBefore = modelCount();
+
+  const Json rows = forward ? s.forward : s.inverse;
+  Json undoOfThis;
+  applyRows(model_, rows, &undoOfThis);
+  // Keep both directions exact against the model as it now stands.
+  if (forward) s.inverse = undoOfThis;
+  else s.forward = undoOfThis;
+  position_ = forward ? position_ + 1 : position_ - 1;
+  ++editCount_;
+
+  const long long seq = ++seq_;
+  Json body = {{"op", "$rows"},  {"rows", rows}, {"label", s.label}, {"step", forward ? "redo" : "undo"},
+               {"client", clientId}, {"seq", seq}, {"base", revision}, {"ids", clientId + "-" + std::to_string(seq)}};
+  Json out = {{"label", s.label}, {"body", body.dump()}, {"model", true}};
+  return withModelChanges(std::move(out), diagramsBefore, modelsBefore);
+}
+
+} // namespace kestrova
