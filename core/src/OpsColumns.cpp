@@ -1,7 +1,235 @@
+// Columns of tables and the properties of relationships between tables.
+#include "DataTypes.h"
 #include "Ops.h"
 
-namespace kestrova {
+#include <set>
 
-void addColumnOps(OpTable& ops) { (void)ops; }
+namespace kestrova {
+namespace {
+
+bool hasColumns(const std::string& type) { return type == kind::Table || type == "ProcedureResultSet"; }
+
+std::vector<const Json*> columnsOf(const Tx& tx, const std::string& table) {
+  std::vector<const Json*> out;
+  for (const Json* e : tx.ordered(TableId::Elements, tx.with(TableId::Elements, "parent", table)))
+    if (text(*e, "type") == kind::Column) out.push_back(e);
+  return out;
+}
+
+const Json& columnArg(const Tx& tx, size_t i) {
+  const std::string id = tx.text(i);
+  const Json& column = tx.need(TableId::Elements, id);
+  if (text(column, "type") != kind::Column) refuse(L("'{0}' 은(는) 컬럼이 아닙니다", {id}));
+  return column;
+}
+
+void checkNameFree(const Tx& tx, const std::string& table, const std::string& name, const std::string& except) {
+  for (const Json* c : columnsOf(tx, table))
+    if (text(*c, "name") == name && text(*c, "id") != except)
+      refuse(L("같은 이름의 컬럼이 이미 있습니다: {0}", {name}));
+}
+
+Json lengthValue(const Json& v) {
+  if (v.is_null()) return v;
+  if (!v.is_number_integer()) refuse(L("길이는 정수여야 합니다"));
+  return v;
+}
+
+// ["tableId", {"name", "type", "length", "nullable", "primaryKey"}]
+void addColumn(Tx& tx) {
+  const std::string table = tx.text(0);
+  const Json& owner = tx.need(TableId::Elements, table);
+  if (!hasColumns(text(owner, "type"))) refuse(L("'{0}' 에는 컬럼을 넣을 수 없습니다", {text(owner, "name")}));
+  const Json& spec = tx.object(1);
+  if (!spec.contains("name") || !spec["name"].is_string() || spec["name"].get<std::string>().empty())
+    refuse(L("이름이 비어 있습니다"));
+  const std::string name = spec["name"];
+  checkNameFree(tx, table, name, "");
+  const bool pk = spec.value("primaryKey", false);
+  Json column = {{"id", tx.newId()},
+                 {"type", kind::Column},
+                 {"parent", table},
+                 {"name", name},
+                 {"ord", nextOrd(tx, TableId::Elements, "parent", table)},
+                 {"pk", pk},
+                 {"nullable", !pk && spec.value("nullable", true)},
+                 {"doc", ""}};
+  if (spec.contains("type") && spec["type"].is_number_integer() && spec["type"].get<int>() >= 0)
+    column["dataType"] = spec["type"];
+  if (spec.contains("length") && !lengthValue(spec["length"]).is_null()) column["length"] = spec["length"];
+  tx.insert(TableId::Elements, column);
+  tx.setLabel(L("컬럼 추가"));
+}
+
+// ["columnId", {one or more of "name", "type", "length", "primaryKey", "nullable", "documentation"}]
+void updateColumn(Tx& tx) {
+  const Json& column = columnArg(tx, 0);
+  const std::string id = text(column, "id");
+  const Json& changes = tx.object(1);
+  Json set = Json::object(), unset = Json::array();
+  for (const auto& [key, value] : changes.items()) {
+    if (key == "name") {
+      if (!value.is_string() || value.get<std::string>().empty()) refuse(L("이름이 비어 있습니다"));
+      checkNameFree(tx, text(column, "parent"), value, id);
+      if (text(column, "name") != value) set["name"] = value;
+    } else if (key == "type") {
+      if (value.is_null() || (value.is_number_integer() && value.get<int>() < 0)) {
+        if (column.contains("dataType")) unset.push_back("dataType");
+      } else if (!value.is_number_integer()) {
+        refuse(L("데이터 형식은 코드여야 합니다"));
+      } else if (column.value("dataType", Json()) != value) {
+        set["dataType"] = value;
+      }
+    } else if (key == "length") {
+      if (lengthValue(value).is_null()) {
+        if (column.contains("length")) unset.push_back("length");
+      } else if (column.value("length", Json()) != value) {
+        set["length"] = value;
+      }
+    } else if (key == "primaryKey") {
+      if (!value.is_boolean()) refuse(L("기본 키는 참/거짓이어야 합니다"));
+      if (flag(column, "pk") != value.get<bool>()) set["pk"] = value;
+      if (value.get<bool>() && flag(column, "nullable")) set["nullable"] = false; // a key column is never NULL
+    } else if (key == "nullable") {
+      if (!value.is_boolean()) refuse(L("NULL 허용은 참/거짓이어야 합니다"));
+      const bool pk = changes.contains("primaryKey") ? changes["primaryKey"].get<bool>() : flag(column, "pk");
+      if (!pk && flag(column, "nullable") != value.get<bool>()) set["nullable"] = value;
+    } else if (key == "documentation") {
+      if (!value.is_string()) refuse(L("설명은 글이어야 합니다"));
+      if (text(column, "doc") != value) set["doc"] = value;
+    } else {
+      refuse(L("컬럼에 없는 속성입니다: {0}", {key}));
+    }
+  }
+  if (set.empty() && unset.empty()) return;
+  tx.update(TableId::Elements, id, set, unset);
+  tx.setLabel(L("컬럼 편집"));
+}
+
+// Removes the column and the pairs of relationships that used it.
+void deleteColumn(Tx& tx) {
+  const Json& column = columnArg(tx, 0);
+  const std::string id = text(column, "id");
+  const std::string table = text(column, "parent");
+  for (const auto& [fkId, fk] : tx.base().elements.rows()) {
+    const Json* now = tx.get(TableId::Elements, fkId);
+    if (!now || text(*now, "type") != kind::ForeignKey) continue;
+    if (text(*now, "from") != table && text(*now, "to") != table) continue;
+    const Json mapping = now->value("mapping", Json::array());
+    Json kept = Json::array();
+    for (const Json& pair : mapping)
+      if (pair.value("parentColumn", std::string()) != id && pair.value("childColumn", std::string()) != id)
+        kept.push_back(pair);
+    if (kept.size() != mapping.size()) tx.update(TableId::Elements, fkId, {{"mapping", kept}});
+  }
+  tx.remove(TableId::Elements, id);
+  tx.setLabel(L("컬럼 삭제"));
+}
+
+// ["columnId", -1 | 1]: one place up or down among the table's columns.
+void moveColumn(Tx& tx) {
+  const Json& column = columnArg(tx, 0);
+  const double step = tx.number(1);
+  if (step != 1 && step != -1) refuse(L("컬럼은 한 칸씩만 옮길 수 있습니다"));
+  const auto columns = columnsOf(tx, text(column, "parent"));
+  size_t at = 0;
+  while (at < columns.size() && text(*columns[at], "id") != text(column, "id")) ++at;
+  if (step < 0 ? at == 0 : at + 1 >= columns.size()) return;
+  const size_t other = step < 0 ? at - 1 : at + 1;
+  // Give the two columns each other's place; equal orders (older files) are spread first.
+  double mine = number(*columns[at], "ord"), theirs = number(*columns[other], "ord");
+  if (mine == theirs) {
+    mine = static_cast<double>(at);
+    theirs = static_cast<double>(other);
+  }
+  tx.update(TableId::Elements, text(*columns[at], "id"), {{"ord", theirs}});
+  tx.update(TableId::Elements, text(*columns[other], "id"), {{"ord", mine}});
+  tx.setLabel(L("컬럼 순서 바꾸기"));
+}
+
+const std::set<std::string>& actions() {
+  static const std::set<std::string> all = {"NO ACTION", "RESTRICT", "CASCADE", "SET NULL", "SET DEFAULT"};
+  return all;
+}
+
+// ["fkId", {the fourteen fields of the relationship sheet}]
+void updateForeignKey(Tx& tx) {
+  const std::string id = tx.text(0);
+  const Json& fk = tx.need(TableId::Elements, id);
+  if (text(fk, "type") != kind::ForeignKey) refuse(L("'{0}' 은(는) 관계가 아닙니다", {id}));
+  const Json& f = tx.object(1);
+  auto textField = [&](const char* key) -> std::string {
+    if (!f.contains(key) || !f[key].is_string()) refuse(L("관계 속성 '{0}' 이(가) 글이 아닙니다", {key}));
+    return f[key];
+  };
+  auto optionalText = [&](const char* key) -> Json {
+    if (!f.contains(key) || f[key].is_null()) return nullptr;
+    if (!f[key].is_string()) refuse(L("관계 속성 '{0}' 이(가) 글이 아닙니다", {key}));
+    return f[key];
+  };
+  auto boolField = [&](const char* key) -> bool {
+    if (!f.contains(key) || !f[key].is_boolean()) refuse(L("관계 속성 '{0}' 이(가) 참/거짓이 아닙니다", {key}));
+    return f[key];
+  };
+  auto intField = [&](const char* key) -> long long {
+    if (!f.contains(key) || !f[key].is_number_integer()) refuse(L("관계 속성 '{0}' 이(가) 정수가 아닙니다", {key}));
+    return f[key];
+  };
+  Json next = {{"name", textField("name")},
+               {"fromPhrase", textField("fromPhrase")},
+               {"toPhrase", textField("toPhrase")},
+               {"fromMultiplicity", textField("fromMultiplicity")},
+               {"toMultiplicity", textField("toMultiplicity")},
+               {"identifying", boolField("identifying")},
+               {"subtype", boolField("subtype")},
+               {"syncToAssociation", intField("syncToAssociation")},
+               {"dataModel", intField("dataModel")},
+               {"doc", textField("documentation")}};
+  for (const char* key : {"onUpdate", "onDelete"}) {
+    const Json v = optionalText(key);
+    if (!v.is_null() && !actions().count(v.get<std::string>())) refuse(L("알 수 없는 참조 동작입니다: {0}", {v.get<std::string>()}));
+    next[key] = v;
+  }
+  next["indexColumn"] = optionalText("indexColumn");
+  const std::string parent = text(fk, "from"), child = text(fk, "to");
+  auto columnOf = [&](const Json& v, const std::string& table) {
+    if (!v.is_string()) refuse(L("관계의 컬럼 짝이 잘못되었습니다"));
+    const Json* c = tx.get(TableId::Elements, v.get<std::string>());
+    if (!c || text(*c, "type") != kind::Column || text(*c, "parent") != table)
+      refuse(L("관계의 컬럼 짝이 잘못되었습니다"));
+  };
+  if (!f.contains("mapping") || !f["mapping"].is_array()) refuse(L("관계 속성 '{0}' 이(가) 목록이 아닙니다", {"mapping"}));
+  Json mapping = Json::array();
+  for (const Json& pair : f["mapping"]) {
+    if (!pair.is_object()) refuse(L("관계의 컬럼 짝이 잘못되었습니다"));
+    columnOf(pair.value("parentColumn", Json()), parent);
+    columnOf(pair.value("childColumn", Json()), child);
+    mapping.push_back({{"parentColumn", pair["parentColumn"]}, {"childColumn", pair["childColumn"]}});
+  }
+  next["mapping"] = mapping;
+  if (!next["indexColumn"].is_null()) columnOf(next["indexColumn"], child);
+
+  Json set = Json::object(), unset = Json::array();
+  for (const auto& [key, value] : next.items()) {
+    if (value.is_null()) {
+      if (fk.contains(key)) unset.push_back(key);
+    } else if (fk.value(key, Json()) != value) {
+      set[key] = value;
+    }
+  }
+  if (set.empty() && unset.empty()) return;
+  tx.update(TableId::Elements, id, set, unset);
+  tx.setLabel(L("관계 편집"));
+}
+
+} // namespace
+
+void addColumnOps(OpTable& ops) {
+  ops["addColumn"] = {addColumn};
+  ops["updateColumn"] = {updateColumn};
+  ops["deleteColumn"] = {deleteColumn};
+  ops["moveColumn"] = {moveColumn};
+  ops["updateForeignKey"] = {updateForeignKey};
+}
 
 } // namespace kestrova

@@ -1,0 +1,301 @@
+#include "CoreError.h"
+#include "EditServer.h"
+#include "ModelBuilder.h"
+#include "NativeSql.h"
+#include "ProjectFile.h"
+#include "Queries.h"
+#include "SampleProject.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrova;
+
+namespace {
+
+// One member: a session on its own copy of the project, keeping up with the server's live changes.
+struct Member {
+  std::string id;
+  Session session;
+  long long seen = 0;
+
+  Member(const std::string& clientId, const std::vector<uint8_t>& bytes) : id(clientId) {
+    NativeSqlDb db(bytes);
+    session.open(db, "shop.vpp");
+  }
+  // The live channel: every change after the last one seen, in revision order (own ones too).
+  void catchUp(const EditServer& server) {
+    for (const Json& change : server.since(seen)) {
+      session.applyRemote(change);
+      seen = change["revision"];
+    }
+  }
+  // One edit: body, server, answer. Answers {} when the server refused.
+  Json edit(EditServer& server, const std::string& op, const Json& args) {
+    const std::string body = session.opBody(op, args, id);
+    Json answer;
+    try {
+      answer = server.post(body);
+    } catch (const CoreError&) {
+      return Json::object();
+    }
+    return session.applyAnswer(answer);
+  }
+  bool undo(EditServer& server, bool forward = false) {
+    const Json stepped = session.stepBack(forward, server.revision(), id);
+    if (stepped.is_null()) return false;
+    session.adopt(server.post(stepped["body"]));
+    return true;
+  }
+};
+
+const Json* find(const Model& m, TableId t, const std::string& id) { return m.table(t).find(id); }
+
+std::string elementNamed(const Model& m, const std::string& type, const std::string& name) {
+  for (const auto& [id, e] : m.elements.rows())
+    if (text(e, "type") == type && text(e, "name") == name) return id;
+  return {};
+}
+
+std::string shapeOf(const Model& m, const std::string& element) {
+  const auto& ids = m.shapes.with("element", element);
+  return ids.empty() ? "" : *ids.begin();
+}
+
+std::string erDiagram(const Model& m) {
+  for (const auto& [id, d] : m.diagrams.rows())
+    if (text(d, "type") == "ERDiagram") return id;
+  return {};
+}
+
+struct Fixture {
+  Model model = sampleProject();
+  std::vector<uint8_t> bytes = projectBytes(model);
+  std::string diagram = erDiagram(model);
+  std::string customer = elementNamed(model, "DBTable", "customer");
+  std::string orders = elementNamed(model, "DBTable", "orders");
+  std::string product = elementNamed(model, "DBTable", "product");
+  std::string customerShape = shapeOf(model, customer);
+  std::string ordersShape = shapeOf(model, orders);
+  std::string productShape = shapeOf(model, product);
+};
+
+} // namespace
+
+TEST(Edits, EachOperationChangesWhatItNames) {
+  Fixture f;
+  const std::string email = elementNamed(f.model, "DBColumn", "email");
+  struct Case {
+    const char* op;
+    Json args;
+    std::function<bool(const Model&)> holds;
+  } cases[] = {
+      {"move", {f.diagram, {f.customerShape, f.ordersShape}, {10, -5}},
+       [&](const Model& m) { return number(*find(m, TableId::Shapes, f.customerShape), "x") == 50 &&
+                                    number(*find(m, TableId::Shapes, f.ordersShape), "y") == number(*find(f.model, TableId::Shapes, f.ordersShape), "y") - 5; }},
+      {"resize", {f.diagram, f.customerShape, {{"x", 1}, {"y", 2}, {"w", 300}, {"h", 90}}},
+       [&](const Model& m) { return number(*find(m, TableId::Shapes, f.customerShape), "w") == 300; }},
+      {"renameNode", {f.customer, "  client  "},
+       [&](const Model& m) { return text(*find(m, TableId::Elements, f.customer), "name") == "client"; }},
+      {"renameDiagram", {f.diagram, "주문 ERD"},
+       [&](const Model& m) { return text(*find(m, TableId::Diagrams, f.diagram), "name") == "주문 ERD"; }},
+      {"align", {f.diagram, {f.customerShape, f.productShape}, "left"},
+       [&](const Model& m) { return number(*find(m, TableId::Shapes, f.productShape), "x") == number(*find(m, TableId::Shapes, f.customerShape), "x"); }},
+      {"sameSize", {f.diagram, {f.customerShape, f.productShape}, "both"},
+       [&](const Model& m) { return number(*find(m, TableId::Shapes, f.productShape), "h") == number(*find(m, TableId::Shapes, f.customerShape), "h"); }},
+      {"order", {f.diagram, {f.customerShape}, "front"},
+       [&](const Model& m) {
+         double top = -1;
+         for (const auto& id : m.shapes.with("diagram", f.diagram)) top = std::max(top, number(*find(m, TableId::Shapes, id), "ord"));
+         return number(*find(m, TableId::Shapes, f.customerShape), "ord") == top; }},
+      {"addColumn", {f.customer, {{"name", "COLUMN1"}, {"type", 27}, {"length", 255}, {"nullable", true}, {"primaryKey", false}}},
+       [&](const Model& m) { return !elementNamed(m, "DBColumn", "COLUMN1").empty(); }},
+      {"updateColumn", {email, {{"length", nullptr}, {"primaryKey", true}}},
+       [&](const Model& m) { const Json& c = *find(m, TableId::Elements, email); return !c.contains("length") && flag(c, "pk") && !flag(c, "nullable", true); }},
+      {"moveColumn", {email, -1},
+       [&](const Model& m) { return number(*find(m, TableId::Elements, email), "ord") == 0; }},
+      {"addDiagram", {{{"name", "새 클래스"}, {"kind", "ClassDiagram"}, {"parent", {{"newModel", "새 모델"}}}}},
+       [&](const Model& m) { return m.diagrams.size() == 4 && !elementNamed(m, "Model", "새 모델").empty(); }},
+      {"addTable", {f.diagram, {500.4, 700}},
+       [&](const Model& m) { return !elementNamed(m, "DBTable", "TABLE1").empty(); }},
+      {"addRelationship", {f.diagram, f.customerShape, f.productShape, "one-many"},
+       [&](const Model& m) { return !elementNamed(m, "DBColumn", "customer_id").empty() && m.shapes.size() == f.model.shapes.size() + 1; }},
+  };
+  for (const Case& c : cases) {
+    EditServer server(f.model);
+    Member a("ma", f.bytes);
+    const Json applied = a.edit(server, c.op, c.args);
+    ASSERT_FALSE(applied.empty()) << c.op;
+    EXPECT_TRUE(applied["model"].get<bool>()) << c.op;
+    EXPECT_FALSE(applied.value("label", std::string()).empty()) << c.op;
+    EXPECT_TRUE(c.holds(a.session.model())) << c.op;
+    EXPECT_TRUE(a.session.model() == server.model()) << c.op;
+    // Undo takes it back exactly; redo brings it again.
+    ASSERT_TRUE(a.undo(server)) << c.op;
+    EXPECT_TRUE(a.session.model() == f.model) << c.op;
+    ASSERT_TRUE(a.undo(server, true)) << c.op;
+    EXPECT_TRUE(c.holds(a.session.model())) << c.op;
+    EXPECT_TRUE(a.session.model() == server.model()) << c.op;
+  }
+}
+
+TEST(Edits, CreationAnswersFocusAndNewDiagramsAnswerTheirId) {
+  Fixture f;
+  EditServer server(f.model);
+  Member a("ma", f.bytes);
+  const Json table = a.edit(server, "addTable", {f.diagram, {40, 40}});
+  ASSERT_TRUE(table.contains("focus"));
+  const std::string shape = table["focus"]["shapeId"], node = table["focus"]["nodeId"];
+  EXPECT_EQ(text(*find(a.session.model(), TableId::Shapes, shape), "element"), node);
+  EXPECT_EQ(node.rfind("ma-", 0), 0u) << "new ids carry the client id";
+  EXPECT_EQ(table["diagrams"][0]["shapes"], f.model.shapes.with("diagram", f.diagram).size() + 1);
+
+  const Json diagram = a.edit(server, "addDiagram", {{{"name", "C4"}, {"kind", "C4modelContainerDiagram"}, {"parent", {{"root", true}}}}});
+  const std::string id = diagram["rest"]["diagramId"];
+  bool listed = false;
+  for (const Json& d : diagram["diagrams"]) listed |= d["id"] == id && d["path"] == "";
+  EXPECT_TRUE(listed);
+}
+
+TEST(Edits, RefusalsLeaveTheModelAsItWas) {
+  Fixture f;
+  Member a("ma", f.bytes);
+  const Json cases[][2] = {
+      {"move", {f.diagram, {"no-such-shape"}, {1, 1}}},
+      {"move", {f.diagram, {f.customerShape}, {1}}},
+      {"resize", {f.diagram, f.customerShape, {{"x", 0}, {"y", 0}, {"w", 0}, {"h", 10}}}},
+      {"renameNode", {f.customer, "   "}},
+      {"renameNode", {"gone", "x"}},
+      {"addColumn", {f.customer, {{"name", "email"}}}},
+      {"updateColumn", {f.customer, {{"name", "x"}}}},
+      {"addDiagram", {{{"name", "x"}, {"kind", "NoSuchDiagram"}, {"parent", {{"root", true}}}}}},
+      {"bends", {f.diagram, f.customerShape, {{0, 0}, {1, 1}}, "add"}},
+      {"noSuchOperation", Json::array()},
+      {"align", {f.diagram, {f.customerShape, f.ordersShape}, "sideways"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THROW(a.session.opBody(c[0], c[1], "ma"), CoreError) << c[0] << " " << c[1].dump();
+    EXPECT_TRUE(a.session.model() == f.model);
+  }
+  // A body refused at the server (the target went away in between) stores nothing there.
+  EditServer server(f.model);
+  const std::string body = a.session.opBody("renameNode", {f.customer, "x"}, "ma");
+  Member b("mb", f.bytes);
+  b.edit(server, "deleteColumn", {elementNamed(f.model, "DBColumn", "email")});
+  const long long before = server.revision();
+  EXPECT_NO_THROW(server.post(body));
+  EXPECT_EQ(server.revision(), before + 1);
+  EXPECT_THROW(server.post(a.session.opBody("updateColumn", {elementNamed(f.model, "DBColumn", "email"), {{"name", "y"}}}, "ma")), CoreError);
+}
+
+TEST(Edits, ThreeMembersConvergeOnTheServersModel) {
+  Fixture f;
+  EditServer server(f.model);
+  Member a("ma", f.bytes), b("mb", f.bytes), c("mc", f.bytes);
+  const std::string email = elementNamed(f.model, "DBColumn", "email");
+  const std::string phone = elementNamed(f.model, "DBColumn", "phone");
+
+  a.edit(server, "move", {f.diagram, {f.customerShape}, {20, 0}});
+  b.edit(server, "renameNode", {f.customer, "client"}); // b has not seen a's move yet
+  c.catchUp(server);
+  c.edit(server, "resize", {f.diagram, f.customerShape, {{"x", 60}, {"y", 40}, {"w", 260}, {"h", 150}}});
+  a.catchUp(server);
+  a.edit(server, "updateColumn", {email, {{"name", "mail"}}});
+  b.edit(server, "deleteColumn", {email});                            // deletes what a just renamed
+  c.edit(server, "updateColumn", {email, {{"documentation", "x"}}}); // refused: the column is gone
+  a.edit(server, "addColumn", {f.customer, {{"name", "COLUMN1"}, {"type", 27}, {"length", 255}, {"nullable", true}, {"primaryKey", false}}});
+  b.edit(server, "moveColumn", {phone, -1});
+  c.edit(server, "addRelationship", {f.diagram, f.customerShape, f.productShape, "one-many"});
+  EXPECT_TRUE(a.undo(server)); // a takes back its addColumn after others' edits
+
+  for (Member* m : {&a, &b, &c}) {
+    m->catchUp(server);
+    EXPECT_TRUE(m->session.model() == server.model()) << m->id;
+  }
+  NativeSqlDb db(projectBytes(server.model()));
+  EXPECT_TRUE(readProject(db, "x").model == server.model());
+  EXPECT_EQ(text(*find(server.model(), TableId::Elements, f.customer), "name"), "client");
+  EXPECT_EQ(find(server.model(), TableId::Elements, email), nullptr);
+  EXPECT_TRUE(elementNamed(server.model(), "DBColumn", "COLUMN1").empty());
+}
+
+TEST(Edits, UndoAndRedoKeepOtherMembersChanges) {
+  Fixture f;
+  EditServer server(f.model);
+  Member a("ma", f.bytes), b("mb", f.bytes);
+  a.edit(server, "move", {f.diagram, {f.customerShape}, {30, 30}});
+  a.edit(server, "renameNode", {f.customer, "client"});
+  b.edit(server, "renameNode", {f.product, "item"});
+  a.catchUp(server);
+  EXPECT_EQ(a.session.editState()["undo"], "이름 바꾸기");
+  ASSERT_TRUE(a.undo(server));
+  ASSERT_TRUE(a.undo(server));
+  EXPECT_FALSE(a.undo(server)) << "b's edit is not a's to undo";
+  a.catchUp(server);
+  b.catchUp(server);
+  Model expected = f.model;
+  applyRows(expected, Json::array({row::update("elements", f.product, {{"name", "item"}})}));
+  EXPECT_TRUE(server.model() == expected);
+  EXPECT_TRUE(a.session.model() == expected);
+  EXPECT_TRUE(b.session.model() == expected);
+  const Json state = a.session.editState();
+  EXPECT_FALSE(state["canUndo"].get<bool>());
+  EXPECT_TRUE(state["canRedo"].get<bool>());
+  EXPECT_EQ(state["redo"], "이동");
+  ASSERT_TRUE(a.undo(server, true));
+  a.catchUp(server);
+  EXPECT_EQ(number(*find(a.session.model(), TableId::Shapes, f.customerShape), "x"), 70);
+  EXPECT_TRUE(a.session.model() == server.model());
+}
+
+TEST(Edits, AnswersAppliedTwiceOrLateDoNotApplyTwice) {
+  Fixture f;
+  EditServer server(f.model);
+  Member a("ma", f.bytes);
+  const std::string body = a.session.opBody("move", {f.diagram, {f.customerShape}, {5, 0}}, "ma");
+  const Json answer = server.post(body);
+  a.catchUp(server); // the live change of a's own edit comes first
+  const Json applied = a.session.applyAnswer(answer);
+  EXPECT_FALSE(applied["model"].get<bool>());
+  EXPECT_EQ(applied["revision"], 1);
+  EXPECT_EQ(number(*find(a.session.model(), TableId::Shapes, f.customerShape), "x"), 45);
+  EXPECT_TRUE(a.session.editState()["canUndo"].get<bool>());
+  EXPECT_THROW(a.session.applyAnswer(Json::parse(R"({"revision": 2, "change": {"rows": [{"t": "x"}]}})")), CoreError);
+}
+
+TEST(Edits, ColumnsAndFkSpecDescribeTheTablesAndRelationships) {
+  Fixture f;
+  Member a("ma", f.bytes);
+  const Json cols = queries().at("columns")(a.session, {f.customer});
+  ASSERT_EQ(cols["columns"].size(), 5u);
+  EXPECT_EQ(cols["columns"][0]["name"], "id");
+  EXPECT_TRUE(cols["columns"][0]["pk"].get<bool>());
+  EXPECT_EQ(cols["columns"][1]["type"], 27);
+  EXPECT_EQ(cols["columns"][1]["length"], 255);
+  EXPECT_EQ(cols["unused"], "COLUMN1");
+  EXPECT_EQ(cols["types"][0]["label"].get<std::string>().find("BIGINT · "), 0u);
+  EXPECT_TRUE(queries().at("columns")(a.session, {f.diagram}).is_null());
+
+  std::string fkShape;
+  for (const auto& id : a.session.model().shapes.with("diagram", f.diagram))
+    if (a.session.model().shapes.find(id)->contains("from")) fkShape = id;
+  const Json spec = queries().at("fkSpec")(a.session, {f.diagram, fkShape});
+  ASSERT_TRUE(spec.is_object());
+  EXPECT_EQ(spec["fields"].size(), 14u - 1) << "indexColumn is left out when none";
+  EXPECT_EQ(spec["fields"]["mapping"].size(), 1u);
+  EXPECT_EQ(spec["parent"]["columns"][0]["type"], "BIGINT");
+  EXPECT_TRUE(queries().at("fkSpec")(a.session, {nullptr, f.customer}).is_null());
+
+  // The sheet sends the fields back with one change.
+  EditServer server(f.model);
+  Json fields = spec["fields"];
+  fields["indexColumn"] = nullptr;
+  fields["onDelete"] = "CASCADE";
+  fields["documentation"] = "주문";
+  const std::string fk = spec["fkId"];
+  ASSERT_FALSE(a.edit(server, "updateForeignKey", {fk, fields}).empty());
+  const Json again = queries().at("fkSpec")(a.session, {nullptr, fk});
+  EXPECT_EQ(again["fields"]["onDelete"], "CASCADE");
+  EXPECT_EQ(again["fields"]["documentation"], "주문");
+  fields["mapping"][0]["childColumn"] = f.customer; // not a column of the child table
+  EXPECT_THROW(a.session.opBody("updateForeignKey", {fk, fields}, "ma"), CoreError);
+}
