@@ -52,6 +52,14 @@ std::string CoreApi::call(const std::string& method, const std::string& argsJson
       {"applyAnswer", [](Session& s, const Json& a) { return s.applyAnswer(parsedArg(a, 0)); }},
       {"applyRemote", [](Session& s, const Json& a) { return s.applyRemote(parsedArg(a, 0)); }},
       {"adopt", [](Session& s, const Json& a) { return s.adopt(parsedArg(a, 0)); }},
+      {"imports.editCount", [](Session& s, const Json&) { return Json(s.editCount()); }},
+      {"imports.group",
+       [](Session& s, const Json& a) {
+         if (a.size() < 2 || !a[0].is_number_integer() || !a[1].is_string())
+           throw CoreError(L("'group' 의 인자가 잘못되었습니다"));
+         s.groupLast(a[0].get<long long>(), a[1].get<std::string>());
+         return Json(nullptr);
+       }},
       {"stepBack",
        [](Session& s, const Json& a) {
          if (a.size() < 2 || !a[0].is_boolean() || !a[1].is_number())

@@ -37,6 +37,11 @@ public:
   // body for the server; null when there is nothing to step.
   Json stepBack(bool forward, long long revision, const std::string& clientId);
 
+  // Undo grouping: how many of this client's edits are in the history before the current place,
+  // and merging the last `count` of them into one undo step named `label`.
+  long long editCount() const { return static_cast<long long>(position_); }
+  void groupLast(long long count, const std::string& label);
+
   void setMeasure(Measure measure) { measure_ = std::move(measure); }
   long long revision() const { return revision_; }
 

@@ -95,6 +95,20 @@ Json Session::adopt(const Json& answer) {
   return apply(answer);
 }
 
+void Session::groupLast(long long count, const std::string& label) {
+  if (count < 2 || static_cast<size_t>(count) > position_) return;
+  const size_t first = position_ - static_cast<size_t>(count);
+  Step merged{label, Json::array(), Json::array()};
+  for (size_t i = first; i < position_; ++i)
+    for (const Json& r : steps_[i].forward) merged.forward.push_back(r);
+  // Taking the group back undoes its edits from the last to the first.
+  for (size_t i = position_; i-- > first;)
+    for (const Json& r : steps_[i].inverse) merged.inverse.push_back(r);
+  steps_.erase(steps_.begin() + static_cast<long>(first), steps_.begin() + static_cast<long>(position_));
+  steps_.insert(steps_.begin() + static_cast<long>(first), std::move(merged));
+  position_ = first + 1;
+}
+
 Json Session::stepBack(bool forward, long long revision, const std::string& clientId) {
   if (forward ? position_ >= steps_.size() : position_ == 0) return nullptr;
   clientId_ = clientId;

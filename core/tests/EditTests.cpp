@@ -299,3 +299,21 @@ TEST(Edits, ColumnsAndFkSpecDescribeTheTablesAndRelationships) {
   fields["mapping"][0]["childColumn"] = f.customer; // not a column of the child table
   EXPECT_THROW(a.session.opBody("updateForeignKey", {fk, fields}, "ma"), CoreError);
 }
+
+TEST(Edits, SeveralEditsGroupedIntoOneUndoStep) {
+  Fixture f;
+  EditServer server(f.model);
+  Member a("ma", f.bytes);
+  a.edit(server, "renameNode", {f.orders, "before"});
+  const long long before = a.session.editCount();
+  a.edit(server, "renameNode", {f.customer, "client"});
+  a.edit(server, "move", {f.diagram, {f.customerShape}, {10, 10}});
+  a.edit(server, "renameDiagram", {f.diagram, "renamed"});
+  a.session.groupLast(a.session.editCount() - before, "다이어그램 삭제: x");
+  EXPECT_EQ(a.session.editState()["undo"], "다이어그램 삭제: x");
+  ASSERT_TRUE(a.undo(server));
+  Model expected = f.model;
+  applyRows(expected, Json::array({row::update("elements", f.orders, {{"name", "before"}})}));
+  EXPECT_TRUE(a.session.model() == expected);
+  EXPECT_EQ(a.session.editState()["undo"], "이름 바꾸기");
+}

@@ -7,7 +7,7 @@
 #include "Words.h"
 
 #include <emscripten/bind.h>
-#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 
 using emscripten::val;
 using namespace kestrova;

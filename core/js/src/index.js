@@ -94,6 +94,16 @@ const KestrovaCore = {
     return call('has', [String(needs)]) === 'true';
   },
 
+  imports: {
+    editCount() {
+      return call('imports.editCount', []);
+    },
+    group(count, label) {
+      call('imports.group', [Number(count), String(label)]);
+      return null;
+    },
+  },
+
   forms: {
     menu(...args) {
       return query('forms.menu', args);

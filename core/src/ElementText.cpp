@@ -1,0 +1,176 @@
+#include "ElementText.h"
+
+#include "DataTypes.h"
+#include "Kinds.h"
+#include "SearchText.h"
+#include "Words.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace kestrova::browse {
+namespace {
+
+struct KindInfo {
+  const char* type;
+  const char* name; // Korean source text
+};
+
+// In the order their folders are listed under a model or package.
+constexpr KindInfo kKinds[] = {
+    {kind::Model, "모델"},
+    {kind::Package, "패키지"},
+    {kind::Table, "테이블"},
+    {kind::View, "뷰"},
+    {kind::ForeignKey, "관계"},
+    {"ProcedureContainer", "프로시저 묶음"},
+    {"DBTriggerContainer", "트리거 묶음"},
+    {"ProcedureResultSet", "결과 집합"},
+    {kind::Column, "컬럼"},
+    {kind::Class, "클래스"},
+    {"Interface", "인터페이스"},
+    {kind::Attribute, "속성"},
+    {kind::Operation, "오퍼레이션"},
+    {kind::Association, "연관"},
+    {kind::Generalization, "일반화"},
+    {"InteractionLifeLine", "생명선"},
+    {"InteractionActor", "액터"},
+    {"Message", "메시지"},
+    {"CombinedFragment", "결합 조각"},
+    {"InteractionOperand", "피연산자"},
+    {kind::C4Person, "사람"},
+    {kind::C4System, "소프트웨어 시스템"},
+    {kind::C4Container, "컨테이너"},
+    {kind::C4Component, "컴포넌트"},
+    {kind::C4Relationship, "C4 관계"},
+    {kind::Note, "메모"},
+};
+
+const KindInfo* kindInfo(const std::string& type) {
+  for (const KindInfo& k : kKinds)
+    if (type == k.type) return &k;
+  return nullptr;
+}
+
+bool isRelation(const Json& e) { return e.contains("from") && e.contains("to"); }
+
+std::string endName(const Model& model, const Json& e, const char* field) {
+  const Json* end = model.elements.find(text(e, field));
+  return end ? elementName(model, *end) : L("(없음)");
+}
+
+} // namespace
+
+std::string kindName(const std::string& type) {
+  const KindInfo* k = kindInfo(type);
+  return k ? L(k->name) : type;
+}
+
+int kindRank(const std::string& type) {
+  const auto n = static_cast<int>(std::size(kKinds));
+  for (int i = 0; i < n; ++i)
+    if (type == kKinds[i].type) return i;
+  return n;
+}
+
+std::string storedText(const Json& e) {
+  const std::string type = text(e, "type");
+  if (type == kind::ForeignKey) return flag(e, "identifying") ? L("식별 관계") : L("비식별 관계");
+  if (type == kind::Column) return flag(e, "pk") ? L("기본 키 컬럼") : L("컬럼");
+  return kindInfo(type) ? kindName(type) : L("요소");
+}
+
+std::string elementName(const Model& model, const Json& e) {
+  const std::string name = text(e, "name");
+  if (!name.empty()) return name;
+  if (text(e, "type") == kind::Note) {
+    const std::string line = clipLine(text(e, "text"), 40);
+    return line.empty() ? L("메모") : line;
+  }
+  if (isRelation(e)) return endName(model, e, "from") + " → " + endName(model, e, "to");
+  return L("(이름 없음)");
+}
+
+std::string elementLabel(const Model& model, const Json& e) {
+  const std::string type = text(e, "type");
+  const std::string name = elementName(model, e);
+  if (type == kind::Column) {
+    const std::string sqlType = columnType(e);
+    return sqlType.empty() ? name : name + " : " + sqlType;
+  }
+  if (type == kind::Attribute) {
+    const std::string dataType = text(e, "dataType");
+    return dataType.empty() ? name : name + " : " + dataType;
+  }
+  if (type == kind::Operation) {
+    const std::string returns = text(e, "returnType");
+    return name + "()" + (returns.empty() ? "" : " : " + returns);
+  }
+  if (isRelation(e) && !text(e, "name").empty())
+    return name + " (" + endName(model, e, "from") + " → " + endName(model, e, "to") + ")";
+  return name;
+}
+
+std::string ownerPath(const Model& model, const Json& e) {
+  std::vector<std::string> names;
+  std::string at = text(e, "parent");
+  // A damaged file may hold a cycle of owners; the walk stops after as many steps as there are elements.
+  for (size_t guard = 0; !at.empty() && guard < model.elements.size(); ++guard) {
+    const Json* owner = model.elements.find(at);
+    if (!owner) break;
+    names.push_back(elementName(model, *owner));
+    at = text(*owner, "parent");
+  }
+  std::string path;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
+  return path;
+}
+
+bool hasOwnName(const Json& e) { return text(e, "type") != kind::Note; }
+
+std::string columnType(const Json& column) {
+  const auto whole = [&](const char* field) -> std::optional<long long> {
+    const auto it = column.find(field);
+    if (it == column.end() || !it->is_number()) return std::nullopt;
+    return static_cast<long long>(std::llround(it->get<double>()));
+  };
+  const auto code = whole("dataType");
+  return code ? typeText(static_cast<int>(*code), whole("length"), whole("scale")) : std::string();
+}
+
+std::string numberText(double value) {
+  if (!std::isfinite(value)) return "";
+  if (std::fabs(value) < 1e15 && value == std::floor(value)) return std::to_string(static_cast<long long>(value));
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.2f", value);
+  std::string out = buffer;
+  while (!out.empty() && out.back() == '0') out.pop_back();
+  if (!out.empty() && out.back() == '.') out.pop_back();
+  return out;
+}
+
+std::string yesNo(bool value) { return value ? L("예") : L("아니요"); }
+
+std::vector<const Json*> orderedRecords(const Table& table, const std::set<std::string>& ids) {
+  std::vector<const Json*> out;
+  out.reserve(ids.size());
+  for (const std::string& id : ids)
+    if (const Json* r = table.find(id)) out.push_back(r);
+  // `ids` come in id order, so a stable sort by "ord" keeps id order among equals.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Json* a, const Json* b) { return number(*a, "ord") < number(*b, "ord"); });
+  return out;
+}
+
+std::vector<const Json*> relationshipsOf(const Model& model, const std::string& tableId) {
+  // Relationships may live in any package, and "from"/"to" are not indexed: one pass over the
+  // elements, which stays well under a millisecond for thousands of tables.
+  std::set<std::string> ids;
+  for (const auto& [id, e] : model.elements.rows())
+    if (text(e, "type") == kind::ForeignKey && (text(e, "from") == tableId || text(e, "to") == tableId))
+      ids.insert(id);
+  return orderedRecords(model.elements, ids);
+}
+
+} // namespace kestrova::browse
