@@ -66,13 +66,15 @@ CoreEngine::~CoreEngine() {
 }
 
 QCoro::Task<std::shared_ptr<CoreEngine>> CoreEngine::start() {
-  co_return co_await start(Setup{Words::lang(), Words::tableText()});
+  auto started = start(Setup{Words::lang(), Words::tableText()});
+  co_return co_await started;
 }
 
 QCoro::Task<std::shared_ptr<CoreEngine>> CoreEngine::start(Setup setup) {
   std::shared_ptr<CoreEngine> engine(new CoreEngine());
   engine->worker_->self = engine;
-  co_await engine->onQueue([raw = engine.get(), setup = std::move(setup)] { raw->boot(setup); });
+  auto booted = engine->onQueue([raw = engine.get(), setup = std::move(setup)] { raw->boot(setup); });
+  co_await booted;
   co_return engine;
 }
 

@@ -220,10 +220,18 @@ auto CoreEngine::onQueue(F body) -> QCoro::Task<std::invoke_result_t<F&>> {
   using R = std::invoke_result_t<F&>;
   const auto keep = shared_from_this(); // the engine outlives the job and the resumption
   auto shared = std::make_shared<F>(std::move(body));
-  co_return co_await Job<R>(queue_, [this, shared]() -> R {
+  std::function<R()> run = [this, shared]() -> R {
     noteEarlierError();
     return (*shared)();
-  });
+  };
+  // Named rather than a temporary in the co_await expression: g++ 12 destroys such temporaries
+  // twice.
+  Job<R> job(queue_, std::move(run));
+  if constexpr (std::is_void_v<R>) {
+    co_await job;
+  } else {
+    co_return co_await job;
+  }
 }
 
 template <class T>

@@ -11,12 +11,13 @@ namespace {
 
 struct Queued {
   CoreQueue::Clock::time_point at; // when it was posted, or when the timer came due
+  std::uint64_t order;             // ties on the clock keep the order of posting and scheduling
   CoreQueue::Job job;
 };
 
 struct Timer {
   CoreQueue::Clock::time_point due;
-  std::uint64_t order; // ties keep the order of scheduling
+  std::uint64_t order;
   std::int64_t id;
   std::shared_ptr<CoreQueue::Job> job;
   bool operator>(const Timer& other) const {
@@ -44,8 +45,12 @@ struct CoreQueue::State {
       timers.pop();
       if (live.erase(t.id) == 0) continue; // cancelled
       auto at = jobs.end();
-      while (at != jobs.begin() && std::prev(at)->at > t.due) --at;
-      jobs.insert(at, Queued{t.due, std::move(*t.job)});
+      while (at != jobs.begin()) {
+        const Queued& before = *std::prev(at);
+        if (before.at < t.due || (before.at == t.due && before.order < t.order)) break;
+        --at;
+      }
+      jobs.insert(at, Queued{t.due, t.order, std::move(*t.job)});
     }
   }
 };
@@ -62,7 +67,7 @@ void CoreQueue::post(Job job) {
   {
     std::lock_guard hold(state_->lock);
     if (state_->stopping) return;
-    state_->jobs.push_back(Queued{Clock::now(), std::move(job)});
+    state_->jobs.push_back(Queued{Clock::now(), state_->order++, std::move(job)});
   }
   state_->wake.notify_one();
 }

@@ -52,12 +52,13 @@ QString asText(const nlohmann::json& value, const std::string& key) {
 }
 
 std::int64_t asInteger(const nlohmann::json& value, const std::string& key) {
-  if (value.is_number_integer()) return value.get<std::int64_t>(); // signed
+  // The parser keeps non-negative integers as unsigned; is_number_integer() covers both.
   if (value.is_number_unsigned()) {
     const auto u = value.get<std::uint64_t>();
     if (u > std::uint64_t(INT64_MAX)) fail(key, "integer out of range");
     return std::int64_t(u);
   }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
   if (value.is_number_float()) {
     // 2.0 or 1e3 are whole numbers written otherwise.
     const double d = value.get<double>();

@@ -10,7 +10,7 @@
 #include <memory>
 
 struct CoreEngine::Worker {
-  // The global object's private data points here: callbacks and timers reach the engine weakly.
+  // The context's host data points here: callbacks and timers reach the engine weakly.
   std::weak_ptr<CoreEngine> self;
   // Declared before the values it protects, so that it is released after them.
   std::unique_ptr<ScriptContext> script;

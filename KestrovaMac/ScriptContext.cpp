@@ -1,25 +1,42 @@
 #include "ScriptContext.h"
 
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+// Host data by context. Not private data of a global object class: a global object made from a
+// class turns off the engine's caching of global property access (about 25 times slower).
+std::mutex registryLock;
+std::unordered_map<JSGlobalContextRef, void*>& registry() {
+  static std::unordered_map<JSGlobalContextRef, void*> map;
+  return map;
+}
+} // namespace
+
 ScriptContext::ScriptContext(const QString& name, void* hostData) {
-  JSClassDefinition definition = kJSClassDefinitionEmpty;
-  definition.className = "KestrovaGlobal";
-  globalClass_ = JSClassCreate(&definition);
   group_ = JSContextGroupCreate();
-  ctx_ = JSGlobalContextCreateInGroup(group_, globalClass_);
+  ctx_ = JSGlobalContextCreateInGroup(group_, nullptr);
   JSGlobalContextSetName(ctx_, Script::String(name));
-  JSObjectSetPrivate(JSContextGetGlobalObject(ctx_), hostData);
+  std::lock_guard hold(registryLock);
+  registry()[ctx_] = hostData;
 }
 
 ScriptContext::~ScriptContext() {
-  JSObjectSetPrivate(JSContextGetGlobalObject(ctx_), nullptr);
+  {
+    std::lock_guard hold(registryLock);
+    registry().erase(ctx_);
+  }
   JSGlobalContextRelease(ctx_);
   JSContextGroupRelease(group_);
-  JSClassRelease(globalClass_);
 }
 
 JSObjectRef ScriptContext::global() const { return JSContextGetGlobalObject(ctx_); }
 
-void* ScriptContext::hostData(JSContextRef ctx) { return JSObjectGetPrivate(JSContextGetGlobalObject(ctx)); }
+void* ScriptContext::hostData(JSContextRef ctx) {
+  std::lock_guard hold(registryLock);
+  const auto it = registry().find(JSContextGetGlobalContext(ctx));
+  return it == registry().end() ? nullptr : it->second;
+}
 
 std::optional<QString> ScriptContext::takeError() { return std::exchange(lastError, std::nullopt); }
 

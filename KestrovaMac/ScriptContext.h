@@ -14,8 +14,8 @@
 
 class ScriptContext {
 public:
-  // A context with a virtual machine of its own, named for the script inspector. hostData is the
-  // private data of the global object, which native callbacks read back with hostData(ctx).
+  // A context with a virtual machine of its own, named for the script inspector. Native callbacks
+  // get hostData back with hostData(ctx) while the context lives.
   ScriptContext(const QString& name, void* hostData);
   ~ScriptContext();
   ScriptContext(const ScriptContext&) = delete;
@@ -62,5 +62,4 @@ public:
 private:
   JSContextGroupRef group_ = nullptr;
   JSGlobalContextRef ctx_ = nullptr;
-  JSClassRef globalClass_ = nullptr;
 };

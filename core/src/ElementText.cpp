@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <optional>
 
 namespace kestrova::browse {
 namespace {
@@ -152,14 +154,26 @@ std::string numberText(double value) {
 
 std::string yesNo(bool value) { return value ? L("예") : L("아니요"); }
 
+const std::string& textRef(const Json& record, const char* field) {
+  static const std::string none;
+  const auto it = record.find(field);
+  return it != record.end() && it->is_string() ? it->get_ref<const std::string&>() : none;
+}
+
+void sortByOrd(std::vector<const Json*>& records) {
+  std::vector<std::pair<double, const Json*>> keyed;
+  keyed.reserve(records.size());
+  for (const Json* r : records) keyed.emplace_back(number(*r, "ord"), r);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < keyed.size(); ++i) records[i] = keyed[i].second;
+}
+
 std::vector<const Json*> orderedRecords(const Table& table, const std::set<std::string>& ids) {
   std::vector<const Json*> out;
   out.reserve(ids.size());
   for (const std::string& id : ids)
     if (const Json* r = table.find(id)) out.push_back(r);
-  // `ids` come in id order, so a stable sort by "ord" keeps id order among equals.
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Json* a, const Json* b) { return number(*a, "ord") < number(*b, "ord"); });
+  sortByOrd(out); // `ids` come in id order, which stays among equal "ord"s
   return out;
 }
 
@@ -168,7 +182,7 @@ std::vector<const Json*> relationshipsOf(const Model& model, const std::string& 
   // elements, which stays well under a millisecond for thousands of tables.
   std::set<std::string> ids;
   for (const auto& [id, e] : model.elements.rows())
-    if (text(e, "type") == kind::ForeignKey && (text(e, "from") == tableId || text(e, "to") == tableId))
+    if (textRef(e, "type") == kind::ForeignKey && (textRef(e, "from") == tableId || textRef(e, "to") == tableId))
       ids.insert(id);
   return orderedRecords(model.elements, ids);
 }

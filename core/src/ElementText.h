@@ -34,6 +34,12 @@ std::string columnType(const Json& column);
 std::string numberText(double value);
 std::string yesNo(bool value);
 
+// A text field without a copy; the empty text when it is absent or not text. For loops over
+// every element, where copies and allocations add up on large projects.
+const std::string& textRef(const Json& record, const char* field);
+
+// Sorts records by "ord", keeping the given order among equals.
+void sortByOrd(std::vector<const Json*>& records);
 // Records of `ids` in the table, by "ord" then id; ids without a record are left out.
 std::vector<const Json*> orderedRecords(const Table& table, const std::set<std::string>& ids);
 

@@ -48,7 +48,7 @@ struct Model {
   Json meta = Json::object(); // project settings: "name", "database", ...
   Table elements{{"parent"}};           // models (packages), tables, columns, views, relationships, notes, ...
   Table diagrams{{"parent"}};           // diagrams of the sixteen kinds
-  Table shapes{{"diagram", "element"}}; // an element placed on a diagram, with its frame; lines are shapes too
+  Table shapes{{"diagram", "element", "from", "to"}}; // an element placed on a diagram, with its frame; lines are shapes too
   Table documents;            // a diagram's markdown description, by diagram id
   Table pictures;             // pictures used by documents and scenes
 

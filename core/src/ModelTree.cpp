@@ -51,24 +51,34 @@ std::optional<Folder> parseFolderKey(const std::string& key) {
   return Folder{key.substr(kFolderPrefix.size(), colon - kFolderPrefix.size()), unescapeType(key.substr(colon + 1))};
 }
 
-bool isContainer(const Json& e) { return isContainerKind(text(e, "type")); }
+bool isContainer(const Json& e) { return isContainerKind(textRef(e, "type")); }
 
 // The elements directly under `parent`. Elements whose owner is missing from a damaged file are
 // shown at the top level, so that nothing in the model is out of reach.
 std::vector<const Json*> membersOf(const Model& model, const std::string& parent) {
-  std::set<std::string> ids = model.elements.with("parent", parent);
-  ids.erase(parent);
+  std::vector<const Json*> members;
+  for (const std::string& id : model.elements.with("parent", parent))
+    if (id != parent) members.push_back(model.elements.find(id));
   if (parent.empty()) {
+    // Siblings tend to have neighbouring ids, so the last owner's lookup is reused.
+    const std::string* lastOwner = nullptr;
+    bool lastFound = false;
     for (const auto& [id, e] : model.elements.rows()) {
-      const std::string owner = text(e, "parent");
-      if (!owner.empty() && (owner == id || !model.elements.has(owner))) ids.insert(id);
+      const std::string& owner = textRef(e, "parent");
+      if (owner.empty()) continue;
+      if (!lastOwner || *lastOwner != owner) {
+        lastOwner = &owner;
+        lastFound = model.elements.has(owner);
+      }
+      if (owner == id || !lastFound) members.push_back(&e);
     }
   }
-  return orderedRecords(model.elements, ids);
+  sortByOrd(members);
+  return members;
 }
 
 struct Level {
-  std::vector<const Json*> containers;                         // models and packages, in model order
+  std::vector<const Json*> containers;                                   // models and packages, in model order
   std::vector<std::pair<std::string, std::vector<const Json*>>> folders; // by kind
 };
 
@@ -76,8 +86,10 @@ Level levelOf(const Model& model, const std::string& parent) {
   Level level;
   std::map<std::string, std::vector<const Json*>> byType;
   for (const Json* e : membersOf(model, parent)) {
-    if (isContainer(*e)) level.containers.push_back(e);
-    else byType[text(*e, "type")].push_back(e);
+    if (isContainer(*e))
+      level.containers.push_back(e);
+    else
+      byType[text(*e, "type")].push_back(e);
   }
   for (auto& [type, members] : byType) level.folders.emplace_back(type, std::move(members));
   std::stable_sort(level.folders.begin(), level.folders.end(),
@@ -86,13 +98,21 @@ Level levelOf(const Model& model, const std::string& parent) {
 }
 
 size_t rowCount(const Model& model, const Json& e) {
-  const std::string id = text(e, "id");
-  if (isContainer(e)) {
-    const Level level = levelOf(model, id);
-    return level.containers.size() + level.folders.size();
-  }
+  const std::string& id = textRef(e, "id");
   const auto& children = model.elements.with("parent", id);
-  return children.size() - children.count(id);
+  if (!isContainer(e)) return children.size() - children.count(id);
+  // The rows levelOf() would make, counted without ordering them.
+  size_t containers = 0;
+  std::set<std::string> kinds;
+  for (const std::string& childId : children) {
+    if (childId == id) continue;
+    const Json& child = *model.elements.find(childId);
+    if (isContainer(child))
+      ++containers;
+    else
+      kinds.insert(textRef(child, "type"));
+  }
+  return containers + kinds.size();
 }
 
 Json elementRow(const Model& model, const Json& e) {

@@ -108,6 +108,24 @@ void NativeSqlDb::run(const std::string& sql, const Json& rows) {
   }
 }
 
+std::optional<std::string> NativeSqlDb::queryText(const std::string& sql) {
+  Statement s(db_, sql);
+  const int rc = sqlite3_step(s.stmt);
+  if (rc == SQLITE_DONE) return std::nullopt;
+  if (rc != SQLITE_ROW) fail(db_, rc);
+  if (sqlite3_column_type(s.stmt, 0) == SQLITE_NULL) return std::nullopt;
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
+  return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s.stmt, 0)));
+}
+
+void NativeSqlDb::runText(const std::string& sql, const std::string& param) {
+  Statement s(db_, sql);
+  if (sqlite3_bind_text(s.stmt, 1, param.data(), static_cast<int>(param.size()), SQLITE_STATIC) != SQLITE_OK)
+    fail(db_, SQLITE_ERROR);
+  const int rc = sqlite3_step(s.stmt);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(db_, rc);
+}
+
 std::vector<uint8_t> NativeSqlDb::bytes() const {
   sqlite3_int64 size = 0;
   unsigned char* data = sqlite3_serialize(db_, "main", &size, 0);

@@ -24,6 +24,8 @@ public:
   void exec(const std::string& sql) override;
   std::vector<Json> query(const std::string& sql, const Json& params = Json::array()) override;
   void run(const std::string& sql, const Json& rows) override;
+  std::optional<std::string> queryText(const std::string& sql) override;
+  void runText(const std::string& sql, const std::string& param) override;
 
   // The database as the bytes of a database file.
   std::vector<uint8_t> bytes() const;

@@ -38,7 +38,11 @@ void move(Tx& tx) {
     tx.update(TableId::Shapes, id, {{"x", f.x + dx}, {"y", f.y + dy}});
   }
   // A line whose two ends both moved keeps its shape: its bends move along.
-  for (const std::string& lineId : tx.with(TableId::Shapes, "diagram", diagram)) {
+  std::set<std::string> lines;
+  for (const std::string& id : ids)
+    for (const char* end : {"from", "to"})
+      for (const std::string& lineId : tx.with(TableId::Shapes, end, id)) lines.insert(lineId);
+  for (const std::string& lineId : lines) {
     const Json& line = tx.need(TableId::Shapes, lineId);
     if (!isLine(line) || !moved.count(text(line, "from")) || !moved.count(text(line, "to"))) continue;
     Json set = Json::object();

@@ -50,10 +50,16 @@ std::string selectSql(const TableSpec& spec) {
   return sql + "props FROM " + tableName(spec.table);
 }
 
-std::string insertSql(const TableSpec& spec) {
-  std::string sql = std::string("INSERT INTO ") + tableName(spec.table) + " VALUES (";
-  for (size_t i = 0; i <= spec.columns.size(); ++i) sql += i ? ", ?" : "?";
-  return sql + ")";
+std::string insertAllSql(const TableSpec& spec) {
+  std::string columns, values, removed;
+  for (const Column& c : spec.columns) {
+    const std::string path = std::string("'$.") + c.name + "'";
+    columns += std::string(c.name) + ", ";
+    values += "json_extract(value, " + path + "), ";
+    removed += ", " + path;
+  }
+  return std::string("INSERT INTO ") + tableName(spec.table) + " (" + columns + "props) SELECT " + values +
+         "json_remove(value" + removed + ") FROM json_each(CAST(? AS TEXT))";
 }
 
 int intPragma(SqlDb& db, const char* pragma) {
@@ -92,8 +98,59 @@ bool rowToRecord(const TableSpec& spec, const Json& row, Json& record, int& warn
   return true;
 }
 
+// The whole table as one JSON array, built inside SQLite: per row the stored columns and, under
+// "props", the rest of the record.
+std::string recordsSql(const TableSpec& spec) {
+  std::string fields;
+  for (const Column& c : spec.columns) fields += std::string("'") + c.name + "', " + c.name + ", ";
+  return "SELECT json_group_array(json_object(" + fields + "'props', json(props))) FROM " + tableName(spec.table);
+}
+
+// A row of that document as a record: a NULL column leaves its field out; a stored column wins
+// over a props field of the same name.
+Json recordOf(const TableSpec& spec, Json row) {
+  Json props = std::move(row["props"]);
+  row.erase("props");
+  for (const Column& c : spec.columns) {
+    const auto it = row.find(c.name);
+    if (it != row.end() && it->is_null()) row.erase(it);
+  }
+  if (props.is_object())
+    for (auto& [key, value] : props.items()) row.emplace(key, std::move(value));
+  return row;
+}
+
+// Every record must have its id and required fields, with the right kinds of values.
+bool wellFormed(const TableSpec& spec, const Json& record) {
+  if (!record.is_object()) return false;
+  const auto id = record.find("id");
+  if (id == record.end() || !id->is_string() || id->get_ref<const std::string&>().empty()) return false;
+  for (const Column& c : spec.columns)
+    if (c.required && !record.contains(c.name)) return false;
+  return true;
+}
+
 void readTable(SqlDb& db, const TableSpec& spec, Model& model, int& warnings) {
   Table& table = model.table(spec.table);
+  // Fast road: one document for the table. A damaged props text makes SQLite refuse it; the slow
+  // road then reads row by row and counts what it has to leave out.
+  std::optional<std::string> all;
+  try {
+    all = db.queryText(recordsSql(spec));
+  } catch (const SqlError& e) {
+    if (std::string(e.what()).find("JSON") == std::string::npos) throw;
+  }
+  if (all) {
+    Json records = Json::parse(*all, nullptr, false);
+    if (records.is_array()) {
+      for (Json& row : records) {
+        Json record = row.is_object() ? recordOf(spec, std::move(row)) : Json();
+        if (wellFormed(spec, record)) table.put(std::move(record));
+        else ++warnings;
+      }
+      return;
+    }
+  }
   for (const Json& row : db.query(selectSql(spec))) {
     Json record;
     if (rowToRecord(spec, row, record, warnings))
@@ -158,22 +215,15 @@ void writeProject(const Model& model, SqlDb& db) {
   for (const auto& [key, value] : model.meta.items()) metaRows.push_back(Json::array({key, value.dump()}));
   db.run("INSERT INTO meta VALUES (?, ?)", metaRows);
   for (const TableSpec& spec : specs()) {
-    Json rows = Json::array();
+    // The records go in as one JSON document; SQLite takes the stored columns out of each and
+    // keeps the rest as its props.
+    std::string all = "[";
     for (const auto& [id, record] : model.table(spec.table).rows()) {
-      Json row = Json::array();
-      std::set<std::string> stored;
-      for (const Column& c : spec.columns) {
-        const auto it = record.find(c.name);
-        row.push_back(it != record.end() ? *it : Json());
-        stored.insert(c.name);
-      }
-      Json props = Json::object();
-      for (const auto& [key, value] : record.items())
-        if (!stored.count(key)) props[key] = value;
-      row.push_back(props.dump());
-      rows.push_back(std::move(row));
+      if (all.size() > 1) all += ',';
+      all += record.dump();
     }
-    db.run(insertSql(spec), rows);
+    all += ']';
+    db.runText(insertAllSql(spec), all);
   }
   db.exec("COMMIT");
 }

@@ -57,9 +57,8 @@ char32_t lower(char32_t c) {
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0 || c == 0x3000; }
 
 // Compatibility jamo of the nineteen initial consonants, in syllable order.
-constexpr char32_t kInitials[kLCount] = {0x3131, 0x3132, 0x3134, 0x3137, 0x3138, 0x3139, 0x3141,
-                                         0x3142, 0x3143, 0x3145, 0x3146, 0x3147, 0x3148, 0x3149,
-                                         0x314A, 0x314B, 0x314C, 0x314D, 0x314E};
+constexpr char32_t kInitials[kLCount] = {0x3131, 0x3132, 0x3134, 0x3137, 0x3138, 0x3139, 0x3141, 0x3142, 0x3143, 0x3145,
+                                         0x3146, 0x3147, 0x3148, 0x3149, 0x314A, 0x314B, 0x314C, 0x314D, 0x314E};
 
 bool isConsonantJamo(char32_t c) { return c >= 0x3131 && c <= 0x314E; }
 
@@ -164,8 +163,11 @@ std::vector<std::u32string> searchTerms(const std::string& query) {
 }
 
 int matchRank(const std::string& name, const std::vector<std::u32string>& terms) {
+  return matchRank(searchFold(name), terms);
+}
+
+int matchRank(const std::u32string& folded, const std::vector<std::u32string>& terms) {
   if (terms.empty()) return -1;
-  const std::u32string folded = searchFold(name);
   bool anyInitials = false;
   for (const std::u32string& t : terms) anyInitials = anyInitials || onlyConsonants(t);
   const std::u32string initials = anyInitials ? initialConsonants(folded) : std::u32string();

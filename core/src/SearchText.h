@@ -23,6 +23,7 @@ std::vector<std::u32string> searchTerms(const std::string& query);
 // How well `name` matches every term: 0 the name is exactly the query, 1 the name starts with the
 // first term, 2 every term is somewhere in the name, -1 no match.
 int matchRank(const std::string& name, const std::vector<std::u32string>& terms);
+int matchRank(const std::u32string& foldedName, const std::vector<std::u32string>& terms);
 
 // The first line of `text`, trimmed, cut to `maxChars` characters with "…" when longer.
 std::string clipLine(const std::string& text, size_t maxChars);

@@ -4,6 +4,8 @@
 #include "NativeSql.h"
 #include "ProjectFile.h"
 
+#include <algorithm>
+
 namespace kestrova {
 
 ModelBuilder::ModelBuilder(const std::string& projectName, const std::string& database) {
@@ -72,9 +74,15 @@ std::string ModelBuilder::note(const std::string& parent, const std::string& tex
 }
 
 std::vector<std::string> ModelBuilder::columnsOf(const std::string& table) const {
+  std::vector<const Json*> columns;
+  for (const std::string& id : model_.elements.with("parent", table)) {
+    const Json* e = model_.elements.find(id);
+    if (text(*e, "type") == kind::Column) columns.push_back(e);
+  }
+  std::stable_sort(columns.begin(), columns.end(),
+                   [](const Json* a, const Json* b) { return number(*a, "ord") < number(*b, "ord"); });
   std::vector<std::string> out;
-  for (const Json* e : model_.elements.ordered())
-    if (text(*e, "parent") == table && text(*e, "type") == kind::Column) out.push_back(text(*e, "id"));
+  for (const Json* c : columns) out.push_back(text(*c, "id"));
   return out;
 }
 

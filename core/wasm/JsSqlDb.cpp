@@ -20,4 +20,21 @@ void JsSqlDb::run(const std::string& sql, const Json& rows) {
   checked(helper_.call<std::string>("run", db_, sql, rows.dump()));
 }
 
+// Large texts cross as bytes: the script never decodes them into its own strings.
+std::optional<std::string> JsSqlDb::queryText(const std::string& sql) {
+  const emscripten::val answer = helper_.call<emscripten::val>("bytes", db_, sql);
+  if (answer.isNull() || answer.isUndefined()) return std::nullopt;
+  if (answer.isString()) throw SqlError(answer.as<std::string>());
+  std::string text(answer["length"].as<size_t>(), '\0');
+  emscripten::val(emscripten::typed_memory_view(text.size(), reinterpret_cast<unsigned char*>(text.data())))
+      .call<void>("set", answer);
+  return text;
+}
+
+void JsSqlDb::runText(const std::string& sql, const std::string& param) {
+  const emscripten::val view(
+      emscripten::typed_memory_view(param.size(), reinterpret_cast<const unsigned char*>(param.data())));
+  checked(helper_.call<std::string>("runBytes", db_, sql, view));
+}
+
 } // namespace kestrova

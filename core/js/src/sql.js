@@ -33,6 +33,37 @@ export const sqlHelper = {
     }
   },
 
+  // The first column of the first row as bytes (a text is read as its UTF-8 bytes), null when
+  // there is none, or the engine's message as a string.
+  bytes(db, sql) {
+    let stmt;
+    try {
+      stmt = db.prepare('SELECT CAST((' + sql + ') AS BLOB)');
+      if (!stmt.step()) return null;
+      const value = stmt.get()[0];
+      return value instanceof Uint8Array ? value : null;
+    } catch (e) {
+      return String(e && e.message ? e.message : e);
+    } finally {
+      if (stmt) stmt.free();
+    }
+  },
+
+  // Runs the statement once with the bytes of a UTF-8 text as its one parameter.
+  runBytes(db, sql, bytes) {
+    let stmt;
+    try {
+      stmt = db.prepare(sql);
+      stmt.bind([bytes]);
+      stmt.step();
+      return '';
+    } catch (e) {
+      return failed(e);
+    } finally {
+      if (stmt) stmt.free();
+    }
+  },
+
   run(db, sql, rowsJson) {
     let stmt;
     try {

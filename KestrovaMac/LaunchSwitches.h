@@ -1,0 +1,18 @@
+#pragma once
+// Launch switches: "-name value" arguments first, then the settings store. Reading a switch never
+// writes it back.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class LaunchSwitches {
+public:
+  explicit LaunchSwitches(QStringList arguments) : arguments_(std::move(arguments)) {}
+
+  std::optional<QString> value(const QString& name) const;
+  // A switch given with no value ("-coreDark" at the end, or before another switch) counts as set.
+  bool isSet(const QString& name) const;
+
+private:
+  QStringList arguments_;
+};

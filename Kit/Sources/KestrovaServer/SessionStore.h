@@ -1,0 +1,29 @@
+#pragma once
+// The one stored session: a secret-service item (QtKeychain over libsecret) of the service
+// "com.kestrova.app.session" holding the session's JSON. There is no plain-text fallback: when
+// no secret service answers, a saved session lives in this process's memory only. The memory
+// mode (the memorySession launch switch, tests) never touches the secret service at all.
+//
+// The operations block the calling thread (they wait for the secret service in a local event
+// loop) and run on the main thread with a QCoreApplication present.
+#include "KestrovaServer/Session.h"
+
+#include <optional>
+
+namespace SessionStore {
+
+inline constexpr const char* service = "com.kestrova.app.session";
+
+enum class Mode { keychain, memory };
+
+void setMode(Mode mode);
+Mode mode();
+
+// None when nothing is stored or what is stored is not a session. Never reports anything.
+std::optional<Session> load();
+// Replaces whatever was stored. Failures are not reported.
+void save(const Session& session);
+// Deletes the stored session.
+void remove();
+
+} // namespace SessionStore

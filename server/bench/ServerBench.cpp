@@ -1,0 +1,227 @@
+// kestrova-server-bench: starts a real kestrova-server on a free loopback port with a temporary
+// data folder, signs up its first member, then drives sealed GET /api/v1/auth/me from 16
+// keep-alive clients for 10 seconds, checking every reply's seal. Prints one "name value" line
+// per figure: server.sealed_rps, server.p99_ms, server.rss_mb.
+#include "KestrovaWire/Base64.h"
+#include "KestrovaWire/Cipher.h"
+#include "KestrovaWire/Envelope.h"
+#include "KestrovaWire/KeyAgreement.h"
+#include "KestrovaWire/SealHeader.h"
+#include "KestrovaWire/Wire.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int clients = 16;
+constexpr auto duration = std::chrono::seconds(10);
+
+[[noreturn]] void die(const std::string& why) {
+  std::fprintf(stderr, "kestrova-server-bench: %s\n", why.c_str());
+  std::exit(1);
+}
+
+double nowMs() {
+  using namespace std::chrono;
+  return double(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Server {
+  pid_t pid = -1;
+  int port = 0;
+};
+
+Server startServer(const std::string& binary, const fs::path& data) {
+  int out[2];
+  if (pipe(out) != 0) die("pipe");
+  Server s;
+  s.pid = fork();
+  if (s.pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    execl(binary.c_str(), binary.c_str(), "--data", data.c_str(), "--listen", "127.0.0.1:0", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buf[256];
+  const std::regex listening("listening on 127\\.0\\.0\\.1:(\\d+)");
+  std::smatch m;
+  while (!std::regex_search(text, m, listening)) {
+    const ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) die("the server did not start");
+    text.append(buf, std::size_t(n));
+  }
+  s.port = std::stoi(m[1]);
+  return s;
+}
+
+struct Connection {
+  asio::io_context ioc;
+  beast::tcp_stream stream{ioc};
+  beast::flat_buffer buffer;
+
+  explicit Connection(int port) {
+    stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+    stream.socket().set_option(tcp::no_delay(true));
+  }
+
+  http::response<http::string_body> send(http::request<http::string_body>& req) {
+    req.set(http::field::host, "127.0.0.1");
+    req.keep_alive(true);
+    req.prepare_payload();
+    http::write(stream, req);
+    http::response<http::string_body> res;
+    http::read(stream, buffer, res);
+    return res;
+  }
+};
+
+nlohmann::json postOpen(Connection& c, const std::string& path, const nlohmann::json& body) {
+  http::request<http::string_body> req{http::verb::post, "/api/v1" + path, 11};
+  req.set(http::field::content_type, "application/json");
+  req.body() = body.dump();
+  const auto res = c.send(req);
+  const auto env = Wire::readEnvelope(res.body());
+  if (env.kind != Wire::EnvelopeReading::Kind::data) die(path + " failed: " + res.body());
+  return env.data;
+}
+
+struct SessionKeys {
+  std::string token;
+  std::string key;
+  double offset = 0;
+};
+
+SessionKeys signUp(int port, const fs::path& data) {
+  Connection c(port);
+  std::string code = readFile(data / "conf" / "kestrova" / "bootstrap-invite.txt");
+  while (!code.empty() && code.back() == '\n') code.pop_back();
+  const auto sent = postOpen(c, "/auth/signup/code", {{"inviteCode", code}, {"email", "bench@example.com"}});
+  std::string number;
+  for (const auto& entry : fs::directory_iterator(data / "outbox")) {
+    std::smatch m;
+    const std::string text = readFile(entry.path());
+    if (std::regex_search(text, m, std::regex("(\\d{6})"))) number = m[1];
+  }
+  const Wire::KeyPair pair = Wire::KeyPair::generate();
+  const auto reply = postOpen(c, "/auth/signup",
+                              {{"verifyId", sent.at("verifyId")}, {"number", number}, {"name", "bench"},
+                               {"password", "bench password 1"}, {"client", "BENCH"},
+                               {"clientKey", Wire::base64(pair.publicKey())}});
+  const auto& seal = reply.at("seal");
+  SessionKeys keys;
+  keys.token = reply.at("token").get<std::string>();
+  keys.key = Wire::sessionKey(pair.agree(*Wire::unbase64(seal.at("serverKey").get<std::string>())),
+                              *Wire::unbase64(seal.at("salt").get<std::string>()));
+  keys.offset = seal.at("serverTime").get<double>() - nowMs();
+  return keys;
+}
+
+double rssMb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::string binary;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--server") binary = argv[i + 1];
+  }
+  if (binary.empty()) die("usage: kestrova-server-bench --server PATH/kestrova-server");
+  const fs::path data = fs::temp_directory_path() / ("kestrova-bench-" + std::to_string(getpid()));
+  fs::remove_all(data);
+  const Server server = startServer(binary, data);
+  const SessionKeys keys = signUp(server.port, data);
+
+  std::atomic<bool> failed{false};
+  std::vector<std::vector<double>> latencies(clients);
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + duration;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < clients; ++i) {
+    threads.emplace_back([&, i] {
+      try {
+        Connection c(server.port);
+        auto& mine = latencies[std::size_t(i)];
+        mine.reserve(200000);
+        while (std::chrono::steady_clock::now() < end) {
+          const auto begin = std::chrono::steady_clock::now();
+          Wire::SealFields f;
+          f.t = Wire::timeValue(nowMs(), keys.offset);
+          f.n = Wire::makeNonce();
+          const std::string target = "/api/v1/auth/me";
+          f.m = Wire::base64(Wire::seal(keys.key, {}, Wire::requestAad("GET", target, f.t, f.n, "")));
+          http::request<http::string_body> req{http::verb::get, target, 11};
+          req.set(http::field::authorization, "Bearer " + keys.token);
+          req.set(Wire::sealHeader.data(), Wire::formatSeal(f));
+          const auto res = c.send(req);
+          const std::string type(res[Wire::typeHeader.data()]);
+          const auto opened = Wire::open(keys.key, res.body(), Wire::replyAad(f.n, res.result_int(), type, "", ""));
+          if (res.result_int() != 200 || !opened) throw std::runtime_error("a reply did not open");
+          mine.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        }
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "kestrova-server-bench: client %d: %s\n", i, e.what());
+        failed = true;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double rss = rssMb(server.pid);
+  kill(server.pid, SIGTERM);
+  int status = 0;
+  waitpid(server.pid, &status, 0);
+  fs::remove_all(data);
+  if (failed) return 1;
+
+  std::vector<double> all;
+  for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+  std::sort(all.begin(), all.end());
+  if (all.empty()) die("no request completed");
+  const double p99 = all[std::min(all.size() - 1, std::size_t(double(all.size()) * 0.99))];
+  std::printf("server.sealed_rps %.0f\n", double(all.size()) / seconds);
+  std::printf("server.p99_ms %.2f\n", p99);
+  std::printf("server.rss_mb %.1f\n", rss);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// A refusal that ends one request: HTTP status and a stable code. The message shown to the member
+// comes from Messages by code and language, unless a handler gives its own.
+#include <stdexcept>
+#include <string>
+
+namespace server {
+
+class ApiError : public std::runtime_error {
+public:
+  ApiError(int status, std::string code) : std::runtime_error(code), status(status), code(std::move(code)) {}
+  int status;
+  std::string code;
+};
+
+} // namespace server

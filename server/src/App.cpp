@@ -1,0 +1,252 @@
+#include "App.h"
+
+#include "ApiError.h"
+#include "Migrations.h"
+#include "PasswordHash.h"
+
+#include "KestrovaWire/Base64.h"
+#include "KestrovaWire/Cipher.h"
+#include "KestrovaWire/Envelope.h"
+#include "KestrovaWire/Random.h"
+#include "KestrovaWire/SealHeader.h"
+#include "KestrovaWire/Wire.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace server {
+namespace http = boost::beast::http;
+
+namespace {
+
+constexpr std::string_view prefix = "/api/v1";
+constexpr int maxLoginFailures = 10;
+constexpr std::int64_t loginPenaltyMs = 15 * 60 * 1000;
+
+std::filesystem::path prepareData(const Options& o) {
+  std::filesystem::create_directories(o.data / "conf" / "kestrova");
+  ::chmod((o.data / "conf").c_str(), 0700);
+  ::chmod((o.data / "conf" / "kestrova").c_str(), 0700);
+  return o.data / "kestrova.sqlite3";
+}
+
+boost::beast::string_view bsv(std::string_view s) { return {s.data(), s.size()}; }
+
+HttpReply reply(const HttpRequest& req, int status) {
+  HttpReply res{static_cast<http::status>(status), req.version()};
+  res.set(http::field::server, "kestrova");
+  res.set(http::field::cache_control, "no-store");
+  res.keep_alive(req.keep_alive());
+  return res;
+}
+
+HttpReply plain(const HttpRequest& req, int status, std::string envelope) {
+  HttpReply res = reply(req, status);
+  res.set(http::field::content_type, "application/json");
+  res.body() = std::move(envelope);
+  res.prepare_payload();
+  return res;
+}
+
+HttpReply plainError(const HttpRequest& req, const ApiError& e, Lang lang) {
+  HttpReply res = plain(req, e.status, Wire::errorEnvelope(e.code, message(e.code, lang)));
+  if (e.status == 401) res.set(http::field::www_authenticate, "Bearer");
+  if (e.status == 405) res.set(http::field::allow, "GET, POST, PUT, PATCH, DELETE");
+  return res;
+}
+
+// Binds the reply to the request's nonce and its own status and type, so no other reply can
+// stand in for it.
+HttpReply sealed(const HttpRequest& req, int status, const std::string& envelope, const std::string& key,
+                 const std::string& nonce) {
+  constexpr std::string_view type = "application/json";
+  HttpReply res = reply(req, status);
+  res.set(http::field::content_type, bsv(Wire::sealedType));
+  res.set(bsv(Wire::sealHeader), bsv(Wire::version));
+  res.set(bsv(Wire::typeHeader), bsv(type));
+  res.body() = Wire::seal(key, envelope, Wire::replyAad(nonce, status, type, "", ""));
+  res.prepare_payload();
+  return res;
+}
+
+std::string_view bearer(const HttpRequest& req) {
+  const auto it = req.find(http::field::authorization);
+  if (it == req.end()) return {};
+  std::string_view value(it->value().data(), it->value().size());
+  constexpr std::string_view scheme = "Bearer ";
+  if (value.size() <= scheme.size() || value.substr(0, scheme.size()) != scheme) return {};
+  return value.substr(scheme.size());
+}
+
+std::string_view header(const HttpRequest& req, std::string_view name) {
+  const auto it = req.find(boost::beast::string_view(name.data(), name.size()));
+  if (it == req.end()) return {};
+  return {it->value().data(), it->value().size()};
+}
+
+ApiError routeError(const RouteMatch& match) {
+  return match.pathKnown ? ApiError(405, "METHOD_NOT_ALLOWED") : ApiError(404, "NOT_FOUND");
+}
+
+void logFailure(std::string_view where, const std::exception& e) {
+  std::fprintf(stderr, "[server] %.*s: %s\n", int(where.size()), where.data(), e.what());
+}
+
+} // namespace
+
+nlohmann::json Call::object() const {
+  nlohmann::json value = nlohmann::json::parse(body, nullptr, false);
+  if (value.is_discarded() || !value.is_object()) throw ApiError(400, "BAD_JSON");
+  return value;
+}
+
+App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer)
+    : options_(options), now_(std::move(now)), startedAt_(now_()), db_(prepareData(options).string()),
+      box_(options.data / "conf" / "kestrova" / "master.key"), members_(db_, now_),
+      sessions_(db_, box_, now_, options.sessionTtlMs), invites_(db_, now_), verifications_(db_, now_),
+      nonces_(Wire::windowMs), mailer_(mailer ? std::move(mailer) : std::make_unique<OutboxMailer>(options.data / "outbox")) {
+  ::chmod((options.data / "kestrova.sqlite3").c_str(), 0600);
+  migrate(db_);
+  sessions_.purge();
+  invites_.keepStartCode(startCodeFile(), members_.count() > 0);
+}
+
+bool App::heavy(const HttpRequest& req) const {
+  std::string_view target(req.target().data(), req.target().size());
+  std::string_view path = target.substr(0, target.find('?'));
+  if (path.substr(0, prefix.size()) != prefix) return false;
+  const RouteMatch match = matchRoute({req.method_string().data(), req.method_string().size()}, path.substr(prefix.size()));
+  return match.route && match.route->heavy;
+}
+
+HttpReply App::tooLarge(const HttpRequest& req) {
+  const Lang lang = langOf(header(req, "accept-language"));
+  const ApiError error(413, "TOO_LARGE");
+  HttpReply res;
+  const auto session = sessions_.find(bearer(req));
+  const auto seal = Wire::parseSeal(header(req, Wire::sealHeader));
+  if (session && seal) {
+    res = sealed(req, error.status, Wire::errorEnvelope(error.code, message(error.code, lang)), session->key, seal->n);
+  } else {
+    res = plainError(req, error, lang);
+  }
+  // The body was not read, so the connection cannot carry another request.
+  res.keep_alive(false);
+  return res;
+}
+
+HttpReply App::handle(const HttpRequest& req) {
+  const Lang lang = langOf(header(req, "accept-language"));
+  const std::string_view target(req.target().data(), req.target().size());
+  const auto question = target.find('?');
+  const std::string_view path = target.substr(0, question);
+  const std::string_view query = question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+  try {
+    if (path.substr(0, prefix.size()) != prefix || (path.size() > prefix.size() && path[prefix.size()] != '/')) {
+      throw ApiError(404, "NOT_FOUND");
+    }
+    const std::string_view sub = path.substr(prefix.size());
+    const RouteMatch match = matchRoute({req.method_string().data(), req.method_string().size()}, sub);
+    if (match.route && match.route->access == Access::open) {
+      Call call{req, sub, query, lang, req.body(), std::nullopt, std::nullopt};
+      const Result result = match.route->handler(*this, call);
+      return plain(req, result.status, Wire::okEnvelope(result.data));
+    }
+    return handleSealed(req, match, sub, target, lang);
+  } catch (const ApiError& e) {
+    return plainError(req, e, lang);
+  } catch (const std::exception& e) {
+    logFailure(target, e);
+    return plainError(req, ApiError(500, "INTERNAL"), lang);
+  }
+}
+
+HttpReply App::handleSealed(const HttpRequest& req, const RouteMatch& match, std::string_view path,
+                            std::string_view target, Lang lang) {
+  // Without a known session there is no key to seal with: the refusal goes plain.
+  const auto session = sessions_.find(bearer(req));
+  if (!session) {
+    if (!match.route) throw routeError(match);
+    throw ApiError(401, "AUTH_REQUIRED");
+  }
+  std::string nonce;
+  try {
+    const std::string_view sealText = header(req, Wire::sealHeader);
+    if (sealText.empty()) throw ApiError(400, "SEAL_REQUIRED");
+    const auto seal = Wire::parseSeal(sealText);
+    if (!seal) throw ApiError(400, "SEAL_INVALID");
+    nonce = seal->n;
+    const std::string_view method(req.method_string().data(), req.method_string().size());
+    const std::string aad = Wire::requestAad(method, target, seal->t, seal->n, seal->c);
+    std::string body;
+    if (!req.body().empty()) {
+      if (seal->m || header(req, "content-type") != Wire::sealedType) throw ApiError(400, "SEAL_INVALID");
+      auto opened = Wire::open(session->key, req.body(), aad);
+      if (!opened) throw ApiError(400, "SEAL_INVALID");
+      body = std::move(*opened);
+    } else {
+      const auto tag = seal->m ? Wire::unbase64(*seal->m) : std::nullopt;
+      const auto opened = tag ? Wire::open(session->key, *tag, aad) : std::nullopt;
+      if (!opened || !opened->empty()) throw ApiError(400, "SEAL_INVALID");
+    }
+    // From here on the request is authentic: it comes from the session's holder.
+    const std::int64_t now = now_();
+    if (!session->live(now)) throw ApiError(401, "AUTH_REQUIRED");
+    const std::int64_t t = *Wire::parseTimeValue(seal->t);
+    // Nonces of an earlier run are not known, so nothing made before this run started counts.
+    if (t < now - Wire::windowMs || t > now + Wire::windowMs || t < startedAt_) throw ApiError(401, "CLOCK_SKEW");
+    if (!nonces_.remember(seal->n, t, now)) throw ApiError(409, "REPLAYED");
+    if (!match.route) throw routeError(match);
+
+    auto member = members_.byId(session->memberId);
+    if (!member || member->status != "ACTIVE") throw ApiError(401, "AUTH_REQUIRED");
+    if (match.route->access == Access::admin && member->role != adminRole) throw ApiError(403, "FORBIDDEN");
+    const std::string_view query = target.find('?') == std::string_view::npos ? std::string_view()
+                                                                               : target.substr(target.find('?') + 1);
+    Call call{req, path, query, lang, std::move(body), session, std::move(member)};
+    const Result result = match.route->handler(*this, call);
+    return sealed(req, result.status, Wire::okEnvelope(result.data), session->key, nonce);
+  } catch (const ApiError& e) {
+    return sealed(req, e.status, Wire::errorEnvelope(e.code, message(e.code, lang)), session->key, nonce);
+  } catch (const std::exception& e) {
+    logFailure(target, e);
+    return sealed(req, 500, Wire::errorEnvelope("INTERNAL", message("INTERNAL", lang)), session->key, nonce);
+  }
+}
+
+bool App::loginBlocked(const std::string& email) {
+  std::lock_guard lock(loginMutex_);
+  const auto it = loginFailures_.find(email);
+  if (it == loginFailures_.end()) return false;
+  if (it->second.second + loginPenaltyMs < now_()) {
+    loginFailures_.erase(it);
+    return false;
+  }
+  return it->second.first >= maxLoginFailures;
+}
+
+void App::loginFailed(const std::string& email) {
+  std::lock_guard lock(loginMutex_);
+  // Failures for made-up addresses must not pile up for ever.
+  if (loginFailures_.size() > 10000) {
+    const std::int64_t now = now_();
+    std::erase_if(loginFailures_, [&](const auto& entry) { return entry.second.second + loginPenaltyMs < now; });
+  }
+  auto& [count, since] = loginFailures_[email];
+  if (count == 0) since = now_();
+  ++count;
+}
+
+void App::loginSucceeded(const std::string& email) {
+  std::lock_guard lock(loginMutex_);
+  loginFailures_.erase(email);
+}
+
+const std::string& App::decoyHash() {
+  std::call_once(decoyOnce_, [this] { decoyHash_ = hashPassword(Wire::base64(Wire::randomBytes(24))); });
+  return decoyHash_;
+}
+
+} // namespace server

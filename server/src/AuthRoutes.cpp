@@ -1,0 +1,177 @@
+#include "AuthRoutes.h"
+
+#include "ApiError.h"
+#include "App.h"
+#include "PasswordHash.h"
+
+#include "KestrovaWire/Base64.h"
+#include "KestrovaWire/KeyAgreement.h"
+#include "KestrovaWire/Random.h"
+#include "KestrovaWire/Wire.h"
+
+#include <cstdio>
+
+#ifndef KESTROVA_BUILD
+#define KESTROVA_BUILD "dev"
+#endif
+
+namespace server {
+namespace {
+
+struct Handshake {
+  std::string key;
+  std::string serverKey;
+  std::string salt;
+};
+
+// Runs before anything is written, so a bad client key leaves no trace.
+Handshake agree(const nlohmann::json& body) {
+  const auto clientKey = Wire::unbase64(requireString(body, "clientKey"));
+  if (!clientKey || !Wire::isPublicKey(*clientKey)) throw ApiError(400, "KEY_INVALID");
+  const Wire::KeyPair pair = Wire::KeyPair::generate();
+  const std::string salt = Wire::randomBytes(32);
+  return {Wire::sessionKey(pair.agree(*clientKey), salt), pair.publicKey(), salt};
+}
+
+std::string clientWord(const nlohmann::json& body) {
+  std::string client = optionalString(body, "client").value_or("");
+  if (client.size() > 32) client.resize(32);
+  return client;
+}
+
+nlohmann::json sessionReply(App& app, const std::string& token, const Handshake& h, const Member& member) {
+  return {
+      {"token", token},
+      {"seal", {{"serverKey", Wire::base64(h.serverKey)}, {"salt", Wire::base64(h.salt)}, {"serverTime", app.now()}}},
+      {"member", memberJson(member)},
+  };
+}
+
+} // namespace
+
+nlohmann::json openSession(App& app, const Member& member, const nlohmann::json& body) {
+  const Handshake h = agree(body);
+  const std::string token = app.sessions().create(member.id, h.key, clientWord(body));
+  return sessionReply(app, token, h, member);
+}
+
+Result health(App& app, Call&) {
+  std::string db = "up";
+  try {
+    auto lock = app.db().lock();
+    app.db().prepare("SELECT 1").run();
+  } catch (const std::exception&) {
+    db = "down";
+  }
+  return {200, {{"build", KESTROVA_BUILD}, {"db", db}}};
+}
+
+Result authStatus(App& app, Call&) { return {200, {{"setupNeeded", app.members().count() == 0}}}; }
+
+Result signupCode(App& app, Call& call) {
+  const nlohmann::json body = call.object();
+  const std::string code = requireString(body, "inviteCode");
+  const std::string email = normalizeEmail(requireString(body, "email"));
+  if (!emailAcceptable(email)) throw ApiError(400, "EMAIL_INVALID");
+  const auto invite = app.invites().usable(code);
+  if (!invite || (invite->email && normalizeEmail(*invite->email) != email)) throw ApiError(403, "INVITE_INVALID");
+  if (invite->kind == "START" && app.members().count() > 0) throw ApiError(403, "INVITE_INVALID");
+  if (app.members().byEmail(email)) throw ApiError(409, "EMAIL_TAKEN");
+
+  const auto started = app.verifications().start(invite->hash, email);
+  app.mailer().send({email, "Kestrova 인증번호 / verification number",
+                     "인증번호: " + started.number + "\nVerification number: " + started.number +
+                         "\n\n10분 안에 넣어 주세요. / Enter it within 10 minutes.\n"});
+  return {200, {{"verifyId", started.id}, {"channel", app.mailer().channel()}, {"email", email}}};
+}
+
+Result signUp(App& app, Call& call) {
+  const nlohmann::json body = call.object();
+  const std::string verifyId = requireString(body, "verifyId");
+  const std::string number = requireString(body, "number");
+  const auto name = acceptableName(requireString(body, "name"));
+  const std::string password = requireString(body, "password");
+  if (!name) throw ApiError(400, "NAME_INVALID");
+  if (!passwordAcceptable(password)) throw ApiError(400, "WEAK_PASSWORD");
+  const Handshake h = agree(body);
+  const auto checked = app.verifications().check(verifyId, number);
+  const std::string hash = hashPassword(password);
+
+  Member member;
+  std::string token;
+  bool first = false;
+  {
+    auto lock = app.db().lock();
+    Transaction t(app.db());
+    // Checked again inside the transaction: two sign-ups may race for one invite or address.
+    const auto invite = app.invites().usableByHash(checked.inviteHash);
+    if (!invite) throw ApiError(403, "INVITE_INVALID");
+    first = invite->kind == "START";
+    if (first && app.members().count() > 0) throw ApiError(403, "INVITE_INVALID");
+    if (app.members().byEmail(checked.email)) throw ApiError(409, "EMAIL_TAKEN");
+    member = app.members().create(checked.email, *name, first ? adminRole : memberRole, hash);
+    app.invites().markUsed(invite->hash, member.id);
+    app.verifications().markUsed(verifyId);
+    token = app.sessions().create(member.id, h.key, clientWord(body));
+    t.commit();
+  }
+  if (first) app.invites().keepStartCode(app.startCodeFile(), true);
+  return {200, sessionReply(app, token, h, member)};
+}
+
+Result logIn(App& app, Call& call) {
+  const nlohmann::json body = call.object();
+  const std::string email = normalizeEmail(requireString(body, "email"));
+  const std::string password = requireString(body, "password");
+  requireString(body, "clientKey");
+  if (app.loginBlocked(email)) throw ApiError(429, "TOO_MANY");
+  const auto member = app.members().byEmail(email);
+  const bool ok = verifyPassword(password, member ? member->passwordHash : app.decoyHash());
+  if (!member || !ok) {
+    app.loginFailed(email);
+    throw ApiError(401, "BAD_LOGIN");
+  }
+  if (member->status != "ACTIVE") throw ApiError(403, "ACCOUNT_LOCKED");
+  app.loginSucceeded(email);
+  return {200, openSession(app, *member, body)};
+}
+
+Result me(App&, Call& call) { return {200, memberJson(*call.member)}; }
+
+Result logOut(App& app, Call& call) {
+  app.sessions().revoke(call.session->id);
+  return {200, nlohmann::json::object()};
+}
+
+Result changePassword(App& app, Call& call) {
+  const nlohmann::json body = call.object();
+  const std::string current = requireString(body, "current");
+  const std::string next = requireString(body, "next");
+  if (!verifyPassword(current, call.member->passwordHash)) throw ApiError(403, "PASSWORD_WRONG");
+  if (!passwordAcceptable(next)) throw ApiError(400, "WEAK_PASSWORD");
+  app.members().setPassword(call.member->id, hashPassword(next));
+  // Every other sign-in ends; the one that asked stays.
+  const std::int64_t ended = app.sessions().revokeOthers(call.member->id, call.session->id);
+  return {200, {{"revoked", ended}}};
+}
+
+Result issueInvite(App& app, Call& call) {
+  const nlohmann::json body = call.object();
+  int days = 7;
+  if (const auto it = body.find("days"); it != body.end() && !it->is_null()) {
+    if (!it->is_number_integer() || it->get<std::int64_t>() < 1 || it->get<std::int64_t>() > 365) {
+      throw ApiError(400, "BAD_REQUEST");
+    }
+    days = int(it->get<std::int64_t>());
+  }
+  std::optional<std::string> email = optionalString(body, "email");
+  if (email && email->empty()) email.reset();
+  if (email) {
+    *email = normalizeEmail(*email);
+    if (!emailAcceptable(*email)) throw ApiError(400, "EMAIL_INVALID");
+  }
+  const auto issued = app.invites().issue(days, email, call.member->id);
+  return {200, {{"code", issued.code}, {"expiresOn", isoTime(issued.expiresAt)}}};
+}
+
+} // namespace server

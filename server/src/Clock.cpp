@@ -1,0 +1,16 @@
+#include "Clock.h"
+
+#include <ctime>
+
+namespace server {
+
+std::string isoTime(std::int64_t ms) {
+  const std::time_t seconds = std::time_t(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
+  std::tm tm{};
+  gmtime_r(&seconds, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return text;
+}
+
+} // namespace server

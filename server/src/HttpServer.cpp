@@ -1,0 +1,233 @@
+#include "HttpServer.h"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <cstdio>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace server {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using asio::ip::tcp;
+
+namespace {
+
+constexpr auto readTimeout = std::chrono::seconds(60);
+constexpr auto writeTimeout = std::chrono::seconds(60);
+constexpr auto graceTime = std::chrono::seconds(10);
+
+HttpReply badRequest(unsigned version) {
+  HttpReply res{http::status::bad_request, version};
+  res.set(http::field::content_type, "application/json");
+  res.body() = R"({"ok":false,"error":{"code":"BAD_REQUEST","message":"Malformed HTTP request."}})";
+  res.keep_alive(false);
+  res.prepare_payload();
+  return res;
+}
+
+} // namespace
+
+struct HttpServer::Connection {
+  std::atomic<bool> idle{true};
+  asio::any_io_executor executor; // the connection's strand
+  std::function<void()> close;    // runs on that strand
+};
+
+namespace {
+
+template <class Stream>
+asio::awaitable<void> serve(App& app, asio::thread_pool& blocking, std::size_t bodyLimit, Stream& stream,
+                            HttpServer::Connection& conn, const std::atomic<bool>& stopping) {
+  beast::flat_buffer buffer;
+  for (;;) {
+    beast::error_code ec;
+    http::request_parser<http::string_body> parser;
+    parser.header_limit(16 * 1024);
+    // The declared length is judged after the header, so the refusal can be sealed.
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+    conn.idle = true;
+    if (stopping) co_return;
+    beast::get_lowest_layer(stream).expires_after(readTimeout);
+    co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) {
+      if (ec == http::error::end_of_stream || ec == asio::error::operation_aborted || ec == beast::error::timeout ||
+          ec == asio::error::eof || ec == asio::error::connection_reset) {
+        co_return;
+      }
+      HttpReply res = badRequest(11);
+      co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
+      co_return;
+    }
+    conn.idle = false;
+    HttpReply res;
+    const auto declared = parser.content_length();
+    if (declared && *declared > bodyLimit) {
+      res = app.tooLarge(parser.get());
+    } else {
+      parser.body_limit(bodyLimit);
+      co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+      if (ec == http::error::body_limit) {
+        res = app.tooLarge(parser.get());
+      } else if (ec) {
+        co_return;
+      } else {
+        beast::get_lowest_layer(stream).expires_never();
+        HttpRequest req = parser.release();
+        if (app.heavy(req)) {
+          res = co_await asio::co_spawn(
+              blocking, [&]() -> asio::awaitable<HttpReply> { co_return app.handle(req); }, asio::use_awaitable);
+        } else {
+          res = app.handle(req);
+        }
+      }
+    }
+    if (stopping) res.keep_alive(false);
+    const bool keep = res.keep_alive();
+    beast::get_lowest_layer(stream).expires_after(writeTimeout);
+    co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
+    if (ec || !keep) co_return;
+  }
+}
+
+} // namespace
+
+HttpServer::HttpServer(App& app, const Options& options)
+    : app_(app), options_(options), ioc_(options.threads), blocking_(2), acceptor_(ioc_), grace_(ioc_), poll_(ioc_) {
+  if (options_.tlsCert) {
+    tls_ = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+    tls_->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                      asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
+    tls_->use_certificate_chain_file(options_.tlsCert->string());
+    tls_->use_private_key_file(options_.tlsKey->string(), asio::ssl::context::pem);
+  }
+}
+
+HttpServer::~HttpServer() { blocking_.join(); }
+
+unsigned short HttpServer::listen() {
+  const tcp::endpoint endpoint(asio::ip::make_address(options_.host), options_.port);
+  acceptor_.open(endpoint.protocol());
+  acceptor_.set_option(asio::socket_base::reuse_address(true));
+  acceptor_.bind(endpoint);
+  acceptor_.listen(asio::socket_base::max_listen_connections);
+  return acceptor_.local_endpoint().port();
+}
+
+void HttpServer::accept() {
+  acceptor_.async_accept(asio::make_strand(ioc_), [this](beast::error_code ec, tcp::socket socket) {
+    if (ec) {
+      if (!stopping_ && acceptor_.is_open()) accept();
+      return;
+    }
+    begin(std::move(socket));
+    accept();
+  });
+}
+
+void HttpServer::begin(tcp::socket socket) {
+  if (stopping_) return;
+  socket.set_option(tcp::no_delay(true));
+  auto conn = std::make_shared<Connection>();
+  {
+    std::lock_guard lock(mutex_);
+    connections_.insert(conn);
+  }
+  auto executor = socket.get_executor();
+  conn->executor = executor;
+  auto finished = [this, conn](std::exception_ptr) {
+    std::lock_guard lock(mutex_);
+    connections_.erase(conn);
+  };
+  if (tls_) {
+    auto stream = std::make_shared<beast::ssl_stream<beast::tcp_stream>>(std::move(socket), *tls_);
+    conn->close = [stream] { beast::get_lowest_layer(*stream).socket().close(); };
+    asio::co_spawn(
+        executor,
+        [this, stream, conn]() -> asio::awaitable<void> {
+          beast::error_code ec;
+          beast::get_lowest_layer(*stream).expires_after(readTimeout);
+          co_await stream->async_handshake(asio::ssl::stream_base::server, asio::redirect_error(asio::use_awaitable, ec));
+          if (ec) co_return;
+          co_await serve(app_, blocking_, options_.bodyLimit, *stream, *conn, stopping_);
+          beast::get_lowest_layer(*stream).expires_after(std::chrono::seconds(5));
+          co_await stream->async_shutdown(asio::redirect_error(asio::use_awaitable, ec));
+        },
+        finished);
+  } else {
+    auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
+    conn->close = [stream] { stream->socket().close(); };
+    asio::co_spawn(
+        executor,
+        [this, stream, conn]() -> asio::awaitable<void> {
+          co_await serve(app_, blocking_, options_.bodyLimit, *stream, *conn, stopping_);
+          beast::error_code ec;
+          stream->socket().shutdown(tcp::socket::shutdown_send, ec);
+        },
+        finished);
+  }
+}
+
+void HttpServer::run() {
+  asio::signal_set signals(ioc_, SIGINT, SIGTERM);
+  signals.async_wait([this](beast::error_code ec, int) {
+    if (!ec) stop();
+  });
+  accept();
+  std::vector<std::thread> threads;
+  for (int i = 1; i < options_.threads; ++i) threads.emplace_back([this] { ioc_.run(); });
+  ioc_.run();
+  for (auto& t : threads) t.join();
+}
+
+void HttpServer::waitForConnections() {
+  bool empty;
+  {
+    std::lock_guard lock(mutex_);
+    empty = connections_.empty();
+  }
+  if (empty) {
+    ioc_.stop();
+    return;
+  }
+  poll_.expires_after(std::chrono::milliseconds(20));
+  poll_.async_wait([this](beast::error_code ec) {
+    if (!ec) waitForConnections();
+  });
+}
+
+void HttpServer::stop() {
+  if (stopping_.exchange(true)) return;
+  asio::post(ioc_, [this] {
+    beast::error_code ec;
+    acceptor_.close(ec);
+    std::vector<std::shared_ptr<Connection>> idle;
+    {
+      std::lock_guard lock(mutex_);
+      for (const auto& conn : connections_) {
+        if (conn->idle) idle.push_back(conn);
+      }
+    }
+    // A connection waiting for its next request has nothing to finish.
+    for (const auto& conn : idle) asio::post(conn->executor, [conn] { conn->close(); });
+    // The last resort for connections that never finish.
+    grace_.expires_after(graceTime);
+    grace_.async_wait([this](beast::error_code ec) {
+      if (!ec) ioc_.stop();
+    });
+    waitForConnections();
+  });
+}
+
+} // namespace server

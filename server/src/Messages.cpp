@@ -1,0 +1,64 @@
+#include "Messages.h"
+
+#include <cctype>
+#include <map>
+
+namespace server {
+namespace {
+
+struct Texts {
+  const char* ko;
+  const char* en;
+};
+
+const std::map<std::string_view, Texts>& table() {
+  static const std::map<std::string_view, Texts> texts{
+      {"AUTH_REQUIRED", {"로그인이 필요합니다.", "Sign-in required."}},
+      {"SEAL_REQUIRED", {"봉인되지 않은 요청입니다.", "The request is not sealed."}},
+      {"SEAL_INVALID", {"요청의 봉인이 열리지 않습니다.", "The request's seal does not open."}},
+      {"REPLAYED", {"이미 받은 요청입니다.", "This request was already received."}},
+      {"CLOCK_SKEW",
+       {"요청 시각이 서버 시각과 너무 다릅니다. 다시 로그인해 주세요.",
+        "The request's time is too far from the server's clock. Please sign in again."}},
+      {"BAD_JSON", {"요청 본문이 올바른 JSON이 아닙니다.", "The request body is not valid JSON."}},
+      {"BAD_REQUEST", {"요청 형식이 올바르지 않습니다.", "The request is malformed."}},
+      {"TOO_LARGE", {"요청 본문이 너무 큽니다.", "The request body is too large."}},
+      {"NOT_FOUND", {"찾을 수 없습니다.", "Not found."}},
+      {"METHOD_NOT_ALLOWED", {"이 주소에 쓸 수 없는 방식입니다.", "This method is not allowed here."}},
+      {"FORBIDDEN", {"권한이 없습니다.", "You do not have permission."}},
+      {"BAD_LOGIN", {"이메일 또는 비밀번호가 맞지 않습니다.", "Wrong e-mail address or password."}},
+      {"ACCOUNT_LOCKED", {"잠긴 계정입니다. 관리자에게 문의하세요.", "This account is locked."}},
+      {"TOO_MANY", {"시도가 너무 많습니다. 잠시 뒤 다시 해 주세요.", "Too many attempts. Try again later."}},
+      {"INVITE_INVALID", {"초대코드가 맞지 않거나 만료되었습니다.", "The invite code is wrong or has expired."}},
+      {"EMAIL_INVALID", {"이메일 주소가 올바르지 않습니다.", "The e-mail address is not valid."}},
+      {"EMAIL_TAKEN", {"이미 가입된 이메일입니다.", "This e-mail address already has an account."}},
+      {"VERIFY_INVALID",
+       {"인증번호가 맞지 않거나 만료되었습니다.", "The verification number is wrong or has expired."}},
+      {"NAME_INVALID", {"이름을 넣어 주세요(100자 이내).", "Enter a name of up to 100 characters."}},
+      {"WEAK_PASSWORD",
+       {"비밀번호는 10자 이상 128자 이하여야 합니다.", "The password must have 10 to 128 characters."}},
+      {"PASSWORD_WRONG", {"지금 비밀번호가 맞지 않습니다.", "The current password is wrong."}},
+      {"KEY_INVALID", {"보안 키가 올바르지 않습니다.", "The client key is not valid."}},
+      {"INTERNAL", {"서버 내부 오류입니다.", "Internal server error."}},
+  };
+  return texts;
+}
+
+} // namespace
+
+Lang langOf(std::string_view accept) {
+  while (!accept.empty() && std::isspace(static_cast<unsigned char>(accept.front()))) accept.remove_prefix(1);
+  if (accept.empty() || accept.substr(0, 2) == "ko" || accept.substr(0, 2) == "KO" || accept.front() == '*') {
+    return Lang::ko;
+  }
+  return Lang::en;
+}
+
+std::string message(std::string_view code, Lang lang) {
+  const auto& texts = table();
+  const auto it = texts.find(code);
+  if (it == texts.end()) return std::string(code);
+  return lang == Lang::ko ? it->second.ko : it->second.en;
+}
+
+} // namespace server

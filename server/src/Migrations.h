@@ -1,0 +1,16 @@
+#pragma once
+// The store's schema, one numbered step at a time, recorded in PRAGMA user_version.
+#include <string_view>
+#include <vector>
+
+namespace server {
+
+class Database;
+
+// Every step in order; step i brings the schema from version i to i + 1.
+const std::vector<std::string_view>& migrations();
+// Applies the steps the database has not seen, each in its own transaction. Refuses a database
+// written by a newer server.
+void migrate(Database& db);
+
+} // namespace server

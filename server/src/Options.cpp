@@ -1,0 +1,62 @@
+#include "Options.h"
+
+#include <charconv>
+
+namespace server {
+namespace {
+
+template <typename T>
+T number(const std::string& flag, const std::string& text, T low, T high) {
+  T value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    throw UsageError(flag + ": not a number in range: " + text);
+  }
+  return value;
+}
+
+} // namespace
+
+const char* usage() {
+  return "usage: kestrova-server --data DIR --listen HOST:PORT [--tls-cert FILE --tls-key FILE]\n"
+         "                       [--body-limit BYTES] [--session-days N] [--threads N]\n";
+}
+
+Options parseOptions(const std::vector<std::string>& args) {
+  Options o;
+  bool listen = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    if (i + 1 >= args.size()) throw UsageError(flag + ": missing value");
+    const std::string& value = args[++i];
+    if (flag == "--data") {
+      o.data = value;
+    } else if (flag == "--listen") {
+      const auto colon = value.rfind(':');
+      if (colon == std::string::npos || colon == 0) throw UsageError("--listen: expected HOST:PORT");
+      std::string host = value.substr(0, colon);
+      if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+      o.host = host;
+      o.port = number<unsigned short>(flag, value.substr(colon + 1), 0, 65535);
+      listen = true;
+    } else if (flag == "--tls-cert") {
+      o.tlsCert = value;
+    } else if (flag == "--tls-key") {
+      o.tlsKey = value;
+    } else if (flag == "--body-limit") {
+      o.bodyLimit = number<std::size_t>(flag, value, 1024, std::size_t(1) << 34);
+    } else if (flag == "--session-days") {
+      o.sessionTtlMs = number<std::int64_t>(flag, value, 1, 3650) * 24 * 3600 * 1000;
+    } else if (flag == "--threads") {
+      o.threads = number<int>(flag, value, 1, 64);
+    } else {
+      throw UsageError("unknown option " + flag);
+    }
+  }
+  if (o.data.empty()) throw UsageError("--data is required");
+  if (!listen) throw UsageError("--listen is required");
+  if (o.tlsCert.has_value() != o.tlsKey.has_value()) throw UsageError("--tls-cert and --tls-key go together");
+  return o;
+}
+
+} // namespace server

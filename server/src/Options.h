@@ -1,0 +1,32 @@
+#pragma once
+// The command line: kestrova-server --data DIR --listen HOST:PORT [--tls-cert F --tls-key F]
+// [--body-limit BYTES] [--session-days N] [--threads N]
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct Options {
+  std::filesystem::path data;
+  std::string host = "127.0.0.1";
+  unsigned short port = 0; // 0: any free port; the bound one is printed
+  std::optional<std::filesystem::path> tlsCert;
+  std::optional<std::filesystem::path> tlsKey;
+  std::size_t bodyLimit = 64u << 20;
+  std::int64_t sessionTtlMs = 30LL * 24 * 3600 * 1000;
+  int threads = 4;
+};
+
+class UsageError : public std::invalid_argument {
+public:
+  using std::invalid_argument::invalid_argument;
+};
+
+Options parseOptions(const std::vector<std::string>& args);
+const char* usage();
+
+} // namespace server

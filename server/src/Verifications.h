@@ -1,0 +1,42 @@
+#pragma once
+// The six-digit numbers that prove a new member reads the invited address. A number is valid for
+// ten minutes and five tries; only its hash is stored.
+#include "Clock.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace server {
+
+class Database;
+
+class Verifications {
+public:
+  static constexpr std::int64_t lifetimeMs = 10 * 60 * 1000;
+  static constexpr int maxAttempts = 5;
+
+  Verifications(Database& db, NowMs now) : db_(db), now_(std::move(now)) {}
+
+  struct Started {
+    std::string id;
+    std::string number;
+  };
+  Started start(std::string_view inviteHash, std::string_view email);
+
+  struct Checked {
+    std::string inviteHash;
+    std::string email;
+  };
+  // Throws ApiError VERIFY_INVALID for an unknown, used, expired or exhausted verification and
+  // for a wrong number, which counts as a try.
+  Checked check(std::string_view id, std::string_view number);
+  // Caller holds the database lock and a transaction.
+  void markUsed(std::string_view id);
+
+private:
+  Database& db_;
+  NowMs now_;
+};
+
+} // namespace server

@@ -1,0 +1,37 @@
+// kestrova-server: the shared server. Prints "listening on HOST:PORT" once it accepts requests.
+#include "App.h"
+#include "HttpServer.h"
+#include "Options.h"
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  server::Options options;
+  try {
+    options = server::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const server::UsageError& e) {
+    std::fprintf(stderr, "kestrova-server: %s\n%s", e.what(), server::usage());
+    return 2;
+  }
+  try {
+    server::App app(options);
+    server::HttpServer http(app, options);
+    const unsigned short port = http.listen();
+    const bool v6 = options.host.find(':') != std::string::npos;
+    std::printf("kestrova-server listening on %s%s%s:%u\n", v6 ? "[" : "", options.host.c_str(), v6 ? "]" : "", port);
+    std::fflush(stdout);
+    http.run();
+    app.db().checkpoint();
+    std::printf("kestrova-server stopped\n");
+    std::fflush(stdout);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kestrova-server: %s\n", e.what());
+    return 1;
+  }
+}

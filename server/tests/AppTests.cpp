@@ -1,0 +1,107 @@
+// The request handling without the network, on a clock the test moves.
+#include "App.h"
+#include "AuthRoutes.h"
+#include "Messages.h"
+
+#include "KestrovaWire/Base64.h"
+#include "KestrovaWire/Cipher.h"
+#include "KestrovaWire/Envelope.h"
+#include "KestrovaWire/KeyAgreement.h"
+#include "KestrovaWire/Random.h"
+#include "KestrovaWire/SealHeader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace server;
+namespace fs = std::filesystem;
+namespace http = boost::beast::http;
+
+namespace {
+
+class AppTest : public ::testing::Test {
+protected:
+  AppTest() : dir(fs::temp_directory_path() / ("kestrova-app-" + Wire::hex(Wire::randomBytes(6)))) {
+    options.data = dir;
+    app = std::make_unique<App>(options, [this] { return now; });
+    member = app->members().create("a@example.com", "A", "MEMBER", "h");
+    Wire::KeyPair pair = Wire::KeyPair::generate();
+    const auto reply = openSession(*app, member, {{"clientKey", Wire::base64(pair.publicKey())}, {"client", "TEST"}});
+    token = reply["token"];
+    key = Wire::sessionKey(pair.agree(*Wire::unbase64(reply["seal"]["serverKey"].get<std::string>())),
+                           *Wire::unbase64(reply["seal"]["salt"].get<std::string>()));
+  }
+  ~AppTest() override {
+    app.reset();
+    fs::remove_all(dir);
+  }
+
+  // GET /api/v1/auth/me sealed at time t; the reply's code ("" for success).
+  std::string me(std::int64_t t) {
+    Wire::SealFields f{std::to_string(t), Wire::makeNonce(), "", std::nullopt};
+    f.m = Wire::base64(Wire::seal(key, "", Wire::requestAad("GET", "/api/v1/auth/me", f.t, f.n, "")));
+    HttpRequest req{http::verb::get, "/api/v1/auth/me", 11};
+    req.set(http::field::authorization, "Bearer " + token);
+    req.set("x-kestrova-seal", Wire::formatSeal(f));
+    const HttpReply res = app->handle(req);
+    const auto opened =
+        Wire::open(key, res.body(), Wire::replyAad(f.n, res.result_int(), std::string(res["x-kestrova-type"]), "", ""));
+    if (!opened) return "UNOPENED";
+    const auto env = Wire::readEnvelope(*opened);
+    return env.kind == Wire::EnvelopeReading::Kind::data ? "" : env.code;
+  }
+
+  fs::path dir;
+  Options options;
+  std::int64_t now = 1'700'000'000'000;
+  std::unique_ptr<App> app;
+  Member member;
+  std::string token;
+  std::string key;
+};
+
+} // namespace
+
+TEST_F(AppTest, TimeWindowAroundTheServersClock) {
+  EXPECT_EQ(me(now), "");
+  EXPECT_EQ(me(now + 5 * 60 * 1000), "");
+  EXPECT_EQ(me(now + 5 * 60 * 1000 + 1), "CLOCK_SKEW");
+  now += 10 * 60 * 1000;
+  EXPECT_EQ(me(now - 5 * 60 * 1000), "");
+  EXPECT_EQ(me(now - 5 * 60 * 1000 - 1), "CLOCK_SKEW");
+}
+
+TEST_F(AppTest, IdleSessionsExpireWithASealedRefusal) {
+  EXPECT_EQ(me(now), "");
+  now += options.sessionTtlMs + 1;
+  EXPECT_EQ(me(now), "AUTH_REQUIRED");
+}
+
+TEST_F(AppTest, StartCodeIsWrittenOnFirstStartOnly) {
+  EXPECT_TRUE(fs::exists(app->startCodeFile()));
+  app.reset();
+  app = std::make_unique<App>(options, [this] { return now; });
+  EXPECT_FALSE(fs::exists(app->startCodeFile())); // a member exists now
+}
+
+TEST_F(AppTest, RepeatedLoginFailuresAreHeldOff) {
+  const auto login = [&] {
+    HttpRequest req{http::verb::post, "/api/v1/auth/login", 11};
+    req.body() = nlohmann::json{{"email", "a@example.com"}, {"password", "wrong"}, {"clientKey", "x"}}.dump();
+    return Wire::readEnvelope(app->handle(req).body()).code;
+  };
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(login(), "BAD_LOGIN");
+  EXPECT_EQ(login(), "TOO_MANY");
+  now += 16 * 60 * 1000;
+  EXPECT_EQ(login(), "BAD_LOGIN");
+}
+
+TEST(Messages, LanguageOfTheRequest) {
+  EXPECT_EQ(langOf(""), Lang::ko);
+  EXPECT_EQ(langOf("ko-KR,ko;q=0.9"), Lang::ko);
+  EXPECT_EQ(langOf("en-US"), Lang::en);
+  EXPECT_EQ(langOf("*"), Lang::ko);
+  EXPECT_EQ(message("AUTH_REQUIRED", Lang::en), "Sign-in required.");
+  EXPECT_EQ(message("SOMETHING_NEW", Lang::ko), "SOMETHING_NEW");
+}

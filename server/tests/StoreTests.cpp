@@ -1,0 +1,216 @@
+#include "Database.h"
+#include "Invites.h"
+#include "Members.h"
+#include "Migrations.h"
+#include "NonceBook.h"
+#include "Options.h"
+#include "PasswordHash.h"
+#include "SecretBox.h"
+#include "Sessions.h"
+
+#include "KestrovaWire/Cipher.h"
+#include "KestrovaWire/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace server;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+  TempDir() : path(fs::temp_directory_path() / ("kestrova-host-" + Wire::hex(Wire::randomBytes(6)))) {
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  fs::path path;
+};
+
+unsigned mode(const fs::path& p) {
+  struct stat st{};
+  stat(p.c_str(), &st);
+  return st.st_mode & 0777;
+}
+
+struct Store {
+  TempDir dir;
+  std::int64_t now = 1'700'000'000'000;
+  NowMs clock = [this] { return now; };
+  Database db{(dir.path / "db.sqlite3").string()};
+  Store() { migrate(db); }
+};
+
+} // namespace
+
+TEST(PasswordHash, VerifiesOnlyTheRightPasswordAndItsOwnFormat) {
+  const std::string stored = hashPassword("correct horse battery", {10, 8, 1});
+  EXPECT_EQ(stored.rfind("scrypt$10$8$1$", 0), 0u);
+  EXPECT_TRUE(verifyPassword("correct horse battery", stored));
+  EXPECT_FALSE(verifyPassword("correct horse batterx", stored));
+  EXPECT_FALSE(verifyPassword("", stored));
+  EXPECT_NE(hashPassword("same", {10, 8, 1}), hashPassword("same", {10, 8, 1})); // salted
+  std::string flipped = stored;
+  flipped[flipped.size() - 3] = flipped[flipped.size() - 3] == 'A' ? 'B' : 'A';
+  EXPECT_FALSE(verifyPassword("correct horse battery", flipped));
+  for (const char* bad : {"", "scrypt", "bcrypt$10$8$1$AAAA$AAAA", "scrypt$99$8$1$AAAA$AAAA", "scrypt$10$8$1$!!$AAAA"}) {
+    EXPECT_FALSE(verifyPassword("x", bad)) << bad;
+  }
+  EXPECT_TRUE(verifyPassword("default cost", hashPassword("default cost")));
+}
+
+TEST(PasswordHash, AcceptableLengths) {
+  EXPECT_FALSE(passwordAcceptable("123456789"));
+  EXPECT_TRUE(passwordAcceptable("1234567890"));
+  EXPECT_TRUE(passwordAcceptable("비밀번호는열글자입니다")); // ten code points, thirty bytes
+  EXPECT_FALSE(passwordAcceptable("비밀번호아홉글자임"));
+  EXPECT_FALSE(passwordAcceptable(std::string(4097, 'a')));
+}
+
+TEST(NonceBook, RefusesTheSecondSightingAndForgetsOldBuckets) {
+  NonceBook book(300000);
+  const std::int64_t now = 1'000'000'000;
+  EXPECT_TRUE(book.remember("a", now, now));
+  EXPECT_FALSE(book.remember("a", now, now + 10));
+  EXPECT_TRUE(book.remember("b", now, now));
+  EXPECT_TRUE(book.remember("a", now + 5000, now)); // another time: another request
+  EXPECT_EQ(book.size(), 3u);
+  // Ten minutes on, requests of then cannot pass the time check and are forgotten.
+  EXPECT_TRUE(book.remember("c", now + 600000, now + 600000));
+  EXPECT_EQ(book.size(), 1u);
+}
+
+TEST(Migrations, FreshStoreReachesTheLatestVersionOnce) {
+  Store s;
+  EXPECT_EQ(s.db.userVersion(), int(migrations().size()));
+  migrate(s.db);
+  EXPECT_EQ(s.db.userVersion(), int(migrations().size()));
+  s.db.exec("PRAGMA user_version = 99");
+  EXPECT_THROW(migrate(s.db), DatabaseError);
+}
+
+TEST(SecretBox, KeyFileIsPrivateAndSecretsAreBoundToTheirRow) {
+  TempDir dir;
+  const fs::path file = dir.path / "conf" / "master.key";
+  const SecretBox box(file);
+  EXPECT_EQ(mode(file), 0600u);
+  EXPECT_EQ(mode(file.parent_path()), 0700u);
+  const std::string sealed = box.seal("secret", "row-1");
+  EXPECT_EQ(box.open(sealed, "row-1"), "secret");
+  EXPECT_FALSE(box.open(sealed, "row-2"));
+  EXPECT_EQ(SecretBox(file).open(sealed, "row-1"), "secret"); // the same key is read back
+  chmod(file.c_str(), 0644);
+  SecretBox again(file);
+  EXPECT_EQ(mode(file), 0600u);
+  std::ofstream(file) << "damaged\n";
+  EXPECT_THROW(SecretBox{file}, std::runtime_error);
+}
+
+TEST(Sessions, LifeOfASession) {
+  Store s;
+  const SecretBox box(std::string(32, 'k'));
+  Members members(s.db, s.clock);
+  const auto me = members.create("me@example.com", "me", "MEMBER", "h");
+  const auto other = members.create("other@example.com", "other", "MEMBER", "h");
+  constexpr std::int64_t day = 24LL * 3600 * 1000;
+  Sessions sessions(s.db, box, s.clock, 30 * day);
+
+  const std::string key(32, 'x');
+  const std::string a = sessions.create(me.id, key, "MACOS");
+  const std::string b = sessions.create(me.id, key, "MACOS");
+  const std::string c = sessions.create(other.id, key, "MACOS");
+  EXPECT_EQ(a.size(), 43u);
+  ASSERT_TRUE(sessions.find(a));
+  EXPECT_EQ(sessions.find(a)->key, key);
+  EXPECT_FALSE(sessions.find("never issued"));
+  EXPECT_FALSE(sessions.find(""));
+
+  // Read back from the database by another instance, the key sealed at rest.
+  Sessions fresh(s.db, box, s.clock, 30 * day);
+  EXPECT_EQ(fresh.find(b)->memberId, me.id);
+  auto raw = s.db.prepare("SELECT key_sealed FROM sessions");
+  while (raw.step()) EXPECT_EQ(raw.text(0).find(key), std::string::npos);
+  EXPECT_FALSE(Sessions(s.db, SecretBox(std::string(32, 'z')), s.clock, 30 * day).find(a));
+
+  // Password change: every other session of the member ends.
+  EXPECT_EQ(sessions.revokeOthers(me.id, Sessions::idOf(a)), 1);
+  EXPECT_TRUE(sessions.find(a)->live(s.now));
+  EXPECT_FALSE(sessions.find(b)->live(s.now));
+  EXPECT_TRUE(sessions.find(c)->live(s.now));
+
+  // Use slides the end forward; thirty idle days end it.
+  s.now += 20 * day;
+  EXPECT_TRUE(sessions.find(a)->live(s.now));
+  EXPECT_EQ(sessions.find(a)->expiresAt, s.now + 30 * day);
+  s.now += 31 * day;
+  const auto ended = sessions.find(a);
+  ASSERT_TRUE(ended); // still known, so its refusal can be sealed
+  EXPECT_FALSE(ended->live(s.now));
+  EXPECT_FALSE(Sessions(s.db, box, s.clock, 30 * day).find(a)->live(s.now));
+
+  sessions.revoke(Sessions::idOf(c));
+  EXPECT_FALSE(sessions.find(c)->live(s.now));
+  // Ended sessions are forgotten after a month.
+  s.now += 40 * day;
+  sessions.purge();
+  EXPECT_FALSE(sessions.find(a));
+  EXPECT_FALSE(sessions.find(c));
+}
+
+TEST(Invites, CodesAndTheStartCode) {
+  EXPECT_EQ(normalizeCode(" abcd-efgh jkmn\n"), "ABCDEFGHJKMN");
+  const std::string code = makeCode();
+  EXPECT_EQ(code.size(), 14u);
+  EXPECT_EQ(code[4], '-');
+
+  Store s;
+  Invites invites(s.db, s.clock);
+  const auto issued = invites.issue(2, std::nullopt, "admin");
+  EXPECT_TRUE(invites.usable(issued.code));
+  EXPECT_TRUE(invites.usable(normalizeCode(issued.code)));
+  s.now += 3LL * 24 * 3600 * 1000;
+  EXPECT_FALSE(invites.usable(issued.code)); // expired
+
+  const fs::path file = s.dir.path / "conf" / "kestrova" / "bootstrap-invite.txt";
+  invites.keepStartCode(file, false);
+  EXPECT_EQ(mode(file), 0600u);
+  std::string start;
+  std::getline(std::ifstream(file), start);
+  EXPECT_EQ(invites.usable(start)->kind, "START");
+  invites.keepStartCode(file, false);
+  std::string same;
+  std::getline(std::ifstream(file), same);
+  EXPECT_EQ(same, start);
+  fs::remove(file);
+  invites.keepStartCode(file, false);
+  std::string renewed;
+  std::getline(std::ifstream(file), renewed);
+  EXPECT_NE(renewed, start);
+  EXPECT_FALSE(invites.usable(start)); // only the newest start code counts
+  invites.keepStartCode(file, true);
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(Options, CommandLine) {
+  const Options o = parseOptions({"--data", "/d", "--listen", "127.0.0.1:0", "--body-limit", "4096"});
+  EXPECT_EQ(o.data, "/d");
+  EXPECT_EQ(o.port, 0);
+  EXPECT_EQ(o.bodyLimit, 4096u);
+  EXPECT_EQ(parseOptions({"--data", "/d", "--listen", "[::1]:8080"}).host, "::1");
+  EXPECT_EQ(Options{}.bodyLimit, 64u << 20);
+  const std::vector<std::vector<std::string>> bad{
+      {},
+      {"--data", "/d"},
+      {"--listen", "127.0.0.1:1"},
+      {"--data", "/d", "--listen", "127.0.0.1"},
+      {"--data", "/d", "--listen", "127.0.0.1:70000"},
+      {"--data", "/d", "--listen", "127.0.0.1:1", "--tls-cert", "c"},
+      {"--data", "/d", "--listen", "127.0.0.1:1", "--what", "x"},
+      {"--data"},
+  };
+  for (const auto& args : bad) EXPECT_THROW(parseOptions(args), UsageError);
+}
