@@ -1,21 +1,11 @@
 #include "Comparison.h"
 
+#include "Session.h"
+
 #include <map>
-#include <mutex>
 
 namespace kestrova {
 namespace {
-
-// Sessions do not carry the comparison themselves, so it is kept here by session.
-struct Held {
-  std::mutex lock;
-  std::map<const Session*, std::shared_ptr<const Model>> past;
-};
-
-Held& held() {
-  static Held h;
-  return h;
-}
 
 // The element's direct parts (columns of a table, members of a class), by id.
 std::map<std::string, Json> partsOf(const Model& model, const std::string& element) {
@@ -35,16 +25,10 @@ bool elementDiffers(const Model& past, const Model& now, const std::string& elem
 } // namespace
 
 void holdComparison(const Session& session, const Model* pastModel) {
-  std::lock_guard<std::mutex> guard(held().lock);
-  if (pastModel) held().past[&session] = std::make_shared<const Model>(*pastModel);
-  else held().past.erase(&session);
+  session.holdPast(pastModel ? std::make_shared<const Model>(*pastModel) : nullptr);
 }
 
-std::shared_ptr<const Model> heldComparison(const Session& session) {
-  std::lock_guard<std::mutex> guard(held().lock);
-  const auto it = held().past.find(&session);
-  return it == held().past.end() ? nullptr : it->second;
-}
+std::shared_ptr<const Model> heldComparison(const Session& session) { return session.heldPast(); }
 
 DiagramDifferences diagramDifferences(const Model& past, const Model& now, const std::string& diagramId) {
   DiagramDifferences out;

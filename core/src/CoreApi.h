@@ -11,7 +11,7 @@ class CoreApi {
 public:
   std::string open(SqlDb& db, const std::string& fileName);
   void exportTo(SqlDb& db) const;
-  // Compares the open model with a past project file (none: with the state last marked saved).
+  // Holds a past project file beside the open model for comparisons (none lets it go).
   std::string compare(SqlDb* past, const std::string& argsJson);
   // Runs the named JSON operation with its positional arguments (a JSON array as text).
   std::string call(const std::string& method, const std::string& argsJson);

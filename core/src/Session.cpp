@@ -48,6 +48,7 @@ Json Session::open(SqlDb& db, const std::string& fileName) {
   model_ = std::move(read.model);
   const std::string stored = text(model_.meta, "name");
   name_ = stored.empty() ? baseName(fileName) : stored;
+  past_.reset();
   steps_.clear();
   position_ = 0;
   saved_ = editCount_ = revision_ = 0;

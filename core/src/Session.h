@@ -5,6 +5,7 @@
 #include "Model.h"
 #include "Sql.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ public:
   void setMeasure(Measure measure) { measure_ = std::move(measure); }
   long long revision() const { return revision_; }
 
+  // A past revision held beside the open project for comparisons; dropped when another project opens.
+  // It is no part of the model, so a query may set it.
+  void holdPast(std::shared_ptr<const Model> past) const { past_ = std::move(past); }
+  std::shared_ptr<const Model> heldPast() const { return past_; }
+
   const Model& model() const { return model_; }
   Model& model() { return model_; }
   const std::string& name() const { return name_; }
@@ -69,6 +75,7 @@ private:
   std::string clientId_;
   std::set<std::string> applied_; // "client#seq" of changes already in the model
   Measure measure_ = approximateWidth;
+  mutable std::shared_ptr<const Model> past_;
 };
 
 } // namespace kestrova
