@@ -4,8 +4,12 @@
 // (CoreQueue); the context is made, used and released only there. Asynchronous calls are QCoro
 // tasks that run one job on the worker and resume the caller on the caller's own thread, which
 // must run a Qt event loop. Engines share nothing.
+#include "CoreColumns.h"
+#include "CoreDeletePlan.h"
+#include "CoreInspected.h"
 #include "CoreQueue.h"
 #include "CoreRecords.h"
+#include "CoreScene.h"
 #include "Gzip.h"
 #include "JSONValue.h"
 #include "ScriptValue.h"
@@ -55,6 +59,7 @@ private:
 using CoreArgs = std::vector<CoreArg>;
 
 class ScriptContext;
+class PreparedScene;
 
 class CoreEngine : public std::enable_shared_from_this<CoreEngine> {
 public:
@@ -65,6 +70,16 @@ public:
   using Opened = CoreRecord::Opened;
   using Applied = CoreRecord::Applied;
   using Stepped = CoreRecord::Stepped;
+  using DeletePlan = CoreRecord::DeletePlan;
+  using DiagramDeletePlan = CoreRecord::DiagramDeletePlan;
+  using CompareCounts = CoreRecord::CompareCounts;
+  using Inspected = CoreRecord::Inspected;
+  using TreeRow = CoreRecord::TreeRow;
+  using Found = CoreRecord::Found;
+  using Columns = CoreRecord::Columns;
+  using FkSpec = CoreRecord::FkSpec;
+  // The positional arguments of an edit: JSON values only, written as JSON text for the core.
+  using EditArgs = std::vector<nlohmann::json>;
 
   // The bridge's error. Its description is the translated message with the payload as {0}.
   class Failure : public std::exception {
@@ -134,6 +149,40 @@ public:
   QCoro::Task<EditState> markSaved();
   QCoro::Task<EditState> editState();
 
+  // Edits. The body goes to the server unchanged; its answers come back one at a time, in
+  // revision order. The arguments are written as JSON before any queue work: a value the writer
+  // refuses throws JSONWriter::Error and nothing reaches the core.
+  QCoro::Task<QByteArray> opBody(QString op, EditArgs args);
+  // The server's answer to this window's edit, another member's change, and the answer to an
+  // undo or redo step. Bytes that are not UTF-8 cross with U+FFFD in their place.
+  QCoro::Task<Applied> applyAnswer(QByteArray answer);
+  QCoro::Task<Applied> applyRemote(QByteArray change);
+  QCoro::Task<Applied> adopt(QByteArray answer);
+  // The undo (forward false) or redo step to post; none when there is nothing to step.
+  QCoro::Task<std::optional<Stepped>> stepBack(bool forward, std::int64_t revision);
+
+  // Delete plans, the comparison with a past revision, and the model check.
+  QCoro::Task<DeletePlan> deletePlan(QString diagram, QList<QString> shapes);
+  QCoro::Task<DiagramDeletePlan> diagramDeletePlan(QString diagram, bool elements);
+  // Holds the past revision's project file beside the model; none lets it go.
+  QCoro::Task<void> compare(std::optional<QByteArray> revision);
+  QCoro::Task<std::optional<CompareCounts>> compareCounts(QString diagram);
+  QCoro::Task<QString> check();
+
+  // Looking at the model.
+  QCoro::Task<Inspected> inspect(std::optional<QString> node, std::optional<QString> diagram,
+                                 std::optional<QString> shape);
+  // The rows under a tree key; none for the top level.
+  QCoro::Task<QList<TreeRow>> children(std::optional<QString> key);
+  QCoro::Task<QList<QString>> expanded();
+  QCoro::Task<Found> find(QString query);
+  // KestrovaCore.forms[method](...args) in the synchronous, never-failing form: the answer when
+  // it is a JSON object or array, else none. Main thread only, never on the engine's worker.
+  std::optional<JSONValue> formsNow(const QString& method, const CoreArgs& args);
+  QCoro::Task<std::optional<Columns>> columns(QString table);
+  // The relationship sheet's data for a relationship's shape or element; none for anything else.
+  QCoro::Task<std::optional<FkSpec>> fkSpec(std::optional<QString> diagram, QString id);
+
   // One gzip member unpacked, with an output cap and the trailer checked; none when unsound.
   static std::optional<QByteArray> gunzip(const QByteArray& data, qsizetype cap = Gzip::defaultCap) {
     return Gzip::gunzip(data, cap);
@@ -162,6 +211,10 @@ private:
   JSValueRef callCore(const QString& group, const QString& op, const CoreArgs& args);
   QByteArray callForText(const QString& op, const CoreArgs& args);
   std::optional<QByteArray> syncText(const QString& group, const QString& op, const CoreArgs& args);
+  QCoro::Task<Applied> applied(QString op, QByteArray bytes);
+  // KestrovaCore[op](...args) for answers that may be null: a script exception is thrown as
+  // Failure; no answer, null or no text give none; anything else (undefined too) gives its text.
+  std::optional<QByteArray> callForNullable(const QString& op, const CoreArgs& args);
 
   template <class F>
   auto runSync(F body) -> std::invoke_result_t<F&>;
@@ -169,6 +222,44 @@ private:
   const QString clientId_;
   std::unique_ptr<Worker> worker_;
   CoreQueue queue_;
+
+  // ---- Scenes, previews, pictures, lines and palette tools (CoreEngineScenes.cpp) ----
+public:
+  using Line = CoreScene::Line;
+  using LineMenu = CoreScene::LineMenu;
+  using Tool = CoreScene::Tool;
+
+  // The diagram drawn by the core, prepared, with the pictures it shows already set. `view` holds
+  // the window's drawing options and reaches the core unchanged, key by key. Throws Failure, or
+  // the scene decoder's error when the core's answer is no scene.
+  QCoro::Task<std::shared_ptr<const PreparedScene>> scene(QString diagram, bool dark, JSONValue::Object view);
+  // An edit being dragged, as it would look. The arguments are written as JSON text before any
+  // queue work: a value the writer refuses throws JSONWriter::Error and nothing reaches the core.
+  QCoro::Task<std::shared_ptr<const PreparedScene>> preview(QString diagram, QString op, EditArgs args, bool dark,
+                                                            JSONValue::Object view);
+  // The geometry of every connector of the diagram, by shape id.
+  QCoro::Task<QMap<QString, Line>> lines(QString diagram);
+  // The line menu's proposals in the synchronous, never-failing form; `bend` is the index of the
+  // point the pointer was on. Main thread only, never on the engine's worker.
+  std::optional<LineMenu> lineMenuNow(const QString& diagram, const QString& shape, std::optional<std::int64_t> bend);
+  QCoro::Task<QList<Tool>> tools(QString diagram);
+  // Never fail: every fault gives none.
+  QCoro::Task<std::optional<QString>> toolHint(QString diagram, QString tool, std::optional<QString> first);
+  QCoro::Task<std::optional<QString>> pickToolEnd(QString diagram, QString tool, std::optional<QString> first,
+                                                  QString shape);
+  // The edit that makes what a tool reported: the operation's name, then its arguments; none when
+  // the tool makes nothing. `request` is written as JSON text as preview's arguments are.
+  QCoro::Task<std::optional<EditArgs>> createRequest(QString diagram, nlohmann::json request);
+
+private:
+  // Worker-only.
+  std::shared_ptr<const PreparedScene> preparedWithPictures(const QByteArray& json);
+  std::optional<QImage> picture(const QString& reference);
+  QByteArray sceneText(const QString& op, const QString& label, const CoreArgs& args);
+  std::optional<QString> optionalText(const QString& op, const CoreArgs& args);
+
+  // Decoded pictures by key (the reference without its scheme), kept for the engine's life.
+  QHash<QString, QImage> pictures_;
 };
 
 // The awaiter of one queue job: posts the job, and when it is done posts the caller's

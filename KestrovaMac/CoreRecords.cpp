@@ -93,6 +93,37 @@ std::optional<std::int64_t> optionalInteger(const nlohmann::json& object, const 
 
 bool boolean(const nlohmann::json& object, const char* key) { return asBoolean(required(object, key), key); }
 
+const nlohmann::json& required(const nlohmann::json& object, const char* key) { return CoreRecord::required(object, key); }
+
+const nlohmann::json& array(const nlohmann::json& object, const char* key) {
+  const auto& value = required(object, key);
+  if (!value.is_array()) fail(key, "expected an array");
+  return value;
+}
+
+const nlohmann::json* optionalArray(const nlohmann::json& object, const char* key) {
+  const auto* value = find(object, key);
+  if (value && !value->is_array()) fail(key, "expected an array");
+  return value;
+}
+
+namespace {
+QList<QString> texts(const nlohmann::json& list, const char* key) {
+  QList<QString> out;
+  out.reserve(qsizetype(list.size()));
+  for (const auto& item : list) out.push_back(asText(item, key));
+  return out;
+}
+} // namespace
+
+QList<QString> textList(const nlohmann::json& object, const char* key) { return texts(array(object, key), key); }
+
+std::optional<QList<QString>> optionalTextList(const nlohmann::json& object, const char* key) {
+  const auto* list = optionalArray(object, key);
+  if (!list) return std::nullopt;
+  return texts(*list, key);
+}
+
 } // namespace Field
 
 nlohmann::json parse(const QByteArray& utf8) {

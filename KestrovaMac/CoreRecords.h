@@ -40,6 +40,13 @@ std::optional<QString> optionalText(const nlohmann::json& object, const char* ke
 std::int64_t integer(const nlohmann::json& object, const char* key);
 std::optional<std::int64_t> optionalInteger(const nlohmann::json& object, const char* key);
 bool boolean(const nlohmann::json& object, const char* key);
+// The member itself; DecodeError when it is missing or null.
+const nlohmann::json& required(const nlohmann::json& object, const char* key);
+// The member as an array: required, or none when missing or null; DecodeError for another type.
+const nlohmann::json& array(const nlohmann::json& object, const char* key);
+const nlohmann::json* optionalArray(const nlohmann::json& object, const char* key);
+QList<QString> textList(const nlohmann::json& object, const char* key);
+std::optional<QList<QString>> optionalTextList(const nlohmann::json& object, const char* key);
 // The readers of single values, with `key` naming the value in errors.
 QString asText(const nlohmann::json& value, const std::string& key);
 std::int64_t asInteger(const nlohmann::json& value, const std::string& key);
@@ -135,14 +142,35 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsList : std::false_type {};
+template <class T>
+struct IsList<QList<T>> : std::true_type {};
 
-// One parsed JSON value as T: a record (T::decode), JSONValue, nlohmann::json itself, or
-// std::optional of one of them, which JSON null gives as none.
+// Each element of a JSON array decoded with T::decode; one bad element fails the whole list.
+template <class T>
+QList<T> records(const nlohmann::json& array) {
+  QList<T> out;
+  out.reserve(qsizetype(array.size()));
+  for (const auto& item : array) out.push_back(T::decode(item));
+  return out;
+}
+
+// One parsed JSON value as T: a record (T::decode), a text, JSONValue, nlohmann::json itself, a
+// QList of one of them (a JSON array), or std::optional of one, which JSON null gives as none.
 template <class T>
 T decodeAs(const nlohmann::json& json) {
   if constexpr (IsOptional<T>::value) {
     if (json.is_null()) return std::nullopt;
     return decodeAs<typename T::value_type>(json);
+  } else if constexpr (IsList<T>::value) {
+    if (!json.is_array()) throw DecodeError("expected an array");
+    T out;
+    out.reserve(qsizetype(json.size()));
+    for (const auto& item : json) out.push_back(decodeAs<typename T::value_type>(item));
+    return out;
+  } else if constexpr (std::is_same_v<T, QString>) {
+    return Field::asText(json, "text");
   } else if constexpr (std::is_same_v<T, nlohmann::json>) {
     return json;
   } else if constexpr (std::is_same_v<T, JSONValue>) {

@@ -1,9 +1,21 @@
 #include "ScriptContext.h"
 
+#include <jsc/jsc.h>
+
 #include <mutex>
 #include <unordered_map>
 
 namespace {
+// The in-place WebAssembly interpreter of JavaScriptCore 2.50 can lose a C++ exception thrown in
+// the core module (seen after a delete plan, then any refusal): the module's terminate handler
+// aborts again and again until the stack runs out, and the refusal's text is lost. The core
+// refuses edits and queries with exceptions, so that tier is left out; the others are sound.
+// Options are read when the first virtual machine starts, so this runs before any context.
+void configureEngineOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { jsc_options_set_boolean("useWasmIPInt", FALSE); });
+}
+
 // Host data by context. Not private data of a global object class: a global object made from a
 // class turns off the engine's caching of global property access (about 25 times slower).
 std::mutex registryLock;
@@ -14,6 +26,7 @@ std::unordered_map<JSGlobalContextRef, void*>& registry() {
 } // namespace
 
 ScriptContext::ScriptContext(const QString& name, void* hostData) {
+  configureEngineOnce();
   group_ = JSContextGroupCreate();
   ctx_ = JSGlobalContextCreateInGroup(group_, nullptr);
   JSGlobalContextSetName(ctx_, Script::String(name));

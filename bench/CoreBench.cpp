@@ -1,6 +1,7 @@
 // kestrova-bench core: the modelling core's figures on a generated 1,000-table project, through
 // the real bridge in JavaScriptCore, and the native executor alone.
 #include "CoreEngine.h"
+#include "EditServer.h"
 #include "Executor.h"
 #include "ModelBuilder.h"
 #include "SampleProject.h"
@@ -62,6 +63,25 @@ QCoro::Task<int> core() {
   start = Clock::now();
   for (int i = 0; i < runs; ++i) kestrova::execute(model, body);
   print("core.execute_us", msSince(start) * 1000.0 / runs);
+
+  // The round trip of one edit through the bridge: the body from the core in JavaScriptCore, the
+  // server's executor (the change stored, as a server does), and the answer applied by the core.
+  co_await engine->open(bytes, QStringLiteral("generated.vpp"));
+  kestrova::EditServer server(model);
+  const int trips = 200;
+  double total = 0;
+  for (int i = 0; i < trips; ++i) {
+    const double dx = i % 2 == 0 ? 10 : -10; // back and forth, so the table stays in place
+    CoreEngine::EditArgs args = {diagram, kestrova::Json::array({shape}), kestrova::Json::array({dx, 0})};
+    start = Clock::now();
+    auto made = engine->opBody(QStringLiteral("move"), std::move(args));
+    const QByteArray body = co_await made;
+    const kestrova::Json answer = server.post(body.toStdString());
+    auto applying = engine->applyAnswer(QByteArray::fromStdString(answer.dump()));
+    co_await applying;
+    total += msSince(start);
+  }
+  print("core.op_roundtrip_us", total * 1000.0 / trips);
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

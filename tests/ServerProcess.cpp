@@ -49,6 +49,12 @@ int ServerProcess::stop() {
   return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
 }
 
+void ServerProcess::kill() {
+  process_.kill();
+  process_.waitForFinished();
+  output_ += QString::fromUtf8(process_.readAllStandardOutput());
+}
+
 QString ServerProcess::startCode() const {
   QFile file(data_ + QStringLiteral("/conf/kestrova/bootstrap-invite.txt"));
   if (!file.open(QIODevice::ReadOnly)) return {};

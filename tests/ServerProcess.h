@@ -23,6 +23,8 @@ public:
   bool start();
   // SIGTERM, then waits; the exit code (-1 when it had to be killed).
   int stop();
+  // SIGKILL: the process ends at once, whatever it is doing.
+  void kill();
 
   int port() const { return port_; }
   QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }

@@ -46,4 +46,26 @@ QString eval(CoreEngine& engine, const QString& script) {
   return out.value.value_or(QStringLiteral("<no value>"));
 }
 
+void stub(CoreEngine& engine, const QString& path, const QString& answer) {
+  const QString script = QStringLiteral(R"js(
+    KestrovaCore.seen = null;
+    %1 = function () {
+      KestrovaCore.seen = JSON.stringify(Array.prototype.map.call(arguments, function (v) {
+        if (v === undefined) return '<undefined>';
+        if (ArrayBuffer.isView(v)) return { bytes: Array.prototype.slice.call(v) };
+        return v;
+      }));
+      return (%2);
+    };
+    'ok')js");
+  const QString out = eval(engine, script.arg(path, answer));
+  if (out != QLatin1String("ok")) qFatal("stub %s: %s", qPrintable(path), qPrintable(out));
+}
+
+nlohmann::json seen(CoreEngine& engine) {
+  const QString text = eval(engine, QStringLiteral("String(KestrovaCore.seen)"));
+  if (text == QLatin1String("null")) return nullptr;
+  return nlohmann::json::parse(text.toStdString());
+}
+
 } // namespace CoreTest

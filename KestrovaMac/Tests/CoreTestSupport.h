@@ -65,6 +65,20 @@ Outcome<T> wait(QCoro::Task<T>&& task) {
   return QCoro::waitFor(capture(std::move(task)));
 }
 
+// Tasks without a result: the value is true when the task finished without an error.
+inline QCoro::Task<Outcome<bool>> captureVoid(QCoro::Task<void> task) {
+  Outcome<bool> out;
+  try {
+    co_await task;
+    out.value = true;
+  } catch (...) {
+    out.error = std::current_exception();
+  }
+  co_return out;
+}
+
+inline Outcome<bool> wait(QCoro::Task<void>&& task) { return QCoro::waitFor(captureVoid(std::move(task))); }
+
 inline QString fixture(const QString& name) {
   return QStringLiteral(KESTROVA_TEST_SOURCE_DIR "/fixtures/") + name;
 }
@@ -111,5 +125,25 @@ Outcome<std::shared_ptr<CoreEngine>> startAt(const QString& root, CoreEngine::Se
 
 // Evaluates a script in the engine's context and answers its string form (or "threw: <text>").
 QString eval(CoreEngine& engine, const QString& script);
+
+// Replaces the core method at `path` (such as "KestrovaCore.inspect" or "KestrovaCore.forms.menu")
+// with one that records its arguments and answers the script expression `answer`.
+void stub(CoreEngine& engine, const QString& path, const QString& answer);
+// The arguments that the last stubbed call got, as JSON (typed arrays as {"bytes": [...]},
+// undefined as "<undefined>"); null when no stub was called since the last stub().
+nlohmann::json seen(CoreEngine& engine);
+
+// Whether the outcome's error is of type E.
+template <class E, class T>
+bool threw(const Outcome<T>& out) {
+  if (!out.error) return false;
+  try {
+    std::rethrow_exception(out.error);
+  } catch (const E&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 
 } // namespace CoreTest

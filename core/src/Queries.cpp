@@ -11,6 +11,8 @@ const QueryTable& queries() {
     addInspectQueries(q);
     addColumnQueries(q);
     addDeleteQueries(q);
+    addSqlQueries(q);
+    addSceneQueries(q);
     return q;
   }();
   return table;

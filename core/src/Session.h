@@ -44,6 +44,7 @@ public:
   void groupLast(long long count, const std::string& label);
 
   void setMeasure(Measure measure) { measure_ = std::move(measure); }
+  const Measure& measure() const { return measure_; }
   long long revision() const { return revision_; }
 
   // A past revision held beside the open project for comparisons; dropped when another project opens.

@@ -1,13 +1,24 @@
 // kestrova-server-bench: starts a real kestrova-server on a free loopback port with a temporary
 // data folder, signs up its first member, then drives sealed GET /api/v1/auth/me from 16
-// keep-alive clients for 10 seconds, checking every reply's seal. Prints one "name value" line
-// per figure: server.sealed_rps, server.p99_ms, server.rss_mb.
+// keep-alive clients for 10 seconds, checking every reply's seal. Then one client uploads a
+// project of 1,000 tables and sends edits one after another, each body built and each answer
+// applied by the native core; and, inside this process, a project of 1,000 tables with 5,000
+// revisions after its last snapshot is loaded the way the server loads it. Prints one
+// "name value" line per figure: server.sealed_rps, server.p99_ms, server.rss_mb,
+// server.ops_per_s, server.open_ms.
 #include "KestrovaWire/Base64.h"
 #include "KestrovaWire/Cipher.h"
 #include "KestrovaWire/Envelope.h"
 #include "KestrovaWire/KeyAgreement.h"
 #include "KestrovaWire/SealHeader.h"
 #include "KestrovaWire/Wire.h"
+
+#include "App.h"
+
+#include "ModelBuilder.h"
+#include "NativeSql.h"
+#include "SampleProject.h"
+#include "Session.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -151,6 +162,124 @@ SessionKeys signUp(int port, const fs::path& data) {
   return keys;
 }
 
+struct Sealed {
+  int status = 0;
+  std::string body;
+};
+
+// One sealed request as the client sends it; the reply's seal is checked.
+Sealed sealedCall(Connection& c, const SessionKeys& keys, http::verb method, const std::string& path,
+                  const std::optional<std::string>& body = std::nullopt,
+                  const std::string& type = "application/json") {
+  const std::string target = "/api/v1" + path;
+  Wire::SealFields f;
+  f.t = Wire::timeValue(nowMs(), keys.offset);
+  f.n = Wire::makeNonce();
+  f.c = body ? type : "";
+  const std::string aad = Wire::requestAad(std::string(http::to_string(method)), target, f.t, f.n, f.c);
+  http::request<http::string_body> req{method, target, 11};
+  req.set(http::field::authorization, "Bearer " + keys.token);
+  if (body) {
+    req.set(http::field::content_type, std::string(Wire::sealedType));
+    req.body() = Wire::seal(keys.key, *body, aad);
+  } else {
+    f.m = Wire::base64(Wire::seal(keys.key, {}, aad));
+  }
+  req.set(Wire::sealHeader.data(), Wire::formatSeal(f));
+  const auto res = c.send(req);
+  const auto opened = Wire::open(keys.key, res.body(),
+                                 Wire::replyAad(f.n, res.result_int(), std::string(res[Wire::typeHeader.data()]),
+                                                std::string(res[Wire::revisionHeader.data()]),
+                                                std::string(res[Wire::accessHeader.data()])));
+  if (!opened) die("a reply did not open: " + path);
+  return {int(res.result_int()), *opened};
+}
+
+nlohmann::json dataOf(const Sealed& reply, const std::string& what) {
+  const auto env = Wire::readEnvelope(reply.body);
+  if (env.kind != Wire::EnvelopeReading::Kind::data) die(what + " failed: " + reply.body);
+  return env.data;
+}
+
+std::string erDiagramOf(const kestrova::Model& m) {
+  for (const auto& [id, d] : m.diagrams.rows())
+    if (kestrova::text(d, "type") == "ERDiagram") return id;
+  return {};
+}
+
+std::vector<std::string> shapesOf(const kestrova::Model& m, const std::string& diagram) {
+  const auto& ids = m.shapes.with("diagram", diagram);
+  std::vector<std::string> boxes;
+  for (const std::string& id : ids)
+    if (!m.shapes.find(id)->contains("from")) boxes.push_back(id);
+  return boxes;
+}
+
+// Sequential edits of one client on the 1,000-table project for a few seconds.
+double opsPerSecond(int port, const SessionKeys& keys) {
+  Connection c(port);
+  const std::vector<uint8_t> bytes = kestrova::projectBytes(kestrova::generatedProject(1000));
+  const std::string id = dataOf(sealedCall(c, keys, http::verb::post, "/projects?fileName=bench.vpp",
+                                           std::string(bytes.begin(), bytes.end()), "application/octet-stream"),
+                                "upload")
+                             .at("projectId");
+  const Sealed file = sealedCall(c, keys, http::verb::get, "/projects/" + id + "/vpp");
+  if (file.status != 200) die("download failed");
+  kestrova::Session session;
+  kestrova::NativeSqlDb db(std::vector<uint8_t>(file.body.begin(), file.body.end()));
+  session.open(db, "bench.vpp");
+  const std::string diagram = erDiagramOf(session.model());
+  const std::vector<std::string> boxes = shapesOf(session.model(), diagram);
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + std::chrono::seconds(5);
+  long long done = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    const std::string body = session.opBody("move", {diagram, {boxes[std::size_t(done) % boxes.size()]}, {1, 0}}, "bench");
+    session.applyAnswer(dataOf(sealedCall(c, keys, http::verb::post, "/projects/" + id + "/ops", body), "edit"));
+    ++done;
+  }
+  return double(done) / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The server's load of a project of 1,000 tables with 5,000 revisions after its last snapshot,
+// best of three fresh starts.
+double openMs(const fs::path& data) {
+  server::Options options;
+  options.data = data;
+  options.snapshotEvery = 1'000'000;
+  options.snapshotIdleMs = 86'400'000;
+  std::string id;
+  {
+    server::App app(options);
+    const server::Member member = app.members().create("open@example.com", "open", "MEMBER", "h");
+    const kestrova::Model model = kestrova::generatedProject(1000);
+    server::NewProject project;
+    project.ownerId = member.id;
+    project.name = "open";
+    project.snapshot = server::projectFileBytes(model);
+    id = app.projects().create(project);
+    kestrova::Session session;
+    kestrova::NativeSqlDb db(std::vector<uint8_t>(project.snapshot.begin(), project.snapshot.end()));
+    session.open(db, "open.vpp");
+    const std::string diagram = erDiagramOf(model);
+    const std::vector<std::string> boxes = shapesOf(model, diagram);
+    // Moves do not depend on what came before, so the bodies need no answers applied here.
+    for (int i = 0; i < 5000; ++i) {
+      const std::string body = session.opBody("move", {diagram, {boxes[std::size_t(i) % boxes.size()]}, {1, 0}}, "open");
+      app.workspace().edit(id, member.id, body, false);
+    }
+    if (app.projects().latestSnapshot(id) != 1) die("a snapshot was written during the open bench");
+  }
+  double best = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    server::App app(options);
+    const auto start = std::chrono::steady_clock::now();
+    if (app.workspace().load(id) != 5001) die("the loaded project is not at revision 5001");
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
 double rssMb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -209,6 +338,7 @@ int main(int argc, char** argv) {
   for (auto& t : threads) t.join();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double rss = rssMb(server.pid);
+  const double ops = failed ? 0 : opsPerSecond(server.port, keys);
   kill(server.pid, SIGTERM);
   int status = 0;
   waitpid(server.pid, &status, 0);
@@ -223,5 +353,10 @@ int main(int argc, char** argv) {
   std::printf("server.sealed_rps %.0f\n", double(all.size()) / seconds);
   std::printf("server.p99_ms %.2f\n", p99);
   std::printf("server.rss_mb %.1f\n", rss);
+  std::printf("server.ops_per_s %.0f\n", ops);
+  const fs::path openData = fs::temp_directory_path() / ("kestrova-bench-open-" + std::to_string(getpid()));
+  fs::remove_all(openData);
+  std::printf("server.open_ms %.1f\n", openMs(openData));
+  fs::remove_all(openData);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A refusal that ends one request: HTTP status and a stable code. The message shown to the member
-// comes from Messages by code and language, unless a handler gives its own.
+// comes from Messages by code and language, unless a handler gives its own (the core's text of a
+// refused edit).
 #include <stdexcept>
 #include <string>
 
@@ -8,9 +9,11 @@ namespace server {
 
 class ApiError : public std::runtime_error {
 public:
-  ApiError(int status, std::string code) : std::runtime_error(code), status(status), code(std::move(code)) {}
+  ApiError(int status, std::string code, std::string detail = {})
+      : std::runtime_error(code), status(status), code(std::move(code)), detail(std::move(detail)) {}
   int status;
   std::string code;
+  std::string detail;
 };
 
 } // namespace server

@@ -50,25 +50,36 @@ HttpReply plain(const HttpRequest& req, int status, std::string envelope) {
   return res;
 }
 
+std::string textOf(const ApiError& e, Lang lang) { return e.detail.empty() ? message(e.code, lang) : e.detail; }
+
 HttpReply plainError(const HttpRequest& req, const ApiError& e, Lang lang) {
-  HttpReply res = plain(req, e.status, Wire::errorEnvelope(e.code, message(e.code, lang)));
+  HttpReply res = plain(req, e.status, Wire::errorEnvelope(e.code, textOf(e, lang)));
   if (e.status == 401) res.set(http::field::www_authenticate, "Bearer");
   if (e.status == 405) res.set(http::field::allow, "GET, POST, PUT, PATCH, DELETE");
   return res;
 }
 
-// Binds the reply to the request's nonce and its own status and type, so no other reply can
-// stand in for it.
-HttpReply sealed(const HttpRequest& req, int status, const std::string& envelope, const std::string& key,
-                 const std::string& nonce) {
-  constexpr std::string_view type = "application/json";
+// Binds the reply to the request's nonce and its own status, type, revision and rights, so no
+// other reply can stand in for it and none of its headers can be changed on the way.
+HttpReply sealed(const HttpRequest& req, int status, const std::string& body, const std::string& key,
+                 const std::string& nonce, std::string_view type = "application/json",
+                 const std::string& revision = {}, const std::string& access = {}) {
   HttpReply res = reply(req, status);
   res.set(http::field::content_type, bsv(Wire::sealedType));
   res.set(bsv(Wire::sealHeader), bsv(Wire::version));
   res.set(bsv(Wire::typeHeader), bsv(type));
-  res.body() = Wire::seal(key, envelope, Wire::replyAad(nonce, status, type, "", ""));
+  if (!revision.empty()) res.set(bsv(Wire::revisionHeader), revision);
+  if (!access.empty()) res.set(bsv(Wire::accessHeader), access);
+  res.body() = Wire::seal(key, body, Wire::replyAad(nonce, status, type, revision, access));
   res.prepare_payload();
   return res;
+}
+
+HttpReply sealedResult(const HttpRequest& req, Result& result, const std::string& key, const std::string& nonce) {
+  if (!result.file) return sealed(req, result.status, Wire::okEnvelope(result.data), key, nonce);
+  FileReply& f = *result.file;
+  return sealed(req, result.status, f.bytes, key, nonce, f.type, f.revision ? std::to_string(*f.revision) : "",
+                f.access);
 }
 
 std::string_view bearer(const HttpRequest& req) {
@@ -87,6 +98,7 @@ std::string_view header(const HttpRequest& req, std::string_view name) {
 }
 
 ApiError routeError(const RouteMatch& match) {
+  if (match.badEscape && !match.pathKnown) return ApiError(400, "BAD_REQUEST");
   return match.pathKnown ? ApiError(405, "METHOD_NOT_ALLOWED") : ApiError(404, "NOT_FOUND");
 }
 
@@ -106,19 +118,22 @@ App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer)
     : options_(options), now_(std::move(now)), startedAt_(now_()), db_(prepareData(options).string()),
       box_(options.data / "conf" / "kestrova" / "master.key"), members_(db_, now_),
       sessions_(db_, box_, now_, options.sessionTtlMs), invites_(db_, now_), verifications_(db_, now_),
-      nonces_(Wire::windowMs), mailer_(mailer ? std::move(mailer) : std::make_unique<OutboxMailer>(options.data / "outbox")) {
+      nonces_(Wire::windowMs), mailer_(mailer ? std::move(mailer) : std::make_unique<OutboxMailer>(options.data / "outbox")),
+      projects_(db_, now_), revisions_(db_), lists_(db_), signingKey_(options.data / "conf" / "kestrova" / "kest-signing.pem"),
+      workspace_(projects_, revisions_, now_,
+                 WorkspaceOptions{options.snapshotEvery, options.snapshotIdleMs, std::max<std::int64_t>(options.snapshotIdleMs, 10 * 60'000)}) {
   ::chmod((options.data / "kestrova.sqlite3").c_str(), 0600);
   migrate(db_);
   sessions_.purge();
   invites_.keepStartCode(startCodeFile(), members_.count() > 0);
 }
 
-bool App::heavy(const HttpRequest& req) const {
+Work App::work(const HttpRequest& req) const {
   std::string_view target(req.target().data(), req.target().size());
   std::string_view path = target.substr(0, target.find('?'));
-  if (path.substr(0, prefix.size()) != prefix) return false;
+  if (path.substr(0, prefix.size()) != prefix) return Work::network;
   const RouteMatch match = matchRoute({req.method_string().data(), req.method_string().size()}, path.substr(prefix.size()));
-  return match.route && match.route->heavy;
+  return match.route ? match.route->work : Work::network;
 }
 
 HttpReply App::tooLarge(const HttpRequest& req) {
@@ -150,7 +165,7 @@ HttpReply App::handle(const HttpRequest& req) {
     const std::string_view sub = path.substr(prefix.size());
     const RouteMatch match = matchRoute({req.method_string().data(), req.method_string().size()}, sub);
     if (match.route && match.route->access == Access::open) {
-      Call call{req, sub, query, lang, req.body(), std::nullopt, std::nullopt};
+      Call call{req, sub, query, lang, req.body(), std::nullopt, std::nullopt, match.params};
       const Result result = match.route->handler(*this, call);
       return plain(req, result.status, Wire::okEnvelope(result.data));
     }
@@ -205,15 +220,41 @@ HttpReply App::handleSealed(const HttpRequest& req, const RouteMatch& match, std
     if (match.route->access == Access::admin && member->role != adminRole) throw ApiError(403, "FORBIDDEN");
     const std::string_view query = target.find('?') == std::string_view::npos ? std::string_view()
                                                                                : target.substr(target.find('?') + 1);
-    Call call{req, path, query, lang, std::move(body), session, std::move(member)};
-    const Result result = match.route->handler(*this, call);
-    return sealed(req, result.status, Wire::okEnvelope(result.data), session->key, nonce);
+    Call call{req, path, query, lang, std::move(body), session, std::move(member), match.params};
+    Result result = match.route->handler(*this, call);
+    return sealedResult(req, result, session->key, nonce);
   } catch (const ApiError& e) {
-    return sealed(req, e.status, Wire::errorEnvelope(e.code, message(e.code, lang)), session->key, nonce);
+    return sealed(req, e.status, Wire::errorEnvelope(e.code, textOf(e, lang)), session->key, nonce);
   } catch (const std::exception& e) {
     logFailure(target, e);
     return sealed(req, 500, Wire::errorEnvelope("INTERNAL", message("INTERNAL", lang)), session->key, nonce);
   }
+}
+
+std::size_t App::purgeDue() {
+  constexpr std::int64_t week = 7LL * 24 * 3600 * 1000;
+  const std::int64_t now = now_();
+  const std::vector<std::string> due = projects_.due(now, now - week);
+  for (const std::string& id : due) {
+    workspace_.forget(id);
+    projects_.remove(id);
+  }
+  return due.size();
+}
+
+void App::startUpkeep() {
+  purgeDue();
+  std::int64_t lastPurge = now_();
+  workspace_.startBackground([this, lastPurge]() mutable {
+    if (now_() - lastPurge < 60'000) return;
+    lastPurge = now_();
+    purgeDue();
+  });
+}
+
+void App::finishUpkeep() {
+  workspace_.stopBackground();
+  workspace_.flush();
 }
 
 bool App::loginBlocked(const std::string& email) {

@@ -6,13 +6,18 @@
 #include "Database.h"
 #include "Invites.h"
 #include "Mailer.h"
+#include "MemberLists.h"
 #include "Members.h"
 #include "NonceBook.h"
 #include "Options.h"
+#include "ProjectStore.h"
+#include "RevisionLog.h"
 #include "Routes.h"
 #include "SecretBox.h"
 #include "Sessions.h"
+#include "SigningKey.h"
 #include "Verifications.h"
+#include "Workspace.h"
 
 #include <filesystem>
 #include <memory>
@@ -28,8 +33,8 @@ public:
   HttpReply handle(const HttpRequest& request);
   // The reply to a request whose declared body is over the limit, sealed when the token allows.
   HttpReply tooLarge(const HttpRequest& headerOnly);
-  // Whether the request should run on the blocking pool.
-  bool heavy(const HttpRequest& headerOnly) const;
+  // Where the request should run.
+  Work work(const HttpRequest& headerOnly) const;
 
   // Paths under the data folder.
   std::filesystem::path startCodeFile() const { return options_.data / "conf" / "kestrova" / "bootstrap-invite.txt"; }
@@ -43,6 +48,20 @@ public:
   Invites& invites() { return invites_; }
   Verifications& verifications() { return verifications_; }
   Mailer& mailer() { return *mailer_; }
+  ProjectStore& projects() { return projects_; }
+  RevisionLog& revisions() { return revisions_; }
+  MemberLists& lists() { return lists_; }
+  Workspace& workspace() { return workspace_; }
+  const SigningKey& signingKey() const { return signingKey_; }
+
+  // Deletes the projects whose time in the trash is over and working copies left untouched for a
+  // week; answers how many went.
+  std::size_t purgeDue();
+  // Snapshots and purges in a thread of their own (the server process); tests call
+  // workspace().maintain() and purgeDue() themselves.
+  void startUpkeep();
+  // Stops the upkeep thread and writes the snapshots still missing.
+  void finishUpkeep();
 
   // Login failures per address: refused for a while after too many.
   bool loginBlocked(const std::string& email);
@@ -68,6 +87,11 @@ private:
   Verifications verifications_;
   NonceBook nonces_;
   std::unique_ptr<Mailer> mailer_;
+  ProjectStore projects_;
+  RevisionLog revisions_;
+  MemberLists lists_;
+  SigningKey signingKey_;
+  Workspace workspace_;
 
   std::mutex loginMutex_;
   std::unordered_map<std::string, std::pair<int, std::int64_t>> loginFailures_;

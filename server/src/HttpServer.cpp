@@ -48,7 +48,7 @@ struct HttpServer::Connection {
 namespace {
 
 template <class Stream>
-asio::awaitable<void> serve(App& app, asio::thread_pool& blocking, std::size_t bodyLimit, Stream& stream,
+asio::awaitable<void> serve(App& app, asio::thread_pool& hashing, asio::thread_pool& projects, std::size_t bodyLimit, Stream& stream,
                             HttpServer::Connection& conn, const std::atomic<bool>& stopping) {
   beast::flat_buffer buffer;
   for (;;) {
@@ -85,9 +85,11 @@ asio::awaitable<void> serve(App& app, asio::thread_pool& blocking, std::size_t b
       } else {
         beast::get_lowest_layer(stream).expires_never();
         HttpRequest req = parser.release();
-        if (app.heavy(req)) {
+        const Work work = app.work(req);
+        if (work != Work::network) {
           res = co_await asio::co_spawn(
-              blocking, [&]() -> asio::awaitable<HttpReply> { co_return app.handle(req); }, asio::use_awaitable);
+              work == Work::hashing ? hashing : projects,
+              [&]() -> asio::awaitable<HttpReply> { co_return app.handle(req); }, asio::use_awaitable);
         } else {
           res = app.handle(req);
         }
@@ -104,7 +106,8 @@ asio::awaitable<void> serve(App& app, asio::thread_pool& blocking, std::size_t b
 } // namespace
 
 HttpServer::HttpServer(App& app, const Options& options)
-    : app_(app), options_(options), ioc_(options.threads), blocking_(2), acceptor_(ioc_), grace_(ioc_), poll_(ioc_) {
+    : app_(app), options_(options), ioc_(options.threads), blocking_(2), projects_(std::size_t(options.threads) + 2),
+      acceptor_(ioc_), grace_(ioc_), poll_(ioc_) {
   if (options_.tlsCert) {
     tls_ = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
     tls_->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
@@ -114,7 +117,10 @@ HttpServer::HttpServer(App& app, const Options& options)
   }
 }
 
-HttpServer::~HttpServer() { blocking_.join(); }
+HttpServer::~HttpServer() {
+  blocking_.join();
+  projects_.join();
+}
 
 unsigned short HttpServer::listen() {
   const tcp::endpoint endpoint(asio::ip::make_address(options_.host), options_.port);
@@ -160,7 +166,7 @@ void HttpServer::begin(tcp::socket socket) {
           beast::get_lowest_layer(*stream).expires_after(readTimeout);
           co_await stream->async_handshake(asio::ssl::stream_base::server, asio::redirect_error(asio::use_awaitable, ec));
           if (ec) co_return;
-          co_await serve(app_, blocking_, options_.bodyLimit, *stream, *conn, stopping_);
+          co_await serve(app_, blocking_, projects_, options_.bodyLimit, *stream, *conn, stopping_);
           beast::get_lowest_layer(*stream).expires_after(std::chrono::seconds(5));
           co_await stream->async_shutdown(asio::redirect_error(asio::use_awaitable, ec));
         },
@@ -171,7 +177,7 @@ void HttpServer::begin(tcp::socket socket) {
     asio::co_spawn(
         executor,
         [this, stream, conn]() -> asio::awaitable<void> {
-          co_await serve(app_, blocking_, options_.bodyLimit, *stream, *conn, stopping_);
+          co_await serve(app_, blocking_, projects_, options_.bodyLimit, *stream, *conn, stopping_);
           beast::error_code ec;
           stream->socket().shutdown(tcp::socket::shutdown_send, ec);
         },
@@ -180,8 +186,7 @@ void HttpServer::begin(tcp::socket socket) {
 }
 
 void HttpServer::run() {
-  asio::signal_set signals(ioc_, SIGINT, SIGTERM);
-  signals.async_wait([this](beast::error_code ec, int) {
+  signals_.async_wait([this](beast::error_code ec, int) {
     if (!ec) stop();
   });
   accept();

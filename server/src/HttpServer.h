@@ -1,7 +1,8 @@
 #pragma once
 // The network side: accepts HTTP/1.1 (optionally over TLS) on one address, reads each request,
 // hands it to App and writes the reply. Each connection is one coroutine on its own strand;
-// requests that hash passwords run on a separate pool so they never hold a network thread.
+// requests that hash passwords, and those that load, edit or write projects, run on pools of their
+// own so they never hold a network thread.
 //
 // Stopping (SIGTERM, SIGINT or stop()) closes the listener and idle connections at once, lets
 // requests in flight finish and send their replies, and gives up on stragglers after a grace
@@ -11,11 +12,13 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,7 +49,11 @@ private:
   App& app_;
   Options options_;
   boost::asio::io_context ioc_;
-  boost::asio::thread_pool blocking_;
+  // Made with the server, before it says it is listening, so that a stop signal sent as soon as
+  // it listens is caught (asio keeps signals that arrive before anyone waits for them).
+  boost::asio::signal_set signals_{ioc_, SIGINT, SIGTERM};
+  boost::asio::thread_pool blocking_; // password hashing
+  boost::asio::thread_pool projects_; // loading, editing and writing projects
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer grace_;
   boost::asio::steady_timer poll_;

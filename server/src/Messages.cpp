@@ -39,6 +39,11 @@ const std::map<std::string_view, Texts>& table() {
        {"비밀번호는 10자 이상 128자 이하여야 합니다.", "The password must have 10 to 128 characters."}},
       {"PASSWORD_WRONG", {"지금 비밀번호가 맞지 않습니다.", "The current password is wrong."}},
       {"KEY_INVALID", {"보안 키가 올바르지 않습니다.", "The client key is not valid."}},
+      {"EDIT_REFUSED", {"편집을 적용할 수 없습니다.", "The edit cannot be applied."}},
+      {"BAD_PROJECT", {"프로젝트 파일을 읽을 수 없습니다.", "The project file cannot be read."}},
+      {"KEST_INVALID",
+       {"이 서버가 서명한 파일이 아니거나 다른 사용자의 파일입니다.",
+        "The file is not signed by this server or belongs to another member."}},
       {"INTERNAL", {"서버 내부 오류입니다.", "Internal server error."}},
   };
   return texts;

@@ -53,6 +53,93 @@ const std::vector<std::string_view>& migrations() {
           used_at INTEGER
         );
       )sql",
+      // 2: projects, their revisions, snapshots, named versions and shares; the member's tags,
+      // recent list and settings.
+      R"sql(
+        CREATE TABLE projects (
+          id TEXT PRIMARY KEY,
+          owner_id TEXT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+          name TEXT NOT NULL,
+          source_file TEXT,
+          scratch INTEGER NOT NULL DEFAULT 0,
+          revision INTEGER NOT NULL,
+          created_at INTEGER NOT NULL,
+          modified_at INTEGER NOT NULL,
+          trashed_at INTEGER,
+          purge_at INTEGER
+        );
+        CREATE INDEX projects_owner ON projects(owner_id);
+        CREATE INDEX projects_due ON projects(purge_at) WHERE purge_at IS NOT NULL;
+        CREATE TABLE revisions (
+          project_id TEXT NOT NULL,
+          revision INTEGER NOT NULL,
+          member_id TEXT NOT NULL,
+          at INTEGER NOT NULL,
+          label TEXT,
+          row_count INTEGER NOT NULL,
+          diagrams TEXT NOT NULL,
+          change TEXT NOT NULL,
+          client TEXT,
+          seq INTEGER,
+          body_hash BLOB,
+          PRIMARY KEY (project_id, revision)
+        ) WITHOUT ROWID;
+        CREATE INDEX revisions_edit ON revisions(project_id, client, seq);
+        CREATE TABLE revision_diagrams (
+          project_id TEXT NOT NULL,
+          diagram_id TEXT NOT NULL,
+          revision INTEGER NOT NULL,
+          PRIMARY KEY (project_id, diagram_id, revision)
+        ) WITHOUT ROWID;
+        CREATE TABLE snapshots (
+          project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+          revision INTEGER NOT NULL,
+          bytes BLOB NOT NULL,
+          UNIQUE (project_id, revision)
+        );
+        CREATE TABLE versions (
+          id INTEGER PRIMARY KEY AUTOINCREMENT,
+          project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+          revision INTEGER NOT NULL,
+          name TEXT NOT NULL,
+          note TEXT,
+          member_id TEXT NOT NULL,
+          at INTEGER NOT NULL
+        );
+        CREATE INDEX versions_project ON versions(project_id);
+        CREATE TABLE shares (
+          project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+          member_id TEXT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+          diagram_id TEXT NOT NULL DEFAULT '',
+          can_view INTEGER NOT NULL DEFAULT 1,
+          can_edit INTEGER NOT NULL DEFAULT 0,
+          save_owner INTEGER NOT NULL DEFAULT 0,
+          save_own INTEGER NOT NULL DEFAULT 0,
+          can_print INTEGER NOT NULL DEFAULT 0,
+          shared_at INTEGER NOT NULL,
+          PRIMARY KEY (project_id, member_id, diagram_id)
+        );
+        CREATE INDEX shares_member ON shares(member_id);
+        CREATE TABLE tags (
+          project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+          member_id TEXT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+          tags TEXT NOT NULL,
+          PRIMARY KEY (project_id, member_id)
+        );
+        CREATE TABLE recent (
+          member_id TEXT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+          project_id TEXT NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+          opened_at INTEGER NOT NULL,
+          pinned INTEGER NOT NULL DEFAULT 0,
+          PRIMARY KEY (member_id, project_id)
+        );
+        CREATE TABLE member_settings (
+          member_id TEXT PRIMARY KEY REFERENCES members(id) ON DELETE CASCADE,
+          trash_days INTEGER NOT NULL,
+          notify_mail INTEGER NOT NULL,
+          lang TEXT
+        );
+      )sql",
   };
   return steps;
 }

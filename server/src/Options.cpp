@@ -19,7 +19,8 @@ T number(const std::string& flag, const std::string& text, T low, T high) {
 
 const char* usage() {
   return "usage: kestrova-server --data DIR --listen HOST:PORT [--tls-cert FILE --tls-key FILE]\n"
-         "                       [--body-limit BYTES] [--session-days N] [--threads N]\n";
+         "                       [--body-limit BYTES] [--session-days N] [--threads N]\n"
+         "                       [--snapshot-every N] [--snapshot-idle SECONDS]\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -49,6 +50,10 @@ Options parseOptions(const std::vector<std::string>& args) {
       o.sessionTtlMs = number<std::int64_t>(flag, value, 1, 3650) * 24 * 3600 * 1000;
     } else if (flag == "--threads") {
       o.threads = number<int>(flag, value, 1, 64);
+    } else if (flag == "--snapshot-every") {
+      o.snapshotEvery = number<std::int64_t>(flag, value, 1, 1'000'000);
+    } else if (flag == "--snapshot-idle") {
+      o.snapshotIdleMs = number<std::int64_t>(flag, value, 1, 86'400) * 1000;
     } else {
       throw UsageError("unknown option " + flag);
     }

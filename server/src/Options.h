@@ -1,6 +1,6 @@
 #pragma once
 // The command line: kestrova-server --data DIR --listen HOST:PORT [--tls-cert F --tls-key F]
-// [--body-limit BYTES] [--session-days N] [--threads N]
+// [--body-limit BYTES] [--session-days N] [--threads N] [--snapshot-every N] [--snapshot-idle SECONDS]
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -19,6 +19,9 @@ struct Options {
   std::size_t bodyLimit = 64u << 20;
   std::int64_t sessionTtlMs = 30LL * 24 * 3600 * 1000;
   int threads = 4;
+  // A project gets a snapshot every this many revisions, and when idle this long.
+  std::int64_t snapshotEvery = 1000;
+  std::int64_t snapshotIdleMs = 30'000;
 };
 
 class UsageError : public std::invalid_argument {

@@ -2,36 +2,132 @@
 
 #include "ApiError.h"
 #include "AuthRoutes.h"
+#include "ListRoutes.h"
+#include "ProjectRoutes.h"
+
+#include "KestrovaWire/SealHeader.h"
+
+#include <charconv>
 
 namespace server {
 
 const std::vector<Route>& routes() {
+  constexpr auto net = Work::network;
+  constexpr auto proj = Work::projects;
+  // Literal paths come before patterns that could take the same segment.
   static const std::vector<Route> table{
-      {"GET", "/health", Access::open, false, health},
-      {"GET", "/auth/status", Access::open, false, authStatus},
-      {"POST", "/auth/signup/code", Access::open, false, signupCode},
-      {"POST", "/auth/signup", Access::open, true, signUp},
-      {"POST", "/auth/login", Access::open, true, logIn},
-      {"GET", "/auth/me", Access::member, false, me},
-      {"POST", "/auth/logout", Access::member, false, logOut},
-      {"POST", "/auth/password", Access::member, true, changePassword},
-      {"POST", "/admin/invites", Access::admin, false, issueInvite},
+      {"GET", "/health", Access::open, net, health},
+      {"GET", "/auth/status", Access::open, net, authStatus},
+      {"POST", "/auth/signup/code", Access::open, net, signupCode},
+      {"POST", "/auth/signup", Access::open, Work::hashing, signUp},
+      {"POST", "/auth/login", Access::open, Work::hashing, logIn},
+      {"GET", "/auth/me", Access::member, net, me},
+      {"POST", "/auth/logout", Access::member, net, logOut},
+      {"POST", "/auth/password", Access::member, Work::hashing, changePassword},
+      {"POST", "/admin/invites", Access::admin, net, issueInvite},
+      {"GET", "/kest/public-key", Access::open, net, kestPublicKey},
+
+      {"GET", "/projects", Access::member, net, listProjects},
+      {"POST", "/projects", Access::member, proj, uploadProject},
+      {"POST", "/projects/kest", Access::member, proj, uploadKest},
+      {"POST", "/projects/new", Access::member, proj, newProject},
+      {"DELETE", "/projects/{id}", Access::member, proj, deleteProject},
+      {"GET", "/projects/{id}/vpp", Access::member, proj, projectFile},
+      {"GET", "/projects/{id}/kest", Access::member, proj, kestFile},
+      {"POST", "/projects/{id}/keep", Access::member, net, keepProject},
+      {"POST", "/projects/{id}/ops", Access::member, proj, runOp},
+      {"GET", "/projects/{id}/changes", Access::member, proj, changesSince},
+      {"POST", "/projects/{id}/changes", Access::member, proj, runStep},
+      {"GET", "/projects/{id}/history", Access::member, proj, history},
+      {"GET", "/projects/{id}/history/{revision}/vpp", Access::member, proj, revisionFile},
+      {"POST", "/projects/{id}/versions", Access::member, net, addVersion},
+      {"DELETE", "/projects/{id}/versions/{versionId}", Access::member, net, deleteVersion},
+      {"PUT", "/projects/{id}/tags", Access::member, net, setTags},
+      {"POST", "/projects/{id}/trash", Access::member, net, trashProject},
+      {"POST", "/projects/{id}/restore", Access::member, net, restoreProject},
+
+      {"GET", "/shared", Access::member, net, listShared},
+      {"GET", "/trash", Access::member, proj, listTrash},
+      {"DELETE", "/trash", Access::member, proj, emptyTrash},
+      {"GET", "/recent", Access::member, net, listRecent},
+      {"DELETE", "/recent", Access::member, net, clearRecent},
+      {"POST", "/recent/{id}", Access::member, net, openedProject},
+      {"PUT", "/recent/{id}", Access::member, net, pinRecent},
+      {"DELETE", "/recent/{id}", Access::member, net, forgetRecent},
+      {"GET", "/settings", Access::member, net, getSettings},
+      {"PUT", "/settings", Access::member, net, putSettings},
   };
   return table;
+}
+
+std::optional<std::vector<std::string>> matchPattern(std::string_view pattern, std::string_view path, bool& badEscape) {
+  std::vector<std::string> params;
+  std::size_t p = 0, q = 0;
+  while (p < pattern.size() || q < path.size()) {
+    if (p >= pattern.size() || q >= path.size() || pattern[p] != '/' || path[q] != '/') return std::nullopt;
+    ++p;
+    ++q;
+    const std::size_t pe = std::min(pattern.find('/', p), pattern.size());
+    const std::size_t qe = std::min(path.find('/', q), path.size());
+    const std::string_view want = pattern.substr(p, pe - p);
+    const std::string_view got = path.substr(q, qe - q);
+    if (want.size() > 2 && want.front() == '{' && want.back() == '}') {
+      if (got.empty()) return std::nullopt;
+      auto decoded = Wire::percentDecode(got);
+      if (!decoded) {
+        badEscape = true;
+        return std::nullopt;
+      }
+      params.push_back(std::move(*decoded));
+    } else if (want != got) {
+      return std::nullopt;
+    }
+    p = pe;
+    q = qe;
+  }
+  return params;
 }
 
 RouteMatch matchRoute(std::string_view method, std::string_view path) {
   RouteMatch match;
   for (const Route& route : routes()) {
-    if (route.path != path) continue;
+    auto params = matchPattern(route.path, path, match.badEscape);
+    if (!params) continue;
     match.pathKnown = true;
     if (route.method == method) {
       match.route = &route;
+      match.params = std::move(*params);
       return match;
     }
   }
   return match;
 }
+
+std::optional<std::string> queryValue(std::string_view query, std::string_view name) {
+  while (!query.empty()) {
+    const std::size_t amp = std::min(query.find('&'), query.size());
+    const std::string_view pair = query.substr(0, amp);
+    query.remove_prefix(std::min(amp + 1, query.size()));
+    const std::size_t eq = pair.find('=');
+    const std::string_view key = pair.substr(0, eq);
+    if (key != name) continue;
+    const std::string_view raw = eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
+    auto decoded = Wire::percentDecode(raw);
+    if (!decoded) throw ApiError(400, "BAD_REQUEST");
+    return decoded;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> parseInteger(std::string_view text) {
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> Call::queryValue(std::string_view name) const { return server::queryValue(query, name); }
 
 std::string requireString(const nlohmann::json& object, const char* key) {
   const auto it = object.find(key);

@@ -1,5 +1,6 @@
 #pragma once
-// The route table: method and path under /api/v1, who may call it, and its handler.
+// The route table: method and path pattern under /api/v1, who may call it, where it runs, and its
+// handler. A pattern segment "{name}" takes one path segment, percent-decoded, into Call::params.
 #include "Members.h"
 #include "Messages.h"
 #include "Sessions.h"
@@ -7,6 +8,7 @@
 #include <boost/beast/http.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,35 +32,63 @@ struct Call {
   std::string body;
   std::optional<SessionInfo> session;
   std::optional<Member> member;
+  std::vector<std::string> params = {};
 
   // The body as a JSON object; BAD_JSON otherwise.
   nlohmann::json object() const;
+  // A query value, percent-decoded; none when the key is absent.
+  std::optional<std::string> queryValue(std::string_view name) const;
+};
+
+// A file answered as it is, with the headers that tell its revision and the caller's rights.
+struct FileReply {
+  std::string bytes;
+  std::string type = "application/octet-stream";
+  std::optional<std::int64_t> revision;
+  std::string access;
 };
 
 struct Result {
   int status = 200;
   nlohmann::json data = nlohmann::json::object();
+  std::optional<FileReply> file = std::nullopt;
 };
 
 enum class Access { open, member, admin };
+
+// Where a handler runs: on the network thread, on the pool that hashes passwords, or on the pool
+// that loads, edits and writes projects (so neither kind of slow work holds the network threads
+// or waits behind the other).
+enum class Work { network, hashing, projects };
 
 struct Route {
   std::string method;
   std::string path;
   Access access;
-  // Runs on the blocking pool (password hashing) instead of a network thread.
-  bool heavy;
+  Work work;
   std::function<Result(App&, Call&)> handler;
 };
 
 struct RouteMatch {
   const Route* route = nullptr;
   bool pathKnown = false; // the path exists with another method
+  bool badEscape = false; // a segment's percent escape is broken
+  std::vector<std::string> params;
 };
 
-// Every route: the sign-in routes, the health probe and the administrator's invites.
+// Every route.
 const std::vector<Route>& routes();
 RouteMatch matchRoute(std::string_view method, std::string_view path);
+
+// The segments that the pattern's "{…}" take from the path, decoded; none when the path does not
+// fit. A segment may not be empty. badEscape is set for a path that fits but whose escape breaks.
+std::optional<std::vector<std::string>> matchPattern(std::string_view pattern, std::string_view path, bool& badEscape);
+
+// The value of the first "name=" in a query, percent-decoded ("+" stays a plus); none when the
+// key is absent. Throws BAD_REQUEST for a broken escape.
+std::optional<std::string> queryValue(std::string_view query, std::string_view name);
+// A decimal integer with an optional minus sign and nothing else, within 64 bits.
+std::optional<std::int64_t> parseInteger(std::string_view text);
 
 // String fields of a JSON object, BAD_REQUEST when missing or of another type.
 std::string requireString(const nlohmann::json& object, const char* key);

@@ -25,7 +25,9 @@ int main(int argc, char** argv) {
     const bool v6 = options.host.find(':') != std::string::npos;
     std::printf("kestrova-server listening on %s%s%s:%u\n", v6 ? "[" : "", options.host.c_str(), v6 ? "]" : "", port);
     std::fflush(stdout);
+    app.startUpkeep();
     http.run();
+    app.finishUpkeep();
     app.db().checkpoint();
     std::printf("kestrova-server stopped\n");
     std::fflush(stdout);

@@ -202,6 +202,10 @@ TEST(Options, CommandLine) {
   EXPECT_EQ(o.bodyLimit, 4096u);
   EXPECT_EQ(parseOptions({"--data", "/d", "--listen", "[::1]:8080"}).host, "::1");
   EXPECT_EQ(Options{}.bodyLimit, 64u << 20);
+  const Options snapshots =
+      parseOptions({"--data", "/d", "--listen", "127.0.0.1:0", "--snapshot-every", "5000", "--snapshot-idle", "2"});
+  EXPECT_EQ(snapshots.snapshotEvery, 5000);
+  EXPECT_EQ(snapshots.snapshotIdleMs, 2000);
   const std::vector<std::vector<std::string>> bad{
       {},
       {"--data", "/d"},
@@ -211,6 +215,7 @@ TEST(Options, CommandLine) {
       {"--data", "/d", "--listen", "127.0.0.1:1", "--tls-cert", "c"},
       {"--data", "/d", "--listen", "127.0.0.1:1", "--what", "x"},
       {"--data"},
+      {"--data", "/d", "--listen", "127.0.0.1:1", "--snapshot-every", "0"},
   };
   for (const auto& args : bad) EXPECT_THROW(parseOptions(args), UsageError);
 }

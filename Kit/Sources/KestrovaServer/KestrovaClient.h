@@ -8,9 +8,19 @@
 // (the main thread in the application); the client must outlive the calls it starts.
 #include "KestrovaServer/Answer.h"
 #include "KestrovaServer/Envelope.h"
+#include "KestrovaServer/ListReplies.h"
 #include "KestrovaServer/Member.h"
+#include "KestrovaServer/MemberSettings.h"
+#include "KestrovaServer/NamedVersion.h"
+#include "KestrovaServer/ProjectCalls.h"
+#include "KestrovaServer/ProjectFile.h"
+#include "KestrovaServer/ProjectHistory.h"
+#include "KestrovaServer/ProjectItem.h"
+#include "KestrovaServer/RecentProject.h"
 #include "KestrovaServer/ServerError.h"
 #include "KestrovaServer/Session.h"
+#include "KestrovaServer/SharedItem.h"
+#include "KestrovaServer/TrashItem.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -21,6 +31,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -74,6 +85,53 @@ public:
   QCoro::Task<Member> me() const;
   // Tells the server the session ends; every failure is dropped.
   QCoro::Task<void> signOut() const;
+
+  // Project files, edits and history (KestrovaClientProjects.cpp). Ids and names go into paths
+  // escaped; every failure of the request or of the reply's reading is thrown.
+  QCoro::Task<ProjectFile> projectFile(QString projectId) const;
+  QCoro::Task<ProjectFile> revisionFile(QString projectId, qint64 revision) const;
+  QCoro::Task<ProjectHistory> history(QString projectId, std::optional<qint64> before, qint64 limit,
+                                      std::optional<QString> diagram) const;
+  QCoro::Task<std::vector<NamedVersion>> addVersion(QString projectId, qint64 revision, QString name,
+                                                    std::optional<QString> note) const;
+  QCoro::Task<std::vector<NamedVersion>> deleteVersion(QString projectId, qint64 versionId) const;
+  QCoro::Task<UploadedProject> upload(QByteArray bytes, QString fileName, std::optional<QString> name) const;
+  QCoro::Task<UploadedProject> uploadKest(QByteArray bytes, QString fileName) const;
+  // The server-signed project file.
+  QCoro::Task<QByteArray> kest(QString projectId) const;
+  // Any method and already escaped path; the envelope's data as JSON bytes.
+  QCoro::Task<QByteArray> send(QString method, QString path, std::optional<QByteArray> json) const;
+  QCoro::Task<QByteArray> op(QString projectId, QByteArray body) const;
+  QCoro::Task<QByteArray> changes(QString projectId, qint64 since) const;
+  QCoro::Task<QByteArray> changes(QString projectId, QByteArray body) const;
+  QCoro::Task<QString> uploadScratch(QByteArray bytes, QString fileName) const;
+  QCoro::Task<QString> keep(QString projectId, QString name) const;
+
+  // The member's lists, trash, recent projects, tags and settings (KestrovaClientLists.cpp).
+  QCoro::Task<std::vector<ProjectItem>> projects() const;
+  QCoro::Task<std::vector<SharedItem>> shared() const;
+  QCoro::Task<void> deleteProject(QString projectId) const;
+  // Days until the server purges the project.
+  QCoro::Task<qint64> trashProject(QString projectId) const;
+  QCoro::Task<void> restoreProject(QString projectId) const;
+  // None from a server without a trash list ("NOT_FOUND").
+  QCoro::Task<std::optional<TrashList>> trash() const;
+  // How many projects went.
+  QCoro::Task<qint64> emptyTrash() const;
+  // None from a server without a recent list ("NOT_FOUND").
+  QCoro::Task<std::optional<std::vector<RecentProject>>> recent() const;
+  // A project the server no longer knows ("NOT_FOUND") is no failure.
+  QCoro::Task<void> openedProject(QString projectId) const;
+  QCoro::Task<void> pinRecent(QString projectId, bool pinned) const;
+  QCoro::Task<void> forgetRecent(QString projectId) const;
+  QCoro::Task<void> clearRecent() const;
+  // The tags as the server stored them.
+  QCoro::Task<QStringList> setTags(QString projectId, QStringList tags) const;
+  QCoro::Task<MemberSettings> settings() const;
+  QCoro::Task<MemberSettings> putSettings(std::optional<qint64> trashDays, std::optional<bool> notifyMail,
+                                          std::optional<QString> lang) const;
+  // Makes the server's language the interface language; never fails.
+  QCoro::Task<void> syncLang() const;
 
 private:
   Session session_;

@@ -153,4 +153,125 @@ const KestrovaCore = {
 
 for (const name of QUERIES) KestrovaCore[name] = (...args) => query(name, args);
 
+// ---- Scenes, pictures, lines and the palette ----
+
+// A scene document is written by the module as text and arrives as one JSON string.
+function sceneText(name, args) {
+  return JSON.parse(call(name, args));
+}
+
+function viewObject(view) {
+  return view !== null && typeof view === 'object' && !Array.isArray(view) ? view : {};
+}
+
+// An answer that is a JSON string or null, as the plain string or null.
+function textOrNull(answer) {
+  const value = JSON.parse(answer);
+  return typeof value === 'string' ? value : null;
+}
+
+const BASE64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+const BASE64_VALUES = new Int16Array(128).fill(-1);
+for (let i = 0; i < BASE64.length; i += 1) BASE64_VALUES[BASE64.charCodeAt(i)] = i;
+
+function fromBase64(text) {
+  const bytes = new Uint8Array(Math.floor((text.length * 3) / 4));
+  let length = 0;
+  let acc = 0;
+  let bits = 0;
+  for (let i = 0; i < text.length; i += 1) {
+    const code = text.charCodeAt(i);
+    const value = code < 128 ? BASE64_VALUES[code] : -1;
+    if (value < 0) continue; // padding
+    acc = ((acc << 6) | value) & 0xffffff;
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes[length] = (acc >> bits) & 0xff;
+      length += 1;
+    }
+  }
+  return bytes.slice(0, length);
+}
+
+function optionalText(value) {
+  return value === null || value === undefined ? null : String(value);
+}
+
+Object.assign(KestrovaCore, {
+  scene(diagramId, dark, view) {
+    return sceneText('scene', [String(diagramId), Boolean(dark), viewObject(view)]);
+  },
+
+  previewPart(diagramId, op, argsText, dark, view) {
+    return sceneText('previewPart', [String(diagramId), String(op), String(argsText), Boolean(dark), viewObject(view)]);
+  },
+
+  // The picture stored under the key as gzip data, or null.
+  file(key) {
+    const answer = call('file', [String(key)]);
+    return answer === 'null' ? null : fromBase64(JSON.parse(answer));
+  },
+
+  lines(diagramId) {
+    return call('lines', [String(diagramId)]);
+  },
+
+  lineMenu(diagramId, shapeId, bend) {
+    return query('lineMenu', [String(diagramId), String(shapeId), typeof bend === 'number' ? bend : null]);
+  },
+
+  tools(diagramId) {
+    return call('tools', [String(diagramId)]);
+  },
+
+  toolHint(diagramId, tool, first) {
+    return textOrNull(call('toolHint', [String(diagramId), String(tool), optionalText(first)]));
+  },
+
+  pickToolEnd(diagramId, tool, first, shapeId) {
+    return textOrNull(call('pickToolEnd', [String(diagramId), String(tool), optionalText(first), String(shapeId)]));
+  },
+
+  createRequest(diagramId, requestText) {
+    return query('createRequest', [String(diagramId), String(requestText)]);
+  },
+});
+
+// ---- SQL, OpenAPI and document exports ----
+
+Object.assign(KestrovaCore, {
+  // Colouring triples (start, length, kind) in UTF-16 units of the text, as one typed array.
+  sqlTokens(text) {
+    return Int32Array.from(JSON.parse(call('sqlTokens', [String(text)])));
+  },
+
+  sql(diagramId, dialect, quoteAll, crud, binds) {
+    return JSON.parse(call('sql', [optionalSqlText(diagramId), String(dialect), Boolean(quoteAll), Boolean(crud), String(binds)]));
+  },
+
+  // JSON text of {text, resources, operations}.
+  openapi(diagramId, json) {
+    return call('openapi', [optionalSqlText(diagramId), Boolean(json)]);
+  },
+
+  exporter: {
+    start(kind, diagramId, docsText, name, timeMs) {
+      call('exporter.start', [String(kind), optionalSqlText(diagramId), String(docsText), String(name), Number(timeMs)]);
+      return null;
+    },
+    // JSON text: {"wait": true}, {"name", "text"} or {"error"}.
+    next() {
+      return call('exporter.next', []);
+    },
+  },
+});
+
+function optionalSqlText(value) {
+  return value === null || value === undefined ? null : String(value);
+}
+
+KestrovaCore.forms.generate = (tablesText, optionsText) =>
+  call('forms.generate', [String(tablesText), optionsText === null || optionsText === undefined ? null : String(optionsText)]);
+
 globalThis.KestrovaCore = KestrovaCore;

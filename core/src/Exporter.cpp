@@ -1,0 +1,137 @@
+#include "Exporter.h"
+
+#include "CoreError.h"
+#include "DocExport.h"
+#include "Words.h"
+
+#include <map>
+#include <mutex>
+
+namespace kestrova {
+namespace {
+
+// Each `next` writes diagrams until it has gone through this many shapes, so that the caller's
+// queue stays free for other work between polls on large projects.
+constexpr size_t kShapesPerStep = 4000;
+
+struct ExportFormat {
+  const char* kind;
+  std::string (*blocks)(const std::vector<DocBlock>&);
+  std::string (*finish)(const std::string& title, const std::string& content);
+};
+
+std::string plain(const std::string&, const std::string& content) { return content; }
+
+const ExportFormat kFormats[] = {
+    {"md", &markdownOf, &plain},
+    {"html", &htmlOf, &htmlPage},
+};
+
+const ExportFormat* formatOf(const std::string& kind) {
+  for (const ExportFormat& f : kFormats)
+    if (kind == f.kind) return &f;
+  return nullptr;
+}
+
+struct ExportRun {
+  const ExportFormat* format = nullptr;
+  std::string fileName, title;
+  Json docs;
+  std::vector<Json> diagrams; // records of Session::diagrams(), in order
+  size_t next = 0;
+  std::string content;
+};
+
+// Runs live beside their sessions: the exporter is the one part of the core that keeps state
+// between two calls without being part of the model.
+std::mutex& runsLock() {
+  static std::mutex m;
+  return m;
+}
+std::map<const Session*, ExportRun>& runs() {
+  static std::map<const Session*, ExportRun> all;
+  return all;
+}
+
+std::string argText(const Json& args, size_t i) {
+  if (i >= args.size() || !args[i].is_string())
+    throw CoreError(L("'{0}' 의 {1}번째 값은 글이어야 합니다", {"exporter.start", std::to_string(i + 1)}));
+  return args[i].get<std::string>();
+}
+
+} // namespace
+
+std::string exportFileName(const std::string& name, const std::string& kind) {
+  std::string base;
+  bool inRun = false;
+  for (char c : name) {
+    const bool bad = std::string("\\/:*?\"<>|").find(c) != std::string::npos || static_cast<unsigned char>(c) < 0x20;
+    if (bad) {
+      if (!inRun) base += '_';
+      inRun = true;
+      continue;
+    }
+    inRun = false;
+    base += c;
+  }
+  const size_t a = base.find_first_not_of(' ');
+  base = a == std::string::npos ? std::string() : base.substr(a, base.find_last_not_of(' ') - a + 1);
+  if (base.empty() || base == "." || base == "..") base = "Kestrova";
+  const std::string ext = "." + kind;
+  if (base.size() >= ext.size() && base.compare(base.size() - ext.size(), ext.size(), ext) == 0) return base;
+  return base + ext;
+}
+
+void exporterStart(const Session& session, const Json& args) {
+  ExportRun run;
+  const std::string kind = argText(args, 0);
+  run.format = formatOf(kind);
+  if (!run.format) throw CoreError(L("알 수 없는 내보내기 형식입니다: {0}", {kind}));
+  const bool oneDiagram = args.size() > 1 && !args[1].is_null();
+  const std::string diagramId = oneDiagram ? argText(args, 1) : std::string();
+  const Json docs = Json::parse(args.size() > 2 && args[2].is_string() ? args[2].get<std::string>() : "{}", nullptr, false);
+  if (!docs.is_object()) throw CoreError(L("다이어그램 설명이 올바른 JSON 객체가 아닙니다"));
+  run.docs = docs;
+  const std::string name = args.size() > 3 && args[3].is_string() ? args[3].get<std::string>() : std::string();
+  run.fileName = exportFileName(name, kind);
+  const double time = args.size() > 4 && args[4].is_number() ? args[4].get<double>() : 0.0;
+
+  std::vector<std::string> contents;
+  for (const Json& d : session.diagrams()) {
+    if (oneDiagram && d.value("id", std::string()) != diagramId) continue;
+    run.diagrams.push_back(d);
+    contents.push_back(d.value("name", std::string()));
+  }
+  if (oneDiagram && run.diagrams.empty()) throw CoreError(L("다이어그램을 찾을 수 없습니다: {0}", {diagramId}));
+  const std::string project = text(session.model().meta, "name", session.name());
+  run.title = oneDiagram ? run.diagrams.front().value("name", std::string()) : project;
+  if (run.title.empty()) run.title = "Kestrova";
+  run.content = run.format->blocks(documentHead(run.title, time, contents));
+
+  std::lock_guard<std::mutex> hold(runsLock());
+  runs()[&session] = std::move(run);
+}
+
+Json exporterNext(const Session& session) {
+  std::lock_guard<std::mutex> hold(runsLock());
+  const auto it = runs().find(&session);
+  if (it == runs().end()) return {{"error", L("진행 중인 내보내기가 없습니다")}};
+  ExportRun& run = it->second;
+  const Model& model = session.model();
+  size_t shapes = 0;
+  while (run.next < run.diagrams.size() && shapes < kShapesPerStep) {
+    const Json& d = run.diagrams[run.next++];
+    const std::string id = d.value("id", std::string());
+    if (!model.diagrams.has(id)) continue; // removed since the run started
+    const auto doc = run.docs.find(id);
+    const std::string description = doc != run.docs.end() && doc->is_string() ? doc->get<std::string>() : std::string();
+    run.content += run.format->blocks(diagramBlocks(model, d, description));
+    shapes += model.shapes.with("diagram", id).size() + 1;
+  }
+  if (run.next < run.diagrams.size()) return {{"wait", true}};
+  Json done = {{"name", run.fileName}, {"text", run.format->finish(run.title, run.content)}};
+  runs().erase(it);
+  return done;
+}
+
+} // namespace kestrova

@@ -1,0 +1,205 @@
+#include "Scene.h"
+
+#include "Comparison.h"
+#include "CoreError.h"
+#include "SceneDraw.h"
+#include "SceneLayout.h"
+#include "Words.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+namespace kestrova::scene {
+namespace {
+
+// Room around the drawing for line ends, captions and selection outlines.
+constexpr double kMargin = 40;
+
+struct Marks {
+  const Model* past = nullptr;
+  DiagramDifferences differences;
+};
+
+class SceneBuild {
+public:
+  SceneBuild(DiagramLayout& layout, const Palette& palette) : layout_(layout), palette_(palette), draw_(out_, palette) {}
+
+  // Draws the shapes (in painting order): areas at the back, then lines, then boxes, and the
+  // captions of the lines over everything so that they stay legible.
+  void shapes(const std::vector<const Json*>& shapes) {
+    std::vector<const Laid*> areas, lines, boxes;
+    for (const Json* s : shapes) {
+      const Laid* l = layout_.get(field(*s, "id"));
+      if (!l) continue;
+      if (l->line) lines.push_back(l);
+      else if (l->area) {
+        if (!palette_.areasHidden()) areas.push_back(l);
+      } else {
+        boxes.push_back(l);
+      }
+    }
+    for (const Laid* l : areas) draw_.box(*l, add(*l));
+    for (const Laid* l : lines) draw_.line(*l, add(*l));
+    for (const Laid* l : boxes) draw_.box(*l, add(*l));
+    for (const Laid* l : lines) draw_.caption(*l, owners_[l->id]);
+  }
+
+  void marks(const Marks& m) {
+    for (const auto& [ids, color] : {std::pair{&m.differences.added, palette_.added()},
+                                     std::pair{&m.differences.changed, palette_.changed()}}) {
+      for (const std::string& id : *ids) {
+        const auto owner = owners_.find(id);
+        if (owner == owners_.end()) continue;
+        const Laid& l = *layout_.get(id);
+        if (l.line) out_.poly(l.route).stroke(withAlpha(color, 0xB0)).width(3.5).owner(owner->second);
+        else out_.rect(l.frame.grown(4)).stroke(color).width(2.5).rx(6).owner(owner->second);
+      }
+    }
+    // What was removed is drawn where it was, dashed, and cannot be selected.
+    const Rgba gone = palette_.removed();
+    for (const Json& shape : m.differences.removed) {
+      const Json* element = m.past->elements.find(text(shape, "element"));
+      if (isLineShape(shape)) {
+        const Json* a = m.past->shapes.find(text(shape, "from"));
+        const Json* b = m.past->shapes.find(text(shape, "to"));
+        if (!a || !b) continue;
+        const auto frame = [](const Json& s) { return Box{number(s, "x"), number(s, "y"), number(s, "w"), number(s, "h")}; };
+        const std::vector<Pt> route = routeBetween(frame(*a), frame(*b), {}, a == b);
+        out_.poly(route).stroke(gone).width(1.5).dash(4, 3);
+        for (const Pt& p : route) bounds_.add(p);
+        continue;
+      }
+      const Box f{number(shape, "x"), number(shape, "y"), std::max(number(shape, "w"), 20.0), std::max(number(shape, "h"), 20.0)};
+      out_.rect(f).fill(withAlpha(gone, 0x14)).stroke(gone).width(1.5).dash(4, 3).rx(4);
+      const std::string name = element ? text(*element, "name") : "";
+      if (!name.empty())
+        out_.text({f.x + 8, f.y + 14}, layout_.metrics().fit(name, 12, f.w - 16), 12).baseline("central").fill(gone);
+      bounds_.add(f);
+    }
+  }
+
+  std::string document(const std::vector<std::string>* hide, double margin) const {
+    const Json& d = layout_.diagram();
+    const Box box = bounds_.empty() ? Box{0, 0, 800, 600} : bounds_.box().grown(margin);
+    return out_.document(text(d, "name"), text(d, "type", "Diagram"), palette_.paper(), box, hide);
+  }
+
+private:
+  int add(const Laid& l) {
+    ShapeEntry e;
+    e.id = l.id;
+    e.type = l.type;
+    e.label = l.label;
+    e.frame = l.frame;
+    e.connector = l.line;
+    if (l.line) {
+      e.hasEnds = true;
+      e.from = l.route.front();
+      e.to = l.route.back();
+    }
+    bounds_.add(l.frame);
+    const int at = out_.shape(e);
+    owners_[l.id] = at;
+    return at;
+  }
+
+  DiagramLayout& layout_;
+  const Palette& palette_;
+  SceneWriter out_;
+  SceneDrawer draw_;
+  Bounds bounds_;
+  std::unordered_map<std::string, int> owners_;
+};
+
+// The diagram of a shape, from the edit's view of the model or, for a removed one, from the model.
+std::string diagramOf(const SceneModel& m, const std::string& shapeId) {
+  if (const Json* s = m.find(TableId::Shapes, shapeId)) return text(*s, "diagram");
+  if (const Json* s = m.base().shapes.find(shapeId)) return text(*s, "diagram");
+  return {};
+}
+
+// The shapes an edit changes on the diagram, with the lines that end on a changed box.
+std::set<std::string> changedShapes(const SceneModel& m, const std::string& diagramId) {
+  std::set<std::string> out;
+  const auto onDiagram = [&](const Json* s) { return s && text(*s, "diagram") == diagramId; };
+  for (const auto& [table, id] : m.touched()) {
+    if (table == TableId::Shapes) {
+      if (diagramOf(m, id) == diagramId) out.insert(id);
+    } else if (table == TableId::Elements) {
+      // A changed element shows in its own shapes, a changed part (a column) in its owner's.
+      std::vector<std::string> shown = {id};
+      for (const Json* e : {m.find(TableId::Elements, id), m.base().elements.find(id)})
+        if (e && !text(*e, "parent").empty()) shown.push_back(text(*e, "parent"));
+      for (const std::string& element : shown)
+        for (const Json* s : m.with(TableId::Shapes, "element", element))
+          if (onDiagram(s)) out.insert(text(*s, "id"));
+    }
+  }
+  const std::set<std::string> boxes = out;
+  for (const std::string& id : boxes) {
+    for (const char* end : {"from", "to"}) {
+      for (const Json* s : m.with(TableId::Shapes, end, id))
+        if (onDiagram(s)) out.insert(text(*s, "id"));
+      for (const std::string& lineId : m.base().shapes.with(end, id))
+        if (diagramOf(m, lineId) == diagramId) out.insert(lineId);
+    }
+  }
+  return out;
+}
+
+} // namespace
+
+std::string diagramScene(const Model& model, const Model* past, const std::string& diagramId, bool dark,
+                         const Json& view, const Measure& measure) {
+  const SceneModel m(model);
+  TextMetrics metrics(measure);
+  const ViewOptions options = viewOptions(view);
+  DiagramLayout layout(m, diagramId, metrics, options);
+  const Palette palette(dark, options);
+  SceneBuild build(layout, palette);
+  build.shapes(layout.shapes());
+  if (past) {
+    Marks marks;
+    marks.past = past;
+    marks.differences = diagramDifferences(*past, model, diagramId);
+    build.marks(marks);
+  }
+  return build.document(nullptr, kMargin);
+}
+
+std::string previewScene(const Model& model, const std::string& diagramId, const std::string& op, const Json& args,
+                         bool dark, const Json& view, const Measure& measure) {
+  if (!args.is_array()) throw CoreError(L("'{0}' 의 인자가 목록이 아닙니다", {op}));
+  const auto def = operations().find(op);
+  if (def == operations().end()) throw CoreError(L("알 수 없는 작업입니다: {0}", {op}));
+  Json full = Json::array({diagramId});
+  for (const Json& a : args) full.push_back(a);
+  // The canvas previews bend edits without saying which kind they are; any kind runs the same.
+  if (op == "bends" && full.size() == 3) full.push_back("move");
+  Json body = {{"op", op}, {"args", full}, {"client", "preview"}, {"seq", 0}, {"ids", "preview"}};
+  if (def->second.prepare) body["prepared"] = def->second.prepare(model, full, measure);
+  const Json change = execute(model, body);
+
+  SceneModel m(model);
+  m.overlay(change.value("rows", Json::array()));
+  TextMetrics metrics(measure);
+  const ViewOptions options = viewOptions(view);
+  DiagramLayout layout(m, diagramId, metrics, options);
+  const std::set<std::string> changed = changedShapes(m, diagramId);
+
+  std::vector<const Json*> shown;
+  for (const Json* s : layout.shapes())
+    if (changed.count(field(*s, "id"))) shown.push_back(s);
+  std::vector<std::string> hide;
+  for (const std::string& id : changed) {
+    const Json* before = model.shapes.find(id);
+    if (before && text(*before, "diagram") == diagramId) hide.push_back(id);
+  }
+  const Palette palette(dark, options);
+  SceneBuild build(layout, palette);
+  build.shapes(shown);
+  return build.document(&hide, 20);
+}
+
+} // namespace kestrova::scene

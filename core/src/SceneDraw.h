@@ -1,0 +1,45 @@
+#pragma once
+// Drawing laid-out shapes into a scene: boxes of every kind, lines with their ends and captions.
+#include "SceneLayout.h"
+#include "SceneStyle.h"
+#include "SceneWriter.h"
+
+namespace kestrova::scene {
+
+class SceneDrawer {
+public:
+  SceneDrawer(SceneWriter& out, const Palette& palette) : out_(out), palette_(palette) {}
+
+  void box(const Laid& l, int owner);
+  // The route and its ends; the caption is drawn apart, over every box.
+  void line(const Laid& l, int owner);
+  void caption(const Laid& l, int owner);
+
+  // A relationship end in the IE notation ("1", "0..1", "0..*", "1..*"), at `end` of a line that
+  // leaves in direction `dir`.
+  void ieEnd(Pt end, Pt dir, const std::string& multiplicity, int owner);
+
+private:
+  void table(const Laid& l, const Ink& k, int owner);
+  void view(const Laid& l, const Ink& k, int owner);
+  void note(const Laid& l, const Ink& k, int owner);
+  void classBox(const Laid& l, const Ink& k, int owner);
+  void c4(const Laid& l, const Ink& k, int owner);
+  void area(const Laid& l, const Ink& k, int owner);
+  void other(const Laid& l, const Ink& k, int owner);
+  // A box with a title band: body, band, band line (the outline comes last, over them).
+  void banded(const Box& f, double band, const Ink& k, int owner);
+
+  SceneWriter& out_;
+  const Palette& palette_;
+};
+
+// How many can be at either end: at least one, and more than one.
+struct Multiplicity {
+  bool known = false;
+  bool atLeastOne = false;
+  bool many = false;
+};
+Multiplicity readMultiplicity(const std::string& text);
+
+} // namespace kestrova::scene

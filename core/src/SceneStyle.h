@@ -1,0 +1,78 @@
+#pragma once
+// The colours of scenes: paper, ink and the colours of each kind of box in the light and the dark
+// appearance, and the window's drawing options that choose between a kind's own colours and
+// colours toned down for the dark appearance.
+#include "Json.h"
+#include "SceneWriter.h"
+
+#include <string>
+
+namespace kestrova::scene {
+
+// The window's drawing options ("view"): how areas, tables and the other boxes are coloured, and
+// whether tables and columns show their comments instead of their names.
+struct ViewOptions {
+  std::string areas = "adapt"; // "adapt", "original" or "hidden"
+  std::string tables = "adapt"; // "adapt" or "original"
+  std::string others = "adapt";
+  bool comments = false;
+};
+// Reads the options; keys that are missing or of another type keep their defaults.
+ViewOptions viewOptions(const Json& view);
+
+// The colours of one kind of box.
+struct Ink {
+  Rgba fill;   // the body
+  Rgba band;   // the title band (tables, views, classes) or the folded corner (notes)
+  Rgba stroke; // the border
+  Rgba text;   // names
+  Rgba muted;  // types, descriptions and other secondary text
+};
+
+enum class Look {
+  Table,
+  View,
+  Note,
+  Class,
+  Person,
+  System,
+  Container,
+  Component,
+  External,
+  Area,
+  Other,
+};
+
+// What each group of shapes follows: tables and views follow "tables", areas "areas", the rest
+// "others".
+enum class Group { Tables, Areas, Others };
+Group groupOf(Look look);
+
+class Palette {
+public:
+  Palette(bool dark, const ViewOptions& view);
+
+  bool dark() const { return dark_; }
+  Rgba paper() const;
+  Rgba text() const;    // captions and labels outside boxes
+  Rgba line() const;    // relationship lines and their ends
+  Rgba pkMark() const;  // the key mark of primary-key columns
+  Rgba fkMark() const;  // the mark of foreign-key columns
+  Rgba added() const;   // comparison marks
+  Rgba changed() const;
+  Rgba removed() const;
+
+  // The colours of a box of the kind. `own` is the shape's own colour, when it has one: it takes
+  // the place of the band (boxes with a band) or of the body.
+  Ink ink(Look look, const Rgba* own = nullptr) const;
+  bool areasHidden() const { return view_.areas == "hidden"; }
+  const ViewOptions& view() const { return view_; }
+
+private:
+  // The kind's colours as designed, and whether the dark appearance tones them down.
+  bool toned(Look look) const;
+  bool dark_;
+  ViewOptions view_;
+};
+
+} // namespace kestrova::scene

@@ -1,0 +1,451 @@
+#include "SqlDialect.h"
+
+#include "CoreError.h"
+#include "DataTypes.h"
+#include "Words.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+
+namespace kestrova {
+namespace {
+
+// Words each database refuses as an unquoted table or column name (upper case). PostgreSQL's
+// are its reserved and column-name keywords; MySQL's are the reserved words of MySQL 8 and of
+// MariaDB together, so that the text runs on either.
+const std::set<std::string> kPostgresReserved = {
+    "ALL", "ANALYSE", "ANALYZE", "AND", "ANY", "ARRAY", "AS", "ASC", "ASYMMETRIC", "AUTHORIZATION", "BETWEEN",
+    "BIGINT", "BINARY", "BIT", "BOOLEAN", "BOTH", "CASE", "CAST", "CHAR", "CHARACTER", "CHECK", "COALESCE",
+    "COLLATE", "COLLATION", "COLUMN", "CONCURRENTLY", "CONSTRAINT", "CREATE", "CROSS", "CURRENT_CATALOG",
+    "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_SCHEMA", "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_USER", "DEC",
+    "DECIMAL", "DEFAULT", "DEFERRABLE", "DESC", "DISTINCT", "DO", "ELSE", "END", "EXCEPT", "EXISTS", "EXTRACT",
+    "FALSE", "FETCH", "FLOAT", "FOR", "FOREIGN", "FREEZE", "FROM", "FULL", "GRANT", "GREATEST", "GROUP", "GROUPING",
+    "HAVING", "ILIKE", "IN", "INITIALLY", "INNER", "INOUT", "INT", "INTEGER", "INTERSECT", "INTERVAL", "INTO", "IS",
+    "ISNULL", "JOIN", "LATERAL", "LEADING", "LEAST", "LEFT", "LIKE", "LIMIT", "LOCALTIME", "LOCALTIMESTAMP",
+    "NATIONAL", "NATURAL", "NCHAR", "NONE", "NORMALIZE", "NOT", "NOTNULL", "NULL", "NULLIF", "NUMERIC", "OFFSET",
+    "ON", "ONLY", "OR", "ORDER", "OUT", "OUTER", "OVERLAPS", "OVERLAY", "PLACING", "POSITION", "PRECISION",
+    "PRIMARY", "REAL", "REFERENCES", "RETURNING", "RIGHT", "ROW", "SELECT", "SESSION_USER", "SETOF", "SIMILAR",
+    "SMALLINT", "SOME", "SUBSTRING", "SYMMETRIC", "SYSTEM_USER", "TABLE", "TABLESAMPLE", "THEN", "TIME",
+    "TIMESTAMP", "TO", "TRAILING", "TREAT", "TRIM", "TRUE", "UNION", "UNIQUE", "USER", "USING", "VALUES", "VARCHAR",
+    "VARIADIC", "VERBOSE", "WHEN", "WHERE", "WINDOW", "WITH", "XMLATTRIBUTES", "XMLCONCAT", "XMLELEMENT",
+    "XMLEXISTS", "XMLFOREST", "XMLNAMESPACES", "XMLPARSE", "XMLPI", "XMLROOT", "XMLSERIALIZE", "XMLTABLE",
+};
+
+const std::set<std::string> kOracleReserved = {
+    "ACCESS", "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AUDIT", "BETWEEN", "BY", "CHAR", "CHECK",
+    "CLUSTER", "COLUMN", "COLUMN_VALUE", "COMMENT", "COMPRESS", "CONNECT", "CREATE", "CURRENT", "DATE", "DECIMAL",
+    "DEFAULT", "DELETE", "DESC", "DISTINCT", "DROP", "ELSE", "EXCLUSIVE", "EXISTS", "FILE", "FLOAT", "FOR", "FROM",
+    "GRANT", "GROUP", "HAVING", "IDENTIFIED", "IMMEDIATE", "IN", "INCREMENT", "INDEX", "INITIAL", "INSERT",
+    "INTEGER", "INTERSECT", "INTO", "IS", "LEVEL", "LIKE", "LOCK", "LONG", "MAXEXTENTS", "MINUS", "MLSLABEL",
+    "MODE", "MODIFY", "NESTED_TABLE_ID", "NOAUDIT", "NOCOMPRESS", "NOT", "NOWAIT", "NULL", "NUMBER", "OF",
+    "OFFLINE", "ON", "ONLINE", "OPTION", "OR", "ORDER", "PCTFREE", "PRIOR", "PUBLIC", "RAW", "RENAME",
+    "RESOURCE", "REVOKE", "ROW", "ROWID", "ROWNUM", "ROWS", "SELECT", "SESSION", "SET", "SHARE", "SIZE",
+    "SMALLINT", "START", "SUCCESSFUL", "SYNONYM", "SYSDATE", "TABLE", "THEN", "TO", "TRIGGER", "UID", "UNION",
+    "UNIQUE", "UPDATE", "USER", "VALIDATE", "VALUES", "VARCHAR", "VARCHAR2", "VIEW", "WHENEVER", "WHERE", "WITH",
+};
+
+const std::set<std::string> kMysqlReserved = {
+    "ACCESSIBLE", "ADD", "ALL", "ALTER", "ANALYZE", "AND", "AS", "ASC", "ASENSITIVE", "BEFORE", "BETWEEN",
+    "BIGINT", "BINARY", "BLOB", "BOTH", "BY", "CALL", "CASCADE", "CASE", "CHANGE", "CHAR", "CHARACTER", "CHECK",
+    "COLLATE", "COLUMN", "CONDITION", "CONSTRAINT", "CONTINUE", "CONVERT", "CREATE", "CROSS", "CUBE", "CUME_DIST",
+    "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_USER", "CURSOR", "DATABASE",
+    "DATABASES", "DAY_HOUR", "DAY_MICROSECOND", "DAY_MINUTE", "DAY_SECOND", "DEC", "DECIMAL", "DECLARE",
+    "DEFAULT", "DELAYED", "DELETE", "DELETE_DOMAIN_ID", "DENSE_RANK", "DESC", "DESCRIBE", "DETERMINISTIC",
+    "DISTINCT", "DISTINCTROW", "DIV", "DO_DOMAIN_IDS", "DOUBLE", "DROP", "DUAL", "EACH", "ELSE", "ELSEIF",
+    "EMPTY", "ENCLOSED", "ESCAPED", "EXCEPT", "EXISTS", "EXIT", "EXPLAIN", "FALSE", "FETCH", "FIRST_VALUE",
+    "FLOAT", "FLOAT4", "FLOAT8", "FOR", "FORCE", "FOREIGN", "FROM", "FULLTEXT", "FUNCTION", "GENERATED", "GET",
+    "GRANT", "GROUP", "GROUPING", "GROUPS", "HAVING", "HIGH_PRIORITY", "HOUR_MICROSECOND", "HOUR_MINUTE",
+    "HOUR_SECOND", "IF", "IGNORE", "IGNORE_DOMAIN_IDS", "IN", "INDEX", "INFILE", "INNER", "INOUT", "INSENSITIVE",
+    "INSERT", "INT", "INT1", "INT2", "INT3", "INT4", "INT8", "INTEGER", "INTERSECT", "INTERVAL", "INTO",
+    "IO_AFTER_GTIDS", "IO_BEFORE_GTIDS", "IS", "ITERATE", "JOIN", "JSON_TABLE", "KEY", "KEYS", "KILL", "LAG",
+    "LAST_VALUE", "LATERAL", "LEAD", "LEADING", "LEAVE", "LEFT", "LIKE", "LIMIT", "LINEAR", "LINES", "LOAD",
+    "LOCALTIME", "LOCALTIMESTAMP", "LOCK", "LONG", "LONGBLOB", "LONGTEXT", "LOOP", "LOW_PRIORITY", "MANUAL",
+    "MASTER_BIND", "MASTER_DEMOTE_TO_REPLICA", "MASTER_DEMOTE_TO_SLAVE", "MASTER_SSL_VERIFY_SERVER_CERT", "MATCH",
+    "MAXVALUE", "MEDIUMBLOB", "MEDIUMINT", "MEDIUMTEXT", "MIDDLEINT", "MINUTE_MICROSECOND", "MINUTE_SECOND", "MOD",
+    "MODIFIES", "NATURAL", "NO_WRITE_TO_BINLOG", "NOT", "NTH_VALUE", "NTILE", "NULL", "NUMERIC", "OF", "OFFSET",
+    "ON", "OPTIMIZE", "OPTIMIZER_COSTS", "OPTION", "OPTIONALLY", "OR", "ORDER", "OUT", "OUTER", "OUTFILE", "OVER",
+    "PAGE_CHECKSUM", "PARALLEL", "PARSE_VCOL_EXPR", "PARTITION", "PERCENT_RANK", "PORTION", "PRECISION", "PRIMARY",
+    "PROCEDURE", "PURGE", "QUALIFY", "RANGE", "RANK", "READ", "READ_WRITE", "READS", "REAL", "RECURSIVE",
+    "REF_SYSTEM_ID", "REFERENCES", "REGEXP", "RELEASE", "RENAME", "REPEAT", "REPLACE", "REQUIRE", "RESIGNAL",
+    "RESTRICT", "RETURN", "RETURNING", "REVOKE", "RIGHT", "RLIKE", "ROW", "ROW_NUMBER", "ROWS", "SCHEMA",
+    "SCHEMAS", "SECOND_MICROSECOND", "SELECT", "SENSITIVE", "SEPARATOR", "SET", "SHOW", "SIGNAL", "SMALLINT",
+    "SPATIAL", "SPECIFIC", "SQL", "SQL_BIG_RESULT", "SQL_CALC_FOUND_ROWS", "SQL_SMALL_RESULT", "SQLEXCEPTION",
+    "SQLSTATE", "SQLWARNING", "SSL", "STARTING", "STATS_AUTO_RECALC", "STATS_PERSISTENT", "STATS_SAMPLE_PAGES",
+    "STORED", "STRAIGHT_JOIN", "SYSTEM", "TABLE", "TERMINATED", "THEN", "TINYBLOB", "TINYINT", "TINYTEXT", "TO",
+    "TRAILING", "TRIGGER", "TRUE", "UNDO", "UNION", "UNIQUE", "UNLOCK", "UNSIGNED", "UPDATE", "USAGE", "USE",
+    "USING", "UTC_DATE", "UTC_TIME", "UTC_TIMESTAMP", "VALUES", "VARBINARY", "VARCHAR", "VARCHARACTER", "VARYING",
+    "VIRTUAL", "WHEN", "WHERE", "WHILE", "WINDOW", "WITH", "WRITE", "XOR", "YEAR_MONTH", "ZEROFILL",
+};
+
+const std::set<std::string> kAllActions = {"NO ACTION", "RESTRICT", "CASCADE", "SET NULL", "SET DEFAULT"};
+
+SqlDialect makePostgres() {
+  SqlDialect d;
+  d.id = "postgresql";
+  d.label = "PostgreSQL";
+  d.quote = '"';
+  d.fold = NameFold::Lower;
+  d.maxNameBytes = 63;
+  d.maxNameChars = 0;
+  d.leadingUnderscore = true;
+  d.reserved = &kPostgresReserved;
+  d.onDelete = d.onUpdate = kAllActions;
+  d.dropIfExists = true;
+  d.dropCascade = " CASCADE";
+  d.inlineComments = false;
+  d.maxCommentBytes = 0;
+  d.backslashEscapes = false;
+  d.sequences = true;
+  d.quoteInNames = true;
+  d.bmpOnlyNames = false;
+  d.trimsNames = false;
+  d.stringEscapePrefix = true;
+  d.typeColumn = 0;
+  d.stringsNeedLength = false;
+  d.textIndexPrefix = 0;
+  return d;
+}
+
+SqlDialect makeOracle() {
+  SqlDialect d;
+  d.id = "oracle";
+  d.label = "Oracle";
+  d.quote = '"';
+  d.fold = NameFold::Upper;
+  d.maxNameBytes = 128;
+  d.maxNameChars = 0;
+  d.leadingUnderscore = false;
+  d.reserved = &kOracleReserved;
+  // No ON UPDATE actions at all, and after ON DELETE only these two.
+  d.onDelete = {"CASCADE", "SET NULL"};
+  d.dropIfExists = false;
+  d.dropCascade = " CASCADE CONSTRAINTS";
+  d.inlineComments = false;
+  d.maxCommentBytes = 4000;
+  d.backslashEscapes = false;
+  d.sequences = true;
+  d.quoteInNames = false;
+  d.bmpOnlyNames = false;
+  d.trimsNames = false;
+  d.stringEscapePrefix = false;
+  d.typeColumn = 1;
+  d.stringsNeedLength = true;
+  d.textIndexPrefix = 0;
+  return d;
+}
+
+SqlDialect makeMysql() {
+  SqlDialect d;
+  d.id = "mysql";
+  d.label = "MySQL";
+  d.quote = '`';
+  d.fold = NameFold::None;
+  d.maxNameBytes = 0;
+  d.maxNameChars = 64;
+  d.leadingUnderscore = true;
+  d.reserved = &kMysqlReserved;
+  // InnoDB refuses SET DEFAULT.
+  d.onDelete = d.onUpdate = {"NO ACTION", "RESTRICT", "CASCADE", "SET NULL"};
+  d.dropIfExists = true;
+  d.inlineComments = true;
+  d.maxCommentBytes = 1024;
+  d.backslashEscapes = true;
+  d.tableOptions = " ENGINE=InnoDB";
+  d.sequences = false;
+  d.quoteInNames = true;
+  d.bmpOnlyNames = true;
+  d.trimsNames = true;
+  d.stringEscapePrefix = false;
+  d.typeColumn = 2;
+  d.stringsNeedLength = true;
+  d.autoIncrement = " AUTO_INCREMENT";
+  d.textIndexPrefix = 255;
+  return d;
+}
+
+const SqlDialect kPostgres = makePostgres();
+const SqlDialect kOracle = makeOracle();
+const SqlDialect kMysql = makeMysql();
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string folded(const SqlDialect& d, const std::string& name) {
+  switch (d.fold) {
+  case NameFold::Lower: return lower(name);
+  case NameFold::Upper: return upper(name);
+  case NameFold::None: return name;
+  }
+  return name;
+}
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The longest prefix of `text` that fits `limit` (bytes or characters) without cutting a character.
+std::string cutAt(const std::string& text, size_t limit, bool inChars) {
+  size_t used = 0, at = 0;
+  while (at < text.size()) {
+    size_t len = 1;
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c >= 0xF0) len = 4;
+    else if (c >= 0xE0) len = 3;
+    else if (c >= 0xC0) len = 2;
+    if (at + len > text.size()) len = text.size() - at;
+    const size_t cost = inChars ? 1 : len;
+    if (used + cost > limit) break;
+    used += cost;
+    at += len;
+  }
+  return text.substr(0, at);
+}
+
+size_t charCount(const std::string& text) {
+  size_t n = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+} // namespace
+
+const SqlDialect& sqlDialect(const std::string& id) {
+  if (id == "postgresql") return kPostgres;
+  if (id == "oracle") return kOracle;
+  if (id == "mysql") return kMysql;
+  throw CoreError(L("알 수 없는 데이터베이스입니다: {0}", {id}));
+}
+
+const SqlDialect& sqlDialectOfDatabase(const std::string& database) {
+  const std::string key = lower(database);
+  if (key == "oracle") return kOracle;
+  if (key == "mysql" || key == "mariadb") return kMysql;
+  return kPostgres;
+}
+
+std::string nameText(const SqlDialect& d, const std::string& name) {
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c == 0) continue;
+    if (c == static_cast<unsigned char>(d.quote) && !d.quoteInNames) {
+      out += '_';
+      continue;
+    }
+    if (c >= 0xF0 && d.bmpOnlyNames) {
+      out += '_';
+      while (i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) ++i;
+      continue;
+    }
+    out += name[i];
+  }
+  if (d.trimsNames)
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+namespace {
+
+// A name the database takes without quotes: the dialect's first character, then letters, digits
+// and "_", all of one case (mixed case is kept only by quoting).
+bool plainForm(const SqlDialect& d, const std::string& name) {
+  if (name.empty()) return false;
+  const char first = name[0];
+  if (!isLetter(first) && !(first == '_' && d.leadingUnderscore)) return false;
+  bool hasUpper = false, hasLower = false;
+  for (char c : name) {
+    if (!isLetter(c) && !isDigit(c) && c != '_') return false;
+    hasUpper = hasUpper || (c >= 'A' && c <= 'Z');
+    hasLower = hasLower || (c >= 'a' && c <= 'z');
+  }
+  return !(hasUpper && hasLower);
+}
+
+} // namespace
+
+// Whether the name is quoted is decided on the name as the model spells it: a name that needed
+// quotes still gets them after characters the dialect cannot carry were replaced.
+bool nameNeedsQuotes(const SqlDialect& d, const std::string& raw) {
+  return !plainForm(d, raw) || d.reserved->count(upper(raw)) != 0;
+}
+
+std::string sqlName(const SqlDialect& d, const std::string& raw, bool quoteAll) {
+  const std::string name = nameText(d, raw);
+  const bool plain = plainForm(d, raw) && name == raw;
+  if (!quoteAll && plain && !d.reserved->count(upper(name))) return name;
+  // Quoted only for being a reserved word: keep the name the database would have made of it.
+  const std::string inner = !quoteAll && plain ? folded(d, name) : name;
+  std::string out(1, d.quote);
+  for (char c : inner) {
+    out += c;
+    if (c == d.quote) out += c;
+  }
+  out += d.quote;
+  return out;
+}
+
+std::string storedName(const SqlDialect& d, const std::string& raw, bool quoteAll) {
+  const std::string written = sqlName(d, raw, quoteAll);
+  if (!written.empty() && written.front() == d.quote) {
+    std::string out;
+    for (size_t i = 1; i + 1 < written.size(); ++i) {
+      out += written[i];
+      if (written[i] == d.quote) ++i;
+    }
+    return out;
+  }
+  return folded(d, written);
+}
+
+std::string fitName(const SqlDialect& d, const std::string& name) {
+  const bool inChars = d.maxNameChars != 0;
+  const size_t limit = inChars ? d.maxNameChars : d.maxNameBytes;
+  const size_t size = inChars ? charCount(name) : name.size();
+  if (size <= limit) return name;
+  std::uint32_t hash = 2166136261u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  char tail[10];
+  std::snprintf(tail, sizeof tail, "_%08x", hash);
+  return cutAt(name, limit - 9, inChars) + tail;
+}
+
+std::string sqlString(const SqlDialect& d, const std::string& text, size_t maxBytes) {
+  std::string body;
+  body.reserve(text.size());
+  for (char c : text)
+    if (c != '\0') body += c;
+  if (maxBytes && body.size() > maxBytes) body = cutAt(body, maxBytes, false);
+  bool backslash = false;
+  std::string inner;
+  inner.reserve(body.size() + 8);
+  for (char c : body) {
+    if (c == '\'') inner += "''";
+    else if (c == '\\') {
+      backslash = true;
+      inner += d.backslashEscapes ? "\\\\" : "\\";
+    } else inner += c;
+  }
+  // PostgreSQL reads backslashes literally only while standard_conforming_strings is on; the
+  // escape form means the same under either setting.
+  if (backslash && d.stringEscapePrefix) {
+    std::string escaped;
+    for (char c : inner) {
+      escaped += c;
+      if (c == '\\') escaped += '\\';
+    }
+    return "E'" + escaped + "'";
+  }
+  return "'" + inner + "'";
+}
+
+namespace {
+
+struct TypeRow {
+  const char* postgres;
+  const char* oracle;
+  const char* mysql;
+  long long defaultLength; // for types that need a length in some dialect; 0 none
+};
+
+// By type code of DataTypes.h. A "%" stands for the length (and scale) when the type takes one.
+const std::map<int, TypeRow>& typeTable() {
+  static const std::map<int, TypeRow> rows = {
+      {1, {"BIGINT", "NUMBER(19)", "BIGINT", 0}},
+      {2, {"INTEGER", "NUMBER(10)", "INT", 0}},
+      {3, {"SMALLINT", "NUMBER(5)", "SMALLINT", 0}},
+      {4, {"DECIMAL%", "NUMBER%", "DECIMAL%", 0}},
+      {5, {"NUMERIC%", "NUMBER%", "DECIMAL%", 0}},
+      {6, {"REAL", "BINARY_FLOAT", "FLOAT", 0}},
+      {7, {"DOUBLE PRECISION", "BINARY_DOUBLE", "DOUBLE", 0}},
+      {8, {"BOOLEAN", "NUMBER(1)", "BOOLEAN", 0}},
+      {9, {"DATE", "DATE", "DATE", 0}},
+      {10, {"TIME", "TIMESTAMP", "TIME", 0}},
+      {11, {"TIMESTAMP", "TIMESTAMP", "DATETIME", 0}},
+      {12, {"TIMESTAMP WITH TIME ZONE", "TIMESTAMP WITH TIME ZONE", "DATETIME", 0}},
+      {13, {"INTERVAL", "INTERVAL DAY TO SECOND", "VARCHAR(64)", 0}},
+      {14, {"CHAR%", "CHAR%", "CHAR%", 0}},
+      {15, {"TEXT", "CLOB", "TEXT", 0}},
+      {16, {"TEXT", "CLOB", "LONGTEXT", 0}},
+      {17, {"BYTEA", "BLOB", "BLOB", 0}},
+      {18, {"BYTEA", "BLOB", "LONGBLOB", 0}},
+      {19, {"UUID", "RAW(16)", "CHAR(36)", 0}},
+      {20, {"JSON", "CLOB", "JSON", 0}},
+      {21, {"JSONB", "CLOB", "JSON", 0}},
+      {22, {"SERIAL", "NUMBER(10) GENERATED BY DEFAULT AS IDENTITY", "INT", 0}},
+      {23, {"BIGSERIAL", "NUMBER(19) GENERATED BY DEFAULT AS IDENTITY", "BIGINT", 0}},
+      {24, {"NUMERIC%", "NUMBER%", "DECIMAL%", 0}},
+      {25, {"VARCHAR%", "VARCHAR2%", "VARCHAR%", 255}},
+      {26, {"VARCHAR%", "NVARCHAR2%", "VARCHAR%", 255}},
+      {27, {"VARCHAR%", "VARCHAR2%", "VARCHAR%", 255}},
+      {28, {"SMALLINT", "NUMBER(3)", "TINYINT", 0}},
+      {29, {"TIMESTAMP", "TIMESTAMP", "DATETIME", 0}},
+      {30, {"DOUBLE PRECISION", "FLOAT", "DOUBLE", 0}},
+      {31, {"TEXT", "CLOB", "MEDIUMTEXT", 0}},
+      {32, {"TEXT", "CLOB", "LONGTEXT", 0}},
+      {33, {"BYTEA", "RAW%", "VARBINARY%", 2000}},
+      {34, {"DOUBLE PRECISION", "BINARY_DOUBLE", "DOUBLE", 0}},
+      {35, {"BYTEA", "BLOB", "LONGBLOB", 0}},
+  };
+  return rows;
+}
+
+} // namespace
+
+std::string columnTypeText(const SqlDialect& d, int code, std::optional<long long> length,
+                           std::optional<long long> scale, bool keyColumn) {
+  const auto row = typeTable().find(code);
+  // A column without a known type: a text column that every dialect can also index.
+  if (row == typeTable().end()) return columnTypeText(d, kVarchar, 255, std::nullopt, keyColumn);
+  const char* const spellings[] = {row->second.postgres, row->second.oracle, row->second.mysql};
+  std::string pattern = spellings[d.typeColumn];
+  const DataType* type = dataType(code);
+  if (length && *length <= 0) length.reset();
+  if (scale && *scale < 0) scale.reset();
+  const size_t mark = pattern.find('%');
+  if (mark != std::string::npos) {
+    if (!length && row->second.defaultLength && d.stringsNeedLength) length = row->second.defaultLength;
+    std::string args;
+    if (length) {
+      args = "(" + std::to_string(*length);
+      if (type && type->scale && scale) args += "," + std::to_string(*scale);
+      args += ")";
+    }
+    pattern.replace(mark, 1, args);
+  }
+  if (keyColumn && countingType(code)) pattern += d.autoIncrement;
+  return pattern;
+}
+
+bool textualType(int code) {
+  switch (code) {
+  case 9: case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 19: case 20: case 21:
+  case 25: case 26: case 27: case 29: case 31: case 32:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool countingType(int code) { return code == 22 || code == 23; }
+
+bool needsIndexPrefix(const SqlDialect& d, int code) {
+  if (!d.textIndexPrefix) return false;
+  switch (code) {
+  case 15: case 16: case 17: case 18: case 20: case 21: case 31: case 32: case 35:
+    return true;
+  default:
+    return false;
+  }
+}
+
+} // namespace kestrova

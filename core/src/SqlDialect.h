@@ -1,0 +1,81 @@
+#pragma once
+// What differs between the databases the SQL generator writes for, as data: how names are quoted
+// and folded, which words are reserved, how column types and foreign-key actions are spelled,
+// how string literals are escaped. The generator asks these tables and holds no dialect branches.
+#include <optional>
+#include <set>
+#include <string>
+
+namespace kestrova {
+
+enum class NameFold { Lower, Upper, None }; // what the database does to an unquoted name
+
+struct SqlDialect {
+  std::string id;    // "postgresql", "oracle", "mysql"
+  std::string label; // "PostgreSQL"
+  char quote;        // opening and closing quote of a name
+  NameFold fold;
+  size_t maxNameBytes;     // longest name in UTF-8 bytes (0: counted in characters, see maxNameChars)
+  size_t maxNameChars;     // longest name in characters (0: counted in bytes)
+  bool leadingUnderscore;  // an unquoted name may start with "_"
+  const std::set<std::string>* reserved; // upper case
+  // Foreign-key actions the dialect can write after ON DELETE and ON UPDATE; others are left out
+  // (the database's default then applies).
+  std::set<std::string> onDelete;
+  std::set<std::string> onUpdate;
+  bool dropIfExists;        // DROP TABLE IF EXISTS
+  std::string dropCascade;  // written after DROP TABLE name, may be empty
+  bool inlineComments;      // COMMENT '...' in the column and table definitions, not COMMENT ON
+  size_t maxCommentBytes;   // longer comments are cut at a character boundary
+  bool backslashEscapes;    // a backslash in a string literal escapes the next character
+  std::string tableOptions; // written after the closing parenthesis of CREATE TABLE
+  bool sequences;           // CREATE SEQUENCE exists
+  bool quoteInNames;        // the quote character can stand (doubled) inside a quoted name
+  bool bmpOnlyNames;        // names hold no characters beyond the Basic Multilingual Plane
+  bool trimsNames;          // trailing spaces of a name are dropped (and an all-space name refused)
+  bool stringEscapePrefix;  // a literal with backslashes is written E'...' so it reads the same under any setting
+  int typeColumn;           // which column of the type table spells this dialect's types
+  bool stringsNeedLength;   // VARCHAR and the like need a length
+  std::string autoIncrement; // written after a counting type on a key column
+  size_t textIndexPrefix;    // long text columns are indexed by this many leading characters (0: whole)
+};
+
+// The dialect of an id ("postgresql", "oracle", "mysql"); a CoreError for any other.
+const SqlDialect& sqlDialect(const std::string& id);
+// The dialect of the project's "database" setting ("PostgreSQL", "Oracle", "MySQL", "MariaDB").
+const SqlDialect& sqlDialectOfDatabase(const std::string& database);
+
+// Whether `name` must be quoted to reach the database as the model spells it: reserved words,
+// names that are not plain letters, digits and "_", names of mixed case, non-ASCII names.
+bool nameNeedsQuotes(const SqlDialect& d, const std::string& name);
+// The name as written in SQL. With `quoteAll` every name is quoted and keeps its case exactly.
+// A name that is quoted only because it is reserved is folded the way the database folds an
+// unquoted name, so that it reaches the database as the same name either way. Characters that
+// no quoting can carry are replaced (see `nameText`); the quote character is doubled.
+std::string sqlName(const SqlDialect& d, const std::string& name, bool quoteAll);
+// The name as the database will store it for that SQL (what its catalogue reports).
+std::string storedName(const SqlDialect& d, const std::string& name, bool quoteAll);
+// The characters of a name that the dialect can carry at all: no NUL, Oracle has no '"' inside a
+// name, MySQL has no characters beyond the Basic Multilingual Plane and no trailing spaces.
+std::string nameText(const SqlDialect& d, const std::string& name);
+
+// Cuts `name` to the dialect's longest name, keeping it distinct with a short hash of the whole.
+std::string fitName(const SqlDialect& d, const std::string& name);
+
+// A string literal: quotes doubled, backslashes escaped where they escape, NUL dropped, cut to
+// `maxBytes` (0: no cut) at a character boundary.
+std::string sqlString(const SqlDialect& d, const std::string& text, size_t maxBytes = 0);
+
+// The column type as the dialect spells it, upper case: a type code of DataTypes.h with its
+// length and scale. Codes the dialect lacks are mapped to its nearest type; `autoIncrement`
+// tells whether the column is a key column (MySQL lets only those count by themselves).
+std::string columnTypeText(const SqlDialect& d, int code, std::optional<long long> length,
+                           std::optional<long long> scale, bool keyColumn);
+// Whether a value of the type is written as a quoted string (character and date types).
+bool textualType(int code);
+// Types that count by themselves (SERIAL, BIGSERIAL): left out of INSERT.
+bool countingType(int code);
+// MySQL can index a long text or binary column only by a prefix.
+bool needsIndexPrefix(const SqlDialect& d, int code);
+
+} // namespace kestrova

@@ -1,0 +1,208 @@
+#include "SqlSchema.h"
+
+#include "CoreError.h"
+#include "ElementText.h"
+#include "Kinds.h"
+#include "Words.h"
+
+#include <algorithm>
+#include <map>
+
+namespace kestrova {
+namespace {
+
+using browse::textRef;
+
+std::optional<long long> integer(const Json& record, const char* field) {
+  const auto it = record.find(field);
+  if (it == record.end()) return std::nullopt;
+  if (it->is_number_integer()) return it->get<long long>();
+  if (it->is_number_float()) return static_cast<long long>(it->get<double>());
+  return std::nullopt;
+}
+
+// A name the database can be given: a blank name becomes one made of the element's id.
+std::string nameOf(const Json& record) {
+  const std::string& name = textRef(record, "name");
+  if (name.find_first_not_of(" \t\r\n") != std::string::npos) return name;
+  return "unnamed_" + textRef(record, "id");
+}
+
+SqlColumn readColumn(const Json& c) {
+  SqlColumn col;
+  col.id = textRef(c, "id");
+  col.name = nameOf(c);
+  col.doc = textRef(c, "doc");
+  if (const auto type = integer(c, "dataType")) col.type = static_cast<int>(*type);
+  col.length = integer(c, "length");
+  col.scale = integer(c, "scale");
+  col.pk = flag(c, "pk");
+  col.nullable = !col.pk && flag(c, "nullable", true);
+  const auto d = c.find("default");
+  if (d != c.end() && d->is_string() && !d->get<std::string>().empty()) col.defaultValue = d->get<std::string>();
+  return col;
+}
+
+SqlTable readTable(const ElementTree& tree, const Json& t) {
+  SqlTable table;
+  table.id = textRef(t, "id");
+  table.name = nameOf(t);
+  table.doc = textRef(t, "doc");
+  const auto& children = tree.children(table.id);
+  std::map<std::string, std::string> columnNames;
+  for (const Json* c : children)
+    if (textRef(*c, "type") == kind::Column) {
+      table.columns.push_back(readColumn(*c));
+      columnNames[table.columns.back().id] = table.columns.back().name;
+    }
+  for (const Json* c : children) {
+    if (textRef(*c, "type") != "DBIndex") continue;
+    SqlIndex index;
+    index.id = textRef(*c, "id");
+    index.name = textRef(*c, "name");
+    index.kind = textRef(*c, "kind");
+    if (index.kind != "unique" && index.kind != "constraint") index.kind = "index";
+    for (const Json& col : c->value("columns", Json::array())) {
+      if (!col.is_string()) continue;
+      const auto name = columnNames.find(col.get<std::string>());
+      if (name != columnNames.end()) index.columns.push_back(name->second);
+    }
+    if (!index.columns.empty()) table.indexes.push_back(std::move(index));
+  }
+  return table;
+}
+
+std::string action(const Json& fk, const char* field) {
+  std::string a = textRef(fk, field);
+  for (char& c : a)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return a;
+}
+
+} // namespace
+
+std::vector<const SqlColumn*> SqlTable::keyColumns() const {
+  std::vector<const SqlColumn*> out;
+  for (const SqlColumn& c : columns)
+    if (c.pk) out.push_back(&c);
+  return out;
+}
+
+const SqlTable* SqlSchema::table(const std::string& id) const {
+  for (const SqlTable& t : tables)
+    if (t.id == id) return &t;
+  return nullptr;
+}
+
+SqlScope SqlScope::diagram(const Model& model, const std::string& diagramId) {
+  if (!model.diagrams.has(diagramId)) throw CoreError(L("다이어그램을 찾을 수 없습니다: {0}", {diagramId}));
+  std::set<std::string> ids;
+  for (const std::string& shapeId : model.shapes.with("diagram", diagramId))
+    if (const Json* shape = model.shapes.find(shapeId)) ids.insert(textRef(*shape, "element"));
+  return only(std::move(ids));
+}
+
+ElementTree::ElementTree(const Model& model) {
+  struct Keyed {
+    double ord;
+    const Json* e;
+  };
+  std::unordered_map<std::string_view, std::vector<Keyed>> keyed;
+  std::vector<Keyed> roots;
+  // Rows come in id order, which the stable sort keeps among equal "ord"s.
+  for (const auto& [id, e] : model.elements.rows()) {
+    const std::string& parent = textRef(e, "parent");
+    const Keyed k{number(e, "ord"), &e};
+    if (parent.empty()) roots.push_back(k);
+    else keyed[parent].push_back(k);
+  }
+  // Children of a parent that does not exist stand at the top.
+  for (auto it = keyed.begin(); it != keyed.end();) {
+    if (model.elements.has(std::string(it->first))) {
+      ++it;
+      continue;
+    }
+    roots.insert(roots.end(), it->second.begin(), it->second.end());
+    it = keyed.erase(it);
+  }
+  auto sorted = [](std::vector<Keyed>& list) {
+    std::stable_sort(list.begin(), list.end(), [](const Keyed& a, const Keyed& b) { return a.ord < b.ord; });
+    std::vector<const Json*> out;
+    out.reserve(list.size());
+    for (const Keyed& k : list) out.push_back(k.e);
+    return out;
+  };
+  std::stable_sort(roots.begin(), roots.end(), [](const Keyed& a, const Keyed& b) {
+    return a.ord < b.ord || (a.ord == b.ord && textRef(*a.e, "id") < textRef(*b.e, "id"));
+  });
+  for (auto& [parent, list] : keyed) children_.emplace(parent, sorted(list));
+  const std::vector<const Json*> top = sorted(roots);
+  // Each element has one owner, so a walk from the top meets every element at most once; elements
+  // whose owners form a loop are never reached.
+  order_.reserve(model.elements.size());
+  std::vector<const Json*> stack(top.rbegin(), top.rend());
+  while (!stack.empty()) {
+    const Json* e = stack.back();
+    stack.pop_back();
+    order_.push_back(e);
+    const auto& kids = children(textRef(*e, "id"));
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+const std::vector<const Json*>& ElementTree::children(const std::string& id) const {
+  static const std::vector<const Json*> none;
+  const auto it = children_.find(id);
+  return it == children_.end() ? none : it->second;
+}
+
+std::vector<const Json*> elementsInTreeOrder(const Model& model) { return ElementTree(model).inOrder(); }
+
+SqlSchema readSchema(const Model& model, const SqlScope& scope) {
+  SqlSchema schema;
+  std::vector<const Json*> foreignKeys;
+  const ElementTree tree(model);
+  for (const Json* e : tree.inOrder()) {
+    const std::string& type = textRef(*e, "type");
+    const std::string& id = textRef(*e, "id");
+    if (type == kind::ForeignKey) {
+      foreignKeys.push_back(e);
+      continue;
+    }
+    if (!scope.covers(id)) continue;
+    if (type == kind::Table) {
+      schema.tables.push_back(readTable(tree, *e));
+    } else if (type == kind::View) {
+      schema.views.push_back({id, nameOf(*e), textRef(*e, "query"), textRef(*e, "doc")});
+    } else if (type == "DBSequence") {
+      schema.sequences.push_back({id, nameOf(*e), integer(*e, "start"), integer(*e, "increment")});
+    }
+  }
+  for (const Json* e : foreignKeys) {
+    SqlForeignKey fk;
+    fk.id = textRef(*e, "id");
+    fk.name = textRef(*e, "name");
+    fk.child = textRef(*e, "to");
+    fk.parent = textRef(*e, "from");
+    const SqlTable* child = schema.table(fk.child);
+    const Json* parent = model.elements.find(fk.parent);
+    if (!child || !parent || textRef(*parent, "type") != kind::Table) continue;
+    fk.childName = child->name;
+    fk.parentName = nameOf(*parent);
+    for (const Json& pair : e->value("mapping", Json::array())) {
+      if (!pair.is_object()) continue;
+      const Json* pc = model.elements.find(pair.value("parentColumn", std::string()));
+      const Json* cc = model.elements.find(pair.value("childColumn", std::string()));
+      if (!pc || !cc || textRef(*pc, "parent") != fk.parent || textRef(*cc, "parent") != fk.child) continue;
+      fk.parentColumns.push_back(nameOf(*pc));
+      fk.childColumns.push_back(nameOf(*cc));
+    }
+    if (fk.childColumns.empty()) continue;
+    fk.onDelete = action(*e, "onDelete");
+    fk.onUpdate = action(*e, "onUpdate");
+    schema.foreignKeys.push_back(std::move(fk));
+  }
+  return schema;
+}
+
+} // namespace kestrova

@@ -1,0 +1,42 @@
+#pragma once
+// Handlers of the project routes: uploads and working copies, signed files, downloads of the
+// current and past revisions, edits and undo steps, catch-up, history and named versions, tags,
+// trash and delete.
+#include "ProjectStore.h"
+#include "Rights.h"
+#include "Routes.h"
+
+namespace server {
+
+// The project of a route as the calling member reaches it. NOT_FOUND when it does not exist for
+// the member, or lies in the trash unless `trashedToo`.
+struct Reached {
+  ProjectRow project;
+  Rights rights;
+};
+Reached reach(App& app, const Call& call, const std::string& id, bool trashedToo = false);
+
+// Project ids are ours: letters, digits, "-" and "_", at most 64.
+bool idAcceptable(std::string_view id);
+
+Result kestPublicKey(App& app, Call& call);
+Result listProjects(App& app, Call& call);
+Result uploadProject(App& app, Call& call);
+Result uploadKest(App& app, Call& call);
+Result newProject(App& app, Call& call);
+Result deleteProject(App& app, Call& call);
+Result projectFile(App& app, Call& call);
+Result kestFile(App& app, Call& call);
+Result keepProject(App& app, Call& call);
+Result runOp(App& app, Call& call);
+Result changesSince(App& app, Call& call);
+Result runStep(App& app, Call& call);
+Result history(App& app, Call& call);
+Result revisionFile(App& app, Call& call);
+Result addVersion(App& app, Call& call);
+Result deleteVersion(App& app, Call& call);
+Result setTags(App& app, Call& call);
+Result trashProject(App& app, Call& call);
+Result restoreProject(App& app, Call& call);
+
+} // namespace server

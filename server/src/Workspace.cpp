@@ -1,0 +1,388 @@
+#include "Workspace.h"
+
+#include "ApiError.h"
+#include "ChangeFacts.h"
+#include "ProjectStore.h"
+#include "RevisionLog.h"
+
+#include "CoreError.h"
+#include "Executor.h"
+#include "NativeSql.h"
+#include "ProjectFile.h"
+#include "Rows.h"
+
+#include "KestrovaWire/Cipher.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace server {
+
+using nlohmann::json;
+
+struct Workspace::Entry {
+  std::mutex mutex;
+  bool ready = false;
+  bool gone = false; // left the map: whoever waited for it must look again
+  kestrova::Model model;
+  std::int64_t revision = 0;
+  std::int64_t snapshotRevision = 0;
+  std::int64_t lastUsed = 0;
+  bool snapshotQueued = false;
+};
+
+struct Workspace::Held {
+  std::shared_ptr<Entry> entry;
+  std::unique_lock<std::mutex> lock;
+  Entry* operator->() const { return entry.get(); }
+};
+
+std::string projectFileBytes(const kestrova::Model& model) {
+  kestrova::NativeSqlDb db;
+  kestrova::writeProject(model, db);
+  const std::vector<std::uint8_t> bytes = db.bytes();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+kestrova::Model modelOfFile(const std::string& bytes, const std::string& fileName) {
+  try {
+    kestrova::NativeSqlDb db(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    return kestrova::readProject(db, fileName).model;
+  } catch (const kestrova::SqlError& e) {
+    throw kestrova::CoreError(e.what());
+  }
+}
+
+Workspace::Workspace(ProjectStore& projects, RevisionLog& log, NowMs now, WorkspaceOptions options)
+    : projects_(projects), log_(log), now_(std::move(now)), options_(options) {}
+
+Workspace::~Workspace() { stopBackground(); }
+
+Workspace::Held Workspace::acquire(const std::string& projectId) {
+  for (;;) {
+    std::shared_ptr<Entry> entry;
+    {
+      std::lock_guard lock(mapMutex_);
+      auto& slot = entries_[projectId];
+      if (!slot) slot = std::make_shared<Entry>();
+      entry = slot;
+    }
+    std::unique_lock lock(entry->mutex);
+    if (entry->gone) continue;
+    if (!entry->ready) {
+      try {
+        fill(projectId, *entry);
+      } catch (...) {
+        entry->gone = true;
+        std::lock_guard mapLock(mapMutex_);
+        if (const auto it = entries_.find(projectId); it != entries_.end() && it->second == entry) entries_.erase(it);
+        throw;
+      }
+      entry->ready = true;
+    }
+    entry->lastUsed = now_();
+    return Held{std::move(entry), std::move(lock)};
+  }
+}
+
+void Workspace::fill(const std::string& projectId, Entry& entry) {
+  const auto snapshot = projects_.snapshot(projectId, INT64_MAX);
+  // Every project is stored with its first snapshot; none means it was deleted meanwhile.
+  if (!snapshot) throw ApiError(404, "NOT_FOUND");
+  entry.model = modelOfFile(snapshot->bytes, projectId + ".vpp");
+  entry.revision = entry.snapshotRevision = snapshot->revision;
+  for (const auto& [revision, change] : log_.changes(projectId, snapshot->revision, INT64_MAX)) {
+    kestrova::applyRows(entry.model, change.at("rows"));
+    entry.revision = revision;
+  }
+}
+
+std::int64_t Workspace::load(const std::string& projectId) { return acquire(projectId)->revision; }
+
+namespace {
+
+// Nesting deeper than any edit needs is refused before anything walks it recursively.
+bool shallow(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+json Workspace::edit(const std::string& projectId, const std::string& memberId, const std::string& bodyText, bool step) {
+  if (!shallow(bodyText, 64)) throw ApiError(400, "BAD_JSON");
+  json body = json::parse(bodyText, nullptr, false);
+  if (body.is_discarded() || !body.is_object()) throw ApiError(400, "BAD_JSON");
+  const bool isStep = body.contains("op") && body["op"] == "$rows";
+  if (isStep != step) throw ApiError(400, "BAD_REQUEST");
+  std::optional<std::string> client;
+  std::optional<std::int64_t> seq;
+  if (body.contains("client") && body["client"].is_string()) client = body["client"].get<std::string>();
+  if (body.contains("seq") && body["seq"].is_number_integer()) seq = body["seq"].get<std::int64_t>();
+  const std::string hash = Wire::sha256(bodyText);
+
+  Held held = acquire(projectId);
+  if (client && seq) {
+    if (auto same = log_.sameEdit(projectId, *client, *seq, hash)) return *same;
+  }
+  json change;
+  try {
+    change = kestrova::execute(held->model, body);
+  } catch (const kestrova::CoreError& e) {
+    throw ApiError(422, "EDIT_REFUSED", e.what());
+  } catch (const json::exception& e) {
+    throw ApiError(422, "EDIT_REFUSED", e.what());
+  }
+  const json& rows = change.at("rows");
+  RevisionRecord record;
+  record.projectId = projectId;
+  record.revision = held->revision + 1;
+  record.memberId = memberId;
+  record.at = now_();
+  if (change.contains("label") && change["label"].is_string() && !change["label"].get<std::string>().empty()) {
+    record.label = change["label"].get<std::string>();
+  }
+  record.rowCount = std::int64_t(rows.size());
+  record.diagrams = diagramsTouched(held->model, rows);
+  record.change = change.dump();
+  record.client = client;
+  record.seq = seq;
+  record.bodyHash = hash;
+  if (!log_.commit(record)) throw ApiError(404, "NOT_FOUND");
+  try {
+    kestrova::applyRows(held->model, rows);
+  } catch (...) {
+    // The revision is stored; the model in memory is not trusted any more and loads afresh.
+    held->gone = true;
+    std::lock_guard mapLock(mapMutex_);
+    if (const auto it = entries_.find(projectId); it != entries_.end() && it->second == held.entry) entries_.erase(it);
+    throw;
+  }
+  held->revision = record.revision;
+  held->lastUsed = record.at;
+  const bool due = held->revision - held->snapshotRevision >= options_.snapshotEvery && !held->snapshotQueued;
+  if (due) held->snapshotQueued = true;
+  held.lock.unlock();
+  if (due) snapshotDue(projectId);
+  return json{{"revision", record.revision}, {"change", std::move(change)}};
+}
+
+Workspace::File Workspace::current(const std::string& projectId) {
+  const auto project = projects_.find(projectId);
+  if (!project) throw ApiError(404, "NOT_FOUND");
+  if (projects_.latestSnapshot(projectId) == project->revision) {
+    if (auto snapshot = projects_.snapshot(projectId, project->revision)) {
+      if (snapshot->revision == project->revision) return {std::move(snapshot->bytes), snapshot->revision};
+    }
+  }
+  File file;
+  {
+    Held held = acquire(projectId);
+    file = {projectFileBytes(held->model), held->revision};
+  }
+  // Written anyway: it may as well serve as the snapshot.
+  if (projects_.storeSnapshot(projectId, file.revision, file.bytes)) {
+    std::shared_ptr<Entry> entry;
+    {
+      std::lock_guard lock(mapMutex_);
+      const auto it = entries_.find(projectId);
+      if (it != entries_.end()) entry = it->second;
+    }
+    if (entry) {
+      std::lock_guard lock(entry->mutex);
+      entry->snapshotRevision = std::max(entry->snapshotRevision, file.revision);
+    }
+    projects_.thinSnapshots(projectId, 4, options_.snapshotEvery * 16);
+  }
+  return file;
+}
+
+Workspace::File Workspace::at(const std::string& projectId, std::int64_t revision) {
+  const auto project = projects_.find(projectId);
+  if (!project) throw ApiError(404, "NOT_FOUND");
+  if (revision < projects_.floor(projectId) || revision > project->revision) throw ApiError(404, "NOT_FOUND");
+  if (revision == project->revision) return current(projectId);
+  const auto snapshot = projects_.snapshot(projectId, revision);
+  if (!snapshot) throw ApiError(404, "NOT_FOUND");
+  if (snapshot->revision == revision) return {snapshot->bytes, revision};
+  kestrova::Model model = modelOfFile(snapshot->bytes, projectId + ".vpp");
+  for (const auto& [r, change] : log_.changes(projectId, snapshot->revision, revision)) {
+    kestrova::applyRows(model, change.at("rows"));
+  }
+  return {projectFileBytes(model), revision};
+}
+
+void Workspace::snapshotDue(const std::string& projectId) {
+  {
+    std::lock_guard lock(queueMutex_);
+    if (worker_.joinable()) {
+      queue_.push_back(projectId);
+      wake_.notify_one();
+      return;
+    }
+  }
+  writeSnapshot(projectId);
+}
+
+void Workspace::writeSnapshot(const std::string& projectId) {
+  std::shared_ptr<Entry> entry;
+  {
+    std::lock_guard lock(mapMutex_);
+    const auto it = entries_.find(projectId);
+    if (it == entries_.end()) return;
+    entry = it->second;
+  }
+  kestrova::Model copy;
+  std::int64_t revision = 0;
+  {
+    std::lock_guard lock(entry->mutex);
+    entry->snapshotQueued = false;
+    if (!entry->ready || entry->gone || entry->revision <= entry->snapshotRevision) return;
+    // A copy, so that edits go on while the file is written.
+    copy = entry->model;
+    revision = entry->revision;
+  }
+  const std::string bytes = projectFileBytes(copy);
+  if (!projects_.storeSnapshot(projectId, revision, bytes)) return;
+  {
+    std::lock_guard lock(entry->mutex);
+    entry->snapshotRevision = std::max(entry->snapshotRevision, revision);
+  }
+  projects_.thinSnapshots(projectId, 4, options_.snapshotEvery * 16);
+}
+
+void Workspace::evict(const std::string& projectId, bool onlyIfIdle) {
+  std::shared_ptr<Entry> entry;
+  {
+    std::lock_guard lock(mapMutex_);
+    const auto it = entries_.find(projectId);
+    if (it == entries_.end()) return;
+    entry = it->second;
+  }
+  std::lock_guard lock(entry->mutex);
+  if (onlyIfIdle && (entry->revision != entry->snapshotRevision || now_() - entry->lastUsed < options_.unloadMs)) return;
+  entry->gone = true;
+  std::lock_guard mapLock(mapMutex_);
+  const auto it = entries_.find(projectId);
+  if (it != entries_.end() && it->second == entry) entries_.erase(it);
+}
+
+void Workspace::forget(const std::string& projectId) { evict(projectId, false); }
+
+void Workspace::maintain() {
+  std::vector<std::pair<std::string, std::shared_ptr<Entry>>> all;
+  {
+    std::lock_guard lock(mapMutex_);
+    all.assign(entries_.begin(), entries_.end());
+  }
+  const std::int64_t now = now_();
+  for (const auto& [id, entry] : all) {
+    bool snapshot = false, unload = false;
+    {
+      std::lock_guard lock(entry->mutex);
+      if (!entry->ready || entry->gone) continue;
+      const std::int64_t idle = now - entry->lastUsed;
+      snapshot = entry->revision > entry->snapshotRevision && idle >= options_.idleMs;
+      unload = !snapshot && idle >= options_.unloadMs;
+    }
+    try {
+      if (snapshot) writeSnapshot(id);
+      if (unload) evict(id, true);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "[server] snapshot of %s: %s\n", id.c_str(), e.what());
+    }
+  }
+}
+
+void Workspace::flush() {
+  std::vector<std::string> ids;
+  {
+    std::lock_guard lock(mapMutex_);
+    for (const auto& [id, entry] : entries_) ids.push_back(id);
+  }
+  for (const std::string& id : ids) writeSnapshot(id);
+}
+
+std::size_t Workspace::loaded() {
+  std::lock_guard lock(mapMutex_);
+  return entries_.size();
+}
+
+void Workspace::startBackground(std::function<void()> tick) {
+  std::lock_guard lock(queueMutex_);
+  if (worker_.joinable()) return;
+  stopping_ = false;
+  worker_ = std::thread([this, tick = std::move(tick)] { run(tick); });
+}
+
+void Workspace::stopBackground() {
+  {
+    std::lock_guard lock(queueMutex_);
+    if (!worker_.joinable()) return;
+    stopping_ = true;
+    wake_.notify_all();
+  }
+  worker_.join();
+  std::deque<std::string> left;
+  {
+    std::lock_guard lock(queueMutex_);
+    worker_ = std::thread();
+    left.swap(queue_);
+  }
+  for (const std::string& id : left) {
+    try {
+      writeSnapshot(id);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "[server] snapshot of %s: %s\n", id.c_str(), e.what());
+    }
+  }
+}
+
+void Workspace::run(std::function<void()> tick) {
+  auto nextTick = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.tickMs);
+  std::unique_lock lock(queueMutex_);
+  while (!stopping_) {
+    if (queue_.empty()) wake_.wait_until(lock, nextTick, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) break;
+    if (!queue_.empty()) {
+      const std::string id = queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      try {
+        writeSnapshot(id);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "[server] snapshot of %s: %s\n", id.c_str(), e.what());
+      }
+      lock.lock();
+      continue;
+    }
+    if (std::chrono::steady_clock::now() >= nextTick) {
+      lock.unlock();
+      try {
+        maintain();
+        if (tick) tick();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "[server] upkeep: %s\n", e.what());
+      }
+      lock.lock();
+      nextTick = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.tickMs);
+    }
+  }
+}
+
+} // namespace server

@@ -1,0 +1,148 @@
+// Generated MySQL-dialect SQL on a real MariaDB server: the DDL runs, the catalogue then holds the
+// model, and the drop statements remove it.
+#include "Databases.h"
+#include "SampleProject.h"
+#include "SqlDialect.h"
+#include "SqlScripts.h"
+#include "SqlTestProjects.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrova;
+using namespace sqltests;
+
+namespace {
+
+int mariaPort() { return envPort("KESTROVA_TEST_MARIADB_PORT").value_or(0); }
+
+#define NEED_MARIADB()                                                                                               \
+  if (!mariaPort())                                                                                                  \
+  GTEST_SKIP() << "KESTROVA_TEST_MARIADB_PORT is not set: start the servers with tests/sql/start-databases.sh "      \
+                  "(scripts/test does)"
+
+std::string text(const std::optional<std::string>& v) { return v.value_or(""); }
+
+Catalogue catalogueOf(MariaDb& db) {
+  Catalogue c;
+  for (const Row& r : db.query("SELECT TABLE_NAME FROM information_schema.TABLES "
+                               "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE TABLE'"))
+    c.tables.insert(text(r[0]));
+  for (const Row& r : db.query("SELECT c.TABLE_NAME, c.COLUMN_NAME, c.ORDINAL_POSITION, c.IS_NULLABLE, c.DATA_TYPE, "
+                               "c.CHARACTER_MAXIMUM_LENGTH, c.NUMERIC_PRECISION, c.NUMERIC_SCALE "
+                               "FROM information_schema.COLUMNS c JOIN information_schema.TABLES t "
+                               "ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = c.TABLE_NAME "
+                               "WHERE c.TABLE_SCHEMA = DATABASE() AND t.TABLE_TYPE = 'BASE TABLE'"))
+    c.columns.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + text(r[3]) + "|" +
+                     typeFacts(text(r[4]), r[5], r[6], r[7]));
+  for (const Row& r : db.query("SELECT TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION FROM information_schema.KEY_COLUMN_USAGE "
+                               "WHERE TABLE_SCHEMA = DATABASE() AND CONSTRAINT_NAME = 'PRIMARY'"))
+    c.primaryKeys.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]));
+  for (const Row& r : db.query("SELECT k.TABLE_NAME, k.COLUMN_NAME, k.ORDINAL_POSITION, k.REFERENCED_TABLE_NAME, "
+                               "k.REFERENCED_COLUMN_NAME, r.UPDATE_RULE, r.DELETE_RULE "
+                               "FROM information_schema.KEY_COLUMN_USAGE k JOIN information_schema.REFERENTIAL_CONSTRAINTS r "
+                               "ON r.CONSTRAINT_SCHEMA = k.CONSTRAINT_SCHEMA AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME "
+                               "AND r.TABLE_NAME = k.TABLE_NAME "
+                               "WHERE k.TABLE_SCHEMA = DATABASE() AND k.REFERENCED_TABLE_NAME IS NOT NULL"))
+    c.foreignKeys.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + text(r[3]) + "|" + text(r[4]) + "|" +
+                         text(r[5]) + "|" + text(r[6]));
+  for (const Row& r : db.query("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()"))
+    c.views.insert(text(r[0]));
+  return c;
+}
+
+void expectSame(const std::set<std::string>& expected, const std::set<std::string>& actual, const char* what) {
+  std::set<std::string> missing, extra;
+  for (const std::string& e : expected)
+    if (!actual.count(e)) missing.insert(e);
+  for (const std::string& a : actual)
+    if (!expected.count(a)) extra.insert(a);
+  EXPECT_TRUE(missing.empty() && extra.empty()) << what << describe(missing, extra);
+}
+
+struct DdlCase {
+  const char* name;
+  Model model;
+  bool quoteAll;
+};
+
+TEST(MariaDbDdl, RunsAndLeavesTheModelInTheCatalogue) {
+  NEED_MARIADB();
+  const DdlCase cases[] = {
+      {"sample", sampleProject(), false},
+      {"generated 200", generatedProject(200), false},
+      {"hostile names", sqltest::hostileNamesProject(), false},
+      {"hostile names, all quoted", sqltest::hostileNamesProject(), true},
+  };
+  for (const DdlCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MariaDb db(mariaPort());
+    const SqlSchema schema = readSchema(c.model, SqlScope::project());
+    const auto error = db.run(sqlDocument(schema, "mysql", c.quoteAll, false, "colon"));
+    ASSERT_FALSE(error) << *error;
+    // MariaDB reports RESTRICT where no action was written.
+    const Catalogue expected = expectedCatalogue(schema, "mysql", c.quoteAll, "RESTRICT");
+    const Catalogue actual = catalogueOf(db);
+    expectSame(expected.tables, actual.tables, "tables");
+    expectSame(expected.columns, actual.columns, "columns");
+    expectSame(expected.primaryKeys, actual.primaryKeys, "primary keys");
+    expectSame(expected.foreignKeys, actual.foreignKeys, "foreign keys");
+    expectSame(expected.views, actual.views, "views");
+
+    SqlOptions o;
+    o.dialect = "mysql";
+    o.quoteAll = c.quoteAll;
+    const auto dropError = db.run(generateSql(schema, o).drop);
+    ASSERT_FALSE(dropError) << *dropError;
+    EXPECT_TRUE(catalogueOf(db).tables.empty());
+  }
+}
+
+TEST(MariaDbDdl, EveryOptionSetRuns) {
+  NEED_MARIADB();
+  const SqlSchema schema = readSchema(sqltest::hostileNamesProject(), SqlScope::project());
+  for (int bits = 0; bits < 16; ++bits) {
+    SqlOptions o;
+    o.dialect = "mysql";
+    o.upper = bits & 1;
+    o.formatted = bits & 2;
+    o.withConstraint = bits & 4;
+    o.comments = bits & 8;
+    o.quoteDefaults = bits & 1;
+    SCOPED_TRACE(o.toJson().dump());
+    MariaDb db(mariaPort());
+    const SqlTexts texts = generateSql(schema, o);
+    const auto error = db.run(texts.create);
+    ASSERT_FALSE(error) << *error << "\n" << texts.create;
+    EXPECT_EQ(catalogueOf(db).tables.size(), schema.tables.size());
+    if (o.comments) {
+      const Rows doc = db.query("SELECT TABLE_COMMENT FROM information_schema.TABLES "
+                                "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'order'");
+      ASSERT_EQ(doc.size(), 1u);
+      EXPECT_EQ(doc[0][0].value_or(""), "It's a \\ \"doc\"\nwith two lines");
+    }
+    const auto dropError = db.run(texts.drop);
+    ASSERT_FALSE(dropError) << *dropError;
+  }
+}
+
+// Every word MariaDB reserves is one the dialect quotes: a table and a column named by each
+// keyword the server knows are created from the generated DDL.
+TEST(MariaDbDdl, EveryKeywordOfTheServerWorksAsAName) {
+  NEED_MARIADB();
+  MariaDb db(mariaPort());
+  ModelBuilder b("keywords");
+  const std::string root = b.model("m");
+  int n = 0;
+  for (const Row& r : db.query("SELECT WORD FROM information_schema.KEYWORDS")) {
+    const std::string word = text(r[0]);
+    if (word.empty() || !std::isalpha(static_cast<unsigned char>(word[0]))) continue; // operators
+    b.table(root, word, {{"id_" + std::to_string(++n), 1, {}, {}, true, false}, {word == "ID" ? "Id" : word, 2}});
+  }
+  ASSERT_GT(n, 300);
+  const SqlSchema schema = readSchema(b.built(), SqlScope::project());
+  const auto error = db.run(sqlDocument(schema, "mysql", false, false, "colon"));
+  ASSERT_FALSE(error) << *error;
+  EXPECT_EQ(catalogueOf(db).tables.size(), schema.tables.size());
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+// Generated SQL on a real PostgreSQL 15 server: the DDL runs, the catalogue then holds the model,
+// the drop statements remove it, and the CRUD statements work on every table of the sample.
+#include "Databases.h"
+#include "SampleProject.h"
+#include "SqlScripts.h"
+#include "SqlTestProjects.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace kestrova;
+using namespace sqltests;
+
+namespace {
+
+int pgPort() {
+  const auto port = envPort("KESTROVA_TEST_PG_PORT");
+  return port.value_or(0);
+}
+
+#define NEED_POSTGRES()                                                                                              \
+  if (!pgPort())                                                                                                     \
+  GTEST_SKIP() << "KESTROVA_TEST_PG_PORT is not set: start the servers with tests/sql/start-databases.sh "           \
+                  "(scripts/test does)"
+
+std::string text(const std::optional<std::string>& v) { return v.value_or(""); }
+
+Catalogue catalogueOf(Postgres& db) {
+  Catalogue c;
+  for (const Row& r : db.query("SELECT table_name FROM information_schema.tables "
+                               "WHERE table_schema = 'public' AND table_type = 'BASE TABLE'"))
+    c.tables.insert(text(r[0]));
+  for (const Row& r : db.query("SELECT table_name, column_name, ordinal_position, is_nullable, data_type, "
+                               "character_maximum_length, numeric_precision, numeric_scale "
+                               "FROM information_schema.columns c WHERE table_schema = 'public' AND EXISTS "
+                               "(SELECT 1 FROM information_schema.tables t WHERE t.table_schema = c.table_schema "
+                               "AND t.table_name = c.table_name AND t.table_type = 'BASE TABLE')"))
+    c.columns.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + text(r[3]) + "|" +
+                     typeFacts(text(r[4]), r[5], r[6], r[7]));
+  for (const Row& r : db.query("SELECT k.table_name, k.column_name, k.ordinal_position "
+                               "FROM information_schema.table_constraints t JOIN information_schema.key_column_usage k "
+                               "ON k.constraint_schema = t.constraint_schema AND k.constraint_name = t.constraint_name "
+                               "AND k.table_name = t.table_name "
+                               "WHERE t.constraint_type = 'PRIMARY KEY' AND t.table_schema = 'public'"))
+    c.primaryKeys.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]));
+  for (const Row& r : db.query("SELECT k.table_name, k.column_name, k.ordinal_position, p.table_name, p.column_name, "
+                               "rc.update_rule, rc.delete_rule "
+                               "FROM information_schema.referential_constraints rc "
+                               "JOIN information_schema.key_column_usage k ON k.constraint_schema = rc.constraint_schema "
+                               "AND k.constraint_name = rc.constraint_name "
+                               "JOIN information_schema.key_column_usage p ON p.constraint_schema = rc.unique_constraint_schema "
+                               "AND p.constraint_name = rc.unique_constraint_name "
+                               "AND p.ordinal_position = k.position_in_unique_constraint "
+                               "WHERE rc.constraint_schema = 'public'"))
+    c.foreignKeys.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + text(r[3]) + "|" + text(r[4]) + "|" +
+                         text(r[5]) + "|" + text(r[6]));
+  for (const Row& r : db.query("SELECT table_name FROM information_schema.views WHERE table_schema = 'public'"))
+    c.views.insert(text(r[0]));
+  return c;
+}
+
+void expectSame(const std::set<std::string>& expected, const std::set<std::string>& actual, const char* what) {
+  std::set<std::string> missing, extra;
+  for (const std::string& e : expected)
+    if (!actual.count(e)) missing.insert(e);
+  for (const std::string& a : actual)
+    if (!expected.count(a)) extra.insert(a);
+  EXPECT_TRUE(missing.empty() && extra.empty()) << what << describe(missing, extra);
+}
+
+void expectCatalogue(const Catalogue& expected, const Catalogue& actual) {
+  expectSame(expected.tables, actual.tables, "tables");
+  expectSame(expected.columns, actual.columns, "columns");
+  expectSame(expected.primaryKeys, actual.primaryKeys, "primary keys");
+  expectSame(expected.foreignKeys, actual.foreignKeys, "foreign keys");
+  expectSame(expected.views, actual.views, "views");
+}
+
+struct DdlCase {
+  const char* name;
+  Model model;
+  bool quoteAll;
+};
+
+// The export sheet's and the self-test's DDL of each project, then the drop statements.
+TEST(PostgresDdl, RunsAndLeavesTheModelInTheCatalogue) {
+  NEED_POSTGRES();
+  const DdlCase cases[] = {
+      {"sample", sampleProject(), false},
+      {"generated 200", generatedProject(200), false},
+      {"hostile names", sqltest::hostileNamesProject(), false},
+      {"hostile names, all quoted", sqltest::hostileNamesProject(), true},
+  };
+  for (const DdlCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Postgres db(pgPort());
+    const SqlSchema schema = readSchema(c.model, SqlScope::project());
+    const std::string ddl = sqlDocument(schema, "postgresql", c.quoteAll, false, "colon");
+    const auto error = db.run(ddl);
+    ASSERT_FALSE(error) << *error;
+    expectCatalogue(expectedCatalogue(schema, "postgresql", c.quoteAll, "NO ACTION"), catalogueOf(db));
+
+    SqlOptions o;
+    o.quoteAll = c.quoteAll;
+    const auto dropError = db.run(generateSql(schema, o).drop);
+    ASSERT_FALSE(dropError) << *dropError;
+    const Catalogue after = catalogueOf(db);
+    EXPECT_TRUE(after.tables.empty()) << describe({}, after.tables);
+    EXPECT_TRUE(after.views.empty());
+  }
+}
+
+// The SQL sheet's options change the text, never whether it runs.
+TEST(PostgresDdl, EveryOptionSetRuns) {
+  NEED_POSTGRES();
+  const SqlSchema schema = readSchema(sqltest::hostileNamesProject(), SqlScope::project());
+  for (int bits = 0; bits < 16; ++bits) {
+    SqlOptions o;
+    o.upper = bits & 1;
+    o.formatted = bits & 2;
+    o.withConstraint = bits & 4;
+    o.comments = bits & 8;
+    o.quoteDefaults = bits & 1;
+    o.delimiter = bits & 2 ? ";\\n" : ";";
+    SCOPED_TRACE(o.toJson().dump());
+    Postgres db(pgPort());
+    const SqlTexts texts = generateSql(schema, o);
+    const auto error = db.run(texts.create);
+    ASSERT_FALSE(error) << *error << "\n" << texts.create;
+    EXPECT_EQ(catalogueOf(db).tables.size(), schema.tables.size());
+    if (o.comments) {
+      const Rows doc = db.query("SELECT obj_description('\"order\"'::regclass, 'pg_class')");
+      ASSERT_EQ(doc.size(), 1u);
+      EXPECT_EQ(doc[0][0].value_or(""), "It's a \\ \"doc\"\nwith two lines");
+    }
+    const auto dropError = db.run(texts.drop);
+    ASSERT_FALSE(dropError) << *dropError;
+  }
+}
+
+// Every word PostgreSQL reserves is one the dialect quotes: a table and a column named by each
+// keyword the server knows are created from the generated DDL.
+TEST(PostgresDdl, EveryKeywordOfTheServerWorksAsAName) {
+  NEED_POSTGRES();
+  Postgres db(pgPort());
+  ModelBuilder b("keywords");
+  const std::string root = b.model("m");
+  int n = 0;
+  for (const Row& r : db.query("SELECT word FROM pg_get_keywords()")) {
+    const std::string word = text(r[0]);
+    b.table(root, word, {{"id_" + std::to_string(++n), 1, {}, {}, true, false}, {word, 2}});
+  }
+  ASSERT_GT(n, 400);
+  const SqlSchema schema = readSchema(b.built(), SqlScope::project());
+  const auto error = db.run(sqlDocument(schema, "postgresql", false, false, "colon"));
+  ASSERT_FALSE(error) << *error;
+  EXPECT_EQ(catalogueOf(db).tables.size(), schema.tables.size());
+}
+
+// A value for each column kind of the sample, distinct on insert and on update; keys are 1.
+std::string valueFor(const SqlColumn& c, bool key, bool updated) {
+  if (key) return "1";
+  switch (c.type) {
+  case 1: case 2: case 3: return updated ? "8" : "7";
+  case 4: case 5: case 24: return updated ? "2.25" : "1.50";
+  case 8: return updated ? "false" : "true";
+  case 11: return updated ? "2024-02-03 04:05:06" : "2024-01-02 03:04:05";
+  case 14: return std::string(static_cast<size_t>(c.length.value_or(1)), updated ? 'y' : 'x');
+  default: return updated ? "y" : "x";
+  }
+}
+
+// The CRUD text the export sheet shows, statement by statement, with its binds filled: every
+// table of the sample takes a row, reads it, changes it and deletes it.
+TEST(PostgresCrud, EveryTableOfTheSampleInsertsReadsUpdatesAndDeletes) {
+  NEED_POSTGRES();
+  Postgres db(pgPort());
+  const SqlSchema schema = readSchema(sampleProject(), SqlScope::project());
+  const auto error = db.run(sqlDocument(schema, "postgresql", false, false, "colon"));
+  ASSERT_FALSE(error) << *error;
+
+  std::map<std::string, std::map<std::string, std::string>> statements; // table → kind → text
+  for (const Statement& s : splitStatements(sqlDocument(schema, "postgresql", false, true, "colon")))
+    statements[s.table][s.text.substr(0, s.text.find(' '))] = s.text;
+  ASSERT_EQ(statements.size(), schema.tables.size());
+
+  std::set<std::string> keyColumns; // foreign keys hold 1 as well, so every reference is met
+  for (const SqlForeignKey& fk : schema.foreignKeys)
+    for (const std::string& c : fk.childColumns) keyColumns.insert(fk.childName + "." + c);
+
+  auto run = [&](const SqlTable& t, const std::string& kind, bool updated, Rows* rows) {
+    std::vector<std::string> names;
+    const std::string sql = numberedBinds(statements[t.name][kind], names);
+    std::vector<std::string> values;
+    for (const std::string& n : names) {
+      const SqlColumn* column = nullptr;
+      for (const SqlColumn& c : t.columns)
+        if (c.name == n) column = &c;
+      if (!column) {
+        ADD_FAILURE() << t.name << ": bind :" << n << " names no column";
+        return;
+      }
+      values.push_back(valueFor(*column, column->pk || keyColumns.count(t.name + "." + n), updated));
+    }
+    std::string failure;
+    long affected = -1;
+    const Rows result = db.query(sql, values, &failure, &affected);
+    EXPECT_TRUE(failure.empty()) << t.name << " " << kind << ": " << failure << "\n" << sql;
+    if (kind != "SELECT") EXPECT_EQ(affected, 1) << t.name << " " << kind;
+    if (rows) *rows = result;
+  };
+  auto expectRow = [&](const SqlTable& t, bool updated) {
+    Rows rows;
+    run(t, "SELECT", updated, &rows);
+    ASSERT_EQ(rows.size(), 1u) << t.name;
+    ASSERT_EQ(rows[0].size(), t.columns.size()) << t.name;
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+      const SqlColumn& c = t.columns[i];
+      const bool key = c.pk || keyColumns.count(t.name + "." + c.name);
+      const std::string expected = valueFor(c, key, updated);
+      if (c.type == 4) EXPECT_DOUBLE_EQ(std::stod(rows[0][i].value_or("0")), std::stod(expected)) << t.name << "." << c.name;
+      else if (c.type == 27 || c.type == 14 || c.type == 1 || c.type == 2 || c.type == 3)
+        EXPECT_EQ(rows[0][i].value_or("NULL"), expected) << t.name << "." << c.name;
+    }
+  };
+
+  const std::vector<const SqlTable*> order = parentsFirst(schema);
+  ASSERT_EQ(order.size(), schema.tables.size());
+  for (const SqlTable* t : order) {
+    run(*t, "INSERT", false, nullptr);
+    expectRow(*t, false);
+  }
+  for (const SqlTable* t : order) {
+    run(*t, "UPDATE", true, nullptr);
+    expectRow(*t, true);
+  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it) run(**it, "DELETE", true, nullptr);
+  for (const SqlTable& t : schema.tables) {
+    Rows rows;
+    run(t, "SELECT", true, &rows);
+    EXPECT_TRUE(rows.empty()) << t.name;
+  }
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// What the database tests compare and how they take generated SQL apart: the catalogue a model
+// should leave behind, statements split out of a script, colon binds turned into $n.
+#include "SqlGenerator.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sqltests {
+
+// What a database reports about a schema, each fact as one text so that sets compare whole.
+struct Catalogue {
+  std::set<std::string> tables;      // name
+  std::set<std::string> columns;     // table|column|position|nullable|type facts
+  std::set<std::string> primaryKeys; // table|column|position
+  std::set<std::string> foreignKeys; // child|column|position|parent|column|ON UPDATE|ON DELETE
+  std::set<std::string> views;       // name
+};
+
+// The catalogue the generated DDL must leave: names as the dialect stores them, the actions the
+// dialect writes (others fall back to `defaultAction`).
+Catalogue expectedCatalogue(const kestrova::SqlSchema& schema, const std::string& dialect, bool quoteAll,
+                            const std::string& defaultAction);
+
+// Type facts compared for a column: "len=N" for character columns with a length, "dec=P,S" for
+// decimals with a precision; empty otherwise.
+std::string typeFacts(const std::string& dataType, const std::optional<std::string>& charLength,
+                      const std::optional<std::string>& precision, const std::optional<std::string>& scale);
+
+struct Statement {
+  std::string table; // from the "-- name" line before it
+  std::string text;  // without the delimiter
+};
+// Statements of a script, split at ";" outside quoted names and strings.
+std::vector<Statement> splitStatements(const std::string& script);
+
+// ":name" binds as $1, $2, … (one number per distinct name, in order of first use).
+std::string numberedBinds(const std::string& statement, std::vector<std::string>& names);
+
+// Tables with those they reference before them.
+std::vector<const kestrova::SqlTable*> parentsFirst(const kestrova::SqlSchema& schema);
+
+std::string describe(const std::set<std::string>& missing, const std::set<std::string>& extra);
+
+} // namespace sqltests
