@@ -102,10 +102,7 @@ Json Session::diagrams() const {
 }
 
 int Session::modelCount() const {
-  int n = 0;
-  for (const auto& [id, e] : model_.elements.rows())
-    if (text(e, "type") == kind::Model) ++n;
-  return n;
+  return static_cast<int>(model_.elements.with("type", kind::Model).size());
 }
 
 } // namespace kestrova
