@@ -30,8 +30,8 @@ public:
   std::string opBody(const std::string& op, const Json& args, const std::string& clientId);
   // The server's answer {revision, change} to this client's own edit.
   Json applyAnswer(const Json& answer);
-  // A change that arrived over the live channel, {revision, change}.
-  Json applyRemote(const Json& answer);
+  // Another member's change: its rows (as the live channel delivers them) or a whole answer.
+  Json applyRemote(const Json& change);
   // The server's answer to an undo or redo step.
   Json adopt(const Json& answer);
   // Undoes (forward false) or redoes one of this client's edits at once and answers the step's

@@ -86,7 +86,12 @@ Json Session::apply(const Json& answer) {
 
 Json Session::applyAnswer(const Json& answer) { return apply(answer); }
 
-Json Session::applyRemote(const Json& answer) { return apply(answer); }
+Json Session::applyRemote(const Json& change) {
+  // The live channel hands over a change's rows alone; it has put them in revision order and
+  // applies each exactly once, so there is neither a revision nor a key to check here.
+  if (change.is_array()) return apply(Json{{"change", {{"rows", change}}}});
+  return apply(change);
+}
 
 Json Session::adopt(const Json& answer) {
   // The step was applied when it was made; the server's answer (or the same change over the live

@@ -262,6 +262,28 @@ TEST(Edits, AnswersAppliedTwiceOrLateDoNotApplyTwice) {
   EXPECT_THROW(a.session.applyAnswer(Json::parse(R"({"revision": 2, "change": {"rows": [{"t": "x"}]}})")), CoreError);
 }
 
+TEST(Edits, RemoteChangesGivenAsTheirRowsAlone) {
+  // The live channel hands the window a change's rows only, already in revision order.
+  Fixture f;
+  EditServer server(f.model);
+  Member a("ma", f.bytes), b("mb", f.bytes);
+  a.edit(server, "move", {f.diagram, {f.customerShape}, {20, 0}});
+  a.edit(server, "renameNode", {f.customer, "client"});
+  a.edit(server, "addDiagram", {{{"name", "classes"}, {"kind", "ClassDiagram"}, {"parent", {{"root", true}}}}});
+  for (const Json& answer : server.since(0)) {
+    const Json applied = b.session.applyRemote(answer["change"]["rows"]);
+    EXPECT_TRUE(applied["model"].get<bool>());
+    EXPECT_FALSE(applied.contains("revision"));
+  }
+  EXPECT_TRUE(b.session.model() == server.model());
+  EXPECT_FALSE(b.session.editState()["canUndo"].get<bool>()) << "others' edits are not b's to undo";
+
+  const Model before = b.session.model();
+  EXPECT_THROW(b.session.applyRemote(Json::parse(R"([{"t": "nothing", "k": "ins", "id": "x"}])")), CoreError);
+  EXPECT_THROW(b.session.applyRemote(Json::parse(R"("rows")")), CoreError);
+  EXPECT_TRUE(b.session.model() == before);
+}
+
 TEST(Edits, ColumnsAndFkSpecDescribeTheTablesAndRelationships) {
   Fixture f;
   Member a("ma", f.bytes);
