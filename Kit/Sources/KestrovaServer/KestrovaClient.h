@@ -93,6 +93,10 @@ public:
 
   // One path segment percent-encoded: letters, marks and digits of any script and "-_.~" stay.
   static QString segment(const QString& text);
+  // text percent-encoded as UTF-8 except letters, marks and digits of any script and the ASCII
+  // characters in kept. (The URL layer writes escaped unreserved characters such as %2D back as
+  // they are, which RFC 3986 counts as the same URL.)
+  static QString escaped(const QString& text, std::string_view kept);
   // AES-256-GCM in the combined form (nonce, ciphertext, tag). Throws Wire::CryptoError.
   static QByteArray seal(const QByteArray& key, const QByteArray& plaintext, const QByteArray& aad);
   static std::optional<QByteArray> open(const QByteArray& key, const QByteArray& combined, const QByteArray& aad);
@@ -168,10 +172,6 @@ public:
                                      std::chrono::milliseconds retryPause = std::chrono::seconds(2)) const;
 
 private:
-  // text percent-encoded as UTF-8 except letters, marks and digits of any script and the ASCII
-  // characters in kept.
-  static QString escaped(const QString& text, std::string_view kept);
-
   Session session_;
   QByteArray key_;
   QNetworkAccessManager* network_;

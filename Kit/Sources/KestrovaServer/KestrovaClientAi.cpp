@@ -152,9 +152,11 @@ QCoro::Task<nlohmann::json> KestrovaClient::aiChat(nlohmann::json body, AiProgre
   int retries = 0;
   for (;;) {
     const qsizetype have = reply.size();
+    const QString target = path + QStringLiteral("?have=%1&wait=1500").arg(have);
     std::optional<Poll> poll;
     try {
-      poll = readPoll(co_await request(QStringLiteral("GET"), path + QStringLiteral("?have=%1&wait=1500").arg(have)));
+      const Answer answer = co_await request(QStringLiteral("GET"), target);
+      poll = readPoll(answer);
     } catch (const ServerError& e) {
       if (!e.passing() || retries == maxRetries) throw;
     }
@@ -168,18 +170,21 @@ QCoro::Task<nlohmann::json> KestrovaClient::aiChat(nlohmann::json body, AiProgre
     const json& data = poll->data;
     const auto status = data.find("status");
     if (status != data.end() && *status == "done") {
-      const auto result = data.find("answer");
-      co_return result != data.end() && result->is_object() ? *result : json::object();
+      const auto found = data.find("answer");
+      json result = found != data.end() && found->is_object() ? *found : json::object();
+      co_return result;
     }
     const qint64 keep = std::clamp<qint64>(wholeNumber(data, "replyFrom"), 0, have);
     reply.truncate(keep);
     reply += poll->reply;
 
     const auto phase = data.find("phase");
-    if (progress) {
-      co_await progress(AiProgress{phase != data.end() && *phase == "writing", wholeNumber(data, "seconds"),
-                                   wholeNumber(data, "chars"), shown(reply)});
-    }
+    AiProgress report;
+    report.writing = phase != data.end() && *phase == "writing";
+    report.seconds = wholeNumber(data, "seconds");
+    report.chars = wholeNumber(data, "chars");
+    report.reply = shown(reply);
+    if (progress) co_await progress(std::move(report));
     throwIfStopped(stop);
     retries = 0;
   }
