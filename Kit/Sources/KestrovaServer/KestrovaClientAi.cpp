@@ -23,7 +23,9 @@ constexpr int maxRetries = 5;
 qint64 wholeNumber(const json& o, const char* key) {
   const auto it = o.find(key);
   if (it == o.end() || !it->is_number()) return 0;
-  if (it->is_number_unsigned()) return qint64(std::min<std::uint64_t>(it->get<std::uint64_t>(), std::numeric_limits<qint64>::max()));
+  if (it->is_number_unsigned()) {
+    return qint64(std::min<std::uint64_t>(it->get<std::uint64_t>(), std::numeric_limits<qint64>::max()));
+  }
   if (it->is_number_integer()) return it->get<qint64>();
   const double d = std::trunc(it->get<double>());
   if (d >= 9.2233720368547758e18) return std::numeric_limits<qint64>::max();
