@@ -66,7 +66,9 @@ QCoro::Task<nlohmann::json> KestrovaClient::call(QString method, QString path, s
   co_return Envelope(answer.body, answer.status).take();
 }
 
-QString KestrovaClient::segment(const QString& text) {
+QString KestrovaClient::segment(const QString& text) { return escaped(text, "-_.~"); }
+
+QString KestrovaClient::escaped(const QString& text, std::string_view kept) {
   QByteArray out;
   const QByteArray utf8 = text.toUtf8();
   out.reserve(utf8.size());
@@ -78,8 +80,8 @@ QString KestrovaClient::segment(const QString& text) {
     const QString one = QString::fromUcs4(&c, 1);
     bool keep = false;
     if (cp < 0x80) {
-      keep = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == '-' ||
-             cp == '_' || cp == '.' || cp == '~';
+      keep = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') ||
+             kept.find(char(cp)) != std::string_view::npos;
     } else {
       keep = QChar::isLetterOrNumber(cp) || QChar::isMark(cp);
     }

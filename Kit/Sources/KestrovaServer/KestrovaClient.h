@@ -29,8 +29,13 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
+#include <string_view>
 #include <vector>
 
 class QNetworkAccessManager;
@@ -40,6 +45,26 @@ public:
   struct Health {
     QString build;
     QString db;
+  };
+
+  // One state of an assistant job as aiChat reports it.
+  struct AiProgress {
+    // The model is writing its answer (phase "writing"); false while it still thinks.
+    bool writing = false;
+    qint64 seconds = 0;
+    // Characters of the answer written so far, as the server counts them.
+    qint64 chars = 0;
+    // The answer so far, rebuilt from the fragments of every poll.
+    QString reply;
+    bool operator==(const AiProgress&) const = default;
+  };
+  // Awaited before the next poll, so reports never overlap and a slow handler slows the polling.
+  using AiProgressHandler = std::function<QCoro::Task<void>(AiProgress)>;
+
+  // Thrown by a call whose stop token was triggered.
+  class Cancelled : public std::exception {
+  public:
+    const char* what() const noexcept override { return "cancelled"; }
   };
 
   // The key is the bytes of session.key read as standard base64; text that is not valid base64
@@ -68,6 +93,10 @@ public:
 
   // One path segment percent-encoded: letters, marks and digits of any script and "-_.~" stay.
   static QString segment(const QString& text);
+  // text percent-encoded as UTF-8 except letters, marks and digits of any script and the ASCII
+  // characters in kept. (The URL layer writes escaped unreserved characters such as %2D back as
+  // they are, which RFC 3986 counts as the same URL.)
+  static QString escaped(const QString& text, std::string_view kept);
   // AES-256-GCM in the combined form (nonce, ciphertext, tag). Throws Wire::CryptoError.
   static QByteArray seal(const QByteArray& key, const QByteArray& plaintext, const QByteArray& aad);
   static std::optional<QByteArray> open(const QByteArray& key, const QByteArray& combined, const QByteArray& aad);
@@ -132,6 +161,15 @@ public:
                                           std::optional<QString> lang) const;
   // Makes the server's language the interface language; never fails.
   QCoro::Task<void> syncLang() const;
+
+  // Runs an assistant chat job (KestrovaClientAi.cpp): creates it with body (never retried), then
+  // long-polls it, reporting every state before the next poll, and returns the job's answer
+  // object. Polls that fail with a network error or a bad answer of status 500 or more are sent
+  // again after retryPause, up to five times in a row; other failures are thrown at once. A
+  // request on stop ends the call with Cancelled after the job is made, after every report and
+  // during or after a retry pause; a poll already sent is let finish. The job is never withdrawn.
+  QCoro::Task<nlohmann::json> aiChat(nlohmann::json body, AiProgressHandler progress, std::stop_token stop = {},
+                                     std::chrono::milliseconds retryPause = std::chrono::seconds(2)) const;
 
 private:
   Session session_;
