@@ -115,9 +115,11 @@ asio::awaitable<void> exchange(Stream& stream, http::request<http::string_body>&
     parser.get().body().data = chunk;
     parser.get().body().size = sizeof chunk;
     beast::error_code ec;
-    co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+    // Some bytes at a time, so that every piece goes on as soon as it is here.
+    co_await http::async_read_some(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
     if (ec == http::error::need_buffer) ec = {};
-    if (ec) throw beast::system_error(ec);
+    if (ec == beast::error::timeout) throw beast::system_error(ec);
+    if (ec) giveUp("The provider's reply broke off.");
     const std::string_view got(chunk, sizeof chunk - parser.get().body().size);
     if (status == 200) {
       lines.feed(got);
