@@ -135,7 +135,7 @@ private:
 
 TEST_F(AiJobsTest, ReplyArrivesInPiecesAndMergesWhole) {
   const std::vector<std::string> pieces{"주문 테이블을 ", "만들었습니다 😀", "𝄞 — ", "Orders 표", "."};
-  auto script = ChatProviderDouble::streaming(pieces, 60);
+  auto script = ChatProviderDouble::streaming(pieces, 100);
   // One line split over two chunks, and two lines in one chunk.
   script.steps.insert(script.steps.begin(), {ChatProviderDouble::Step::chunk, R"({"te)"});
   script.steps.insert(script.steps.begin() + 1, {ChatProviderDouble::Step::chunk, "xt\":\"\"}\n\n"});
@@ -371,7 +371,7 @@ TEST_F(AiJobsTest, WaitingPollsHoldNoNetworkThread) {
   provider.script({200, {{Step::hold}}});
   const std::string held = startJob(owner, "q");
   auto waiting = std::async(std::launch::async, [&] { return poll(owner, held, 0, 20'000); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   halt();
   const Reply r = waiting.get();
   ASSERT_TRUE(r.ok()) << r.code;
