@@ -1,6 +1,7 @@
 #include "App.h"
 
 #include "ApiError.h"
+#include "HttpChatProvider.h"
 #include "Migrations.h"
 #include "PasswordHash.h"
 
@@ -106,6 +107,16 @@ void logFailure(std::string_view where, const std::exception& e) {
   std::fprintf(stderr, "[server] %.*s: %s\n", int(where.size()), where.data(), e.what());
 }
 
+// The sealed refusal for what a sealed request's handling threw.
+HttpReply sealedFailure(const HttpRequest& req, const std::exception& e, const std::string& key, const std::string& nonce,
+                        std::string_view target, Lang lang) {
+  if (const auto* refusal = dynamic_cast<const ApiError*>(&e)) {
+    return sealed(req, refusal->status, Wire::errorEnvelope(refusal->code, textOf(*refusal, lang)), key, nonce);
+  }
+  logFailure(target, e);
+  return sealed(req, 500, Wire::errorEnvelope("INTERNAL", message("INTERNAL", lang)), key, nonce);
+}
+
 } // namespace
 
 nlohmann::json Call::object() const {
@@ -121,7 +132,8 @@ App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer)
       nonces_(Wire::windowMs), mailer_(mailer ? std::move(mailer) : std::make_unique<OutboxMailer>(options.data / "outbox")),
       projects_(db_, now_), revisions_(db_), lists_(db_), signingKey_(options.data / "conf" / "kestrova" / "kest-signing.pem"),
       workspace_(projects_, revisions_, now_,
-                 WorkspaceOptions{options.snapshotEvery, options.snapshotIdleMs, std::max<std::int64_t>(options.snapshotIdleMs, 10 * 60'000)}) {
+                 WorkspaceOptions{options.snapshotEvery, options.snapshotIdleMs, std::max<std::int64_t>(options.snapshotIdleMs, 10 * 60'000)}),
+      aiJobs_(options, now_, chatProviderFrom(options)) {
   ::chmod((options.data / "kestrova.sqlite3").c_str(), 0600);
   migrate(db_);
   sessions_.purge();
@@ -152,7 +164,7 @@ HttpReply App::tooLarge(const HttpRequest& req) {
   return res;
 }
 
-HttpReply App::handle(const HttpRequest& req) {
+HttpReply App::handle(const HttpRequest& req, Parked* parked) {
   const Lang lang = langOf(header(req, "accept-language"));
   const std::string_view target(req.target().data(), req.target().size());
   const auto question = target.find('?');
@@ -169,7 +181,7 @@ HttpReply App::handle(const HttpRequest& req) {
       const Result result = match.route->handler(*this, call);
       return plain(req, result.status, Wire::okEnvelope(result.data));
     }
-    return handleSealed(req, match, sub, target, lang);
+    return handleSealed(req, match, sub, target, lang, parked);
   } catch (const ApiError& e) {
     return plainError(req, e, lang);
   } catch (const std::exception& e) {
@@ -179,7 +191,7 @@ HttpReply App::handle(const HttpRequest& req) {
 }
 
 HttpReply App::handleSealed(const HttpRequest& req, const RouteMatch& match, std::string_view path,
-                            std::string_view target, Lang lang) {
+                            std::string_view target, Lang lang, Parked* parked) {
   // Without a known session there is no key to seal with: the refusal goes plain.
   const auto session = sessions_.find(bearer(req));
   if (!session) {
@@ -222,12 +234,23 @@ HttpReply App::handleSealed(const HttpRequest& req, const RouteMatch& match, std
                                                                                : target.substr(target.find('?') + 1);
     Call call{req, path, query, lang, std::move(body), session, std::move(member), match.params};
     Result result = match.route->handler(*this, call);
+    if (result.later && parked) {
+      // Made and sealed for this request once there is news; the request outlives the wait.
+      *parked = Parked{result.later->until, result.later->watch,
+                       [&req, later = result.later, key = session->key, nonce, target, lang]() -> HttpReply {
+                         try {
+                           Result late = later->make();
+                           return sealedResult(req, late, key, nonce);
+                         } catch (const std::exception& e) {
+                           return sealedFailure(req, e, key, nonce, target, lang);
+                         }
+                       }};
+      return {};
+    }
+    if (result.later) result = result.later->make();
     return sealedResult(req, result, session->key, nonce);
-  } catch (const ApiError& e) {
-    return sealed(req, e.status, Wire::errorEnvelope(e.code, textOf(e, lang)), session->key, nonce);
   } catch (const std::exception& e) {
-    logFailure(target, e);
-    return sealed(req, 500, Wire::errorEnvelope("INTERNAL", message("INTERNAL", lang)), session->key, nonce);
+    return sealedFailure(req, e, session->key, nonce, target, lang);
   }
 }
 

@@ -2,9 +2,11 @@
 // The server's request handling, independent of the network: one HTTP request in, one reply out.
 // Open routes answer plainly; every other request must carry a bearer token and a seal, and its
 // reply is sealed with the session's key and the request's nonce.
+#include "AiJobs.h"
 #include "Clock.h"
 #include "Database.h"
 #include "Invites.h"
+#include "Later.h"
 #include "Mailer.h"
 #include "MemberLists.h"
 #include "Members.h"
@@ -30,7 +32,9 @@ class App {
 public:
   explicit App(const Options& options, NowMs now = systemNowMs, std::unique_ptr<Mailer> mailer = nullptr);
 
-  HttpReply handle(const HttpRequest& request);
+  // A request whose reply waits for news (a long poll) is handed back in `parked` when one is
+  // given, with an empty reply; without one its reply is made at once.
+  HttpReply handle(const HttpRequest& request, Parked* parked = nullptr);
   // The reply to a request whose declared body is over the limit, sealed when the token allows.
   HttpReply tooLarge(const HttpRequest& headerOnly);
   // Where the request should run.
@@ -53,6 +57,7 @@ public:
   MemberLists& lists() { return lists_; }
   Workspace& workspace() { return workspace_; }
   const SigningKey& signingKey() const { return signingKey_; }
+  AiJobs& aiJobs() { return aiJobs_; }
 
   // Deletes the projects whose time in the trash is over and working copies left untouched for a
   // week; answers how many went.
@@ -74,7 +79,7 @@ public:
 
 private:
   HttpReply handleSealed(const HttpRequest& request, const RouteMatch& match, std::string_view path,
-                         std::string_view target, Lang lang);
+                         std::string_view target, Lang lang, Parked* parked);
 
   Options options_;
   NowMs now_;
@@ -92,6 +97,7 @@ private:
   MemberLists lists_;
   SigningKey signingKey_;
   Workspace workspace_;
+  AiJobs aiJobs_; // last: its running jobs stop before anything else goes
 
   std::mutex loginMutex_;
   std::unordered_map<std::string, std::pair<int, std::int64_t>> loginFailures_;

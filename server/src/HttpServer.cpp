@@ -47,6 +47,23 @@ struct HttpServer::Connection {
 
 namespace {
 
+// Waits, on the connection's strand and holding no thread, for a parked request's news or its
+// time limit, then makes its reply. The wake-up is posted to the strand, so even one that comes
+// at once runs only after the wait has begun.
+asio::awaitable<HttpReply> afterNews(Parked& parked) {
+  const auto strand = co_await asio::this_coro::executor;
+  const auto timer = std::make_shared<asio::steady_timer>(strand, parked.until);
+  const auto wake = std::make_shared<Wake>([strand, weak = std::weak_ptr(timer)] {
+    asio::post(strand, [weak] {
+      if (const auto t = weak.lock()) t->cancel();
+    });
+  });
+  parked.watch(wake);
+  beast::error_code ec;
+  co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
+  co_return parked.reply();
+}
+
 template <class Stream>
 asio::awaitable<void> serve(App& app, asio::thread_pool& hashing, asio::thread_pool& projects, std::size_t bodyLimit, Stream& stream,
                             HttpServer::Connection& conn, const std::atomic<bool>& stopping) {
@@ -91,7 +108,9 @@ asio::awaitable<void> serve(App& app, asio::thread_pool& hashing, asio::thread_p
               work == Work::hashing ? hashing : projects,
               [&]() -> asio::awaitable<HttpReply> { co_return app.handle(req); }, asio::use_awaitable);
         } else {
-          res = app.handle(req);
+          Parked parked;
+          res = app.handle(req, &parked);
+          if (parked.reply) res = co_await afterNews(parked);
         }
       }
     }
@@ -214,6 +233,8 @@ void HttpServer::waitForConnections() {
 
 void HttpServer::stop() {
   if (stopping_.exchange(true)) return;
+  // Long polls answer now rather than hold the stop up.
+  app_.aiJobs().wakeAll();
   asio::post(ioc_, [this] {
     beast::error_code ec;
     acceptor_.close(ec);

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "HttpChatProvider.h"
+
 #include <charconv>
 
 namespace server {
@@ -20,7 +22,10 @@ T number(const std::string& flag, const std::string& text, T low, T high) {
 const char* usage() {
   return "usage: kestrova-server --data DIR --listen HOST:PORT [--tls-cert FILE --tls-key FILE]\n"
          "                       [--body-limit BYTES] [--session-days N] [--threads N]\n"
-         "                       [--snapshot-every N] [--snapshot-idle SECONDS]\n";
+         "                       [--snapshot-every N] [--snapshot-idle SECONDS]\n"
+         "                       [--ai-url URL] [--ai-key-file FILE] [--ai-model NAME]\n"
+         "                       [--ai-jobs N] [--ai-jobs-per-member N] [--ai-keep SECONDS]\n"
+         "                       [--ai-reply-limit UNITS] [--ai-timeout SECONDS]\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -54,6 +59,23 @@ Options parseOptions(const std::vector<std::string>& args) {
       o.snapshotEvery = number<std::int64_t>(flag, value, 1, 1'000'000);
     } else if (flag == "--snapshot-idle") {
       o.snapshotIdleMs = number<std::int64_t>(flag, value, 1, 86'400) * 1000;
+    } else if (flag == "--ai-url") {
+      if (!parseProviderUrl(value)) throw UsageError("--ai-url: only http to this machine, or https, without user information");
+      o.aiUrl = value;
+    } else if (flag == "--ai-key-file") {
+      o.aiKeyFile = value;
+    } else if (flag == "--ai-model") {
+      o.aiModel = value;
+    } else if (flag == "--ai-jobs") {
+      o.aiJobs = number<int>(flag, value, 1, 256);
+    } else if (flag == "--ai-jobs-per-member") {
+      o.aiJobsPerMember = number<int>(flag, value, 1, 256);
+    } else if (flag == "--ai-keep") {
+      o.aiKeepMs = number<std::int64_t>(flag, value, 1, 86'400) * 1000;
+    } else if (flag == "--ai-reply-limit") {
+      o.aiReplyLimit = number<std::size_t>(flag, value, 1, 100'000'000);
+    } else if (flag == "--ai-timeout") {
+      o.aiTimeoutMs = number<std::int64_t>(flag, value, 1, 86'400) * 1000;
     } else {
       throw UsageError("unknown option " + flag);
     }

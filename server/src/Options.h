@@ -1,6 +1,8 @@
 #pragma once
 // The command line: kestrova-server --data DIR --listen HOST:PORT [--tls-cert F --tls-key F]
 // [--body-limit BYTES] [--session-days N] [--threads N] [--snapshot-every N] [--snapshot-idle SECONDS]
+// [--ai-url URL] [--ai-key-file F] [--ai-model NAME] [--ai-jobs N] [--ai-jobs-per-member N]
+// [--ai-keep SECONDS] [--ai-reply-limit UNITS] [--ai-timeout SECONDS]
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -22,6 +24,19 @@ struct Options {
   // A project gets a snapshot every this many revisions, and when idle this long.
   std::int64_t snapshotEvery = 1000;
   std::int64_t snapshotIdleMs = 30'000;
+  // The assistant's provider: its address (http only to this machine, https otherwise), the file
+  // that holds its key (so that the key never shows in the process list) and the model asked for.
+  // No address: assistant jobs are refused.
+  std::string aiUrl;
+  std::optional<std::filesystem::path> aiKeyFile;
+  std::string aiModel;
+  // Assistant jobs running at once, server-wide and per member; how long a finished job still
+  // answers polls; the longest reply in UTF-16 code units; the longest a job may run.
+  int aiJobs = 8;
+  int aiJobsPerMember = 2;
+  std::int64_t aiKeepMs = 10 * 60'000;
+  std::size_t aiReplyLimit = 1'000'000;
+  std::int64_t aiTimeoutMs = 10 * 60'000;
 };
 
 class UsageError : public std::invalid_argument {

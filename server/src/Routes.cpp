@@ -1,5 +1,6 @@
 #include "Routes.h"
 
+#include "AiRoutes.h"
 #include "ApiError.h"
 #include "AuthRoutes.h"
 #include "ListRoutes.h"
@@ -56,6 +57,9 @@ const std::vector<Route>& routes() {
       {"DELETE", "/recent/{id}", Access::member, net, forgetRecent},
       {"GET", "/settings", Access::member, net, getSettings},
       {"PUT", "/settings", Access::member, net, putSettings},
+
+      {"POST", "/ai/chat/jobs", Access::member, net, startAiJob},
+      {"GET", "/ai/chat/jobs/{id}", Access::member, net, pollAiJob},
   };
   return table;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,10 +49,13 @@ struct FileReply {
   std::string access;
 };
 
+struct Later;
+
 struct Result {
   int status = 200;
   nlohmann::json data = nlohmann::json::object();
   std::optional<FileReply> file = std::nullopt;
+  std::shared_ptr<Later> later = nullptr; // a reply that waits for news (Later.h)
 };
 
 enum class Access { open, member, admin };

@@ -94,7 +94,7 @@ public:
     }
     req.set("x-kestrova-seal", Wire::formatSeal(f));
     req.prepare_payload();
-    const server::HttpReply res = app->handle(req);
+    const server::HttpReply res = deliver(req);
     Reply out;
     out.status = res.result_int();
     for (const auto& field : res) out.headers[std::string(field.name_string())] = std::string(field.value());
@@ -112,6 +112,9 @@ public:
     else out.code = env.kind == Wire::EnvelopeReading::Kind::error ? env.code : "BAD";
     return out;
   }
+
+  // Where a request goes: straight into the App, unless a fixture sends it over the network.
+  virtual server::HttpReply deliver(const server::HttpRequest& req) { return app->handle(req); }
 
   Reply get(const Caller& who, const std::string& target) { return send(who, boost::beast::http::verb::get, target); }
   Reply post(const Caller& who, const std::string& target, const nlohmann::json& body) {

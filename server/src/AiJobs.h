@@ -1,0 +1,56 @@
+#pragma once
+// The assistant jobs of the server: each runs in the background, on a pool of its own, against
+// the configured ChatProvider, and stays readable by the member who started it. Bounded: at most
+// `aiJobs` run at once (`aiJobsPerMember` for one member); a reply may not pass `aiReplyLimit`
+// code units nor a job run past `aiTimeoutMs`; a finished job is kept `aiKeepMs` for its last
+// polls (and at most a few dozen per member), then dropped.
+#include "AiJob.h"
+#include "ChatProvider.h"
+#include "Clock.h"
+#include "Options.h"
+
+#include <boost/asio/thread_pool.hpp>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+
+namespace server {
+
+class AiJobs {
+public:
+  // Without a provider every job is refused.
+  AiJobs(const Options& options, NowMs now, std::unique_ptr<ChatProvider> provider);
+  // Stops the running jobs and waits for them.
+  ~AiJobs();
+  AiJobs(const AiJobs&) = delete;
+  AiJobs& operator=(const AiJobs&) = delete;
+
+  // Starts a job on the ask (a checked request body) and answers its id. Throws ApiError:
+  // 503 AI_UNAVAILABLE without a provider, 429 AI_BUSY when the server runs all it may, 429
+  // AI_TOO_MANY_JOBS when the member does.
+  std::string start(const std::string& memberId, nlohmann::json ask);
+  // The member's job; none for an unknown id, a job of another member, or one dropped.
+  std::shared_ptr<AiJob> find(const std::string& memberId, const std::string& jobId);
+  // Wakes every waiting poll (the server is stopping).
+  void wakeAll();
+
+private:
+  void run(const std::shared_ptr<AiJob>& job, const nlohmann::json& ask);
+  // Forgets finished jobs past their time, and a member's oldest beyond the number kept.
+  void dropOld(const std::string& memberId);
+
+  const Options options_;
+  const NowMs now_;
+  const std::unique_ptr<ChatProvider> provider_;
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<AiJob>> jobs_;
+  std::map<std::string, int> runningOf_;
+  int running_ = 0;
+  std::stop_source stop_;
+  boost::asio::thread_pool pool_;
+};
+
+} // namespace server

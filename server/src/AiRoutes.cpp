@@ -1,0 +1,106 @@
+#include "AiRoutes.h"
+
+#include "AiJobs.h"
+#include "ApiError.h"
+#include "App.h"
+#include "Later.h"
+
+#include <map>
+
+namespace server {
+namespace {
+
+struct AiText {
+  int status;
+  const char* ko;
+  const char* en;
+};
+
+const std::map<std::string_view, AiText>& aiTexts() {
+  static const std::map<std::string_view, AiText> texts{
+      {"AI_UNAVAILABLE",
+       {503, "이 서버에는 AI 제공자가 설정되어 있지 않습니다.", "No assistant provider is set up on this server."}},
+      {"AI_BUSY",
+       {429, "AI 작업이 많아 지금은 받을 수 없습니다. 잠시 뒤 다시 해 주세요.",
+        "The server is running as many assistant jobs as it can. Try again shortly."}},
+      {"AI_TOO_MANY_JOBS",
+       {429, "진행 중인 AI 작업이 너무 많습니다. 앞의 작업이 끝난 뒤 다시 해 주세요.",
+        "You have too many assistant jobs running. Try again when one has finished."}},
+      {"AI_PROVIDER_FAILED", {502, "AI 제공자가 답하지 못했습니다.", "The assistant provider failed."}},
+      {"AI_REPLY_TOO_LARGE", {502, "AI 응답이 너무 깁니다.", "The assistant's reply is too long."}},
+      {"AI_TIMEOUT", {504, "AI 응답이 제한 시간 안에 끝나지 않았습니다.", "The assistant did not finish in time."}},
+      {"AI_STOPPED", {503, "서버가 멈추어 AI 작업이 끝나지 못했습니다.", "The server stopped before the job finished."}},
+  };
+  return texts;
+}
+
+// The refusal of an assistant code in the caller's language, with the provider's own words after
+// the server's when there are any.
+ApiError aiError(const std::string& code, const std::string& providerMessage, Lang lang) {
+  const AiText& text = aiTexts().at(code);
+  std::string message = lang == Lang::ko ? text.ko : text.en;
+  if (!providerMessage.empty()) message += " " + providerMessage;
+  return ApiError(text.status, code, message);
+}
+
+void checkAsk(const nlohmann::json& ask) {
+  const auto bad = [] { return ApiError(400, "BAD_REQUEST"); };
+  const auto messages = ask.find("messages");
+  if (messages == ask.end() || !messages->is_array() || messages->empty()) throw bad();
+  for (const auto& m : *messages) {
+    if (!m.is_object() || !m.contains("role") || !m["role"].is_string() || !m.contains("content") ||
+        !m["content"].is_string()) {
+      throw bad();
+    }
+    if (m.contains("attachments") && !m["attachments"].is_array()) throw bad();
+  }
+  optionalString(ask, "providerId");
+  const auto chat = ask.find("chat");
+  if (chat != ask.end() && !chat->is_null()) {
+    if (!chat->is_object()) throw bad();
+    optionalString(*chat, "chatId");
+  }
+}
+
+// A non-negative count from the query; `fallback` when absent.
+std::size_t countParam(const Call& call, std::string_view name, std::size_t fallback) {
+  const auto text = call.queryValue(name);
+  if (!text) return fallback;
+  const auto value = parseInteger(*text);
+  if (!value || *value < 0) throw ApiError(400, "BAD_REQUEST");
+  return std::size_t(*value);
+}
+
+} // namespace
+
+Result startAiJob(App& app, Call& call) {
+  nlohmann::json ask = call.object();
+  checkAsk(ask);
+  try {
+    return {200, {{"jobId", app.aiJobs().start(call.member->id, std::move(ask))}}};
+  } catch (const ApiError& e) {
+    throw aiError(e.code, "", call.lang);
+  }
+}
+
+Result pollAiJob(App& app, Call& call) {
+  const std::size_t have = countParam(call, "have", 0);
+  const auto waitMs = std::min<std::size_t>(countParam(call, "wait", 0), pollWaitMostMs);
+  const std::shared_ptr<AiJob> job = app.aiJobs().find(call.member->id, call.params[0]);
+  if (!job) throw ApiError(404, "NOT_FOUND");
+  auto answer = [&app, job, have, lang = call.lang]() -> Result {
+    AiJob::Poll poll = job->poll(have, app.now());
+    if (poll.failure) throw aiError(poll.failure->code, poll.failure->message, lang);
+    return {200, std::move(poll.data)};
+  };
+  if (waitMs == 0) return answer();
+  Result parked;
+  parked.later = std::make_shared<Later>(Later{
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs),
+      [job, have](const std::shared_ptr<Wake>& wake) { job->watch(have, wake); },
+      std::move(answer),
+  });
+  return parked;
+}
+
+} // namespace server
