@@ -57,6 +57,16 @@ protected:
                                         QString::fromLatin1(adminPassword), &network));
   }
 
+  // A further member, invited by the administrator.
+  std::shared_ptr<KestrovaClient> signUpMember(const KestrovaClient& admin, const QString& email, const QString& name) {
+    const auto invite = await(admin.call(QStringLiteral("POST"), QStringLiteral("/admin/invites"),
+                                         nlohmann::json{{"email", email.toStdString()}}));
+    const auto sent = await(KestrovaClient::signupCode(
+        server->base(), QString::fromStdString(invite.at("code").get<std::string>()), email, &network));
+    return await(KestrovaClient::signUp(server->base(), QString::fromStdString(sent.at("verifyId").get<std::string>()),
+                                        server->lastNumber(), name, QStringLiteral("a member's password"), &network));
+  }
+
   QTemporaryDir dir;
   QNetworkAccessManager network;
   std::unique_ptr<ServerProcess> server;
