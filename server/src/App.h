@@ -5,12 +5,15 @@
 #include "Clock.h"
 #include "Database.h"
 #include "Invites.h"
+#include "LiveHub.h"
 #include "Mailer.h"
 #include "MemberLists.h"
 #include "Members.h"
 #include "NonceBook.h"
+#include "Notices.h"
 #include "Options.h"
 #include "ProjectStore.h"
+#include "PushSender.h"
 #include "RevisionLog.h"
 #include "Routes.h"
 #include "SecretBox.h"
@@ -28,7 +31,8 @@ namespace server {
 
 class App {
 public:
-  explicit App(const Options& options, NowMs now = systemNowMs, std::unique_ptr<Mailer> mailer = nullptr);
+  explicit App(const Options& options, NowMs now = systemNowMs, std::unique_ptr<Mailer> mailer = nullptr,
+               std::unique_ptr<PushSender> push = nullptr);
 
   HttpReply handle(const HttpRequest& request);
   // The reply to a request whose declared body is over the limit, sealed when the token allows.
@@ -53,6 +57,14 @@ public:
   MemberLists& lists() { return lists_; }
   Workspace& workspace() { return workspace_; }
   const SigningKey& signingKey() const { return signingKey_; }
+  LiveHub& hub() { return hub_; }
+  Notices& notices() { return notices_; }
+
+  // The rights on the project changed (trashed, deleted, shares changed): live sockets of members
+  // who may no longer follow it close with 4001.
+  void rightsChanged(const std::string& projectId);
+  // Sockets whose session ended or whose member is no longer active close with 1008.
+  void sweepSockets();
 
   // Deletes the projects whose time in the trash is over and working copies left untouched for a
   // week; answers how many went.
@@ -73,6 +85,8 @@ public:
   const std::string& decoyHash();
 
 private:
+  void publishChange(const std::string& projectId, std::int64_t revision, const std::string& memberId,
+                     const nlohmann::json& change);
   HttpReply handleSealed(const HttpRequest& request, const RouteMatch& match, std::string_view path,
                          std::string_view target, Lang lang);
 
@@ -92,6 +106,9 @@ private:
   MemberLists lists_;
   SigningKey signingKey_;
   Workspace workspace_;
+  LiveHub hub_;
+  std::unique_ptr<PushSender> push_;
+  Notices notices_;
 
   std::mutex loginMutex_;
   std::unordered_map<std::string, std::pair<int, std::int64_t>> loginFailures_;

@@ -20,7 +20,8 @@ T number(const std::string& flag, const std::string& text, T low, T high) {
 const char* usage() {
   return "usage: kestrova-server --data DIR --listen HOST:PORT [--tls-cert FILE --tls-key FILE]\n"
          "                       [--body-limit BYTES] [--session-days N] [--threads N]\n"
-         "                       [--snapshot-every N] [--snapshot-idle SECONDS]\n";
+         "                       [--snapshot-every N] [--snapshot-idle SECONDS]\n"
+         "                       [--sockets-per-member N] [--socket-queue-bytes BYTES] [--socket-idle SECONDS]\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -54,6 +55,12 @@ Options parseOptions(const std::vector<std::string>& args) {
       o.snapshotEvery = number<std::int64_t>(flag, value, 1, 1'000'000);
     } else if (flag == "--snapshot-idle") {
       o.snapshotIdleMs = number<std::int64_t>(flag, value, 1, 86'400) * 1000;
+    } else if (flag == "--sockets-per-member") {
+      o.socketsPerMember = number<int>(flag, value, 1, 10'000);
+    } else if (flag == "--socket-queue-bytes") {
+      o.socketQueueBytes = number<std::size_t>(flag, value, 1024, std::size_t(1) << 32);
+    } else if (flag == "--socket-idle") {
+      o.socketIdleMs = number<std::int64_t>(flag, value, 1, 86'400) * 1000;
     } else {
       throw UsageError("unknown option " + flag);
     }

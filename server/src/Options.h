@@ -1,6 +1,7 @@
 #pragma once
 // The command line: kestrova-server --data DIR --listen HOST:PORT [--tls-cert F --tls-key F]
 // [--body-limit BYTES] [--session-days N] [--threads N] [--snapshot-every N] [--snapshot-idle SECONDS]
+// [--sockets-per-member N] [--socket-queue-bytes BYTES] [--socket-idle SECONDS]
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -22,6 +23,12 @@ struct Options {
   // A project gets a snapshot every this many revisions, and when idle this long.
   std::int64_t snapshotEvery = 1000;
   std::int64_t snapshotIdleMs = 30'000;
+  // Live and notice sockets: how many one member may hold open, how many bytes may wait for a
+  // socket's reader before it is closed, and how long a socket may stay silent (clients ping
+  // every 25 seconds).
+  int socketsPerMember = 8;
+  std::size_t socketQueueBytes = 8u << 20;
+  std::int64_t socketIdleMs = 90'000;
 };
 
 class UsageError : public std::invalid_argument {
