@@ -241,12 +241,7 @@ std::size_t App::purgeDue() {
   constexpr std::int64_t week = 7LL * 24 * 3600 * 1000;
   const std::int64_t now = now_();
   const std::vector<std::string> due = projects_.due(now, now - week);
-  for (const std::string& id : due) {
-    workspace_.forget(id);
-    projects_.remove(id);
-    rightsChanged(id);
-    hub_.forgetProject(id);
-  }
+  for (const std::string& id : due) removeProject(id);
   return due.size();
 }
 
@@ -277,6 +272,13 @@ void App::publishChange(const std::string& projectId, std::int64_t revision, con
   } catch (const std::exception& e) {
     logFailure("live change", e);
   }
+}
+
+void App::removeProject(const std::string& projectId) {
+  workspace_.forget(projectId);
+  projects_.remove(projectId);
+  rightsChanged(projectId);
+  hub_.forgetProject(projectId);
 }
 
 void App::rightsChanged(const std::string& projectId) {

@@ -60,6 +60,8 @@ public:
   LiveHub& hub() { return hub_; }
   Notices& notices() { return notices_; }
 
+  // Deletes the project with everything of it; its live sockets close with 4001.
+  void removeProject(const std::string& projectId);
   // The rights on the project changed (trashed, deleted, shares changed): live sockets of members
   // who may no longer follow it close with 4001.
   void rightsChanged(const std::string& projectId);

@@ -217,10 +217,7 @@ Result newProject(App& app, Call& call) {
 Result deleteProject(App& app, Call& call) {
   const Reached r = reach(app, call, projectIdParam(call), true);
   requireOwner(r);
-  app.workspace().forget(r.project.id);
-  app.projects().remove(r.project.id);
-  app.rightsChanged(r.project.id);
-  app.hub().forgetProject(r.project.id);
+  app.removeProject(r.project.id);
   return {};
 }
 

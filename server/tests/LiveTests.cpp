@@ -395,6 +395,32 @@ TEST_F(LiveFixture, SlowReaderIsClosedAndItsQueueStaysBounded) {
   EXPECT_TRUE(eventually([&] { return app->hub().openOn(id) == 1; }));
 }
 
+TEST_F(LiveFixture, EndedSessionsAndSilentSocketsAreDropped) {
+  options.socketIdleMs = 300;
+  start();
+  serve();
+  const std::string id = sharedProject(false);
+  const Caller leaving = signIn("owner@example.com", "Owner");
+  auto ended = live(leaving, id);
+  auto bell = notices(leaving);
+  auto kept = live(owner, id);
+  ASSERT_TRUE(ended->next("welcome") && bell->next("welcome") && kept->next("welcome"));
+  ASSERT_TRUE(send(leaving, http_verb::post, "/auth/logout").ok());
+  app->sweepSockets();
+  EXPECT_EQ(ended->closed(), 1008);
+  EXPECT_EQ(bell->closed(), 1008);
+
+  // The one that stays but says nothing is dropped after the idle limit; pings keep another.
+  auto pinging = live(owner, id);
+  ASSERT_TRUE(pinging->next("welcome"));
+  for (int i = 0; i < 15; ++i) {
+    pinging->send({{"t", "ping"}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(kept->closed(), 1006);
+  EXPECT_EQ(app->hub().openOn(id), 1u);
+}
+
 TEST_F(LiveFixture, GracefulStopSaysGoingAway) {
   serve();
   const std::string id = sharedProject(false);
