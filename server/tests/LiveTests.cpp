@@ -268,7 +268,9 @@ TEST_F(LiveFixture, UnreadableFramesCloseOnlyTheirSocket) {
   const kestrova::Model sample = kestrova::sampleProject();
   const std::string id = sharedProject(false);
   auto watcher = live(owner, id);
+  auto sibling = live(other, id); // the same session as the victims, on a connection of its own
   ASSERT_TRUE(watcher->next("welcome"));
+  ASSERT_TRUE(sibling->next("welcome"));
   Editor editor(*this, owner, id, "mo");
   const std::string diagram = erDiagram(sample);
   const std::string shape = shapeOf(sample, elementNamed(sample, "DBTable", "customer"));
@@ -300,12 +302,14 @@ TEST_F(LiveFixture, UnreadableFramesCloseOnlyTheirSocket) {
       ASSERT_TRUE(relayed) << c.what;
       EXPECT_EQ((*relayed)["selection"], presence["selection"]) << c.what;
     }
-    // The other socket of the project goes on as before.
+    // The other sockets of the project go on as before.
     const Reply r = editor.edit("move", {diagram, {shape}, {1, 0}});
     ASSERT_TRUE(r.ok()) << c.what;
-    const auto change = watcher->next("change");
-    ASSERT_TRUE(change) << c.what;
-    EXPECT_EQ((*change)["revision"], r.data["revision"]) << c.what;
+    for (WsClient* s : {watcher.get(), sibling.get()}) {
+      const auto change = s->next("change");
+      ASSERT_TRUE(change) << c.what;
+      EXPECT_EQ((*change)["revision"], r.data["revision"]) << c.what;
+    }
   }
 }
 
