@@ -5,10 +5,13 @@
 // applied by the native core; and, inside this process, a project of 1,000 tables with 5,000
 // revisions after its last snapshot is loaded the way the server loads it. Prints one
 // "name value" line per figure: server.sealed_rps, server.p99_ms, server.rss_mb,
-// server.ops_per_s, server.open_ms.
+// server.ops_per_s, server.open_ms. Then 50 live sockets follow one project while one client
+// edits it: server.live_fanout_ms p50 and p99 is the time from an edit's answer to the arrival
+// of its change at each socket.
 #include "KestrovaWire/Base64.h"
 #include "KestrovaWire/Cipher.h"
 #include "KestrovaWire/Envelope.h"
+#include "KestrovaWire/Frame.h"
 #include "KestrovaWire/KeyAgreement.h"
 #include "KestrovaWire/SealHeader.h"
 #include "KestrovaWire/Wire.h"
@@ -24,6 +27,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -35,6 +39,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -83,7 +89,9 @@ Server startServer(const std::string& binary, const fs::path& data) {
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
-    execl(binary.c_str(), binary.c_str(), "--data", data.c_str(), "--listen", "127.0.0.1:0", static_cast<char*>(nullptr));
+    // Every live socket of the fan-out bench belongs to the one bench member.
+    execl(binary.c_str(), binary.c_str(), "--data", data.c_str(), "--listen", "127.0.0.1:0", "--sockets-per-member",
+          "64", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
@@ -280,6 +288,98 @@ double openMs(const fs::path& data) {
   return best;
 }
 
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) die("no figures to take a percentile of");
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, std::size_t(double(values.size()) * p))];
+}
+
+// One live socket on its own thread: reads every frame, opens it at its position and notes when
+// each change arrived.
+struct LiveReader {
+  asio::io_context ioc;
+  beast::websocket::stream<tcp::socket> ws{ioc};
+  std::vector<std::pair<std::int64_t, std::chrono::steady_clock::time_point>> arrivals;
+  std::thread thread;
+
+  LiveReader(int port, const SessionKeys& keys, const std::string& projectId) {
+    ws.next_layer().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+    ws.next_layer().set_option(tcp::no_delay(true));
+    const std::string cookie = "kv_session=" + keys.token;
+    ws.set_option(beast::websocket::stream_base::decorator(
+        [cookie](beast::websocket::request_type& req) { req.set(http::field::cookie, cookie); }));
+    ws.handshake("127.0.0.1", "/api/live/" + projectId + "?client=bench");
+  }
+
+  void start(const SessionKeys& keys, std::int64_t lastRevision, std::atomic<long long>& arrived) {
+    thread = std::thread([this, &keys, lastRevision, &arrived] {
+      beast::flat_buffer buffer;
+      for (std::int64_t seq = 0;; ++seq) {
+        beast::error_code ec;
+        ws.read(buffer, ec);
+        if (ec) die("a live socket ended: " + ec.message());
+        const auto at = std::chrono::steady_clock::now();
+        const auto message = Wire::openFrame(keys.key, "live", Wire::fromServer, seq, beast::buffers_to_string(buffer.data()));
+        buffer.consume(buffer.size());
+        if (!message) die("a live frame did not open");
+        if (message->value("t", "") != "change") continue;
+        const std::int64_t revision = message->at("revision");
+        arrivals.emplace_back(revision, at);
+        ++arrived;
+        if (revision >= lastRevision) return;
+      }
+    });
+  }
+};
+
+// 50 live sockets on one project; one client edits it, each edit after the last one reached
+// every socket. Answers the delays from each answer to each arrival, in milliseconds; a change
+// that arrives before its answer counts as 0.
+std::vector<double> liveFanout(int port, const SessionKeys& keys) {
+  constexpr int readers = 50;
+  constexpr int edits = 200;
+  Connection c(port);
+  const std::vector<uint8_t> bytes = kestrova::projectBytes(kestrova::sampleProject());
+  const std::string id = dataOf(sealedCall(c, keys, http::verb::post, "/projects?fileName=live.vpp",
+                                           std::string(bytes.begin(), bytes.end()), "application/octet-stream"),
+                                "upload")
+                             .at("projectId");
+  kestrova::Session session;
+  kestrova::NativeSqlDb db(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  session.open(db, "live.vpp");
+  const std::string diagram = erDiagramOf(session.model());
+  const std::vector<std::string> boxes = shapesOf(session.model(), diagram);
+
+  std::vector<std::unique_ptr<LiveReader>> sockets;
+  for (int i = 0; i < readers; ++i) sockets.push_back(std::make_unique<LiveReader>(port, keys, id));
+  std::atomic<long long> arrived{0};
+  for (auto& s : sockets) s->start(keys, 1 + edits, arrived);
+
+  std::map<std::int64_t, std::chrono::steady_clock::time_point> answered;
+  for (int i = 0; i < edits; ++i) {
+    // Moves do not depend on what came before, so the bodies need no answers applied here.
+    const std::string body = session.opBody("move", {diagram, {boxes[std::size_t(i) % boxes.size()]}, {1, 0}}, "bench");
+    const nlohmann::json answer = dataOf(sealedCall(c, keys, http::verb::post, "/projects/" + id + "/ops", body), "edit");
+    answered[answer.at("revision").get<std::int64_t>()] = std::chrono::steady_clock::now();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (arrived < (long long)(i + 1) * readers) {
+      if (std::chrono::steady_clock::now() > deadline) die("a change did not reach every live socket");
+      std::this_thread::yield();
+    }
+  }
+  std::vector<double> delays;
+  for (auto& s : sockets) {
+    s->thread.join();
+    for (const auto& [revision, at] : s->arrivals) {
+      const auto it = answered.find(revision);
+      if (it == answered.end()) die("a change arrived that was never answered");
+      delays.push_back(std::max(0.0, std::chrono::duration<double, std::milli>(at - it->second).count()));
+    }
+  }
+  if (delays.size() != std::size_t(readers) * edits) die("live changes went missing");
+  return delays;
+}
+
 double rssMb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -339,6 +439,7 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double rss = rssMb(server.pid);
   const double ops = failed ? 0 : opsPerSecond(server.port, keys);
+  const std::vector<double> fanout = failed ? std::vector<double>{0} : liveFanout(server.port, keys);
   kill(server.pid, SIGTERM);
   int status = 0;
   waitpid(server.pid, &status, 0);
@@ -347,13 +448,14 @@ int main(int argc, char** argv) {
 
   std::vector<double> all;
   for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-  std::sort(all.begin(), all.end());
   if (all.empty()) die("no request completed");
-  const double p99 = all[std::min(all.size() - 1, std::size_t(double(all.size()) * 0.99))];
+  const double p99 = percentile(all, 0.99);
   std::printf("server.sealed_rps %.0f\n", double(all.size()) / seconds);
   std::printf("server.p99_ms %.2f\n", p99);
   std::printf("server.rss_mb %.1f\n", rss);
   std::printf("server.ops_per_s %.0f\n", ops);
+  std::printf("server.live_fanout_ms_p50 %.2f\n", percentile(fanout, 0.50));
+  std::printf("server.live_fanout_ms_p99 %.2f\n", percentile(fanout, 0.99));
   const fs::path openData = fs::temp_directory_path() / ("kestrova-bench-open-" + std::to_string(getpid()));
   fs::remove_all(openData);
   std::printf("server.open_ms %.1f\n", openMs(openData));

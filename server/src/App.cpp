@@ -4,6 +4,7 @@
 #include "HttpChatProvider.h"
 #include "Migrations.h"
 #include "PasswordHash.h"
+#include "ProjectRoutes.h"
 
 #include "KestrovaWire/Base64.h"
 #include "KestrovaWire/Cipher.h"
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 namespace server {
 namespace http = boost::beast::http;
@@ -125,7 +127,7 @@ nlohmann::json Call::object() const {
   return value;
 }
 
-App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer)
+App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std::unique_ptr<PushSender> push)
     : options_(options), now_(std::move(now)), startedAt_(now_()), db_(prepareData(options).string()),
       box_(options.data / "conf" / "kestrova" / "master.key"), members_(db_, now_),
       sessions_(db_, box_, now_, options.sessionTtlMs), invites_(db_, now_), verifications_(db_, now_),
@@ -133,9 +135,12 @@ App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer)
       projects_(db_, now_), revisions_(db_), lists_(db_), signingKey_(options.data / "conf" / "kestrova" / "kest-signing.pem"),
       workspace_(projects_, revisions_, now_,
                  WorkspaceOptions{options.snapshotEvery, options.snapshotIdleMs, std::max<std::int64_t>(options.snapshotIdleMs, 10 * 60'000)}),
-      aiJobs_(options, now_, chatProviderFrom(options)) {
+      hub_(options.socketsPerMember), push_(push ? std::move(push) : std::make_unique<NoPush>()),
+      notices_(db_, now_, hub_, *push_), aiJobs_(options, now_, chatProviderFrom(options)) {
   ::chmod((options.data / "kestrova.sqlite3").c_str(), 0600);
   migrate(db_);
+  workspace_.onCommitted([this](const std::string& projectId, std::int64_t revision, const std::string& memberId,
+                                const nlohmann::json& change) { publishChange(projectId, revision, memberId, change); });
   sessions_.purge();
   invites_.keepStartCode(startCodeFile(), members_.count() > 0);
 }
@@ -258,20 +263,60 @@ std::size_t App::purgeDue() {
   constexpr std::int64_t week = 7LL * 24 * 3600 * 1000;
   const std::int64_t now = now_();
   const std::vector<std::string> due = projects_.due(now, now - week);
-  for (const std::string& id : due) {
-    workspace_.forget(id);
-    projects_.remove(id);
-  }
+  for (const std::string& id : due) removeProject(id);
   return due.size();
 }
 
 void App::startUpkeep() {
   purgeDue();
   std::int64_t lastPurge = now_();
-  workspace_.startBackground([this, lastPurge]() mutable {
+  std::int64_t lastSweep = now_();
+  workspace_.startBackground([this, lastPurge, lastSweep]() mutable {
+    if (now_() - lastSweep >= 30'000) {
+      lastSweep = now_();
+      sweepSockets();
+    }
     if (now_() - lastPurge < 60'000) return;
     lastPurge = now_();
     purgeDue();
+  });
+}
+
+void App::publishChange(const std::string& projectId, std::int64_t revision, const std::string& memberId,
+                        const nlohmann::json& change) {
+  // The same item as the catch-up's, so that a client treats both alike.
+  try {
+    nlohmann::json item = change;
+    item["revision"] = revision;
+    item["by"] = memberId;
+    if (const auto member = members_.byId(memberId)) item["name"] = member->name;
+    hub_.publishChange(projectId, std::move(item));
+  } catch (const std::exception& e) {
+    logFailure("live change", e);
+  }
+}
+
+void App::removeProject(const std::string& projectId) {
+  workspace_.forget(projectId);
+  projects_.remove(projectId);
+  rightsChanged(projectId);
+  hub_.forgetProject(projectId);
+}
+
+void App::rightsChanged(const std::string& projectId) {
+  std::set<std::string> withdrawn;
+  for (const std::string& memberId : hub_.membersOn(projectId)) {
+    if (!mayFollow(*this, memberId, projectId)) withdrawn.insert(memberId);
+  }
+  if (!withdrawn.empty()) hub_.withdraw(projectId, withdrawn);
+}
+
+void App::sweepSockets() {
+  hub_.sweep([this](const Attendee& who) {
+    const auto session = sessions_.find(who.token);
+    if (!session || !session->live(now_()) || session->memberId != who.memberId) return false;
+    const auto member = members_.byId(who.memberId);
+    return member && member->status == "ACTIVE";
   });
 }
 

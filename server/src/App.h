@@ -7,12 +7,15 @@
 #include "Database.h"
 #include "Invites.h"
 #include "Later.h"
+#include "LiveHub.h"
 #include "Mailer.h"
 #include "MemberLists.h"
 #include "Members.h"
 #include "NonceBook.h"
+#include "Notices.h"
 #include "Options.h"
 #include "ProjectStore.h"
+#include "PushSender.h"
 #include "RevisionLog.h"
 #include "Routes.h"
 #include "SecretBox.h"
@@ -30,7 +33,8 @@ namespace server {
 
 class App {
 public:
-  explicit App(const Options& options, NowMs now = systemNowMs, std::unique_ptr<Mailer> mailer = nullptr);
+  explicit App(const Options& options, NowMs now = systemNowMs, std::unique_ptr<Mailer> mailer = nullptr,
+               std::unique_ptr<PushSender> push = nullptr);
 
   // A request whose reply waits for news (a long poll) is handed back in `parked` when one is
   // given, with an empty reply; without one its reply is made at once.
@@ -58,6 +62,16 @@ public:
   Workspace& workspace() { return workspace_; }
   const SigningKey& signingKey() const { return signingKey_; }
   AiJobs& aiJobs() { return aiJobs_; }
+  LiveHub& hub() { return hub_; }
+  Notices& notices() { return notices_; }
+
+  // Deletes the project with everything of it; its live sockets close with 4001.
+  void removeProject(const std::string& projectId);
+  // The rights on the project changed (trashed, deleted, shares changed): live sockets of members
+  // who may no longer follow it close with 4001.
+  void rightsChanged(const std::string& projectId);
+  // Sockets whose session ended or whose member is no longer active close with 1008.
+  void sweepSockets();
 
   // Deletes the projects whose time in the trash is over and working copies left untouched for a
   // week; answers how many went.
@@ -78,6 +92,8 @@ public:
   const std::string& decoyHash();
 
 private:
+  void publishChange(const std::string& projectId, std::int64_t revision, const std::string& memberId,
+                     const nlohmann::json& change);
   HttpReply handleSealed(const HttpRequest& request, const RouteMatch& match, std::string_view path,
                          std::string_view target, Lang lang, Parked* parked);
 
@@ -97,6 +113,9 @@ private:
   MemberLists lists_;
   SigningKey signingKey_;
   Workspace workspace_;
+  LiveHub hub_;
+  std::unique_ptr<PushSender> push_;
+  Notices notices_;
   AiJobs aiJobs_; // last: its running jobs stop before anything else goes
 
   std::mutex loginMutex_;

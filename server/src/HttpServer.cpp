@@ -1,5 +1,8 @@
 #include "HttpServer.h"
 
+#include "SocketGate.h"
+#include "SocketSession.h"
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
@@ -10,6 +13,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 #include <cstdio>
 #include <limits>
@@ -64,8 +68,10 @@ asio::awaitable<HttpReply> afterNews(Parked& parked) {
   co_return parked.reply();
 }
 
+// Serves requests until the connection ends; answers the upgrade request when the connection
+// turns into a socket.
 template <class Stream>
-asio::awaitable<void> serve(App& app, asio::thread_pool& hashing, asio::thread_pool& projects, std::size_t bodyLimit, Stream& stream,
+asio::awaitable<std::optional<HttpRequest>> serve(App& app, asio::thread_pool& hashing, asio::thread_pool& projects, std::size_t bodyLimit, Stream& stream,
                             HttpServer::Connection& conn, const std::atomic<bool>& stopping) {
   beast::flat_buffer buffer;
   for (;;) {
@@ -75,17 +81,17 @@ asio::awaitable<void> serve(App& app, asio::thread_pool& hashing, asio::thread_p
     // The declared length is judged after the header, so the refusal can be sealed.
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
     conn.idle = true;
-    if (stopping) co_return;
+    if (stopping) co_return std::nullopt;
     beast::get_lowest_layer(stream).expires_after(readTimeout);
     co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
     if (ec) {
       if (ec == http::error::end_of_stream || ec == asio::error::operation_aborted || ec == beast::error::timeout ||
           ec == asio::error::eof || ec == asio::error::connection_reset) {
-        co_return;
+        co_return std::nullopt;
       }
       HttpReply res = badRequest(11);
       co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
-      co_return;
+      co_return std::nullopt;
     }
     conn.idle = false;
     HttpReply res;
@@ -98,10 +104,13 @@ asio::awaitable<void> serve(App& app, asio::thread_pool& hashing, asio::thread_p
       if (ec == http::error::body_limit) {
         res = app.tooLarge(parser.get());
       } else if (ec) {
-        co_return;
+        co_return std::nullopt;
       } else {
         beast::get_lowest_layer(stream).expires_never();
         HttpRequest req = parser.release();
+        if (beast::websocket::is_upgrade(req) && socketPath({req.target().data(), req.target().size()})) {
+          co_return std::move(req);
+        }
         const Work work = app.work(req);
         if (work != Work::network) {
           res = co_await asio::co_spawn(
@@ -118,7 +127,7 @@ asio::awaitable<void> serve(App& app, asio::thread_pool& hashing, asio::thread_p
     const bool keep = res.keep_alive();
     beast::get_lowest_layer(stream).expires_after(writeTimeout);
     co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
-    if (ec || !keep) co_return;
+    if (ec || !keep) co_return std::nullopt;
   }
 }
 
@@ -185,7 +194,11 @@ void HttpServer::begin(tcp::socket socket) {
           beast::get_lowest_layer(*stream).expires_after(readTimeout);
           co_await stream->async_handshake(asio::ssl::stream_base::server, asio::redirect_error(asio::use_awaitable, ec));
           if (ec) co_return;
-          co_await serve(app_, blocking_, projects_, options_.bodyLimit, *stream, *conn, stopping_);
+          auto upgrade = co_await serve(app_, blocking_, projects_, options_.bodyLimit, *stream, *conn, stopping_);
+          if (upgrade) {
+            co_await runSocket(app_, std::move(*stream), std::move(*upgrade), stopping_);
+            co_return;
+          }
           beast::get_lowest_layer(*stream).expires_after(std::chrono::seconds(5));
           co_await stream->async_shutdown(asio::redirect_error(asio::use_awaitable, ec));
         },
@@ -196,7 +209,11 @@ void HttpServer::begin(tcp::socket socket) {
     asio::co_spawn(
         executor,
         [this, stream, conn]() -> asio::awaitable<void> {
-          co_await serve(app_, blocking_, projects_, options_.bodyLimit, *stream, *conn, stopping_);
+          auto upgrade = co_await serve(app_, blocking_, projects_, options_.bodyLimit, *stream, *conn, stopping_);
+          if (upgrade) {
+            co_await runSocket(app_, std::move(*stream), std::move(*upgrade), stopping_);
+            co_return;
+          }
           beast::error_code ec;
           stream->socket().shutdown(tcp::socket::shutdown_send, ec);
         },
@@ -247,6 +264,8 @@ void HttpServer::stop() {
     }
     // A connection waiting for its next request has nothing to finish.
     for (const auto& conn : idle) asio::post(conn->executor, [conn] { conn->close(); });
+    // Sockets say goodbye, so that clients know to come back later.
+    app_.hub().closeAll(CloseCode::goingAway);
     // The last resort for connections that never finish.
     grace_.expires_after(graceTime);
     grace_.async_wait([this](beast::error_code ec) {

@@ -1,12 +1,13 @@
 #pragma once
 // The network side: accepts HTTP/1.1 (optionally over TLS) on one address, reads each request,
-// hands it to App and writes the reply. Each connection is one coroutine on its own strand;
+// hands it to App and writes the reply. An upgrade request for a socket path turns its connection
+// into a live or notice socket (SocketSession). Each connection is one coroutine on its own strand;
 // requests that hash passwords, and those that load, edit or write projects, run on pools of their
 // own so they never hold a network thread.
 //
 // Stopping (SIGTERM, SIGINT or stop()) closes the listener and idle connections at once, lets
-// requests in flight finish and send their replies, and gives up on stragglers after a grace
-// period.
+// requests in flight finish and send their replies, closes sockets with 1001, and gives up on
+// stragglers after a grace period.
 #include "App.h"
 #include "Options.h"
 

@@ -79,8 +79,7 @@ Result listTrash(App& app, Call& call) {
 Result emptyTrash(App& app, Call& call) {
   std::int64_t deleted = 0;
   for (const ProjectRow& p : app.projects().owned(call.member->id, true)) {
-    app.workspace().forget(p.id);
-    app.projects().remove(p.id);
+    app.removeProject(p.id);
     ++deleted;
   }
   return {200, {{"deleted", deleted}}};

@@ -140,6 +140,28 @@ const std::vector<std::string_view>& migrations() {
           lang TEXT
         );
       )sql",
+      // 3: members' notices and the devices their notices are pushed to.
+      R"sql(
+        CREATE TABLE notices (
+          id TEXT PRIMARY KEY,
+          member_id TEXT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+          title TEXT NOT NULL,
+          project_id TEXT,
+          body TEXT NOT NULL,
+          created_at INTEGER NOT NULL,
+          read_at INTEGER
+        );
+        CREATE INDEX notices_member ON notices(member_id, created_at);
+        CREATE INDEX notices_unread ON notices(member_id) WHERE read_at IS NULL;
+        CREATE TABLE push_subscriptions (
+          member_id TEXT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+          kind TEXT NOT NULL,
+          token TEXT NOT NULL,
+          env TEXT NOT NULL,
+          at INTEGER NOT NULL,
+          PRIMARY KEY (member_id, kind, token)
+        );
+      )sql",
   };
   return steps;
 }

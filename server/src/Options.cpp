@@ -25,7 +25,8 @@ const char* usage() {
          "                       [--snapshot-every N] [--snapshot-idle SECONDS]\n"
          "                       [--ai-url URL] [--ai-key-file FILE] [--ai-model NAME]\n"
          "                       [--ai-jobs N] [--ai-jobs-per-member N] [--ai-keep SECONDS]\n"
-         "                       [--ai-reply-limit UNITS] [--ai-timeout SECONDS]\n";
+         "                       [--ai-reply-limit UNITS] [--ai-timeout SECONDS]\n"
+         "                       [--sockets-per-member N] [--socket-queue-bytes BYTES] [--socket-idle SECONDS]\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -76,6 +77,12 @@ Options parseOptions(const std::vector<std::string>& args) {
       o.aiReplyLimit = number<std::size_t>(flag, value, 1, 100'000'000);
     } else if (flag == "--ai-timeout") {
       o.aiTimeoutMs = number<std::int64_t>(flag, value, 1, 86'400) * 1000;
+    } else if (flag == "--sockets-per-member") {
+      o.socketsPerMember = number<int>(flag, value, 1, 10'000);
+    } else if (flag == "--socket-queue-bytes") {
+      o.socketQueueBytes = number<std::size_t>(flag, value, 1024, std::size_t(1) << 32);
+    } else if (flag == "--socket-idle") {
+      o.socketIdleMs = number<std::int64_t>(flag, value, 1, 86'400) * 1000;
     } else {
       throw UsageError("unknown option " + flag);
     }

@@ -3,6 +3,7 @@
 // [--body-limit BYTES] [--session-days N] [--threads N] [--snapshot-every N] [--snapshot-idle SECONDS]
 // [--ai-url URL] [--ai-key-file F] [--ai-model NAME] [--ai-jobs N] [--ai-jobs-per-member N]
 // [--ai-keep SECONDS] [--ai-reply-limit UNITS] [--ai-timeout SECONDS]
+// [--sockets-per-member N] [--socket-queue-bytes BYTES] [--socket-idle SECONDS]
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -37,6 +38,12 @@ struct Options {
   std::int64_t aiKeepMs = 10 * 60'000;
   std::size_t aiReplyLimit = 1'000'000;
   std::int64_t aiTimeoutMs = 10 * 60'000;
+  // Live and notice sockets: how many one member may hold open, how many bytes may wait for a
+  // socket's reader before it is closed, and how long a socket may stay silent (clients ping
+  // every 25 seconds).
+  int socketsPerMember = 8;
+  std::size_t socketQueueBytes = 8u << 20;
+  std::int64_t socketIdleMs = 90'000;
 };
 
 class UsageError : public std::invalid_argument {

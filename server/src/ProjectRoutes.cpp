@@ -110,12 +110,24 @@ bool idAcceptable(std::string_view id) {
 }
 
 Reached reach(App& app, const Call& call, const std::string& id, bool trashedToo) {
+  return reachFor(app, call.member->id, id, trashedToo);
+}
+
+Reached reachFor(App& app, const std::string& memberId, const std::string& id, bool trashedToo) {
   if (!idAcceptable(id)) throw ApiError(404, "NOT_FOUND");
   auto project = app.projects().find(id);
   if (!project) throw ApiError(404, "NOT_FOUND");
-  const Rights rights = rightsOf(*project, call.member->id, app.projects().shares(id, call.member->id));
+  const Rights rights = rightsOf(*project, memberId, app.projects().shares(id, memberId));
   if (!rights.see || (project->trashedAt && !trashedToo)) throw ApiError(404, "NOT_FOUND");
   return {std::move(*project), rights};
+}
+
+bool mayFollow(App& app, const std::string& memberId, const std::string& id) {
+  try {
+    return reachFor(app, memberId, id).rights.whole;
+  } catch (const ApiError&) {
+    return false;
+  }
 }
 
 Result kestPublicKey(App& app, Call&) {
@@ -205,8 +217,7 @@ Result newProject(App& app, Call& call) {
 Result deleteProject(App& app, Call& call) {
   const Reached r = reach(app, call, projectIdParam(call), true);
   requireOwner(r);
-  app.workspace().forget(r.project.id);
-  app.projects().remove(r.project.id);
+  app.removeProject(r.project.id);
   return {};
 }
 
@@ -332,6 +343,7 @@ Result trashProject(App& app, Call& call) {
   const std::int64_t purgeAt = now + days * day;
   app.projects().trash(r.project.id, now, purgeAt);
   app.workspace().forget(r.project.id);
+  app.rightsChanged(r.project.id);
   return {200, {{"days", days}, {"purgeOn", isoTime(purgeAt)}}};
 }
 

@@ -15,6 +15,10 @@ struct Reached {
   Rights rights;
 };
 Reached reach(App& app, const Call& call, const std::string& id, bool trashedToo = false);
+Reached reachFor(App& app, const std::string& memberId, const std::string& id, bool trashedToo = false);
+// What the live channel of a project needs: reached, and seen whole (its changes hold every
+// diagram's rows).
+bool mayFollow(App& app, const std::string& memberId, const std::string& id);
 
 // Project ids are ours: letters, digits, "-" and "_", at most 64.
 bool idAcceptable(std::string_view id);

@@ -4,6 +4,7 @@
 #include "ApiError.h"
 #include "AuthRoutes.h"
 #include "ListRoutes.h"
+#include "NoticeRoutes.h"
 #include "ProjectRoutes.h"
 
 #include "KestrovaWire/SealHeader.h"
@@ -46,6 +47,12 @@ const std::vector<Route>& routes() {
       {"PUT", "/projects/{id}/tags", Access::member, net, setTags},
       {"POST", "/projects/{id}/trash", Access::member, net, trashProject},
       {"POST", "/projects/{id}/restore", Access::member, net, restoreProject},
+
+      {"GET", "/notices", Access::member, net, listNotices},
+      {"PUT", "/notices/read", Access::member, net, readAllNotices},
+      {"PUT", "/notices/settings", Access::member, net, noticeSettings},
+      {"PUT", "/notices/{id}/read", Access::member, net, readNotice},
+      {"POST", "/push/subscriptions", Access::member, net, addPushSubscription},
 
       {"GET", "/shared", Access::member, net, listShared},
       {"GET", "/trash", Access::member, proj, listTrash},

@@ -164,6 +164,7 @@ json Workspace::edit(const std::string& projectId, const std::string& memberId, 
   record.seq = seq;
   record.bodyHash = hash;
   if (!log_.commit(record)) throw ApiError(404, "NOT_FOUND");
+  if (committed_) committed_(projectId, record.revision, memberId, change);
   try {
     kestrova::applyRows(held->model, rows);
   } catch (...) {

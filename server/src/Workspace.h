@@ -76,6 +76,12 @@ public:
 
   const WorkspaceOptions& options() const { return options_; }
 
+  // Told of every committed revision while the project's edits are still held, so that it sees
+  // the revisions of one project in order. Set once, before edits run; it must not throw.
+  using Committed = std::function<void(const std::string& projectId, std::int64_t revision, const std::string& memberId,
+                                       const nlohmann::json& change)>;
+  void onCommitted(Committed listener) { committed_ = std::move(listener); }
+
 private:
   struct Entry;
   struct Held;
@@ -90,6 +96,7 @@ private:
   RevisionLog& log_;
   NowMs now_;
   WorkspaceOptions options_;
+  Committed committed_;
 
   std::mutex mapMutex_;
   std::map<std::string, std::shared_ptr<Entry>> entries_;

@@ -206,6 +206,12 @@ TEST(Options, CommandLine) {
       parseOptions({"--data", "/d", "--listen", "127.0.0.1:0", "--snapshot-every", "5000", "--snapshot-idle", "2"});
   EXPECT_EQ(snapshots.snapshotEvery, 5000);
   EXPECT_EQ(snapshots.snapshotIdleMs, 2000);
+  const Options sockets = parseOptions({"--data", "/d", "--listen", "127.0.0.1:0", "--sockets-per-member", "3",
+                                        "--socket-queue-bytes", "65536", "--socket-idle", "30"});
+  EXPECT_EQ(sockets.socketsPerMember, 3);
+  EXPECT_EQ(sockets.socketQueueBytes, 65536u);
+  EXPECT_EQ(sockets.socketIdleMs, 30'000);
+  EXPECT_EQ(Options{}.socketsPerMember, 8);
   const std::vector<std::vector<std::string>> bad{
       {},
       {"--data", "/d"},
@@ -216,6 +222,7 @@ TEST(Options, CommandLine) {
       {"--data", "/d", "--listen", "127.0.0.1:1", "--what", "x"},
       {"--data"},
       {"--data", "/d", "--listen", "127.0.0.1:1", "--snapshot-every", "0"},
+      {"--data", "/d", "--listen", "127.0.0.1:1", "--sockets-per-member", "0"},
   };
   for (const auto& args : bad) EXPECT_THROW(parseOptions(args), UsageError);
 }

@@ -1,0 +1,197 @@
+#include "LiveHub.h"
+
+#include "Presence.h"
+
+#include <algorithm>
+
+namespace server {
+
+using nlohmann::json;
+
+namespace {
+
+std::string peerIdOf(SocketId id) { return "c" + std::to_string(id); }
+
+void drop(std::vector<SocketId>& ids, SocketId id) { std::erase(ids, id); }
+
+} // namespace
+
+std::shared_ptr<const OutMessage> OutMessage::of(json message) {
+  auto out = std::make_shared<OutMessage>();
+  out->bytes = message.dump().size();
+  out->message = std::move(message);
+  return out;
+}
+
+bool LiveHub::reserve(const std::string& memberId) {
+  std::lock_guard lock(mutex_);
+  int& held = places_[memberId];
+  if (held >= perMember_) return false;
+  ++held;
+  return true;
+}
+
+void LiveHub::release(const std::string& memberId) {
+  std::lock_guard lock(mutex_);
+  const auto it = places_.find(memberId);
+  if (it != places_.end() && --it->second <= 0) places_.erase(it);
+}
+
+SocketId LiveHub::joinLive(const Attendee& who, const std::string& projectId, std::int64_t revision,
+                           std::shared_ptr<Outlet> outlet) {
+  std::lock_guard lock(mutex_);
+  const SocketId id = next_++;
+  json peers = json::array();
+  auto& here = projects_[projectId];
+  for (const SocketId other : here) peers.push_back(sockets_.at(other).peer);
+  if (const auto it = published_.find(projectId); it != published_.end()) revision = std::max(revision, it->second);
+  Socket socket{who, projectId, peerObject(peerIdOf(id), who.memberId, who.name), std::move(outlet)};
+  // The welcome goes first, so no change published from here on can overtake it.
+  socket.outlet->send(OutMessage::of({{"t", "welcome"}, {"peers", std::move(peers)}, {"revision", revision}}));
+  sendProject(projectId, OutMessage::of({{"t", "join"}, {"peer", socket.peer}}));
+  here.push_back(id);
+  sockets_.emplace(id, std::move(socket));
+  return id;
+}
+
+SocketId LiveHub::joinNotices(const Attendee& who, json welcome, std::shared_ptr<Outlet> outlet) {
+  std::lock_guard lock(mutex_);
+  const SocketId id = next_++;
+  outlet->send(OutMessage::of(std::move(welcome)));
+  notices_[who.memberId].push_back(id);
+  sockets_.emplace(id, Socket{who, {}, json(), std::move(outlet)});
+  return id;
+}
+
+void LiveHub::leave(SocketId id) {
+  std::lock_guard lock(mutex_);
+  const auto it = sockets_.find(id);
+  if (it == sockets_.end()) return;
+  const Socket socket = std::move(it->second);
+  sockets_.erase(it);
+  if (const auto place = places_.find(socket.who.memberId); place != places_.end() && --place->second <= 0) {
+    places_.erase(place);
+  }
+  if (socket.projectId.empty()) {
+    auto& mine = notices_[socket.who.memberId];
+    drop(mine, id);
+    if (mine.empty()) notices_.erase(socket.who.memberId);
+    return;
+  }
+  auto& here = projects_[socket.projectId];
+  drop(here, id);
+  if (here.empty()) {
+    projects_.erase(socket.projectId);
+    return;
+  }
+  sendProject(socket.projectId, OutMessage::of({{"t", "leave"}, {"id", peerIdOf(id)}}));
+}
+
+void LiveHub::received(SocketId id, const json& message) {
+  const auto kind = message.find("t");
+  if (kind == message.end() || *kind != "presence") return; // "ping" and anything else
+  auto fields = presenceFields(message);
+  if (!fields) return;
+  std::lock_guard lock(mutex_);
+  const auto it = sockets_.find(id);
+  if (it == sockets_.end() || it->second.projectId.empty()) return;
+  Socket& socket = it->second;
+  for (const auto& [key, value] : fields->items()) socket.peer[key] = value;
+  json relayed = std::move(*fields);
+  relayed["t"] = "presence";
+  relayed["id"] = peerIdOf(id);
+  sendProject(socket.projectId, OutMessage::of(std::move(relayed)), id);
+}
+
+void LiveHub::publishChange(const std::string& projectId, json item) {
+  const std::int64_t revision = item.value("revision", std::int64_t(0));
+  item["t"] = "change";
+  auto message = OutMessage::of(std::move(item));
+  std::lock_guard lock(mutex_);
+  auto& last = published_[projectId];
+  last = std::max(last, revision);
+  sendProject(projectId, message);
+}
+
+void LiveHub::publishRevision(const std::string& projectId, std::int64_t revision) {
+  auto message = OutMessage::of({{"t", "revision"}, {"revision", revision}});
+  std::lock_guard lock(mutex_);
+  auto& last = published_[projectId];
+  last = std::max(last, revision);
+  sendProject(projectId, message);
+}
+
+std::vector<std::string> LiveHub::membersOn(const std::string& projectId) {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  const auto it = projects_.find(projectId);
+  if (it == projects_.end()) return out;
+  for (const SocketId id : it->second) {
+    const std::string& member = sockets_.at(id).who.memberId;
+    if (std::find(out.begin(), out.end(), member) == out.end()) out.push_back(member);
+  }
+  return out;
+}
+
+void LiveHub::withdraw(const std::string& projectId, const std::set<std::string>& memberIds) {
+  std::lock_guard lock(mutex_);
+  const auto it = projects_.find(projectId);
+  if (it == projects_.end()) return;
+  // The sockets leave the hub when their connections end.
+  for (const SocketId id : it->second) {
+    const Socket& socket = sockets_.at(id);
+    if (memberIds.count(socket.who.memberId)) socket.outlet->close(CloseCode::rightsChanged);
+  }
+}
+
+void LiveHub::forgetProject(const std::string& projectId) {
+  std::lock_guard lock(mutex_);
+  published_.erase(projectId);
+}
+
+void LiveHub::toMember(const std::string& memberId, const json& message) {
+  auto out = OutMessage::of(message);
+  std::lock_guard lock(mutex_);
+  const auto it = notices_.find(memberId);
+  if (it == notices_.end()) return;
+  for (const SocketId id : it->second) sockets_.at(id).outlet->send(out);
+}
+
+void LiveHub::sweep(const std::function<bool(const Attendee&)>& stillValid) {
+  std::vector<std::pair<Attendee, std::shared_ptr<Outlet>>> all;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, socket] : sockets_) all.emplace_back(socket.who, socket.outlet);
+  }
+  // Checked outside the lock: the check reads the database.
+  for (const auto& [who, outlet] : all) {
+    if (!stillValid(who)) outlet->close(CloseCode::refused);
+  }
+}
+
+void LiveHub::closeAll(int code) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [id, socket] : sockets_) socket.outlet->close(code);
+}
+
+std::size_t LiveHub::open() {
+  std::lock_guard lock(mutex_);
+  return sockets_.size();
+}
+
+std::size_t LiveHub::openOn(const std::string& projectId) {
+  std::lock_guard lock(mutex_);
+  const auto it = projects_.find(projectId);
+  return it == projects_.end() ? 0 : it->second.size();
+}
+
+void LiveHub::sendProject(const std::string& projectId, const std::shared_ptr<const OutMessage>& message,
+                          std::optional<SocketId> except) {
+  const auto it = projects_.find(projectId);
+  if (it == projects_.end()) return;
+  for (const SocketId id : it->second) {
+    if (id != except) sockets_.at(id).outlet->send(message);
+  }
+}
+
+} // namespace server

@@ -1,0 +1,127 @@
+#pragma once
+// The open sockets of both channels, independent of the network: who is present in which
+// project, what goes out to whom, and how many sockets each member holds. The live channel of a
+// project carries its changes in revision order, the presence of the members in it and their
+// coming and going; the notice channel carries one member's notices and unread count.
+//
+// Every message to one socket goes through its Outlet, in the order the hub hands them over; the
+// outlet seals, numbers and writes them. Messages are handed over under the hub's lock, so that
+// changes published from the project's own edit lock reach every socket in revision order.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace server {
+
+// Close codes the server sends.
+namespace CloseCode {
+inline constexpr int goingAway = 1001;    // the server stops
+inline constexpr int refused = 1008;      // no session, no rights: the client stops for good
+inline constexpr int tryLater = 1013;     // too slow a reader: the client reconnects and catches up
+inline constexpr int rightsChanged = 4001; // the member's rights on the project were withdrawn
+inline constexpr int unreadable = 4002;   // a frame that does not open at its position
+} // namespace CloseCode
+
+// One message on its way to sockets: built and measured once, however many sockets it goes to.
+struct OutMessage {
+  nlohmann::json message;
+  std::size_t bytes = 0; // its compact JSON size
+
+  static std::shared_ptr<const OutMessage> of(nlohmann::json message);
+};
+
+// One open socket as the hub sees it.
+class Outlet {
+public:
+  virtual ~Outlet() = default;
+  // Queues one message behind the others; a socket that falls too far behind closes itself.
+  virtual void send(std::shared_ptr<const OutMessage> message) = 0;
+  // Starts the closing handshake with the code; later messages are dropped.
+  virtual void close(int code) = 0;
+};
+
+using SocketId = std::uint64_t;
+
+// Who opens a socket: the checked session and member.
+struct Attendee {
+  std::string memberId;
+  std::string name;
+  std::string token; // the session's, to check it again while the socket stays open
+};
+
+class LiveHub {
+public:
+  explicit LiveHub(int socketsPerMember) : perMember_(socketsPerMember) {}
+
+  // A place for one more socket of the member; false when the member holds the most already.
+  // Every reserved place is given back by leave() or release().
+  bool reserve(const std::string& memberId);
+  void release(const std::string& memberId);
+
+  // A socket joins a project's live channel on a reserved place: it gets "welcome" with the
+  // others present and the revision (the later of `revision` and the last one published), the
+  // others get "join". Answers the socket's id, which is also its peer id.
+  SocketId joinLive(const Attendee& who, const std::string& projectId, std::int64_t revision,
+                    std::shared_ptr<Outlet> outlet);
+  // A socket joins the member's notice channel on a reserved place; `welcome` is its first message.
+  SocketId joinNotices(const Attendee& who, nlohmann::json welcome, std::shared_ptr<Outlet> outlet);
+  // The socket is gone: its place is free and the others of its project get "leave".
+  void leave(SocketId id);
+
+  // A message that opened on a socket: presence is checked and relayed, the rest is ignored.
+  void received(SocketId id, const nlohmann::json& message);
+
+  // A committed revision as the catch-up lists it, sent as "change" to every socket of the
+  // project, the editor's too.
+  void publishChange(const std::string& projectId, nlohmann::json item);
+  // The project moved to a revision that its change rows do not lead to: every socket of it gets
+  // "revision", and its members reload.
+  void publishRevision(const std::string& projectId, std::int64_t revision);
+  // The members with live sockets on the project.
+  std::vector<std::string> membersOn(const std::string& projectId);
+  // Closes with 4001 the project's sockets of the members who may no longer read it.
+  void withdraw(const std::string& projectId, const std::set<std::string>& memberIds);
+  // Forgets what the hub remembers of a deleted project (its sockets are withdrawn first).
+  void forgetProject(const std::string& projectId);
+
+  // A message to every notice socket of the member.
+  void toMember(const std::string& memberId, const nlohmann::json& message);
+
+  // Closes every socket whose session `stillValid` refuses, with 1008.
+  void sweep(const std::function<bool(const Attendee&)>& stillValid);
+  // Closes every socket with the code (a graceful stop).
+  void closeAll(int code);
+
+  std::size_t open();
+  std::size_t openOn(const std::string& projectId);
+
+private:
+  struct Socket {
+    Attendee who;
+    std::string projectId; // empty on the notice channel
+    nlohmann::json peer;   // live: the peer object the others see
+    std::shared_ptr<Outlet> outlet;
+  };
+  void sendProject(const std::string& projectId, const std::shared_ptr<const OutMessage>& message,
+                   std::optional<SocketId> except = std::nullopt);
+
+  const int perMember_;
+  std::mutex mutex_;
+  SocketId next_ = 1;
+  std::unordered_map<SocketId, Socket> sockets_;
+  std::unordered_map<std::string, std::vector<SocketId>> projects_; // live sockets by project, in joining order
+  std::unordered_map<std::string, std::vector<SocketId>> notices_;  // notice sockets by member
+  std::unordered_map<std::string, int> places_;                     // reserved places by member
+  std::unordered_map<std::string, std::int64_t> published_;         // last revision published by project
+};
+
+} // namespace server
