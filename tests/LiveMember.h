@@ -1,0 +1,135 @@
+#pragma once
+// A member's window on a server project with its live channel: the project member of the edit
+// road plus a real LiveSocket. Changes that arrive over the socket are put in revision order and
+// applied to the core by their rows, as the window does; the answers to this member's own edits
+// wait until every earlier revision has arrived live, so nothing is caught up over REST unless a
+// test asks for it.
+#include "ProjectMember.h"
+
+#include "KestrovaServer/LiveSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+
+// Runs the event loop until `done` holds or the time is up; answers whether it held.
+inline bool waitUntil(const std::function<bool()>& done, int ms = 15000) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+struct LiveMember : ProjectMember {
+  using Json = kestrova::Json;
+
+  std::unique_ptr<LiveSocket> socket;
+  // Everything below the mutex is written by the socket's own thread.
+  std::mutex mutex;
+  std::deque<Json> inbox;
+  std::vector<int> closes;
+  int opens = 0;
+
+  // What the member has read, in arrival order.
+  std::vector<Json> welcomes;
+  std::vector<long long> changeRevisions;
+  std::vector<Json> presences;
+  std::map<long long, Json> waiting; // others' changes that came before their turn
+
+  LiveMember(std::shared_ptr<KestrovaClient> c, QString id, std::string cid)
+      : ProjectMember(std::move(c), std::move(id), std::move(cid)) {}
+  ~LiveMember() {
+    if (socket) socket->close();
+  }
+
+  void connect() {
+    if (socket) socket->close();
+    socket = LiveSocket::live(*client, projectId, QString::fromStdString(clientId));
+    socket->setOnMessage([this](const Json& m) {
+      std::lock_guard lock(mutex);
+      inbox.push_back(m);
+    });
+    socket->setOnOpen([this] {
+      std::lock_guard lock(mutex);
+      ++opens;
+    });
+    socket->setOnClose([this](int code) {
+      std::lock_guard lock(mutex);
+      closes.push_back(code);
+    });
+    socket->connect();
+  }
+
+  void disconnect() {
+    socket->close();
+    socket.reset();
+  }
+
+  std::vector<int> closeCodes() {
+    std::lock_guard lock(mutex);
+    return closes;
+  }
+
+  // Reads what arrived and applies whatever is due.
+  void pump() {
+    std::deque<Json> taken;
+    {
+      std::lock_guard lock(mutex);
+      taken.swap(inbox);
+    }
+    for (Json& m : taken) {
+      const std::string t = m.value("t", "");
+      if (t == "welcome") welcomes.push_back(m);
+      if (t == "presence") presences.push_back(m);
+      if (t != "change") continue;
+      const long long revision = m.at("revision");
+      changeRevisions.push_back(revision);
+      // Own echoes are applied from the edit's answer.
+      if (revision > applied && m.value("client", "") != clientId) waiting[revision] = m.at("rows");
+    }
+    while (!waiting.empty() && waiting.begin()->first <= applied + 1) {
+      const auto next = waiting.begin();
+      if (next->first == applied + 1) {
+        session.applyRemote(next->second);
+        applied = next->first;
+      }
+      waiting.erase(next);
+    }
+  }
+
+  // Own edits: the answer is applied once every revision before it has come in live.
+  Json editLive(const std::string& op, const Json& args) {
+    return takeLive(parsed(await(send(body(op, args)))), false);
+  }
+  bool stepLive(bool forward) {
+    const Json stepped = session.stepBack(forward, applied, clientId);
+    if (stepped.is_null()) return false;
+    const QByteArray answer =
+        await(client->changes(projectId, QByteArray::fromStdString(stepped.at("body").get<std::string>())));
+    takeLive(parsed(answer), true);
+    return true;
+  }
+
+private:
+  Json takeLive(const Json& answer, bool step) {
+    const long long revision = answer.at("revision");
+    const bool inTurn = waitUntil([&] {
+      pump();
+      return applied + 1 >= revision;
+    });
+    if (!inTurn) ADD_FAILURE() << clientId << ": revisions before " << revision << " never came in live";
+    const Json out = step ? session.adopt(answer) : session.applyAnswer(answer);
+    applied = std::max(applied, revision);
+    return out;
+  }
+};
