@@ -10,37 +10,21 @@
 namespace server {
 namespace {
 
-struct AiText {
-  int status;
-  const char* ko;
-  const char* en;
-};
-
-const std::map<std::string_view, AiText>& aiTexts() {
-  static const std::map<std::string_view, AiText> texts{
-      {"AI_UNAVAILABLE",
-       {503, "이 서버에는 AI 제공자가 설정되어 있지 않습니다.", "No assistant provider is set up on this server."}},
-      {"AI_BUSY",
-       {429, "AI 작업이 많아 지금은 받을 수 없습니다. 잠시 뒤 다시 해 주세요.",
-        "The server is running as many assistant jobs as it can. Try again shortly."}},
-      {"AI_TOO_MANY_JOBS",
-       {429, "진행 중인 AI 작업이 너무 많습니다. 앞의 작업이 끝난 뒤 다시 해 주세요.",
-        "You have too many assistant jobs running. Try again when one has finished."}},
-      {"AI_PROVIDER_FAILED", {502, "AI 제공자가 답하지 못했습니다.", "The assistant provider failed."}},
-      {"AI_REPLY_TOO_LARGE", {502, "AI 응답이 너무 깁니다.", "The assistant's reply is too long."}},
-      {"AI_TIMEOUT", {504, "AI 응답이 제한 시간 안에 끝나지 않았습니다.", "The assistant did not finish in time."}},
-      {"AI_STOPPED", {503, "서버가 멈추어 AI 작업이 끝나지 못했습니다.", "The server stopped before the job finished."}},
+// The HTTP status of each assistant code; the texts are in the message table.
+int aiStatus(const std::string& code) {
+  static const std::map<std::string_view, int> statuses{
+      {"AI_UNAVAILABLE", 503}, {"AI_BUSY", 429},           {"AI_TOO_MANY_JOBS", 429}, {"AI_PROVIDER_FAILED", 502},
+      {"AI_REPLY_TOO_LARGE", 502}, {"AI_TIMEOUT", 504}, {"AI_STOPPED", 503},
   };
-  return texts;
+  return statuses.at(code);
 }
 
 // The refusal of an assistant code in the caller's language, with the provider's own words after
 // the server's when there are any.
 ApiError aiError(const std::string& code, const std::string& providerMessage, Lang lang) {
-  const AiText& text = aiTexts().at(code);
-  std::string message = lang == Lang::ko ? text.ko : text.en;
-  if (!providerMessage.empty()) message += " " + providerMessage;
-  return ApiError(text.status, code, message);
+  std::string text = message(code, lang);
+  if (!providerMessage.empty()) text += " " + providerMessage;
+  return ApiError(aiStatus(code), code, text);
 }
 
 void checkAsk(const nlohmann::json& ask) {

@@ -45,6 +45,17 @@ const std::map<std::string_view, Texts>& table() {
        {"이 서버가 서명한 파일이 아니거나 다른 사용자의 파일입니다.",
         "The file is not signed by this server or belongs to another member."}},
       {"INTERNAL", {"서버 내부 오류입니다.", "Internal server error."}},
+      {"AI_UNAVAILABLE", {"이 서버에는 AI 제공자가 설정되어 있지 않습니다.", "No assistant provider is set up on this server."}},
+      {"AI_BUSY",
+       {"AI 작업이 많아 지금은 받을 수 없습니다. 잠시 뒤 다시 해 주세요.",
+        "The server is running as many assistant jobs as it can. Try again shortly."}},
+      {"AI_TOO_MANY_JOBS",
+       {"진행 중인 AI 작업이 너무 많습니다. 앞의 작업이 끝난 뒤 다시 해 주세요.",
+        "You have too many assistant jobs running. Try again when one has finished."}},
+      {"AI_PROVIDER_FAILED", {"AI 제공자가 답하지 못했습니다.", "The assistant provider failed."}},
+      {"AI_REPLY_TOO_LARGE", {"AI 응답이 너무 깁니다.", "The assistant's reply is too long."}},
+      {"AI_TIMEOUT", {"AI 응답이 제한 시간 안에 끝나지 않았습니다.", "The assistant did not finish in time."}},
+      {"AI_STOPPED", {"서버가 멈추어 AI 작업이 끝나지 못했습니다.", "The server stopped before the job finished."}},
   };
   return texts;
 }
