@@ -64,28 +64,17 @@ public:
     options.threads = 2;
     restart();
   }
-  ~AiJobsTest() override { halt(); }
-
   // A fresh App and server on the options as they are now.
   void restart() {
     halt();
     start();
-    http_ = std::make_unique<server::HttpServer>(*app, options);
-    port_ = http_->listen();
-    thread_ = std::thread([this] { http_->run(); });
-  }
-
-  void halt() {
-    if (!http_) return;
-    http_->stop();
-    thread_.join();
-    http_.reset();
+    serve();
   }
 
   server::HttpReply deliver(const server::HttpRequest& req) override {
     asio::io_context ioc;
     asio::ip::tcp::socket socket(ioc);
-    socket.connect({asio::ip::make_address("127.0.0.1"), port_});
+    socket.connect({asio::ip::make_address("127.0.0.1"), port});
     http::write(socket, req);
     beast::flat_buffer buffer;
     server::HttpReply res;
@@ -126,11 +115,6 @@ public:
   }
 
   ChatProviderDouble provider;
-
-private:
-  std::unique_ptr<server::HttpServer> http_;
-  std::thread thread_;
-  unsigned short port_ = 0;
 };
 
 TEST_F(AiJobsTest, ReplyArrivesInPiecesAndMergesWhole) {

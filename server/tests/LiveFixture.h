@@ -4,8 +4,6 @@
 #include "ProjectFixture.h"
 #include "WsClient.h"
 
-#include "HttpServer.h"
-
 #include <functional>
 #include <thread>
 
@@ -17,22 +15,6 @@ inline nlohmann::json without(nlohmann::json message, const char* key) {
 
 class LiveFixture : public ProjectFixture {
 public:
-  ~LiveFixture() override { halt(); }
-
-  // Starts serving with the options as they stand; tests change them (and start()) first.
-  void serve() {
-    server = std::make_unique<server::HttpServer>(*app, options);
-    port = server->listen();
-    thread = std::thread([this] { server->run(); });
-  }
-  // A graceful stop, as on SIGTERM.
-  void halt() {
-    if (!server) return;
-    server->stop();
-    thread.join();
-    server.reset();
-  }
-
   std::unique_ptr<WsClient> live(const Caller& who, const std::string& projectId, WsOptions o = {}) {
     if (o.cookie.empty()) o.cookie = "kv_session=" + who.token;
     return std::make_unique<WsClient>(port, "/api/live/" + projectId + "?client=c1", who.key, "live", o);
@@ -58,8 +40,4 @@ public:
     }
     return true;
   }
-
-  std::unique_ptr<server::HttpServer> server;
-  std::thread thread;
-  unsigned short port = 0;
 };

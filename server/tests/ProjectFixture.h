@@ -3,6 +3,7 @@
 // signed-in members and sealed requests built as the client builds them.
 #include "App.h"
 #include "AuthRoutes.h"
+#include "HttpServer.h"
 
 #include "KestrovaWire/Base64.h"
 #include "KestrovaWire/Cipher.h"
@@ -22,6 +23,7 @@
 
 #include <filesystem>
 #include <map>
+#include <thread>
 
 struct Caller {
   server::Member member;
@@ -54,6 +56,7 @@ public:
     other = signIn("other@example.com", "Other");
   }
   ~ProjectFixture() override {
+    halt();
     app.reset();
     std::filesystem::remove_all(dir);
   }
@@ -62,6 +65,20 @@ public:
   void start() {
     app.reset();
     app = std::make_unique<server::App>(options, [this] { return now; });
+  }
+
+  // The real server listening on a loopback port for the App, with the options as they stand.
+  void serve() {
+    served = std::make_unique<server::HttpServer>(*app, options);
+    port = served->listen();
+    serving = std::thread([this] { served->run(); });
+  }
+  // A graceful stop, as on SIGTERM.
+  void halt() {
+    if (!served) return;
+    served->stop();
+    serving.join();
+    served.reset();
   }
 
   Caller signIn(const std::string& email, const std::string& name) {
@@ -139,6 +156,9 @@ public:
   server::Options options;
   std::int64_t now = 1'700'000'000'000;
   std::unique_ptr<server::App> app;
+  std::unique_ptr<server::HttpServer> served;
+  std::thread serving;
+  unsigned short port = 0;
   Caller owner;
   Caller other;
 };
