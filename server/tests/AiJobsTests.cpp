@@ -66,6 +66,7 @@ public:
   }
   // The server stops before the provider it may still be reading from.
   ~AiJobsTest() override { halt(); }
+
   // A fresh App and server on the options as they are now.
   void restart() {
     halt();
