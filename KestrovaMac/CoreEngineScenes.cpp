@@ -59,6 +59,12 @@ QCoro::Task<std::shared_ptr<const PreparedScene>> CoreEngine::scene(QString diag
   co_return co_await job;
 }
 
+QCoro::Task<QByteArray> CoreEngine::sceneDocument(QString diagram, bool dark, JSONValue::Object view) {
+  return onQueue([this, diagram = std::move(diagram), dark, view = std::move(view)] {
+    return sceneText(QStringLiteral("scene"), QStringLiteral("scene"), {diagram, dark, JSONValue(view)});
+  });
+}
+
 QCoro::Task<std::shared_ptr<const PreparedScene>> CoreEngine::preview(QString diagram, QString op, EditArgs args,
                                                                       bool dark, JSONValue::Object view) {
   // Written before any queue work, so that arguments the writer refuses never reach the core.

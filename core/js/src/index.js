@@ -102,6 +102,10 @@ const KestrovaCore = {
       call('imports.group', [Number(count), String(label)]);
       return null;
     },
+    // JSON text of what the assistant is told about the diagram; null for an unknown diagram.
+    aiContext(diagramId) {
+      return query('imports.aiContext', [String(diagramId)]);
+    },
   },
 
   forms: {
