@@ -12,6 +12,9 @@ QByteArray CoreEngine::sceneText(const QString& op, const QString& label, const 
   JSValueRef answer = callCore(QString(), op, args);
   if (auto error = s.takeError()) throw Failure::script(*error);
   if (!answer) throw Failure::script(label);
+  // The core hands a diagram's scene over as UTF-8 bytes, never decoded into a script string on
+  // the way; bytes that are not UTF-8 get U+FFFD, as a script string would have.
+  if (auto bytes = s.bytesOf(answer)) return bytes->isValidUtf8() ? *std::move(bytes) : QString::fromUtf8(*bytes).toUtf8();
   const auto text = s.text(answer);
   if (!text) throw Failure::script(label);
   return text->toUtf8();
