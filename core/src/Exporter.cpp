@@ -137,7 +137,7 @@ void exporterStart(const Session& session, const Json& args) {
 }
 
 Json exporterNext(const Session& session) {
-  std::lock_guard<std::mutex> hold(runsLock());
+  std::unique_lock<std::mutex> hold(runsLock());
   const auto it = runs().find(&session);
   if (it == runs().end()) return {{"error", L("진행 중인 내보내기가 없습니다")}};
   ExportRun& run = it->second;
@@ -145,6 +145,7 @@ Json exporterNext(const Session& session) {
   if (!run.format) {
     const ExportRun drawing = std::move(run);
     runs().erase(it);
+    hold.unlock(); // drawn without holding up the runs of other sessions
     return drawingOf(session, drawing);
   }
   size_t shapes = 0;
