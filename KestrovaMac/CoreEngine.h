@@ -6,6 +6,7 @@
 // must run a Qt event loop. Engines share nothing.
 #include "CoreColumns.h"
 #include "CoreDeletePlan.h"
+#include "CoreExports.h"
 #include "CoreInspected.h"
 #include "CoreQueue.h"
 #include "CoreRecords.h"
@@ -233,6 +234,9 @@ public:
   // the window's drawing options and reaches the core unchanged, key by key. Throws Failure, or
   // the scene decoder's error when the core's answer is no scene.
   QCoro::Task<std::shared_ptr<const PreparedScene>> scene(QString diagram, bool dark, JSONValue::Object view);
+  // The same scene document as the core writes it (UTF-8 JSON), neither prepared nor with its
+  // pictures: the core's own part of a scene, as the render figures measure it.
+  QCoro::Task<QByteArray> sceneDocument(QString diagram, bool dark, JSONValue::Object view);
   // An edit being dragged, as it would look. The arguments are written as JSON text before any
   // queue work: a value the writer refuses throws JSONWriter::Error and nothing reaches the core.
   QCoro::Task<std::shared_ptr<const PreparedScene>> preview(QString diagram, QString op, EditArgs args, bool dark,
@@ -260,6 +264,25 @@ private:
 
   // Decoded pictures by key (the reference without its scheme), kept for the engine's life.
   QHash<QString, QImage> pictures_;
+
+  // ---- SQL, OpenAPI and document exports (CoreEngineExports.cpp) ----
+public:
+  using OpenApi = CoreRecord::OpenApi;
+  using Exported = CoreRecord::Exported;
+
+  // Colouring triples of SQL text: start and length in UTF-16 units of the text, then a kind.
+  QCoro::Task<QList<qint32>> sqlTokens(QString text);
+  // The SQL of a diagram, or of the whole project (none): DDL, or CRUD statements when `crud`.
+  // `dialect` is "postgresql", "oracle" or "mysql"; `binds` "colon", "mybatis" or "question".
+  QCoro::Task<QString> sql(std::optional<QString> diagram, QString dialect, bool quoteAll, bool crud, QString binds);
+  // The OpenAPI document of a diagram or the whole project, as JSON text or YAML.
+  QCoro::Task<OpenApi> openapi(std::optional<QString> diagram, bool json);
+  // Runs one of the core's exporters to its end ("md" and "html" for a diagram or the whole
+  // project, "svg" for one diagram), asking for the result at the given pace; `docs` holds the
+  // diagrams' descriptions by id. Between two polls the engine's queue is free for other calls.
+  // Throws Failure, the JSON reader's DecodeError, or JSONWriter::Error for unwritable docs.
+  QCoro::Task<Exported> exportDocument(QString kind, std::optional<QString> diagram, QMap<QString, QString> docs,
+                                       QString name, ExportPace pace = {});
 };
 
 // The awaiter of one queue job: posts the job, and when it is done posts the caller's

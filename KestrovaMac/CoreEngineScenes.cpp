@@ -12,6 +12,9 @@ QByteArray CoreEngine::sceneText(const QString& op, const QString& label, const 
   JSValueRef answer = callCore(QString(), op, args);
   if (auto error = s.takeError()) throw Failure::script(*error);
   if (!answer) throw Failure::script(label);
+  // The core hands a diagram's scene over as UTF-8 bytes, never decoded into a script string on
+  // the way; bytes that are not UTF-8 get U+FFFD, as a script string would have.
+  if (auto bytes = s.bytesOf(answer)) return bytes->isValidUtf8() ? *std::move(bytes) : QString::fromUtf8(*bytes).toUtf8();
   const auto text = s.text(answer);
   if (!text) throw Failure::script(label);
   return text->toUtf8();
@@ -57,6 +60,12 @@ QCoro::Task<std::shared_ptr<const PreparedScene>> CoreEngine::scene(QString diag
     return preparedWithPictures(json);
   });
   co_return co_await job;
+}
+
+QCoro::Task<QByteArray> CoreEngine::sceneDocument(QString diagram, bool dark, JSONValue::Object view) {
+  return onQueue([this, diagram = std::move(diagram), dark, view = std::move(view)] {
+    return sceneText(QStringLiteral("scene"), QStringLiteral("scene"), {diagram, dark, JSONValue(view)});
+  });
 }
 
 QCoro::Task<std::shared_ptr<const PreparedScene>> CoreEngine::preview(QString diagram, QString op, EditArgs args,

@@ -1,5 +1,7 @@
-// kestrova: the application. For now it opens a project file in the modelling core and prints
-// what it holds:  kestrova -vpp FILE
+// kestrova: the application. For now it runs the headless self-test when asked
+// (kestrova -coreCheck FILE ...), or opens a project file in the modelling core and prints what it
+// holds (kestrova -vpp FILE).
+#include "CoreCheck.h"
 #include "ProjectReport.h"
 
 #include <QGuiApplication>
@@ -8,5 +10,6 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("Kestrova"));
   QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
+  if (const auto status = CoreCheck::runIfAsked(app.arguments())) return *status;
   return runProjectReport(app);
 }

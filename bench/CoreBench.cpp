@@ -1,41 +1,23 @@
-// kestrova-bench core: the modelling core's figures on a generated 1,000-table project, through
-// the real bridge in JavaScriptCore, and the native executor alone.
-#include "CoreEngine.h"
+// kestrova-bench core|render: the figures of `scripts/bench`, one "name value" line each.
+//   core    the modelling core on a generated 1,000-table project, through the real bridge in
+//           JavaScriptCore, and the native executor alone
+//   render  a 1,000-table diagram drawn by the core through the bridge, prepared and drawn
+#include "BenchSupport.h"
 #include "EditServer.h"
 #include "Executor.h"
-#include "ModelBuilder.h"
-#include "SampleProject.h"
 
-#include <QCoro/QCoroTask>
 #include <QGuiApplication>
 #include <QTextStream>
 
 #include <sys/resource.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <vector>
+using Bench::Clock;
+using Bench::msSince;
+using Bench::print;
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-void print(const char* name, double value) { std::printf("%s %.3f\n", name, value); }
-
-QCoro::Task<int> core() {
-  const kestrova::Model model = kestrova::generatedProject(1000);
-  const auto raw = kestrova::projectBytes(model);
-  const QByteArray bytes(reinterpret_cast<const char*>(raw.data()), static_cast<qsizetype>(raw.size()));
+QCoro::Task<int> coreFigures() {
+  const kestrova::Model& model = Bench::generated().model;
+  const QByteArray& bytes = Bench::generated().file;
 
   auto start = Clock::now();
   auto engine = co_await CoreEngine::start();
@@ -50,8 +32,22 @@ QCoro::Task<int> core() {
     co_await engine->exportVpp();
     exports.push_back(msSince(start));
   }
-  print("core.open_ms", median(opens));
-  print("core.export_ms", median(exports));
+  print("core.open_ms", Bench::median(opens));
+  print("core.export_ms", Bench::median(exports));
+
+  // SQL of the whole project through the bridge (PostgreSQL, as the export sheet opens), and the
+  // colouring of that DDL.
+  const auto sql = [&engine](bool crud) {
+    return engine->sql(std::nullopt, QStringLiteral("postgresql"), false, crud, QStringLiteral("colon"));
+  };
+  auto ddls = Bench::medianOf(5, [&] { return sql(false); });
+  print("core.ddl_ms", co_await ddls);
+  auto cruds = Bench::medianOf(5, [&] { return sql(true); });
+  print("core.crud_ms", co_await cruds);
+  auto once = sql(false);
+  const QString ddl = co_await once;
+  auto tokens = Bench::medianOf(5, [&] { return engine->sqlTokens(ddl); });
+  print("core.sqltokens_ms", co_await tokens);
 
   // The native executor alone: a "move" of one table on the 1,000-table diagram.
   std::string diagram, shape;
@@ -89,19 +85,24 @@ QCoro::Task<int> core() {
   co_return 0;
 }
 
-} // namespace
-
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("core");
-  if (what != QLatin1String("core")) {
-    QTextStream(stderr) << "usage: kestrova-bench core" << Qt::endl;
+  if (what != QLatin1String("core") && what != QLatin1String("render")) {
+    QTextStream(stderr) << "usage: kestrova-bench core|render" << Qt::endl;
     return 2;
   }
-  try {
-    return QCoro::waitFor(core());
-  } catch (const std::exception& e) {
-    QTextStream(stderr) << "kestrova-bench: " << e.what() << Qt::endl;
-    return 1;
-  }
+  // The figures catch their own failures: waitFor does not hand on a task's exception.
+  const auto guarded = [](QString mode) -> QCoro::Task<int> {
+    try {
+      auto figures = mode == QLatin1String("core") ? coreFigures() : renderFigures();
+      co_return co_await figures;
+    } catch (const CoreEngine::Failure& f) {
+      QTextStream(stderr) << "kestrova-bench: " << f.description() << Qt::endl;
+    } catch (const std::exception& e) {
+      QTextStream(stderr) << "kestrova-bench: " << e.what() << Qt::endl;
+    }
+    co_return 1;
+  };
+  return QCoro::waitFor(guarded(what));
 }

@@ -286,8 +286,12 @@ std::string htmlEscape(const std::string& text) {
     case '>': out += "&gt;"; break;
     case '"': out += "&quot;"; break;
     case '\'': out += "&#39;"; break;
-    case '\0': break;
-    default: out += c;
+    case '\t':
+    case '\n':
+    case '\r': out += c; break;
+    default:
+      // Other control characters may not appear in XML at all (SVG shares this escape).
+      if (static_cast<unsigned char>(c) >= 0x20) out += c;
     }
   }
   return out;

@@ -28,7 +28,8 @@ std::string markdownOf(const std::vector<DocBlock>& blocks);
 std::string htmlOf(const std::vector<DocBlock>& blocks);
 std::string htmlPage(const std::string& title, const std::string& body);
 
-// Text made safe for HTML element content and attribute values.
+// Text made safe for HTML and XML element content and attribute values; control characters
+// other than tab and line breaks are left out.
 std::string htmlEscape(const std::string& text);
 // A small markdown subset (headings, lists, fenced code, paragraphs) as escaped HTML.
 std::string markdownToHtml(const std::string& markdown);

@@ -2,6 +2,8 @@
 
 #include "CoreError.h"
 #include "DocExport.h"
+#include "ExporterSvg.h"
+#include "Scene.h"
 #include "Words.h"
 
 #include <map>
@@ -33,8 +35,11 @@ const ExportFormat* formatOf(const std::string& kind) {
   return nullptr;
 }
 
+// The one drawing kind: a diagram's scene as SVG.
+constexpr const char* kDrawingKind = "svg";
+
 struct ExportRun {
-  const ExportFormat* format = nullptr;
+  const ExportFormat* format = nullptr; // none for a drawing
   std::string fileName, title;
   Json docs;
   std::vector<Json> diagrams; // records of Session::diagrams(), in order
@@ -57,6 +62,21 @@ std::string argText(const Json& args, size_t i) {
   if (i >= args.size() || !args[i].is_string())
     throw CoreError(L("'{0}' 의 {1}번째 값은 글이어야 합니다", {"exporter.start", std::to_string(i + 1)}));
   return args[i].get<std::string>();
+}
+
+std::string descriptionIn(const Json& docs, const std::string& diagramId) {
+  const auto doc = docs.find(diagramId);
+  return doc != docs.end() && doc->is_string() ? doc->get<std::string>() : std::string();
+}
+
+// Drawn light and with the default drawing options: an exported drawing looks the same whoever
+// makes it.
+Json drawingOf(const Session& session, const ExportRun& run) {
+  const std::string id = run.diagrams.front().value("id", std::string());
+  if (!session.model().diagrams.has(id)) throw CoreError(L("다이어그램을 찾을 수 없습니다: {0}", {id}));
+  const std::string scene = scene::diagramScene(session.model(), nullptr, id, false, Json::object(), session.measure());
+  const SvgDrawing svg = svgOfScene(scene, session.model(), run.title, descriptionIn(run.docs, id));
+  return {{"name", run.fileName}, {"text", svg.text}, {"width", svg.width}, {"height", svg.height}};
 }
 
 } // namespace
@@ -86,8 +106,10 @@ void exporterStart(const Session& session, const Json& args) {
   ExportRun run;
   const std::string kind = argText(args, 0);
   run.format = formatOf(kind);
-  if (!run.format) throw CoreError(L("알 수 없는 내보내기 형식입니다: {0}", {kind}));
+  const bool drawing = kind == kDrawingKind;
+  if (!run.format && !drawing) throw CoreError(L("알 수 없는 내보내기 형식입니다: {0}", {kind}));
   const bool oneDiagram = args.size() > 1 && !args[1].is_null();
+  if (drawing && !oneDiagram) throw CoreError(L("SVG 는 다이어그램 하나씩 내보낼 수 있습니다"));
   const std::string diagramId = oneDiagram ? argText(args, 1) : std::string();
   const Json docs = Json::parse(args.size() > 2 && args[2].is_string() ? args[2].get<std::string>() : "{}", nullptr, false);
   if (!docs.is_object()) throw CoreError(L("다이어그램 설명이 올바른 JSON 객체가 아닙니다"));
@@ -105,27 +127,33 @@ void exporterStart(const Session& session, const Json& args) {
   if (oneDiagram && run.diagrams.empty()) throw CoreError(L("다이어그램을 찾을 수 없습니다: {0}", {diagramId}));
   const std::string project = text(session.model().meta, "name", session.name());
   run.title = oneDiagram ? run.diagrams.front().value("name", std::string()) : project;
+  // A drawing is of one diagram, and is named after it.
+  if (drawing) run.fileName = exportFileName(run.title, kind);
   if (run.title.empty()) run.title = "Kestrova";
-  run.content = run.format->blocks(documentHead(run.title, time, contents));
+  if (run.format) run.content = run.format->blocks(documentHead(run.title, time, contents));
 
   std::lock_guard<std::mutex> hold(runsLock());
   runs()[&session] = std::move(run);
 }
 
 Json exporterNext(const Session& session) {
-  std::lock_guard<std::mutex> hold(runsLock());
+  std::unique_lock<std::mutex> hold(runsLock());
   const auto it = runs().find(&session);
   if (it == runs().end()) return {{"error", L("진행 중인 내보내기가 없습니다")}};
   ExportRun& run = it->second;
   const Model& model = session.model();
+  if (!run.format) {
+    const ExportRun drawing = std::move(run);
+    runs().erase(it);
+    hold.unlock(); // drawn without holding up the runs of other sessions
+    return drawingOf(session, drawing);
+  }
   size_t shapes = 0;
   while (run.next < run.diagrams.size() && shapes < kShapesPerStep) {
     const Json& d = run.diagrams[run.next++];
     const std::string id = d.value("id", std::string());
     if (!model.diagrams.has(id)) continue; // removed since the run started
-    const auto doc = run.docs.find(id);
-    const std::string description = doc != run.docs.end() && doc->is_string() ? doc->get<std::string>() : std::string();
-    run.content += run.format->blocks(diagramBlocks(model, d, description));
+    run.content += run.format->blocks(diagramBlocks(model, d, descriptionIn(run.docs, id)));
     shapes += model.shapes.with("diagram", id).size() + 1;
   }
   if (run.next < run.diagrams.size()) return {{"wait", true}};

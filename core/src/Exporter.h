@@ -9,9 +9,11 @@
 namespace kestrova {
 
 // [kind, diagram id | null, docs (JSON text: diagram id -> description), name, time in ms].
-// Kinds: "md" and "html". A CoreError for an unknown kind or diagram or unreadable docs.
+// Kinds: "md" and "html" for a diagram or the whole project, "svg" (the diagram drawn) for one
+// diagram. A CoreError for an unknown kind or diagram or unreadable docs.
 void exporterStart(const Session& session, const Json& args);
-// {"wait": true}, {"name", "text"} when done, or {"error"} when no run is under way.
+// {"wait": true}, {"name", "text"} when done (a drawing adds its "width" and "height" in
+// points), or {"error"} when no run is under way.
 Json exporterNext(const Session& session);
 
 // The file name offered for a document: `name` with characters that file systems refuse made

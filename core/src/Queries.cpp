@@ -13,6 +13,7 @@ const QueryTable& queries() {
     addDeleteQueries(q);
     addSqlQueries(q);
     addSceneQueries(q);
+    addAiQueries(q);
     return q;
   }();
   return table;

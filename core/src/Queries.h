@@ -19,6 +19,7 @@ void addColumnQueries(QueryTable& q);  // QueriesColumns.cpp: columns, fkSpec
 void addDeleteQueries(QueryTable& q);  // QueriesDelete.cpp: deletePlan, diagramDeletePlan, has, compareCounts, check
 void addSqlQueries(QueryTable& q);     // QueriesSql.cpp: sqlTokens, sql, openapi, forms.generate, exporter.start, exporter.next
 void addSceneQueries(QueryTable& q);   // QueriesScene.cpp: scene, previewPart, file, lines, lineMenu, tools, toolHint, pickToolEnd, createRequest
+void addAiQueries(QueryTable& q);      // QueriesAi.cpp: imports.aiContext
 
 // A past project opened beside the current one, for comparisons (QueriesDelete.cpp: compare).
 Json comparePast(const Session& session, const Model* past, const Json& args);

@@ -2,9 +2,12 @@
 #include "CoreError.h"
 #include "DocExport.h"
 #include "Exporter.h"
+#include "ExporterSvg.h"
 #include "ModelBuilder.h"
 #include "Queries.h"
 #include "SampleProject.h"
+#include "Scene.h"
+#include "SceneFile.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,137 @@ TEST(Exporter, RefusalsAndErrors) {
   EXPECT_EQ(done["name"], "Kestrova.md");
   EXPECT_EQ(done["text"].get<std::string>().find("## 도메인 클래스"), std::string::npos);
   EXPECT_TRUE(exporterNext(changing).contains("error")); // the run is over
+}
+
+size_t count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+TEST(Exporter, SvgOfADiagramDrawsItsScene) {
+  const Model sample = sampleProject();
+  const Session s = sessionOf(sample);
+  const std::string er = diagramNamed(sample, "주문 관리");
+  const Json docs = {{er, "주문 & 결제"}};
+  const auto [answer, polls] = runExport(s, Json::array({"svg", er, docs.dump(), "Shop", 0}));
+  EXPECT_EQ(polls, 1);
+  EXPECT_EQ(answer["name"], "주문 관리.svg"); // named after the diagram it draws
+  const std::string svg = answer["text"];
+  EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+  EXPECT_NE(svg.find("<title>주문 관리</title>"), std::string::npos);
+  EXPECT_NE(svg.find("<desc>주문 &amp; 결제</desc>"), std::string::npos);
+  for (const char* table : {">orders</text>", ">customer</text>", ">order_item</text>", ">product</text>"})
+    EXPECT_NE(svg.find(table), std::string::npos) << table;
+
+  // As large as the scene's box, and one element per item the canvas draws.
+  const Json scene = Json::parse(scene::diagramScene(sample, nullptr, er, false, Json::object(), approximateWidth));
+  EXPECT_EQ(answer["width"], scene["viewBox"][2]);
+  EXPECT_EQ(answer["height"], scene["viewBox"][3]);
+  size_t texts = 0, clipped = 0;
+  for (const Json& item : scene["items"]) {
+    texts += item["t"] == "text";
+    clipped += item.contains("c");
+  }
+  EXPECT_EQ(count(svg, "<text "), texts);
+  EXPECT_EQ(count(svg, " clip-path=\"url(#c"), clipped);
+  EXPECT_EQ(count(svg, "<clipPath "), scene["clips"].size());
+  EXPECT_EQ(count(svg, "<svg "), 1u);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+}
+
+TEST(Exporter, SvgCarriesNoMarkupFromTheModel) {
+  ModelBuilder b("p");
+  const std::string root = b.model("m");
+  const std::string d = b.diagram("ERDiagram", "<script>x</script>", root);
+  const std::string t = b.table(root, "a<b>\x01&\"", {{"c'1", 27, 10}});
+  b.placeTable(d, t, 0, 0);
+  // A raster picture is embedded; an SVG picture (it could carry script) and a reference to
+  // nothing are not.
+  const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0};
+  b.built().pictures.put({{"id", "png"}, {"data", scene::base64Encode(png)}});
+  b.built().pictures.put({{"id", "svg"}, {"data", scene::base64Encode({'<', 's', 'v', 'g', '>'})}});
+  for (const char* picture : {"png", "svg", "none"})
+    b.built().shapes.put({{"id", std::string("p-") + picture}, {"diagram", d}, {"picture", picture}, {"x", 300},
+                          {"y", 0}, {"w", 40}, {"h", 40}});
+  const Session s = sessionOf(b.built());
+  const auto [answer, polls] = runExport(s, Json::array({"svg", d, Json({{d, "<b>"}}).dump(), "", 0}));
+  const std::string svg = answer["text"];
+  EXPECT_EQ(answer["name"], "_script_x_script_.svg");
+  EXPECT_EQ(svg.find("<script"), std::string::npos);
+  EXPECT_EQ(svg.find("<b>"), std::string::npos);
+  EXPECT_EQ(svg.find('\x01'), std::string::npos);
+  EXPECT_NE(svg.find("<title>&lt;script&gt;x&lt;/script&gt;</title>"), std::string::npos);
+  EXPECT_NE(svg.find("<desc>&lt;b&gt;</desc>"), std::string::npos);
+  EXPECT_NE(svg.find(">a&lt;b&gt;&amp;&quot;</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">c&#39;1</text>"), std::string::npos);
+  EXPECT_EQ(count(svg, "<image "), 1u);
+  EXPECT_NE(svg.find("xlink:href=\"data:image/png;base64," + scene::base64Encode(png) + "\""), std::string::npos);
+}
+
+TEST(Exporter, SvgNeedsOneDiagramThatIsAScene) {
+  const Model sample = sampleProject();
+  const Session s = sessionOf(sample);
+  EXPECT_THROW(queries().at("exporter.start")(s, Json::array({"svg", nullptr, "{}", "x", 0})), CoreError);
+  EXPECT_THROW(queries().at("exporter.start")(s, Json::array({"svg", "missing", "{}", "x", 0})), CoreError);
+  // Removed between start and next: the run ends with an error rather than an empty drawing.
+  Session changing = sessionOf(sample);
+  const std::string er = diagramNamed(sample, "주문 관리");
+  exporterStart(changing, Json::array({"svg", er, "{}", "", 0}));
+  changing.model().diagrams.erase(er);
+  EXPECT_THROW(exporterNext(changing), CoreError);
+  EXPECT_TRUE(exporterNext(changing).contains("error"));
+  EXPECT_THROW(svgOfScene("[1]", sample, "t", ""), CoreError);
+  EXPECT_THROW(svgOfScene("{\"name\":\"x\"}", sample, "t", ""), CoreError);
+}
+
+TEST(Exporter, SvgElementsFollowTheSceneFormat) {
+  // Hand-written items, one per rule: rounded corners limited per axis, open and closed polygons,
+  // skipped path segments, colours with alpha as opacity, gradients and clips under ids of our
+  // own, dashes, halo text, anchors, baselines, rotation, and kinds that draw nothing.
+  const Json scene = {
+      {"name", "t"}, {"viewBox", {0, 0, 100, 50}}, {"font", "x"}, {"paper", "#00000000"},
+      {"gradients", {{"h\"ead", {{"x1", 0}, {"y1", 0}, {"x2", 0}, {"y2", 1},
+                                 {"stops", {{{"offset", 0}, {"color", "#FF000080"}}, {{"offset", 1}, {"color", "#00FF00"}}}}}}}},
+      {"clips", {{{"x", 1}, {"y", 2}, {"width", 30}, {"height", 10}, {"rx", 8}}}},
+      {"items",
+       {{{"t", "rect"}, {"x", 0}, {"y", 0}, {"width", 20}, {"height", 10}, {"rx", 50}, {"f", {{"gradient", "h\"ead"}}}, {"c", 0}},
+        {{"t", "rect"}, {"width", 5}, {"height", 5}, {"f", {{"gradient", "missing"}}}, {"s", "#11223344"}, {"w", 2}, {"dash", {3, 1}}},
+        {{"t", "poly"}, {"points", {0, 0, 10, 0, 10}}, {"s", "#000000"}},
+        {{"t", "poly"}, {"points", {0, 0, 10, 0, 10, 10}}, {"closed", true}, {"f", "#FFFFFF"}},
+        {{"t", "poly"}, {"points", {0, 0, 10}}, {"s", "#000000"}},
+        {{"t", "path"}, {"d", {{"M", 1, 2}, {"m", 5, 5}, {5}, {"C", 1, 2}, {"Q", 1, 2, 3, 4}, {"Z"}}}, {"s", "#000000"}},
+        {{"t", "text"}, {"x", 5}, {"y", 6}, {"text", "halo"}, {"size", 9}, {"f", "#000000"}, {"s", "#FFFFFF"}, {"w", 3},
+         {"strokeFirst", true}, {"anchor", "middle"}, {"baseline", "central"}, {"rot", -90}, {"bold", true}},
+        {{"t", "text"}, {"x", 5}, {"y", 6}, {"text", "plain"}, {"size", 9}, {"s", "#FFFFFF"}, {"anchor", "left"}, {"baseline", "top"}},
+        {{"t", "text"}, {"x", 5}, {"y", 6}, {"text", "no size"}},
+        {{"t", "ellipse"}, {"cx", 1}, {"cy", 2}, {"rx", 3}, {"ry", 4}, {"f", "#123456"}},
+        {{"t", "star"}, {"x", 1}},
+        {{"t", "image"}, {"href", "https://example.com/x.png"}, {"width", 5}, {"height", 5}}}}};
+  const std::string svg = svgOfScene(scene.dump(), Model(), "t", "").text;
+  const std::string expected[] = {
+      "<linearGradient id=\"g0\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" stop-color=\"#FF0000\" "
+      "stop-opacity=\"0.5\"/><stop offset=\"1\" stop-color=\"#00FF00\"/></linearGradient>",
+      "<clipPath id=\"c0\"><rect x=\"1\" y=\"2\" width=\"30\" height=\"10\" rx=\"8\" ry=\"5\"/></clipPath>",
+      "<rect x=\"0\" y=\"0\" width=\"20\" height=\"10\" rx=\"10\" ry=\"5\" fill=\"url(#g0)\" clip-path=\"url(#c0)\"/>",
+      "<rect x=\"0\" y=\"0\" width=\"5\" height=\"5\" fill=\"none\" stroke=\"#112233\" stroke-opacity=\"0.27\" "
+      "stroke-width=\"2\" stroke-dasharray=\"3 1\"/>",
+      "<polyline points=\"0,0 10,0\" fill=\"none\" stroke=\"#000000\"/>",
+      "<polygon points=\"0,0 10,0 10,10\" fill=\"#FFFFFF\"/>",
+      "<path d=\"M 1 2 Q 1 2 3 4 Z\" fill=\"none\" stroke=\"#000000\"/>",
+      "<text x=\"5\" y=\"6\" font-size=\"9\" font-weight=\"bold\" text-anchor=\"middle\" dominant-baseline=\"central\" "
+      "transform=\"rotate(-90 5 6)\" fill=\"#000000\" stroke=\"#FFFFFF\" stroke-width=\"3\" paint-order=\"stroke\" "
+      "stroke-linejoin=\"round\">halo</text>",
+      "<text x=\"5\" y=\"6\" font-size=\"9\" fill=\"none\">plain</text>",
+      "<ellipse cx=\"1\" cy=\"2\" rx=\"3\" ry=\"4\" fill=\"#123456\"/>",
+  };
+  for (const std::string& e : expected) EXPECT_NE(svg.find(e), std::string::npos) << e << "\n" << svg;
+  EXPECT_EQ(count(svg, "<polyline"), 1u);
+  EXPECT_EQ(count(svg, "<text "), 2u);
+  EXPECT_EQ(svg.find("example.com"), std::string::npos);
+  EXPECT_EQ(svg.find("h&quot;ead"), std::string::npos);
+  EXPECT_EQ(svg.find("star"), std::string::npos);
+  EXPECT_EQ(count(svg, "<rect "), 3u); // two items and the clip's; a transparent paper is not drawn
 }
 
 TEST(Exporter, FileNames) {

@@ -4,6 +4,7 @@
 #include "CoreApi.h"
 #include "CoreError.h"
 #include "JsSqlDb.h"
+#include "Queries.h"
 #include "Words.h"
 
 #include <emscripten/bind.h>
@@ -69,6 +70,23 @@ public:
   std::string call(const std::string& method, const std::string& argsJson) {
     return guarded([&] { return api_.call(method, argsJson); });
   }
+  // A query whose answer is a text document (a scene), handed over as its UTF-8 bytes in a new
+  // Uint8Array: a large scene then crosses without being written as a JSON string and decoded
+  // into a script string on the way. A failure answers "1" and the message, as call does.
+  val text(const std::string& method, const std::string& argsJson) {
+    std::string out;
+    const std::string failed = guarded([&] {
+      const Json args = Json::parse(argsJson, nullptr, false);
+      const auto query = queries().find(method);
+      if (!args.is_array() || query == queries().end()) throw CoreError(L("알 수 없는 작업입니다: {0}", {method}));
+      Json answer = query->second(api_.session(), args);
+      if (!answer.is_string()) throw CoreError(L("알 수 없는 작업입니다: {0}", {method}));
+      out.swap(answer.get_ref<std::string&>());
+      return std::string();
+    });
+    if (failed != "0") return val(failed);
+    return val::global("Uint8Array").new_(emscripten::typed_memory_view(out.size(), reinterpret_cast<const unsigned char*>(out.data())));
+  }
 
 private:
   CoreApi api_;
@@ -83,5 +101,6 @@ EMSCRIPTEN_BINDINGS(kestrova_core) {
       .function("open", &WasmCore::open)
       .function("exportTo", &WasmCore::exportTo)
       .function("compare", &WasmCore::compare)
-      .function("call", &WasmCore::call);
+      .function("call", &WasmCore::call)
+      .function("text", &WasmCore::text);
 }

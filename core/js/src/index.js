@@ -102,6 +102,10 @@ const KestrovaCore = {
       call('imports.group', [Number(count), String(label)]);
       return null;
     },
+    // JSON text of what the assistant is told about the diagram; null for an unknown diagram.
+    aiContext(diagramId) {
+      return query('imports.aiContext', [String(diagramId)]);
+    },
   },
 
   forms: {
@@ -160,6 +164,13 @@ function sceneText(name, args) {
   return JSON.parse(call(name, args));
 }
 
+// A large document as the module wrote it, as UTF-8 bytes: never decoded into a script string.
+function documentBytes(name, args) {
+  const answer = ready().text(name, JSON.stringify(args));
+  if (typeof answer === 'string') unwrap(answer);
+  return answer;
+}
+
 function viewObject(view) {
   return view !== null && typeof view === 'object' && !Array.isArray(view) ? view : {};
 }
@@ -199,8 +210,9 @@ function optionalText(value) {
 }
 
 Object.assign(KestrovaCore, {
+  // The scene document as UTF-8 bytes in a Uint8Array.
   scene(diagramId, dark, view) {
-    return sceneText('scene', [String(diagramId), Boolean(dark), viewObject(view)]);
+    return documentBytes('scene', [String(diagramId), Boolean(dark), viewObject(view)]);
   },
 
   previewPart(diagramId, op, argsText, dark, view) {

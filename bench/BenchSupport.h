@@ -1,0 +1,49 @@
+#pragma once
+// What the figures of kestrova-bench share: timing, printing, and the generated project they
+// measure (1,000 tables on one ER diagram).
+#include "CoreEngine.h"
+#include "Model.h"
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace Bench {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start);
+double median(std::vector<double> values);
+// One "name value" line.
+void print(const char* name, double value);
+
+// Times `runs` awaits of the task that `make` gives; answers the median in milliseconds.
+template <class Make>
+QCoro::Task<double> medianOf(int runs, Make make) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    auto task = make();
+    co_await task;
+    times.push_back(msSince(start));
+  }
+  co_return median(std::move(times));
+}
+
+// The measured project: generated once, with its project file's bytes.
+struct Project {
+  kestrova::Model model;
+  QByteArray file;
+};
+const Project& generated();
+
+// The id of the diagram with the most shapes.
+QString largestDiagram(const CoreEngine::Opened& opened);
+
+} // namespace Bench
+
+// The figures of each mode, printed as they are measured; the process's exit status.
+QCoro::Task<int> coreFigures();   // CoreBench.cpp
+QCoro::Task<int> renderFigures(); // RenderFigures.cpp

@@ -1,0 +1,55 @@
+// kestrova-bench render: a 1,000-table ER diagram of the generated project.
+//   render.scene_ms    the core's scene document through the bridge (median of five)
+//   render.prepare_ms  that document decoded and prepared for drawing (median of five)
+//   render.draw_ms     a 4,000 × 3,000 bitmap filled with paper and the scene drawn fitted into it,
+//                      as the pictures draw (median of five)
+// render.scene_bytes and render.items give the size of what was measured.
+#include "BenchSupport.h"
+
+#include "KestrovaRender/PreparedScene.h"
+#include "KestrovaRender/SceneImage.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <optional>
+
+using Bench::Clock;
+using Bench::msSince;
+using Bench::print;
+
+QCoro::Task<int> renderFigures() {
+  auto starting = CoreEngine::start();
+  const auto engine = co_await starting;
+  auto opening = engine->open(Bench::generated().file, QStringLiteral("generated.vpp"));
+  const CoreEngine::Opened opened = co_await opening;
+  const QString diagram = Bench::largestDiagram(opened);
+
+  auto drawing = engine->sceneDocument(diagram, false, {});
+  const QByteArray document = co_await drawing; // the first scene also warms the core up
+  auto scenes = Bench::medianOf(5, [&] { return engine->sceneDocument(diagram, false, {}); });
+  print("render.scene_ms", co_await scenes);
+
+  std::vector<double> prepares;
+  std::optional<PreparedScene> scene;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = Clock::now();
+    scene.emplace(PreparedScene::fromJson(document));
+    prepares.push_back(msSince(start));
+  }
+  print("render.prepare_ms", Bench::median(prepares));
+
+  QImage image(4000, 3000, QImage::Format_ARGB32_Premultiplied);
+  const double k = std::min(image.width() / scene->box.width(), image.height() / scene->box.height());
+  std::vector<double> draws;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = Clock::now();
+    image.fill(scene->paper);
+    SceneImage::paint(*scene, image, k);
+    draws.push_back(msSince(start));
+  }
+  print("render.draw_ms", Bench::median(draws));
+  print("render.scene_bytes", double(document.size()));
+  print("render.items", double(scene->itemCount()));
+  co_return 0;
+}
