@@ -93,10 +93,13 @@
   // Text from UTF-8 bytes; each invalid lead byte (or one whose continuation is missing or
   // wrong) becomes one U+FFFD and the scan goes on at the next byte. Code units are turned into
   // text 8,192 at a time: the engine runs out of stack near 65,536 call arguments.
+  // One buffer for every call (nothing inside calls out, so no call can overlap another): the
+  // WebAssembly bindings decode every answer through here, and a fresh 16 KiB array per answer
+  // cost more than the rest of a small call.
   var PIECE = 8192;
+  var units = new Uint16Array(PIECE + 2);
   function decodeUtf8(b) {
     var n = b.length;
-    var units = new Uint16Array(PIECE + 2);
     var k = 0;
     var pieces = [];
     var i = 0;

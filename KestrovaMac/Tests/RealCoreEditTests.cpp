@@ -113,6 +113,12 @@ TEST_F(RealCoreEdits, EditsRunByTheNativeExecutorShowInEveryQuery) {
   EXPECT_FALSE(columns.back().pk);
   EXPECT_NE((*columnsAfter)->unused, unused);
   EXPECT_EQ((*columnsAfter)->types, (*columnsBefore)->types);
+  // The model tree lists the new column under the table, in table order.
+  const auto columnRows = need(wait(engine().children(customer_)), "children of the table");
+  ASSERT_TRUE(columnRows);
+  ASSERT_EQ(columnRows->size(), columns.size());
+  EXPECT_EQ(columnRows->back().key, columns.back().id);
+  EXPECT_EQ(columnRows->back().type, QStringLiteral("DBColumn"));
 
   // A relationship edited as its sheet sends it: the fourteen fields back.
   const auto link = categoryLink();
@@ -140,6 +146,11 @@ TEST_F(RealCoreEdits, EditsRunByTheNativeExecutorShowInEveryQuery) {
   EXPECT_EQ(table->element->type, QStringLiteral("DBTable"));
   ASSERT_EQ(table->element->appearances.size(), 1);
   EXPECT_EQ(table->element->appearances.front().shapeId, created->focus->shapeId);
+  ASSERT_TRUE(table->element->name);
+  const auto found = element(engine(), *table->element->name, QStringLiteral("DBTable"));
+  ASSERT_TRUE(found && found->first) << "find does not see the new table";
+  EXPECT_EQ(found->id, created->focus->nodeId);
+  EXPECT_EQ(found->first->shapeId, created->focus->shapeId);
   for (const auto& d : *created->diagrams)
     if (d.id == diagram_) EXPECT_EQ(d.shapes, 69);
   EXPECT_EQ(created->revision, server_->revision());

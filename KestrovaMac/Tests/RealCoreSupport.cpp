@@ -93,7 +93,7 @@ std::optional<CoreEngine::Applied> Member::remote(const std::string& op, const k
 
 kestrova::Model Member::exported() {
   const auto file = need(CoreTest::wait(engine_.exportVpp()), "exportVpp");
-  return file ? read(*file) : kestrova::Model{};
+  return file ? read(*file) : kestrova::Model();
 }
 
 std::optional<CoreEngine::Found::Element> element(CoreEngine& engine, const QString& name, const QString& type) {

@@ -45,10 +45,6 @@ std::string CoreApi::call(const std::string& method, const std::string& argsJson
       {"markSaved", [](Session& s, const Json&) { return s.markSaved(); }},
       {"editState", [](Session& s, const Json&) { return s.editState(); }},
       {"diagrams", [](Session& s, const Json&) { return s.diagrams(); }},
-      {"opBody",
-       [](Session& s, const Json& a) {
-         return Json::parse(s.opBody(textArg(a, 0), parsedArg(a, 1), textArg(a, 2)));
-       }},
       {"applyAnswer", [](Session& s, const Json& a) { return s.applyAnswer(parsedArg(a, 0)); }},
       {"applyRemote", [](Session& s, const Json& a) { return s.applyRemote(parsedArg(a, 0)); }},
       {"adopt", [](Session& s, const Json& a) { return s.adopt(parsedArg(a, 0)); }},
@@ -67,6 +63,8 @@ std::string CoreApi::call(const std::string& method, const std::string& argsJson
          return s.stepBack(a[0].get<bool>(), a[1].get<long long>(), textArg(a, 2));
        }},
   };
+  // The body is already JSON text: handed on as written, not parsed and written again.
+  if (method == "opBody") return session_.opBody(textArg(args, 0), parsedArg(args, 1), textArg(args, 2));
   const auto it = handlers.find(method);
   if (it != handlers.end()) return it->second(session_, args).dump();
   const auto q = queries().find(method);
