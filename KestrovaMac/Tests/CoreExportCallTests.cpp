@@ -16,50 +16,18 @@ using namespace CoreTest;
 
 namespace {
 
-// A core that answers what a test sets in `answers` (a value, or a function of the arguments) and
-// logs every call with its arguments.
-const char* kStandIn = R"JS(
-var log = [];
-var answers = {};
-function answer(name, args) {
-  log.push([name].concat(Array.prototype.slice.call(args)));
-  var a = answers[name];
-  return typeof a === 'function' ? a.apply(null, args) : a;
-}
-function method(name) { return function () { return answer(name, arguments); }; }
-var KestrovaCore = {
-  init: function () { return Promise.resolve(); },
-  sqlTokens: method('sqlTokens'), sql: method('sql'), openapi: method('openapi'),
-  exporter: { start: method('exporter.start'), next: method('exporter.next') }
-};
-)JS";
-
-class StandInExports : public ::testing::Test {
+class StandInExports : public StandInCore {
 protected:
-  void SetUp() override {
-    bundle_ = std::make_unique<TempBundle>(TempBundle::Files{QByteArray(kStandIn)});
-    auto out = startAt(bundle_->path());
-    ASSERT_TRUE(out.value.has_value()) << (out.failure() ? out.failure()->description().toStdString() : "");
-    engine_ = *out.value;
-  }
-  CoreEngine& engine() { return *engine_; }
-  void answer(const char* name, const QString& expression) {
-    EXPECT_EQ(eval(engine(), QStringLiteral("answers['%1'] = %2; 'ok'").arg(QLatin1String(name), expression)),
-              QStringLiteral("ok"));
-  }
-  nlohmann::json calls() {
-    const QString text = eval(engine(), QStringLiteral("var l = JSON.stringify(log); log = []; l"));
-    return nlohmann::json::parse(text.toStdString());
-  }
+  StandInExports()
+      : StandInCore(standInCore({QStringLiteral("sqlTokens"), QStringLiteral("sql"), QStringLiteral("openapi"),
+                                 QStringLiteral("exporter.start"), QStringLiteral("exporter.next")})) {}
+
   // The exporter's `next` answers these script expressions in turn, the last one from then on.
   void nextAnswers(const QStringList& expressions) {
     answer("exporter.next",
            QStringLiteral("(function () { var all = [%1]; var i = 0; return function () { var a = all[Math.min(i, all.length - 1)]; i += 1; return a; }; })()")
                .arg(expressions.join(u',')));
   }
-
-  std::unique_ptr<TempBundle> bundle_;
-  std::shared_ptr<CoreEngine> engine_;
 };
 
 const ExportPace quick{std::chrono::milliseconds(0), 5};

@@ -22,22 +22,6 @@ using namespace CoreTest;
 
 namespace {
 
-// A core that answers what a test sets in `answers` (a value, or a function of the arguments) and
-// logs every call with its arguments.
-const char* kStandIn = R"JS(
-var log = [];
-var answers = {};
-var pictures = {};
-function answer(name, args) {
-  log.push([name].concat(Array.prototype.slice.call(args)));
-  var a = answers[name];
-  return typeof a === 'function' ? a.apply(null, args) : a;
-}
-var KestrovaCore = { init: function () { return Promise.resolve(); } };
-['scene', 'previewPart', 'file', 'lines', 'lineMenu', 'tools', 'toolHint', 'pickToolEnd', 'createRequest']
-  .forEach(function (name) { KestrovaCore[name] = function () { return answer(name, arguments); }; });
-)JS";
-
 QByteArray gzip(const QByteArray& data) {
   z_stream z{};
   deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
@@ -92,28 +76,13 @@ std::optional<QString> answered(QCoro::Task<std::optional<QString>>&& task) {
   return *out.value;
 }
 
-class StandInScenes : public ::testing::Test {
+class StandInScenes : public StandInCore {
 protected:
-  void SetUp() override {
-    bundle_ = std::make_unique<TempBundle>(TempBundle::Files{QByteArray(kStandIn)});
-    auto out = startAt(bundle_->path());
-    ASSERT_TRUE(out.value.has_value()) << (out.failure() ? out.failure()->description().toStdString() : "");
-    engine_ = *out.value;
-  }
-  CoreEngine& engine() { return *engine_; }
-  // Sets answers[name] to a script expression.
-  void answer(const char* name, const QString& expression) {
-    EXPECT_EQ(eval(engine(), QStringLiteral("answers['%1'] = %2; 'ok'").arg(QLatin1String(name), expression)), QStringLiteral("ok"));
-  }
-  void answerText(const char* name, const QString& text) { answer(name, QString::fromStdString(nlohmann::json(text.toStdString()).dump())); }
-  nlohmann::json calls() {
-    const QString text = eval(engine(), QStringLiteral("var l = JSON.stringify(log); log = []; l"));
-    return nlohmann::json::parse(text.toStdString());
-  }
-
-  std::unique_ptr<TempBundle> bundle_;
-  std::shared_ptr<CoreEngine> engine_;
-  LogCapture log;
+  StandInScenes()
+      : StandInCore(standInCore({QStringLiteral("scene"), QStringLiteral("previewPart"), QStringLiteral("file"),
+                                 QStringLiteral("lines"), QStringLiteral("lineMenu"), QStringLiteral("tools"),
+                                 QStringLiteral("toolHint"), QStringLiteral("pickToolEnd"), QStringLiteral("createRequest")},
+                                QStringLiteral("var pictures = {};\n"))) {}
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "KestrovaServer/Bundle.h"
 
 #include <QCoro/QCoroTask>
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -132,6 +133,63 @@ void stub(CoreEngine& engine, const QString& path, const QString& answer);
 // The arguments that the last stubbed call got, as JSON (typed arrays as {"bytes": [...]},
 // undefined as "<undefined>"); null when no stub was called since the last stub().
 nlohmann::json seen(CoreEngine& engine);
+
+// A core written by the test: `standInCore(methods, groups)` makes a script whose methods (names,
+// or "group.name" for a group's) answer what the test puts in `answers[name]` (a value, or a
+// function of the arguments) and log every call with its arguments.
+inline QByteArray standInCore(const QStringList& methods, const QString& extra = {}) {
+  QString script = QStringLiteral(R"JS(
+var log = [];
+var answers = {};
+function answer(name, args) {
+  log.push([name].concat(Array.prototype.slice.call(args)));
+  var a = answers[name];
+  return typeof a === 'function' ? a.apply(null, args) : a;
+}
+var KestrovaCore = { init: function () { return Promise.resolve(); } };
+%1.forEach(function (name) {
+  var at = name.split('.');
+  var owner = at.length === 2 ? (KestrovaCore[at[0]] = KestrovaCore[at[0]] || {}) : KestrovaCore;
+  owner[at[at.length - 1]] = function () { return answer(name, arguments); };
+});
+)JS");
+  QStringList quoted;
+  for (const QString& m : methods) quoted << QLatin1Char('\'') + m + QLatin1Char('\'');
+  return (script.arg(QLatin1Char('[') + quoted.join(u',') + QLatin1Char(']')) + extra).toUtf8();
+}
+
+// An engine started on a stand-in core, with the helpers that set its answers and read its log.
+class StandInCore : public ::testing::Test {
+protected:
+  explicit StandInCore(QByteArray script) : script_(std::move(script)) {}
+  void SetUp() override {
+    bundle_ = std::make_unique<TempBundle>(TempBundle::Files{script_});
+    auto out = startAt(bundle_->path());
+    ASSERT_TRUE(out.value.has_value()) << (out.failure() ? out.failure()->description().toStdString() : "");
+    engine_ = *out.value;
+  }
+  CoreEngine& engine() { return *engine_; }
+  // Sets answers[name] to a script expression.
+  void answer(const char* name, const QString& expression) {
+    EXPECT_EQ(eval(engine(), QStringLiteral("answers['%1'] = %2; 'ok'").arg(QLatin1String(name), expression)),
+              QStringLiteral("ok"));
+  }
+  void answerText(const char* name, const QString& text) {
+    answer(name, QString::fromStdString(nlohmann::json(text.toStdString()).dump()));
+  }
+  // The calls since the last look, each [name, arguments...].
+  nlohmann::json calls() {
+    const QString text = eval(engine(), QStringLiteral("var l = JSON.stringify(log); log = []; l"));
+    return nlohmann::json::parse(text.toStdString());
+  }
+
+  std::unique_ptr<TempBundle> bundle_;
+  std::shared_ptr<CoreEngine> engine_;
+  LogCapture log;
+
+private:
+  QByteArray script_;
+};
 
 // Whether the outcome's error is of type E.
 template <class E, class T>
