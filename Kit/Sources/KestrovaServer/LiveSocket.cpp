@@ -262,7 +262,21 @@ std::unique_ptr<LiveSocket> LiveSocket::notices(const KestrovaClient& client) {
 LiveSocket::LiveSocket(const KestrovaClient& client, const QString& path, QString channel)
     : core_(std::make_shared<Core>(client.key().toStdString(), std::move(channel), requestFor(client.session(), path))) {}
 
-LiveSocket::~LiveSocket() = default;
+LiveSocket::~LiveSocket() {
+  // A callback may be running on the socket's thread right now, holding the core alive past this
+  // point: wait for it and drop the callbacks on that thread, so that none runs once the owner is
+  // gone. From one of its own callbacks, nothing else runs before that callback returns and the
+  // core goes.
+  if (QThread::currentThread() == core_->thread) return;
+  QMetaObject::invokeMethod(
+      core_->queue,
+      [c = core_.get()] {
+        c->onMessage = nullptr;
+        c->onOpen = nullptr;
+        c->onClose = nullptr;
+      },
+      Qt::BlockingQueuedConnection);
+}
 
 void LiveSocket::setOnMessage(std::function<void(const nlohmann::json&)> handler) {
   Core::post(core_, [handler = std::move(handler)](const std::shared_ptr<Core>& c) mutable { c->onMessage = std::move(handler); });

@@ -9,7 +9,8 @@
 // runs there, one at a time and in order. connect(), send(), close() and the setters may be
 // called from any thread; each posts one work item and returns at once. Callbacks never run on
 // the main thread; users that touch interface state move there themselves. A socket may be
-// destroyed from any thread, its own callbacks included; no callback runs afterwards. Like the
+// destroyed from any thread, its own callbacks included; no callback runs afterwards (so its owner
+// waits for a callback under way: it must not hold anything that callback waits for). Like the
 // rest of Qt's networking it needs the application object to exist.
 #include <QNetworkRequest>
 #include <QString>

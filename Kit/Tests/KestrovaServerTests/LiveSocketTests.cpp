@@ -12,11 +12,13 @@
 #include "TestLoop.h"
 
 #include <QTcpServer>
+#include <QThread>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <ostream>
 
@@ -349,4 +351,24 @@ TEST(LiveSocket, MayBeDroppedFromItsOwnCallback) {
   ASSERT_TRUE(TestLoop::until([&] { return dropped.load(); }));
   ASSERT_TRUE(TestLoop::until([&] { return peer.last().closeCode >= 0; }));
   EXPECT_EQ(peer.last().closeCode, 1000);
+}
+
+TEST(LiveSocket, NoCallbackRunsOnceItIsDestroyed) {
+  LivePeer peer;
+  std::atomic<bool> inside = false;
+  std::atomic<bool> finished = false;
+  auto socket = LiveSocket::live(client(peer.base()), QStringLiteral("p1"), QStringLiteral("m1"));
+  // Slow enough that the socket goes while the callback still runs.
+  socket->setOnMessage([&](const json&) {
+    inside = true;
+    QThread::msleep(300);
+    finished = true;
+  });
+  socket->connect();
+  ASSERT_TRUE(peer.waitConnections(1));
+  peer.send(peer.last(), {{"kind", "welcome"}});
+  ASSERT_TRUE(TestLoop::until([&] { return inside.load(); }));
+  socket.reset();
+  // The callback that was running when its owner let go has ended by the time it got control back.
+  EXPECT_TRUE(finished.load());
 }
