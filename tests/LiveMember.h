@@ -48,9 +48,8 @@ struct LiveMember : ProjectMember {
 
   LiveMember(std::shared_ptr<KestrovaClient> c, QString id, std::string cid)
       : ProjectMember(std::move(c), std::move(id), std::move(cid)) {}
-  ~LiveMember() {
-    if (socket) socket->close();
-  }
+  // The socket goes first: its destruction waits for a callback under way, which uses the rest.
+  ~LiveMember() { socket.reset(); }
 
   void connect() {
     if (socket) socket->close();

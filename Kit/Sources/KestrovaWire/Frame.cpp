@@ -20,7 +20,7 @@ std::string sealFrame(std::string_view key, std::string_view channel, std::strin
 
 std::optional<nlohmann::json> openFrame(std::string_view key, std::string_view channel, std::string_view direction,
                                         std::int64_t sequence, std::string_view frame) {
-  // Invalid UTF-8 in a frame is read as replaced text, never as an error of the parser.
+  // Not throwing: a frame that is not JSON (invalid UTF-8 included) simply does not open.
   const auto outer = nlohmann::json::parse(frame, nullptr, false);
   if (!outer.is_object()) return std::nullopt;
   const auto s = outer.find("s");
