@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 // Runs the event loop until `done` holds or the time is up; answers whether it held.
@@ -34,11 +35,15 @@ struct LiveMember : ProjectMember {
   using Json = kestrova::Json;
 
   std::unique_ptr<LiveSocket> socket;
-  // Everything below the mutex is written by the socket's own thread.
-  std::mutex mutex;
-  std::deque<Json> inbox;
-  std::vector<int> closes;
-  int opens = 0;
+  // What the socket's own thread writes. Its callbacks share it rather than point into the
+  // member: close() returns at once, and a callback already under way may outlive the member.
+  struct Inbox {
+    std::mutex mutex;
+    std::deque<Json> messages;
+    std::vector<int> closes;
+    int opens = 0;
+  };
+  std::shared_ptr<Inbox> box = std::make_shared<Inbox>();
 
   // What the member has read, in arrival order.
   std::vector<Json> welcomes;
@@ -54,17 +59,17 @@ struct LiveMember : ProjectMember {
   void connect() {
     if (socket) socket->close();
     socket = LiveSocket::live(*client, projectId, QString::fromStdString(clientId));
-    socket->setOnMessage([this](const Json& m) {
-      std::lock_guard lock(mutex);
-      inbox.push_back(m);
+    socket->setOnMessage([box = box](const Json& m) {
+      std::lock_guard lock(box->mutex);
+      box->messages.push_back(m);
     });
-    socket->setOnOpen([this] {
-      std::lock_guard lock(mutex);
-      ++opens;
+    socket->setOnOpen([box = box] {
+      std::lock_guard lock(box->mutex);
+      ++box->opens;
     });
-    socket->setOnClose([this](int code) {
-      std::lock_guard lock(mutex);
-      closes.push_back(code);
+    socket->setOnClose([box = box](int code) {
+      std::lock_guard lock(box->mutex);
+      box->closes.push_back(code);
     });
     socket->connect();
   }
@@ -75,16 +80,16 @@ struct LiveMember : ProjectMember {
   }
 
   std::vector<int> closeCodes() {
-    std::lock_guard lock(mutex);
-    return closes;
+    std::lock_guard lock(box->mutex);
+    return box->closes;
   }
 
   // Reads what arrived and applies whatever is due.
   void pump() {
     std::deque<Json> taken;
     {
-      std::lock_guard lock(mutex);
-      taken.swap(inbox);
+      std::lock_guard lock(box->mutex);
+      taken.swap(box->messages);
     }
     for (Json& m : taken) {
       const std::string t = m.value("t", "");

@@ -97,6 +97,11 @@ TEST_F(LiveRoad, ThreeWindowsStayInStepWithTheServer) {
   EXPECT_EQ(last, 10);
 
   ASSERT_TRUE(allAt({&a, &b, &c}, last));
+  // a applied its last revision from the answer; its echo may still be on the way.
+  ASSERT_TRUE(waitUntil([&] {
+    a.pump();
+    return !a.changeRevisions.empty() && a.changeRevisions.back() >= last;
+  }));
   const kestrova::Model onServer = a.serverModel();
   for (LiveMember* m : {&a, &b, &c}) {
     EXPECT_TRUE(m->session.model() == onServer) << m->clientId;

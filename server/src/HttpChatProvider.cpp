@@ -42,6 +42,14 @@ bool isLoopback(const std::string& host) {
   return !ec && address.is_loopback();
 }
 
+// The Host field names the authority as the address does: an IPv6 literal in brackets, and the
+// port unless it is the scheme's own.
+std::string hostField(const ProviderUrl& url) {
+  std::string out = url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host;
+  if (url.port != (url.tls ? "443" : "80")) out += ":" + url.port;
+  return out;
+}
+
 [[noreturn]] void giveUp(const std::string& message) { throw ProviderError(ProviderError::Kind::failed, message); }
 
 // The reason a provider gives in an "error" value: a text, or an object with a text "message".
@@ -232,7 +240,7 @@ ProviderReply HttpChatProvider::ask(const nlohmann::json& ask, const Piece& piec
   if (!model_.empty()) body["model"] = model_;
   if (ask.contains("context")) body["context"] = ask["context"];
   http::request<http::string_body> req{http::verb::post, url_.target, 11};
-  req.set(http::field::host, url_.host);
+  req.set(http::field::host, hostField(url_));
   req.set(http::field::content_type, "application/json");
   req.set(http::field::accept, "application/x-ndjson");
   if (!key_.empty()) req.set(http::field::authorization, "Bearer " + key_);

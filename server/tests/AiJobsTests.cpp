@@ -168,6 +168,7 @@ TEST_F(AiJobsTest, ReplyArrivesInPiecesAndMergesWhole) {
   const auto seen = provider.seen();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].target, "/v1/chat");
+  EXPECT_EQ(seen[0].host, provider.url().substr(7, provider.url().find('/', 7) - 7)); // 127.0.0.1:port
   EXPECT_EQ(seen[0].authorization, std::string("Bearer ") + providerKey);
   EXPECT_EQ(seen[0].body["messages"], ask("주문 테이블을 만들어 줘")["messages"]);
   EXPECT_EQ(seen[0].body["context"], ask("")["context"]);

@@ -38,6 +38,7 @@ public:
   };
   struct Seen {
     std::string target;
+    std::string host;
     std::string authorization;
     nlohmann::json body;
   };
@@ -114,7 +115,8 @@ private:
       {
         std::lock_guard lock(mutex_);
         const nlohmann::json body = nlohmann::json::parse(req.body(), nullptr, false);
-        seen_.push_back({std::string(req.target()), std::string(req[http::field::authorization]), body});
+        seen_.push_back({std::string(req.target()), std::string(req[http::field::host]),
+                         std::string(req[http::field::authorization]), body});
         script = choose_(body);
       }
       std::string head = "HTTP/1.1 " + std::to_string(script.status) +
