@@ -47,10 +47,11 @@ std::string AiJobs::start(const std::string& memberId, nlohmann::json ask) {
     if (running_ >= options_.aiJobs) throw ApiError(429, "AI_BUSY");
     int& mine = runningOf_[memberId];
     if (mine >= options_.aiJobsPerMember) throw ApiError(429, "AI_TOO_MANY_JOBS");
-    ++mine;
-    ++running_;
+    // Made before the counts go up: a failing random source must not keep a place taken.
     job = std::make_shared<AiJob>(Wire::hex(Wire::randomBytes(16)), memberId, now_());
     jobs_.emplace(job->id(), job);
+    ++mine;
+    ++running_;
   }
   // The pool has a thread for every job that may run, so a job never waits for another.
   boost::asio::post(pool_, [this, job, ask = std::move(ask)] { run(job, ask); });

@@ -1,5 +1,6 @@
 #include "SocketSession.h"
 
+#include "ProjectRoutes.h"
 #include "SocketGate.h"
 
 #include "KestrovaWire/Envelope.h"
@@ -87,6 +88,8 @@ public:
       close(CloseCode::refused);
     } else if (channel_ == liveChannel) {
       id = app.hub().joinLive(admission.who, admission.path.projectId, admission.revision, this->shared_from_this());
+      // Rights withdrawn between the admission and the join found no socket to close.
+      if (!mayFollow(app, admission.who.memberId, admission.path.projectId)) close(CloseCode::rightsChanged);
     } else {
       id = app.notices().attach(admission.who, this->shared_from_this());
     }
