@@ -50,21 +50,6 @@ Catalogue catalogueOf(MariaDb& db) {
   return c;
 }
 
-void expectSame(const std::set<std::string>& expected, const std::set<std::string>& actual, const char* what) {
-  std::set<std::string> missing, extra;
-  for (const std::string& e : expected)
-    if (!actual.count(e)) missing.insert(e);
-  for (const std::string& a : actual)
-    if (!expected.count(a)) extra.insert(a);
-  EXPECT_TRUE(missing.empty() && extra.empty()) << what << describe(missing, extra);
-}
-
-struct DdlCase {
-  const char* name;
-  Model model;
-  bool quoteAll;
-};
-
 TEST(MariaDbDdl, RunsAndLeavesTheModelInTheCatalogue) {
   NEED_MARIADB();
   const DdlCase cases[] = {
@@ -80,13 +65,7 @@ TEST(MariaDbDdl, RunsAndLeavesTheModelInTheCatalogue) {
     const auto error = db.run(sqlDocument(schema, "mysql", c.quoteAll, false, "colon"));
     ASSERT_FALSE(error) << *error;
     // MariaDB reports RESTRICT where no action was written.
-    const Catalogue expected = expectedCatalogue(schema, "mysql", c.quoteAll, "RESTRICT");
-    const Catalogue actual = catalogueOf(db);
-    expectSame(expected.tables, actual.tables, "tables");
-    expectSame(expected.columns, actual.columns, "columns");
-    expectSame(expected.primaryKeys, actual.primaryKeys, "primary keys");
-    expectSame(expected.foreignKeys, actual.foreignKeys, "foreign keys");
-    expectSame(expected.views, actual.views, "views");
+    expectCatalogue(expectedCatalogue(schema, "mysql", c.quoteAll, "RESTRICT"), catalogueOf(db));
 
     SqlOptions o;
     o.dialect = "mysql";

@@ -60,29 +60,6 @@ Catalogue catalogueOf(Postgres& db) {
   return c;
 }
 
-void expectSame(const std::set<std::string>& expected, const std::set<std::string>& actual, const char* what) {
-  std::set<std::string> missing, extra;
-  for (const std::string& e : expected)
-    if (!actual.count(e)) missing.insert(e);
-  for (const std::string& a : actual)
-    if (!expected.count(a)) extra.insert(a);
-  EXPECT_TRUE(missing.empty() && extra.empty()) << what << describe(missing, extra);
-}
-
-void expectCatalogue(const Catalogue& expected, const Catalogue& actual) {
-  expectSame(expected.tables, actual.tables, "tables");
-  expectSame(expected.columns, actual.columns, "columns");
-  expectSame(expected.primaryKeys, actual.primaryKeys, "primary keys");
-  expectSame(expected.foreignKeys, actual.foreignKeys, "foreign keys");
-  expectSame(expected.views, actual.views, "views");
-}
-
-struct DdlCase {
-  const char* name;
-  Model model;
-  bool quoteAll;
-};
-
 // The export sheet's and the self-test's DDL of each project, then the drop statements.
 TEST(PostgresDdl, RunsAndLeavesTheModelInTheCatalogue) {
   NEED_POSTGRES();

@@ -2,6 +2,8 @@
 
 #include "SqlDialect.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 using namespace kestrova;
@@ -130,6 +132,27 @@ std::string describe(const std::set<std::string>& missing, const std::set<std::s
   for (const std::string& m : missing) out += "\n  missing: " + m;
   for (const std::string& e : extra) out += "\n  unexpected: " + e;
   return out;
+}
+
+namespace {
+
+void expectSame(const std::set<std::string>& expected, const std::set<std::string>& actual, const char* what) {
+  std::set<std::string> missing, extra;
+  for (const std::string& e : expected)
+    if (!actual.count(e)) missing.insert(e);
+  for (const std::string& a : actual)
+    if (!expected.count(a)) extra.insert(a);
+  EXPECT_TRUE(missing.empty() && extra.empty()) << what << describe(missing, extra);
+}
+
+} // namespace
+
+void expectCatalogue(const Catalogue& expected, const Catalogue& actual) {
+  expectSame(expected.tables, actual.tables, "tables");
+  expectSame(expected.columns, actual.columns, "columns");
+  expectSame(expected.primaryKeys, actual.primaryKeys, "primary keys");
+  expectSame(expected.foreignKeys, actual.foreignKeys, "foreign keys");
+  expectSame(expected.views, actual.views, "views");
 }
 
 } // namespace sqltests

@@ -1,6 +1,7 @@
 #pragma once
 // What the database tests compare and how they take generated SQL apart: the catalogue a model
 // should leave behind, statements split out of a script, colon binds turned into $n.
+#include "Model.h"
 #include "SqlGenerator.h"
 
 #include <map>
@@ -43,5 +44,16 @@ std::string numberedBinds(const std::string& statement, std::vector<std::string>
 std::vector<const kestrova::SqlTable*> parentsFirst(const kestrova::SqlSchema& schema);
 
 std::string describe(const std::set<std::string>& missing, const std::set<std::string>& extra);
+
+// A failure of the running test for every fact of the expected catalogue that the database does not
+// report, and every one it reports beyond them.
+void expectCatalogue(const Catalogue& expected, const Catalogue& actual);
+
+// One project whose DDL a database runs.
+struct DdlCase {
+  const char* name;
+  kestrova::Model model;
+  bool quoteAll;
+};
 
 } // namespace sqltests
