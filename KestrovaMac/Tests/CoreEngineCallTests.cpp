@@ -7,18 +7,7 @@ using namespace CoreTest;
 
 namespace {
 
-class CoreEngineCalls : public ::testing::Test {
-protected:
-  void SetUp() override {
-    auto out = startAt(fixture(QStringLiteral("fake-core")));
-    ASSERT_TRUE(out.value.has_value()) << (out.failure() ? out.failure()->description().toStdString() : "");
-    engine_ = *out.value;
-  }
-
-  CoreEngine& engine() { return *engine_; }
-  std::shared_ptr<CoreEngine> engine_;
-  LogCapture log;
-};
+using CoreEngineCalls = FakeCore;
 
 QString utf8(const std::optional<QByteArray>& bytes) { return bytes ? QString::fromUtf8(*bytes) : QStringLiteral("<none>"); }
 

@@ -11,18 +11,9 @@ using namespace CoreTest;
 
 namespace {
 
-class CoreEngineEdits : public ::testing::Test {
+class CoreEngineEdits : public FakeCore {
 protected:
-  void SetUp() override {
-    auto out = startAt(fixture(QStringLiteral("fake-core")));
-    ASSERT_TRUE(out.value.has_value());
-    engine_ = *out.value;
-  }
-  CoreEngine& engine() { return *engine_; }
   std::string client() const { return engine_->clientId().toStdString(); }
-
-  std::shared_ptr<CoreEngine> engine_;
-  LogCapture log;
 };
 
 const char* const kState = R"({"canUndo": true, "canRedo": false, "undo": "이동", "dirty": true, "edits": 1})";

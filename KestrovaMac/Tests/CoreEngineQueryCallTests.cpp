@@ -8,23 +8,14 @@ using namespace CoreTest;
 
 namespace {
 
-class CoreEngineQueries : public ::testing::Test {
+class CoreEngineQueries : public FakeCore {
 protected:
-  void SetUp() override {
-    auto out = startAt(fixture(QStringLiteral("fake-core")));
-    ASSERT_TRUE(out.value.has_value());
-    engine_ = *out.value;
-  }
-  CoreEngine& engine() { return *engine_; }
   void answer(const char* method, const QString& expression) {
     stub(engine(), QStringLiteral("KestrovaCore.") + QLatin1String(method), expression);
   }
   void answerJson(const char* method, const char* json) {
     answer(method, QStringLiteral("JSON.stringify(%1)").arg(QLatin1String(json)));
   }
-
-  std::shared_ptr<CoreEngine> engine_;
-  LogCapture log;
 };
 
 const QString kThrows = QStringLiteral("(function () { throw new Error('boom'); })()");

@@ -17,18 +17,13 @@ const QString unitsHelper = QStringLiteral(
     "function units(s) { var a = []; for (var i = 0; i < s.length; i++) a.push(s.charCodeAt(i).toString(16)); return a.join(); }\n"
     "function hex(b) { return Array.prototype.map.call(b, function (x) { return x.toString(16); }).join(); }\n");
 
-class CorePrelude : public ::testing::Test {
+class CorePrelude : public FakeCore {
 protected:
   void SetUp() override {
-    auto out = startAt(fixture(QStringLiteral("fake-core")));
-    ASSERT_TRUE(out.value.has_value());
-    engine_ = *out.value;
-    eval(*engine_, unitsHelper);
+    FakeCore::SetUp();
+    if (engine_) eval(*engine_, unitsHelper);
   }
   QString run(const QString& script) { return eval(*engine_, script); }
-
-  std::shared_ptr<CoreEngine> engine_;
-  LogCapture log;
 };
 
 struct ScriptCase {

@@ -134,6 +134,20 @@ void stub(CoreEngine& engine, const QString& path, const QString& answer);
 // undefined as "<undefined>"); null when no stub was called since the last stub().
 nlohmann::json seen(CoreEngine& engine);
 
+// An engine started on the fake core of the fixtures, with its log captured.
+class FakeCore : public ::testing::Test {
+protected:
+  void SetUp() override {
+    auto out = startAt(fixture(QStringLiteral("fake-core")));
+    ASSERT_TRUE(out.value.has_value()) << (out.failure() ? out.failure()->description().toStdString() : "");
+    engine_ = *out.value;
+  }
+  CoreEngine& engine() { return *engine_; }
+
+  std::shared_ptr<CoreEngine> engine_;
+  LogCapture log;
+};
+
 // A core written by the test: `standInCore(methods, groups)` makes a script whose methods (names,
 // or "group.name" for a group's) answer what the test puts in `answers[name]` (a value, or a
 // function of the arguments) and log every call with its arguments.

@@ -82,15 +82,14 @@ void SceneDrawer::box(const Laid& l, int owner) {
   }
 }
 
+void SceneDrawer::title(Pt at, const std::string& text, const Ink& k, int owner) {
+  out_.text(at, text, kTitleSize).bold().anchor("middle").baseline("central").fill(k.text).owner(owner);
+}
+
 void SceneDrawer::table(const Laid& l, const Ink& k, int owner) {
   const Box& f = l.frame;
   banded(f, kBand, k, owner);
-  out_.text({f.x + f.w / 2, f.y + kBand / 2}, l.title, kTitleSize)
-      .bold()
-      .anchor("middle")
-      .baseline("central")
-      .fill(k.text)
-      .owner(owner);
+  title({f.x + f.w / 2, f.y + kBand / 2}, l.title, k, owner);
   // Marks keep their contrast whichever body colour the table has.
   const bool lightBody = luminance(k.fill) > 0.5;
   const Rgba pk = lightBody ? rgb(0xB7791F) : rgb(0xE0B050);
@@ -116,12 +115,7 @@ void SceneDrawer::table(const Laid& l, const Ink& k, int owner) {
 void SceneDrawer::view(const Laid& l, const Ink& k, int owner) {
   const Box& f = l.frame;
   banded(f, kBand, k, owner);
-  out_.text({f.x + f.w / 2, f.y + kBand / 2}, l.title, kTitleSize)
-      .bold()
-      .anchor("middle")
-      .baseline("central")
-      .fill(k.text)
-      .owner(owner);
+  title({f.x + f.w / 2, f.y + kBand / 2}, l.title, k, owner);
   for (size_t i = 0; i < l.first.size(); ++i)
     out_.text({f.x + kPad, f.y + kBand + 8 + 14 * static_cast<double>(i) + 7}, l.first[i], 10)
         .baseline("central")
@@ -161,7 +155,7 @@ void SceneDrawer::classBox(const Laid& l, const Ink& k, int owner) {
     out_.text({f.x + f.w / 2, f.y + 12}, l.subtitle, 10).italic().anchor("middle").baseline("central").fill(k.muted).owner(owner);
     y = f.y + 12 + (band - 12) / 2;
   }
-  out_.text({f.x + f.w / 2, y}, l.title, kTitleSize).bold().anchor("middle").baseline("central").fill(k.text).owner(owner);
+  title({f.x + f.w / 2, y}, l.title, k, owner);
   const auto section = [](size_t n) { return n ? 8 + kLineStep * static_cast<double>(n) : 12; };
   double top = f.y + band;
   for (size_t i = 0; i < l.first.size(); ++i)
@@ -193,7 +187,7 @@ void SceneDrawer::c4(const Laid& l, const Ink& k, int owner) {
   }
   const double cx = f.x + f.w / 2;
   double y = top + 12 + 9;
-  out_.text({cx, y}, l.title, kTitleSize).bold().anchor("middle").baseline("central").fill(k.text).owner(owner);
+  title({cx, y}, l.title, k, owner);
   y += 9 + 7;
   out_.text({cx, y}, l.subtitle, 10).anchor("middle").baseline("central").fill(k.muted).owner(owner);
   y += 7 + 6;

@@ -29,6 +29,8 @@ private:
   void other(const Laid& l, const Ink& k, int owner);
   // A box with a title band: body, band, band line (the outline comes last, over them).
   void banded(const Box& f, double band, const Ink& k, int owner);
+  // A box's name: bold, centred on `at`.
+  void title(Pt at, const std::string& text, const Ink& k, int owner);
 
   SceneWriter& out_;
   const Palette& palette_;
