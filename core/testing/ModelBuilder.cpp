@@ -142,4 +142,21 @@ std::vector<uint8_t> projectBytes(const Model& model) {
   return db.bytes();
 }
 
+std::string elementNamed(const Model& m, const std::string& type, const std::string& name) {
+  for (const auto& [id, e] : m.elements.rows())
+    if (text(e, "type") == type && text(e, "name") == name) return id;
+  return {};
+}
+
+std::string shapeOf(const Model& m, const std::string& element) {
+  const auto& ids = m.shapes.with("element", element);
+  return ids.empty() ? "" : *ids.begin();
+}
+
+std::string erDiagram(const Model& m) {
+  for (const auto& [id, d] : m.diagrams.rows())
+    if (text(d, "type") == "ERDiagram") return id;
+  return {};
+}
+
 } // namespace kestrova

@@ -63,4 +63,9 @@ private:
 // The project file's bytes of any model.
 std::vector<uint8_t> projectBytes(const Model& model);
 
+// Lookups the tests name things by; each answers "" when there is no such record.
+std::string elementNamed(const Model& m, const std::string& type, const std::string& name);
+std::string shapeOf(const Model& m, const std::string& element); // the element's first shape
+std::string erDiagram(const Model& m);                           // the first ER diagram
+
 } // namespace kestrova

@@ -50,23 +50,6 @@ struct Member {
 
 const Json* find(const Model& m, TableId t, const std::string& id) { return m.table(t).find(id); }
 
-std::string elementNamed(const Model& m, const std::string& type, const std::string& name) {
-  for (const auto& [id, e] : m.elements.rows())
-    if (text(e, "type") == type && text(e, "name") == name) return id;
-  return {};
-}
-
-std::string shapeOf(const Model& m, const std::string& element) {
-  const auto& ids = m.shapes.with("element", element);
-  return ids.empty() ? "" : *ids.begin();
-}
-
-std::string erDiagram(const Model& m) {
-  for (const auto& [id, d] : m.diagrams.rows())
-    if (text(d, "type") == "ERDiagram") return id;
-  return {};
-}
-
 struct Fixture {
   Model model = sampleProject();
   std::vector<uint8_t> bytes = projectBytes(model);

@@ -22,23 +22,6 @@ using scenetest::shapeNamed;
 
 namespace {
 
-std::string elementNamed(const Model& m, const std::string& type, const std::string& name) {
-  for (const auto& [id, e] : m.elements.rows())
-    if (text(e, "type") == type && text(e, "name") == name) return id;
-  return {};
-}
-
-std::string shapeOf(const Model& m, const std::string& element) {
-  const auto& ids = m.shapes.with("element", element);
-  return ids.empty() ? "" : *ids.begin();
-}
-
-std::string erDiagram(const Model& m) {
-  for (const auto& [id, d] : m.diagrams.rows())
-    if (text(d, "type") == "ERDiagram") return id;
-  return {};
-}
-
 // A session on its own copy of a project whose edits go through a server in miniature.
 struct Window {
   EditServer server;

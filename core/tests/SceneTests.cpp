@@ -31,17 +31,6 @@ std::string diagramOfType(const Model& m, const std::string& type) {
   return {};
 }
 
-std::string elementNamed(const Model& m, const std::string& type, const std::string& name) {
-  for (const auto& [id, e] : m.elements.rows())
-    if (text(e, "type") == type && text(e, "name") == name) return id;
-  return {};
-}
-
-std::string shapeOf(const Model& m, const std::string& element) {
-  const auto& ids = m.shapes.with("element", element);
-  return ids.empty() ? "" : *ids.begin();
-}
-
 struct Extent {
   double left, right, top, bottom;
 };

@@ -209,12 +209,6 @@ nlohmann::json dataOf(const Sealed& reply, const std::string& what) {
   return env.data;
 }
 
-std::string erDiagramOf(const kestrova::Model& m) {
-  for (const auto& [id, d] : m.diagrams.rows())
-    if (kestrova::text(d, "type") == "ERDiagram") return id;
-  return {};
-}
-
 std::vector<std::string> shapesOf(const kestrova::Model& m, const std::string& diagram) {
   const auto& ids = m.shapes.with("diagram", diagram);
   std::vector<std::string> boxes;
@@ -236,7 +230,7 @@ double opsPerSecond(int port, const SessionKeys& keys) {
   kestrova::Session session;
   kestrova::NativeSqlDb db(std::vector<uint8_t>(file.body.begin(), file.body.end()));
   session.open(db, "bench.vpp");
-  const std::string diagram = erDiagramOf(session.model());
+  const std::string diagram = kestrova::erDiagram(session.model());
   const std::vector<std::string> boxes = shapesOf(session.model(), diagram);
   const auto start = std::chrono::steady_clock::now();
   const auto end = start + std::chrono::seconds(5);
@@ -269,7 +263,7 @@ double openMs(const fs::path& data) {
     kestrova::Session session;
     kestrova::NativeSqlDb db(std::vector<uint8_t>(project.snapshot.begin(), project.snapshot.end()));
     session.open(db, "open.vpp");
-    const std::string diagram = erDiagramOf(model);
+    const std::string diagram = kestrova::erDiagram(model);
     const std::vector<std::string> boxes = shapesOf(model, diagram);
     // Moves do not depend on what came before, so the bodies need no answers applied here.
     for (int i = 0; i < 5000; ++i) {
@@ -347,7 +341,7 @@ std::vector<double> liveFanout(int port, const SessionKeys& keys) {
   kestrova::Session session;
   kestrova::NativeSqlDb db(std::vector<uint8_t>(bytes.begin(), bytes.end()));
   session.open(db, "live.vpp");
-  const std::string diagram = erDiagramOf(session.model());
+  const std::string diagram = kestrova::erDiagram(session.model());
   const std::vector<std::string> boxes = shapesOf(session.model(), diagram);
 
   std::vector<std::unique_ptr<LiveReader>> sockets;

@@ -196,19 +196,3 @@ struct Editor {
   }
 };
 
-inline std::string elementNamed(const kestrova::Model& m, const std::string& type, const std::string& name) {
-  for (const auto& [id, e] : m.elements.rows())
-    if (kestrova::text(e, "type") == type && kestrova::text(e, "name") == name) return id;
-  return {};
-}
-
-inline std::string shapeOf(const kestrova::Model& m, const std::string& element) {
-  const auto& ids = m.shapes.with("element", element);
-  return ids.empty() ? "" : *ids.begin();
-}
-
-inline std::string erDiagram(const kestrova::Model& m) {
-  for (const auto& [id, d] : m.diagrams.rows())
-    if (kestrova::text(d, "type") == "ERDiagram") return id;
-  return {};
-}
