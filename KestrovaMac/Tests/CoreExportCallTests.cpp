@@ -158,21 +158,7 @@ TEST_F(StandInExports, ExportFailuresAndTheLimitOfPolls) {
 
 namespace {
 
-class RealCoreExports : public ::testing::Test {
-protected:
-  void SetUp() override {
-    engine_ = RealCore::start();
-    ASSERT_TRUE(engine_);
-    const auto opened = RealCore::need(wait(engine_->open(RealCore::sampleFile(), QStringLiteral("shop.vpp"))), "open");
-    ASSERT_TRUE(opened);
-    for (const auto& d : opened->diagrams)
-      if (d.type == QStringLiteral("ERDiagram")) er_ = d;
-  }
-  CoreEngine& engine() { return *engine_; }
-
-  std::shared_ptr<CoreEngine> engine_;
-  CoreEngine::DiagramInfo er_;
-};
+using RealCoreExports = RealCore::SampleOpen;
 
 // The names of the tables placed on the diagram, from the model itself.
 std::set<QString> tablesOn(const kestrova::Model& model, const QString& diagram) {

@@ -315,24 +315,7 @@ TEST_F(StandInScenes, HintsEndsAndCreateRequests) {
 
 namespace {
 
-// The real core on the sample project.
-class RealCoreScenes : public ::testing::Test {
-protected:
-  void SetUp() override {
-    engine_ = RealCore::start();
-    ASSERT_TRUE(engine_);
-    const auto opened = RealCore::need(wait(engine_->open(RealCore::sampleFile(), QStringLiteral("shop.vpp"))), "open");
-    ASSERT_TRUE(opened);
-    diagrams_ = opened->diagrams;
-    for (const auto& d : diagrams_)
-      if (d.type == QStringLiteral("ERDiagram")) er_ = d.id;
-  }
-  CoreEngine& engine() { return *engine_; }
-
-  std::shared_ptr<CoreEngine> engine_;
-  QList<CoreEngine::DiagramInfo> diagrams_;
-  QString er_;
-};
+using RealCoreScenes = RealCore::SampleOpen;
 
 const SceneShape* shapeWithLabel(const PreparedScene& scene, const QString& label, const QString& type) {
   for (const SceneShape& s : scene.shapes)
@@ -391,7 +374,7 @@ TEST_F(RealCoreScenes, EveryDiagramOfTheSampleIsDrawnPreparedAndRenderedInBothAp
       keep(*png, d.type + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
     }
   }
-  const auto scene = RealCore::need(wait(engine().scene(er_, false, {})), "scene");
+  const auto scene = RealCore::need(wait(engine().scene(er_.id, false, {})), "scene");
   ASSERT_TRUE(scene);
   EXPECT_NE(shapeWithLabel(**scene, QStringLiteral("customer"), QStringLiteral("DBTable")), nullptr);
   EXPECT_NE(shapeWithLabel(**scene, QStringLiteral("fk_customer"), QStringLiteral("DBForeignKey")), nullptr);
@@ -399,12 +382,12 @@ TEST_F(RealCoreScenes, EveryDiagramOfTheSampleIsDrawnPreparedAndRenderedInBothAp
 }
 
 TEST_F(RealCoreScenes, APreviewShowsTheMovedTableAndItsLinesAndLeavesTheModel) {
-  const auto before = RealCore::need(wait(engine().scene(er_, false, {})), "scene");
+  const auto before = RealCore::need(wait(engine().scene(er_.id, false, {})), "scene");
   ASSERT_TRUE(before);
   const SceneShape* customer = shapeWithLabel(**before, QStringLiteral("customer"), QStringLiteral("DBTable"));
   ASSERT_NE(customer, nullptr);
   const auto preview = RealCore::need(
-      wait(engine().preview(er_, QStringLiteral("move"), {nlohmann::json::array({customer->id.toStdString()}), {25, 40}}, false, {})),
+      wait(engine().preview(er_.id, QStringLiteral("move"), {nlohmann::json::array({customer->id.toStdString()}), {25, 40}}, false, {})),
       "preview");
   ASSERT_TRUE(preview);
   EXPECT_TRUE((*preview)->hide.contains(customer->id));
@@ -414,11 +397,11 @@ TEST_F(RealCoreScenes, APreviewShowsTheMovedTableAndItsLinesAndLeavesTheModel) {
   ASSERT_NE(moved, nullptr);
   EXPECT_EQ(moved->frame, customer->frame.translated(25, 40));
 
-  const auto after = RealCore::need(wait(engine().scene(er_, false, {})), "scene");
+  const auto after = RealCore::need(wait(engine().scene(er_.id, false, {})), "scene");
   ASSERT_TRUE(after);
   EXPECT_EQ(shapeWithLabel(**after, QStringLiteral("customer"), QStringLiteral("DBTable"))->frame, customer->frame);
 
-  const auto refused = wait(engine().preview(er_, QStringLiteral("move"), {}, false, {}));
+  const auto refused = wait(engine().preview(er_.id, QStringLiteral("move"), {}, false, {}));
   ASSERT_TRUE(refused.failure().has_value());
   EXPECT_EQ(refused.failure()->kind(), CoreEngine::Failure::Script);
 }
@@ -426,9 +409,9 @@ TEST_F(RealCoreScenes, APreviewShowsTheMovedTableAndItsLinesAndLeavesTheModel) {
 TEST_F(RealCoreScenes, LinesTheLineMenuAndItsProposalsCommit) {
   kestrova::EditServer server(RealCore::read(RealCore::sampleFile()));
   RealCore::Member member(engine(), server);
-  const auto scene = RealCore::need(wait(engine().scene(er_, false, {})), "scene");
+  const auto scene = RealCore::need(wait(engine().scene(er_.id, false, {})), "scene");
   ASSERT_TRUE(scene);
-  const auto lines = RealCore::need(wait(engine().lines(er_)), "lines");
+  const auto lines = RealCore::need(wait(engine().lines(er_.id)), "lines");
   ASSERT_TRUE(lines);
   int connectors = 0;
   for (const SceneShape& s : (*scene)->shapes) {
@@ -444,25 +427,25 @@ TEST_F(RealCoreScenes, LinesTheLineMenuAndItsProposalsCommit) {
 
   const SceneShape* fk = shapeWithLabel(**scene, QStringLiteral("fk_customer"), QStringLiteral("DBForeignKey"));
   ASSERT_NE(fk, nullptr);
-  const auto menu = engine().lineMenuNow(er_, fk->id, std::nullopt);
+  const auto menu = engine().lineMenuNow(er_.id, fk->id, std::nullopt);
   ASSERT_TRUE(menu.has_value());
   EXPECT_EQ(menu->bends, 0);
   ASSERT_TRUE(menu->elbow.has_value());
   nlohmann::json points = nlohmann::json::array();
   for (const auto& p : *menu->elbow) points.push_back({p[0], p[1]});
-  ASSERT_TRUE(member.edit(QStringLiteral("bends"), {er_.toStdString(), fk->id.toStdString(), points, "elbow"}));
-  const auto bent = engine().lineMenuNow(er_, fk->id, 1);
+  ASSERT_TRUE(member.edit(QStringLiteral("bends"), {er_.id.toStdString(), fk->id.toStdString(), points, "elbow"}));
+  const auto bent = engine().lineMenuNow(er_.id, fk->id, 1);
   ASSERT_TRUE(bent.has_value());
   EXPECT_EQ(bent->bends, menu->elbow->size() - 2);
   EXPECT_TRUE(bent->straighten.has_value());
   EXPECT_TRUE(bent->deleteBend.has_value());
-  EXPECT_FALSE(engine().lineMenuNow(er_, QStringLiteral("no-such-line"), std::nullopt).has_value());
+  EXPECT_FALSE(engine().lineMenuNow(er_.id, QStringLiteral("no-such-line"), std::nullopt).has_value());
 }
 
 TEST_F(RealCoreScenes, ThePaletteMakesTablesAndRelationships) {
   kestrova::EditServer server(RealCore::read(RealCore::sampleFile()));
   RealCore::Member member(engine(), server);
-  const auto tools = RealCore::need(wait(engine().tools(er_)), "tools");
+  const auto tools = RealCore::need(wait(engine().tools(er_.id)), "tools");
   ASSERT_TRUE(tools);
   QStringList ids;
   for (const auto& t : *tools) {
@@ -472,28 +455,28 @@ TEST_F(RealCoreScenes, ThePaletteMakesTablesAndRelationships) {
   }
   EXPECT_EQ(ids, QStringList({"table", "view", "one-many", "one-one", "many-one", "many-many", "note"}));
 
-  const auto hint = wait(engine().toolHint(er_, QStringLiteral("one-many"), std::nullopt));
+  const auto hint = wait(engine().toolHint(er_.id, QStringLiteral("one-many"), std::nullopt));
   ASSERT_TRUE(hint.value && *hint.value);
-  const auto scene = RealCore::need(wait(engine().scene(er_, false, {})), "scene");
+  const auto scene = RealCore::need(wait(engine().scene(er_.id, false, {})), "scene");
   const SceneShape* cart = shapeWithLabel(**scene, QStringLiteral("cart"), QStringLiteral("DBTable"));
   const SceneShape* note = shapeWithLabel(**scene, QStringLiteral("주문과 결제 흐름의 핵심 테이블입니다."), QStringLiteral("NOTE"));
   ASSERT_TRUE(cart && note);
-  EXPECT_EQ(answered(engine().pickToolEnd(er_, QStringLiteral("one-many"), std::nullopt, cart->id)), cart->id);
-  EXPECT_EQ(answered(engine().pickToolEnd(er_, QStringLiteral("one-many"), cart->id, note->id)), std::nullopt);
+  EXPECT_EQ(answered(engine().pickToolEnd(er_.id, QStringLiteral("one-many"), std::nullopt, cart->id)), cart->id);
+  EXPECT_EQ(answered(engine().pickToolEnd(er_.id, QStringLiteral("one-many"), cart->id, note->id)), std::nullopt);
 
-  const auto table = RealCore::need(wait(engine().createRequest(er_, {{"kind", "table"}, {"at", {900.0, 1400.0}}})), "createRequest");
+  const auto table = RealCore::need(wait(engine().createRequest(er_.id, {{"kind", "table"}, {"at", {900.0, 1400.0}}})), "createRequest");
   ASSERT_TRUE(table && *table);
   const auto created = member.edit(QString::fromStdString((**table)[0].get<std::string>()),
                                    CoreEngine::EditArgs((**table).begin() + 1, (**table).end()));
   ASSERT_TRUE(created && created->focus);
   const auto link = RealCore::need(
-      wait(engine().createRequest(er_, {{"kind", "one-many"}, {"from", cart->id.toStdString()}, {"to", created->focus->shapeId.toStdString()}})),
+      wait(engine().createRequest(er_.id, {{"kind", "one-many"}, {"from", cart->id.toStdString()}, {"to", created->focus->shapeId.toStdString()}})),
       "createRequest");
   ASSERT_TRUE(link && *link);
   const auto linked = member.edit(QString::fromStdString((**link)[0].get<std::string>()), CoreEngine::EditArgs((**link).begin() + 1, (**link).end()));
   ASSERT_TRUE(linked && linked->focus);
 
-  const auto redrawn = RealCore::need(wait(engine().scene(er_, false, {})), "scene");
+  const auto redrawn = RealCore::need(wait(engine().scene(er_.id, false, {})), "scene");
   ASSERT_TRUE(redrawn);
   bool table1 = false, line = false;
   for (const SceneShape& s : (*redrawn)->shapes) {

@@ -85,4 +85,23 @@ std::optional<CoreEngine::Found::Element> element(CoreEngine& engine, const QStr
 // The text of the displayed property `key`, or none.
 std::optional<QString> prop(const QList<CoreEngine::Inspected::Value>& props, const QString& key);
 
+// The real core with the sample project open; `er_` is its ER diagram.
+class SampleOpen : public ::testing::Test {
+protected:
+  void SetUp() override {
+    engine_ = start();
+    ASSERT_TRUE(engine_);
+    const auto opened = need(CoreTest::wait(engine_->open(sampleFile(), QStringLiteral("shop.vpp"))), "open");
+    ASSERT_TRUE(opened);
+    diagrams_ = opened->diagrams;
+    for (const auto& d : diagrams_)
+      if (d.type == QStringLiteral("ERDiagram")) er_ = d;
+  }
+  CoreEngine& engine() { return *engine_; }
+
+  std::shared_ptr<CoreEngine> engine_;
+  QList<CoreEngine::DiagramInfo> diagrams_;
+  CoreEngine::DiagramInfo er_;
+};
+
 } // namespace RealCore
