@@ -3,6 +3,12 @@
 find_program(EMCMAKE emcmake REQUIRED)
 find_program(NODE node REQUIRED)
 
+# emcc runs its clang through ccache when there is one (EM_COMPILER_WRAPPER), as the native build does.
+set(CORE_WASM_ENV NODE_PATH=/usr/share/nodejs)
+if(CCACHE)
+  list(APPEND CORE_WASM_ENV EM_COMPILER_WRAPPER=${CCACHE})
+endif()
+
 set(CORE_WASM_DIR ${CMAKE_BINARY_DIR}/core-wasm)
 set(CORE_DIR ${CMAKE_BINARY_DIR}/Core)
 file(GLOB_RECURSE CORE_WASM_INPUTS CONFIGURE_DEPENDS
@@ -12,10 +18,10 @@ file(GLOB_RECURSE CORE_JS_INPUTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/js/s
 
 add_custom_command(
   OUTPUT ${CORE_WASM_DIR}/kestrova_core.js ${CORE_WASM_DIR}/kestrova_core.wasm
-  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+  COMMAND ${CMAKE_COMMAND} -E env ${CORE_WASM_ENV}
           ${EMCMAKE} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR}/core -B ${CORE_WASM_DIR} -G Ninja
           -DCMAKE_BUILD_TYPE=Release > ${CMAKE_BINARY_DIR}/core-wasm-configure.log
-  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${CMAKE_COMMAND} --build ${CORE_WASM_DIR}
+  COMMAND ${CMAKE_COMMAND} -E env ${CORE_WASM_ENV} ${CMAKE_COMMAND} --build ${CORE_WASM_DIR}
   DEPENDS ${CORE_WASM_INPUTS} ${CMAKE_SOURCE_DIR}/core/CMakeLists.txt
   COMMENT "Building the WebAssembly core"
   VERBATIM)

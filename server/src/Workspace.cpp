@@ -7,6 +7,7 @@
 
 #include "CoreError.h"
 #include "Executor.h"
+#include "JsonDepth.h"
 #include "NativeSql.h"
 #include "ProjectFile.h"
 #include "Rows.h"
@@ -100,32 +101,8 @@ void Workspace::fill(const std::string& projectId, Entry& entry) {
 
 std::int64_t Workspace::load(const std::string& projectId) { return acquire(projectId)->revision; }
 
-namespace {
-
-// Nesting deeper than any edit needs is refused before anything walks it recursively.
-bool shallow(std::string_view text, int limit) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
-
-} // namespace
-
 json Workspace::edit(const std::string& projectId, const std::string& memberId, const std::string& bodyText, bool step) {
-  if (!shallow(bodyText, 64)) throw ApiError(400, "BAD_JSON");
+  if (!kestrova::jsonDepthWithin(bodyText)) throw ApiError(400, "BAD_JSON");
   json body = json::parse(bodyText, nullptr, false);
   if (body.is_discarded() || !body.is_object()) throw ApiError(400, "BAD_JSON");
   const bool isStep = body.contains("op") && body["op"] == "$rows";
