@@ -1,8 +1,8 @@
 // kestrova: the application. For now it runs the headless self-test when asked
 // (kestrova -coreCheck FILE ...), or opens a project file in the modelling core and prints what it
 // holds (kestrova -vpp FILE).
-#include "CoreCheck.h"
-#include "ProjectReport.h"
+#include "Bridge/CoreCheck.h"
+#include "Bridge/ProjectReport.h"
 
 #include <QGuiApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the figures of kestrova-bench share: timing, printing, and the generated project they
 // measure (1,000 tables on one ER diagram).
-#include "CoreEngine.h"
+#include "Bridge/CoreEngine.h"
 #include "Model.h"
 
 #include <QCoro/QCoroTask>

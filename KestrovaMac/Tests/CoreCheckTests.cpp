@@ -1,6 +1,6 @@
 // The headless self-test: its rules against a stand-in core written here (every line and count,
 // each way a run fails), its switches, and the built application run on the real sample project.
-#include "CoreCheck.h"
+#include "Bridge/CoreCheck.h"
 #include "CoreTestSupport.h"
 #include "RealCoreSupport.h"
 

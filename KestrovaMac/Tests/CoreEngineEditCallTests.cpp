@@ -1,7 +1,7 @@
 // The edit operations against the fake core: what crosses to the core and how its answers are
 // taken, including the null and undefined answers and the arguments the writer refuses.
 #include "CoreTestSupport.h"
-#include "JSONWriter.h"
+#include "Bridge/JSONWriter.h"
 
 #include <gtest/gtest.h>
 

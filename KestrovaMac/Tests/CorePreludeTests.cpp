@@ -2,7 +2,7 @@
 // callbacks under them.
 #include "CoreTestSupport.h"
 
-#include "TextMeasure.h"
+#include "Bridge/TextMeasure.h"
 
 #include <gtest/gtest.h>
 

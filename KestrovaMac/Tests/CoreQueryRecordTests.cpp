@@ -1,7 +1,7 @@
 // Decoding of the inspection, tree, find, column, relationship and delete-plan answers: what is
 // required, what may be missing or null, and how the values compare and hash.
-#include "CoreEngine.h"
-#include "JSONWriter.h"
+#include "Bridge/CoreEngine.h"
+#include "Bridge/JSONWriter.h"
 
 #include <gtest/gtest.h>
 

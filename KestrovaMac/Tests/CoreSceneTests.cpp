@@ -1,7 +1,7 @@
 // Scenes, previews, pictures, lines and the palette through the bridge: the bridge's rules against
 // a stand-in core written here, and the real core's drawings of the sample project prepared and
 // rendered by the real renderer.
-#include "JSONWriter.h"
+#include "Bridge/JSONWriter.h"
 #include "RealCoreSupport.h"
 
 #include "KestrovaRender/PreparedScene.h"

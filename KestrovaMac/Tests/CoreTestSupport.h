@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the core bridge tests: awaiting tasks that may throw, fixture bundles, and a
 // capture of the "[core]" log.
-#include "CoreEngine.h"
+#include "Bridge/CoreEngine.h"
 
 #include "KestrovaServer/Bundle.h"
 

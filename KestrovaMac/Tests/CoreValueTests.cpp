@@ -1,8 +1,8 @@
 // The bridge's plain parts: JSON repair, gzip, JSON values, records, the text measure's rules and
 // the worker queue.
-#include "CoreEngine.h"
-#include "CoreQueue.h"
-#include "TextMeasure.h"
+#include "Bridge/CoreEngine.h"
+#include "Bridge/CoreQueue.h"
+#include "Bridge/TextMeasure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ProjectReport.h"
 
 #include "CoreEngine.h"
-#include "LaunchSwitches.h"
+#include "App/LaunchSwitches.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
