@@ -104,6 +104,11 @@ SqlDialect makePostgres() {
   d.typeColumn = 0;
   d.stringsNeedLength = false;
   d.textIndexPrefix = 0;
+  d.lobKeys = d.lobIndexes = true;
+  d.manyCounting = true;
+  d.countingNeedsIndex = false;
+  d.countingNullable = true;
+  d.booleanType = true;
   return d;
 }
 
@@ -132,6 +137,14 @@ SqlDialect makeOracle() {
   d.typeColumn = 1;
   d.stringsNeedLength = true;
   d.textIndexPrefix = 0;
+  // No LOB in a key or an index at all, one identity column per table, and identity columns
+  // are never null.
+  d.lobKeys = d.lobIndexes = false;
+  d.manyCounting = false;
+  d.countingNeedsIndex = false;
+  d.countingNullable = false;
+  d.booleanType = false; // before 23
+  d.nearTypes = {10};    // TIME → TIMESTAMP
   return d;
 }
 
@@ -161,6 +174,15 @@ SqlDialect makeMysql() {
   d.stringsNeedLength = true;
   d.autoIncrement = " AUTO_INCREMENT";
   d.textIndexPrefix = 255;
+  // InnoDB keys long text only by a prefix, and no foreign key takes one; one AUTO_INCREMENT
+  // column per table, leading an index, never null.
+  d.lobKeys = false;
+  d.lobIndexes = true;
+  d.manyCounting = false;
+  d.countingNeedsIndex = true;
+  d.countingNullable = false;
+  d.booleanType = true;
+  d.nearTypes = {12, 13}; // no time zone in DATETIME, no INTERVAL
   return d;
 }
 
@@ -402,10 +424,11 @@ const std::map<int, TypeRow>& typeTable() {
 } // namespace
 
 std::string columnTypeText(const SqlDialect& d, int code, std::optional<long long> length,
-                           std::optional<long long> scale, bool keyColumn) {
+                           std::optional<long long> scale, bool counting) {
+  if (countingType(code) && !counting) code = referenceType(code);
   const auto row = typeTable().find(code);
   // A column without a known type: a text column that every dialect can also index.
-  if (row == typeTable().end()) return columnTypeText(d, kVarchar, 255, std::nullopt, keyColumn);
+  if (row == typeTable().end()) return columnTypeText(d, kVarchar, 255, std::nullopt, false);
   const char* const spellings[] = {row->second.postgres, row->second.oracle, row->second.mysql};
   std::string pattern = spellings[d.typeColumn];
   const DataType* type = dataType(code);
@@ -422,7 +445,7 @@ std::string columnTypeText(const SqlDialect& d, int code, std::optional<long lon
     }
     pattern.replace(mark, 1, args);
   }
-  if (keyColumn && countingType(code)) pattern += d.autoIncrement;
+  if (counting && countingType(code)) pattern += d.autoIncrement;
   return pattern;
 }
 
@@ -438,14 +461,23 @@ bool textualType(int code) {
 
 bool countingType(int code) { return code == 22 || code == 23; }
 
-bool needsIndexPrefix(const SqlDialect& d, int code) {
-  if (!d.textIndexPrefix) return false;
+namespace {
+
+bool binaryLob(int code) { return code == 17 || code == 18 || code == 35; }
+
+} // namespace
+
+bool lobType(int code) {
   switch (code) {
-  case 15: case 16: case 17: case 18: case 20: case 21: case 31: case 32: case 35:
+  case 15: case 16: case 20: case 21: case 31: case 32:
     return true;
   default:
-    return false;
+    return binaryLob(code);
   }
 }
+
+ColumnType keyableType(int code) { return {binaryLob(code) ? 33 : kVarchar, 255, std::nullopt}; }
+
+bool needsIndexPrefix(const SqlDialect& d, int code) { return d.textIndexPrefix && lobType(code); }
 
 } // namespace kestrova

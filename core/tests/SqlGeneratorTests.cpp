@@ -82,11 +82,14 @@ TEST(SqlGenerator, OracleDdlFollowsOraclesRules) {
         {"inline COMMENT", std::regex("COMMENT '")},
         {"E'' strings", std::regex("E'")},
     };
-    // Quoted names are checked separately: a forbidden word may be a name.
+    // Quoted names are checked separately: a forbidden word may be a name. The generator's
+    // comment lines are no SQL.
     std::string outsideNames;
     bool inName = false;
-    for (char c : all) {
-      if (c == '"') inName = !inName;
+    for (size_t i = 0; i < all.size(); ++i) {
+      const char c = all[i];
+      if (!inName && (i == 0 || all[i - 1] == '\n') && all.compare(i, 3, "-- ") == 0) i = all.find('\n', i);
+      else if (c == '"') inName = !inName;
       else if (!inName) outsideNames += c;
     }
     for (const Rule& r : forbidden) EXPECT_FALSE(std::regex_search(outsideNames, r.pattern)) << r.what;
@@ -106,11 +109,17 @@ TEST(SqlGenerator, OracleDdlFollowsOraclesRules) {
   }
 }
 
-// The text with quoted names and string literals taken out: what the database reads as SQL.
-std::string outsideQuotes(const std::string& text, char quote) {
+// The text with quoted names, string literals and the generator's comment lines (a line that
+// starts with "-- ", counted in `comments`) taken out: what the database reads as SQL.
+std::string outsideQuotes(const std::string& text, char quote, size_t* comments = nullptr) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    if ((i == 0 || text[i - 1] == '\n') && text.compare(i, 3, "-- ") == 0) {
+      i = std::min(text.find('\n', i), text.size());
+      if (comments) ++*comments;
+      continue;
+    }
     if (c != quote && c != '\'') {
       out += c;
       continue;
@@ -143,12 +152,15 @@ TEST(SqlGenerator, HostileNamesStayInsideTheirQuotes) {
           EXPECT_NE(texts.create.find(sqlName(d, c.name, quoteAll)), std::string::npos) << c.name;
       }
       for (const std::string& text : {texts.create, texts.drop, texts.select + texts.insert + texts.update + texts.remove}) {
-        const std::string sql = outsideQuotes(text, d.quote);
+        size_t comments = 0;
+        const std::string sql = outsideQuotes(text, d.quote, &comments);
         EXPECT_EQ(sql.find("victim; --"), std::string::npos) << dialect << "\n" << sql;
         EXPECT_EQ(sql.find("--"), std::string::npos) << dialect << "\n" << sql;
-        // The colouring agrees: no comment starts anywhere.
+        // The colouring agrees: no comment starts anywhere but the generator's own lines.
         const std::vector<int32_t> tokens = sqlTokens(text);
-        for (size_t i = 0; i + 2 < tokens.size(); i += 3) EXPECT_NE(tokens[i + 2], kSqlComment) << dialect;
+        size_t coloured = 0;
+        for (size_t i = 0; i + 2 < tokens.size(); i += 3) coloured += tokens[i + 2] == kSqlComment;
+        EXPECT_EQ(coloured, comments) << dialect;
       }
     }
   }
