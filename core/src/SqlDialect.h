@@ -17,6 +17,7 @@ struct SqlDialect {
   NameFold fold;
   size_t maxNameBytes;     // longest name in UTF-8 bytes (0: counted in characters, see maxNameChars)
   size_t maxNameChars;     // longest name in characters (0: counted in bytes)
+  size_t maxFileNameBytes; // longest table name as spelled in its file's name (0: no such limit)
   bool leadingUnderscore;  // an unquoted name may start with "_"
   const std::set<std::string>* reserved; // upper case
   // Foreign-key actions the dialect can write after ON DELETE and ON UPDATE; others are left out
@@ -67,7 +68,8 @@ std::string storedName(const SqlDialect& d, const std::string& name, bool quoteA
 std::string nameText(const SqlDialect& d, const std::string& name);
 
 // Cuts `name` to the dialect's longest name, keeping it distinct with a short hash of the whole.
-std::string fitName(const SqlDialect& d, const std::string& name);
+// A `fileName` (a table's or a view's) also fits the file the database keeps it in.
+std::string fitName(const SqlDialect& d, const std::string& name, bool fileName = false);
 
 // A string literal: quotes doubled, backslashes escaped where they escape, NUL dropped, cut to
 // `maxBytes` (0: no cut) at a character boundary.

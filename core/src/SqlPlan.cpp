@@ -28,16 +28,16 @@ class NameScope {
 public:
   NameScope(const SqlDialect& d, bool quoteAll) : d_(d), quoteAll_(quoteAll) {}
   void reserve(const std::string& raw) { used_.insert(key(raw)); }
-  bool fits(const std::string& raw) const { return fitName(d_, nameText(d_, raw)) == nameText(d_, raw); }
-  // A name of the user's, kept as it is when it fits (it was reserved), else fitted.
-  std::string fitted(const std::string& raw) {
-    if (fits(raw)) return raw;
-    return made(raw);
+  // `file`: a table's or a view's name, which also names a file in some databases.
+  bool fits(const std::string& raw, bool file = false) const {
+    return fitName(d_, nameText(d_, raw), file) == nameText(d_, raw);
   }
-  // A name the generator makes up: fitted and distinct from every name of the scope.
-  std::string made(const std::string& base) {
-    std::string candidate = fitName(d_, nameText(d_, base));
-    for (int n = 2; used_.count(key(candidate)); ++n) candidate = fitName(d_, nameText(d_, base + "_" + std::to_string(n)));
+  // A name the generator makes up (or one of the user's that does not fit): fitted and distinct
+  // from every name of the scope.
+  std::string made(const std::string& base, bool file = false) {
+    std::string candidate = fitName(d_, nameText(d_, base), file);
+    for (int n = 2; used_.count(key(candidate)); ++n)
+      candidate = fitName(d_, nameText(d_, base + "_" + std::to_string(n)), file);
     used_.insert(key(candidate));
     return candidate;
   }
@@ -70,10 +70,10 @@ public:
     plan_.tables.resize(schema_.tables.size());
     for (size_t i = 0; i < schema_.tables.size(); ++i) {
       plan_.tables[i].model = &schema_.tables[i];
-      plan_.tables[i].name = userName(schema_.tables[i].name, schema_.tables[i].id, "", schema_.tables[i].name);
+      plan_.tables[i].name = userName(schema_.tables[i].name, schema_.tables[i].id, "", schema_.tables[i].name, true);
     }
-    for (const SqlView& v : schema_.views) plan_.views.push_back(userName(v.name, "", "", v.name));
-    for (const SqlSequence& s : schema_.sequences) plan_.sequences.push_back(userName(s.name, "", "", s.name));
+    for (const SqlView& v : schema_.views) plan_.views.push_back(userName(v.name, "", "", v.name, true));
+    for (const SqlSequence& s : schema_.sequences) plan_.sequences.push_back(userName(s.name, "", "", s.name, false));
     for (PlannedTable& t : plan_.tables) planTable(t);
     std::map<std::string, int> uses;
     for (const SqlForeignKey& fk : schema_.foreignKeys) ++uses[lowerAscii(fk.name)];
@@ -89,22 +89,25 @@ private:
 
   // A table's, view's or sequence's name: kept when it fits, else fitted and said so.
   std::string userName(const std::string& raw, const std::string& table, const std::string& column,
-                       const std::string& shown) {
-    if (names_.fits(raw)) return raw;
-    const std::string fitted = names_.fitted(raw);
-    note(SqlChange::Name, table, column, L("{0}: {1}의 이름 한도를 넘어 {2}(으)로 줄였습니다", {shown, d_.label, fitted}));
+                       const std::string& shown, bool file) {
+    if (names_.fits(raw, file)) return raw;
+    const std::string fitted = names_.made(raw, file);
+    note(SqlChange::Name, table, column, cutNote(shown, fitted));
     return fitted;
   }
 
   // A name the generator makes up, or the user's own for a constraint or an index (said when cut).
+  // `index` and `foreignKey` tell whose name it is.
   std::string madeName(const std::string& typed, const std::string& made, const std::string& table,
-                       const std::string& foreignKey, const std::string& shown) {
+                       const std::string& index, const std::string& foreignKey, const std::string& shown) {
     if (blank(typed)) return names_.made(made);
     const std::string fitted = names_.made(typed);
-    if (!names_.fits(typed))
-      note(SqlChange::Name, table, "", L("{0}: {1}의 이름 한도를 넘어 {2}(으)로 줄였습니다", {shown, d_.label, fitted}),
-           foreignKey);
+    if (!names_.fits(typed)) note(SqlChange::Name, table, index, cutNote(shown, fitted), foreignKey);
     return fitted;
+  }
+
+  std::string cutNote(const std::string& shown, const std::string& fitted) const {
+    return L("{0}: {1}의 이름 한도를 넘어 {2}(으)로 줄였습니다", {shown, d_.label, fitted});
   }
 
   void planColumn(const SqlTable& t, const SqlColumn& c, PlannedColumn& p) {
@@ -207,8 +210,8 @@ private:
       PlannedColumn& p = pt.columns[i];
       p.name = c.name;
       if (!columns.fits(c.name)) {
-        p.name = columns.fitted(c.name);
-        note(SqlChange::Name, t.id, c.id, L("{0}: {1}의 이름 한도를 넘어 {2}(으)로 줄였습니다", {t.name + "." + c.name, d_.label, p.name}));
+        p.name = columns.made(c.name);
+        note(SqlChange::Name, t.id, c.id, cutNote(t.name + "." + c.name, p.name));
       }
       planColumn(t, c, p);
     }
@@ -231,7 +234,7 @@ private:
       const std::string prefix = index.kind == "index" ? "ix_" : "uq_";
       PlannedIndex p;
       p.kind = index.kind;
-      p.name = madeName(index.name, prefix + t.name + "_" + index.columns.front(), t.id, "", t.name + " " + index.name);
+      p.name = madeName(index.name, prefix + t.name + "_" + index.columns.front(), t.id, index.id, "", t.name + " " + index.name);
       for (const std::string& name : index.columns) {
         const PlannedColumn* c = pt.column(name);
         p.columns.push_back(c ? c->name : name);
@@ -251,17 +254,23 @@ private:
   // fitted the same way.
   std::string columnName(const PlannedTable* t, const std::string& name) const {
     if (const PlannedColumn* c = t ? t->column(name) : nullptr) return c->name;
-    return fitName(d_, nameText(d_, name)) == nameText(d_, name) ? name : fitName(d_, nameText(d_, name));
+    return outsideName(name, false);
   }
 
-  void planAction(PlannedForeignKey& p, std::string& action, const char* clause, const std::set<std::string>& allowed,
+  std::string outsideName(const std::string& name, bool file) const {
+    const std::string fitted = fitName(d_, nameText(d_, name), file);
+    return fitted == nameText(d_, name) ? name : fitted;
+  }
+
+  void planAction(PlannedForeignKey& p, std::string& action, SqlChange change, const std::set<std::string>& allowed,
                   const PlannedTable* child, const std::string& shown) {
+    const char* clause = change == SqlChange::OnDelete ? "ON DELETE" : "ON UPDATE";
     if (action.empty()) return;
     const SqlForeignKey& fk = *p.model;
     if (action == "SET NULL")
       for (const std::string& name : fk.childColumns)
         if (const PlannedColumn* c = child ? child->column(name) : nullptr; c && !c->nullable) {
-          note(SqlChange::Action, fk.child, "",
+          note(change, fk.child, "",
                L("{0}: NOT NULL 열 {1}에는 {2} SET NULL을 쓸 수 없어 뺐습니다", {shown, name, clause}), fk.id);
           action.clear();
           return;
@@ -270,7 +279,7 @@ private:
     // Without the clause the database refuses changes that would break the reference, which is
     // what NO ACTION and RESTRICT ask for.
     if (action != "NO ACTION" && action != "RESTRICT")
-      note(SqlChange::Action, fk.child, "",
+      note(change, fk.child, "",
            L("{0}: {1}에는 {2} {3}이(가) 없어 뺐습니다", {shown, d_.label, clause, action}), fk.id);
     action.clear();
   }
@@ -285,15 +294,15 @@ private:
     const std::string shown = blank(fk.name) ? fk.childName + " → " + fk.parentName : fk.name;
     const bool shared = !blank(fk.name) && uses.at(lowerAscii(fk.name)) > 1;
     p.name = madeName(shared ? fk.childName + "_" + fk.name : fk.name, "fk_" + fk.childName + "_" + fk.parentName,
-                      fk.child, fk.id, shown);
+                      fk.child, "", fk.id, shown);
     p.child = child ? child->name : fk.childName;
-    p.parent = parent ? parent->name : columnName(nullptr, fk.parentName);
+    p.parent = parent ? parent->name : outsideName(fk.parentName, true);
     for (const std::string& c : fk.childColumns) p.childColumns.push_back(columnName(child, c));
     for (const std::string& c : fk.parentColumns) p.parentColumns.push_back(columnName(parent, c));
     p.onDelete = fk.onDelete;
     p.onUpdate = fk.onUpdate;
-    planAction(p, p.onDelete, "ON DELETE", d_.onDelete, child, shown);
-    planAction(p, p.onUpdate, "ON UPDATE", d_.onUpdate, child, shown);
+    planAction(p, p.onDelete, SqlChange::OnDelete, d_.onDelete, child, shown);
+    planAction(p, p.onUpdate, SqlChange::OnUpdate, d_.onUpdate, child, shown);
     return p;
   }
 

@@ -19,13 +19,14 @@ enum class SqlChange {
   Nullable, // NOT NULL although the model allows NULL
   Default,  // the default left out or written otherwise
   Index,    // an index the database needs was added
-  Action,   // a foreign-key action left out
+  OnDelete, // a foreign-key action left out
+  OnUpdate,
 };
 
 struct SqlNote {
   SqlChange change;
   std::string table;      // the model's table id
-  std::string column;     // the model's column id; empty for the table itself
+  std::string column;     // the model's column (or index) id; empty for the table itself
   std::string foreignKey; // the relationship's id, for its name and actions
   std::string text;       // the comment's text
 };

@@ -42,5 +42,7 @@ struct CrudStatements {
   std::string select, insert, update, remove; // empty when the table has none of that kind
 };
 CrudStatements crudStatements(const PlannedTable& table, const SqlWriter& w);
+// The bind names of a table's columns (the model's names), in column order.
+std::vector<std::string> bindNames(const std::vector<std::string>& columns);
 
 } // namespace kestrova
