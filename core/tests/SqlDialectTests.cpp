@@ -203,6 +203,13 @@ TEST(SqlDialect, LongMadeNamesAreCutAndStayDistinct) {
   size_t chars = 0;
   for (char c : fitted) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   EXPECT_EQ(chars, 64u);
+  // A table's name also names its file, where each Hangul syllable takes five bytes.
+  const std::string table = hangul.substr(0, 51 * 3);
+  EXPECT_EQ(fitName(my, table), table);
+  const std::string file = fitName(my, table, true);
+  EXPECT_NE(file, table);
+  EXPECT_EQ(file.rfind(hangul.substr(0, 48 * 3), 0), 0u) << file; // 48 × 5 + the 9 of the hash ≤ 250
+  EXPECT_EQ(fitName(sqlDialect("postgresql"), "short", true), "short");
 }
 
 TEST(SqlDialect, DelimiterEscapes) {
