@@ -197,7 +197,7 @@ std::vector<const SqlTable*> childrenFirst(const SqlSchema& schema) {
 std::string createStatements(const SqlSchema& schema, const SqlPlan& plan, const SqlWriter& w) {
   const bool formatted = w.options().formatted;
   const std::string gap = formatted ? "\n" : "";
-  std::string out;
+  std::string out = plan.comments(""); // views' and sequences' names
   if (w.dialect().sequences)
     for (size_t i = 0; i < schema.sequences.size(); ++i) out += sequence(plan.sequences[i], schema.sequences[i], w);
   if (!out.empty()) out += gap;

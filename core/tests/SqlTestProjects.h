@@ -11,6 +11,18 @@
 
 namespace kestrova::sqltest {
 
+inline ColumnSpec col(const std::string& name, int type, std::optional<long long> length = {}, bool pk = false,
+                      bool nullable = true, std::optional<long long> scale = {}) {
+  ColumnSpec c;
+  c.name = name;
+  c.type = type;
+  c.length = length;
+  c.scale = scale;
+  c.pk = pk;
+  c.nullable = nullable;
+  return c;
+}
+
 // Names every dialect has to quote (reserved words, mixed case, spaces, Korean, quote
 // characters, text that would end a statement), with relationships of every action, indexes,
 // comments and defaults. A table "victim" must still exist after the DDL has run.
@@ -18,15 +30,6 @@ inline Model hostileNamesProject() {
   ModelBuilder b("Names");
   const std::string root = b.model("names");
   const std::string diagram = b.diagram("ERDiagram", "names", root);
-  auto col = [](const std::string& name, int type, std::optional<long long> length, bool pk, bool nullable) {
-    ColumnSpec c;
-    c.name = name;
-    c.type = type;
-    c.length = length;
-    c.pk = pk;
-    c.nullable = nullable;
-    return c;
-  };
   const std::string victim = b.table(root, "victim", {col("id", 23, {}, true, false)}); // counts by itself
   const std::string order = b.table(root, "order",
                                     {col("select", 1, {}, true, false), col("group", 27, 20, false, false),
@@ -164,18 +167,6 @@ struct FaultProject {
 
 namespace fault {
 
-inline ColumnSpec col(const std::string& name, int type, bool pk = false, bool nullable = true,
-                      std::optional<long long> length = {}, std::optional<long long> scale = {}) {
-  ColumnSpec c;
-  c.name = name;
-  c.type = type;
-  c.pk = pk;
-  c.nullable = nullable;
-  c.length = length;
-  c.scale = scale;
-  return c;
-}
-
 inline void set(ModelBuilder& b, const std::string& id, const Json& fields) {
   Json record = *b.built().elements.find(id);
   for (const auto& [k, v] : fields.items()) record[k] = v;
@@ -191,10 +182,10 @@ inline std::string columnNamed(ModelBuilder& b, const std::string& table, const 
 // Keys that count (SERIAL, BIGSERIAL) referenced by other tables; the relationship copies the
 // counting type into the child, as models made before the fix hold it.
 inline void countingKeysReferenced(ModelBuilder& b, const std::string& root, FaultNames& n) {
-  const std::string serial = b.table(root, n.table("serial_parent"), {col(n.column("id"), 22, true, false), col(n.column("name"), 27, false, true, 20)});
-  const std::string big = b.table(root, n.table("bigserial_parent"), {col(n.column("id"), 23, true, false)});
-  const std::string child = b.table(root, n.table("serial_child"), {col(n.column("id"), 1, true, false)});
-  const std::string identifying = b.table(root, n.table("serial_identified"), {col(n.column("n"), 2, true, false)});
+  const std::string serial = b.table(root, n.table("serial_parent"), {col(n.column("id"), 22, {}, true, false), col(n.column("name"), 27, 20, false, true)});
+  const std::string big = b.table(root, n.table("bigserial_parent"), {col(n.column("id"), 23, {}, true, false)});
+  const std::string child = b.table(root, n.table("serial_child"), {col(n.column("id"), 1, {}, true, false)});
+  const std::string identifying = b.table(root, n.table("serial_identified"), {col(n.column("n"), 2, {}, true, false)});
   b.foreignKey(serial, child);
   b.foreignKey(big, child);
   b.foreignKey(serial, identifying, true);
@@ -202,9 +193,9 @@ inline void countingKeysReferenced(ModelBuilder& b, const std::string& root, Fau
 
 // Long text and binary keys, referenced, and a long text column in an index.
 inline void lobKeys(ModelBuilder& b, const std::string& root, FaultNames& n) {
-  const std::string text = b.table(root, n.table("text_parent"), {col(n.column("code"), 15, true, false), col(n.column("body"), 15)});
-  const std::string blob = b.table(root, n.table("blob_parent"), {col(n.column("id"), 17, true, false)});
-  const std::string child = b.table(root, n.table("lob_child"), {col(n.column("id"), 1, true, false)});
+  const std::string text = b.table(root, n.table("text_parent"), {col(n.column("code"), 15, {}, true, false), col(n.column("body"), 15, {}, false, true)});
+  const std::string blob = b.table(root, n.table("blob_parent"), {col(n.column("id"), 17, {}, true, false)});
+  const std::string child = b.table(root, n.table("lob_child"), {col(n.column("id"), 1, {}, true, false)});
   b.foreignKey(text, child);
   b.foreignKey(blob, child);
   b.element("DBIndex", text, "", {{"kind", "index"}, {"columns", Json::array({b.columnsOf(text)[1]})}});
@@ -213,9 +204,9 @@ inline void lobKeys(ModelBuilder& b, const std::string& root, FaultNames& n) {
 // A two-column key referenced through a mapping stored in the other order.
 inline void compositeKeys(ModelBuilder& b, const std::string& root, FaultNames& n) {
   const std::string parent = b.table(root, n.table("composite_parent"),
-                                     {col(n.column("region"), 27, true, false, 10), col(n.column("number"), 2, true, false),
-                                      col(n.column("name"), 27, false, true, 20)});
-  const std::string child = b.table(root, n.table("composite_child"), {col(n.column("id"), 1, true, false)});
+                                     {col(n.column("region"), 27, 10, true, false), col(n.column("number"), 2, {}, true, false),
+                                      col(n.column("name"), 27, 20, false, true)});
+  const std::string child = b.table(root, n.table("composite_child"), {col(n.column("id"), 1, {}, true, false)});
   const std::string fk = b.foreignKey(parent, child);
   Json mapping = b.built().elements.find(fk)->at("mapping");
   std::reverse(mapping.begin(), mapping.end());
@@ -229,33 +220,34 @@ inline void longNames(ModelBuilder& b, const std::string& root, FaultNames& n) {
   std::string korean;
   for (int i = 0; i < 22; ++i) korean += "주문";
   const std::string a = b.table(root, n.table(prefix + "first_table"),
-                                {col(n.column("id"), 1, true, false), col(prefix + "first_column", 27, false, true, 10),
-                                 col(prefix + "second_column", 27, false, true, 10)});
-  const std::string c = b.table(root, n.table(prefix + "second_table"), {col(n.column("id"), 1, true, false)});
-  const std::string k = b.table(root, n.table(korean + " 고객 테이블"), {col(korean + " 번호", 1, true, false)});
+                                {col(n.column("id"), 1, {}, true, false), col(prefix + "first_column", 27, 10, false, true),
+                                 col(prefix + "second_column", 27, 10, false, true)});
+  const std::string c = b.table(root, n.table(prefix + "second_table"), {col(n.column("id"), 1, {}, true, false)});
+  const std::string k = b.table(root, n.table(korean + " 고객 테이블"), {col(korean + " 번호", 1, {}, true, false)});
   b.foreignKey(a, c);
   b.foreignKey(k, c);
+  b.view(root, prefix + "view_of_everything", "SELECT 1 AS one");
   b.element("DBIndex", a, prefix + "index_on_the_first_column", {{"kind", "index"}, {"columns", Json::array({b.columnsOf(a)[1]})}});
 }
 
 inline void scaleWithoutPrecision(ModelBuilder& b, const std::string& root, FaultNames& n) {
-  b.table(root, n.table("prices"), {col(n.column("id"), 1, true, false), col(n.column("amount"), 4, false, true, {}, 2),
-                                    col(n.column("rate"), 5, false, true, {}, 3)});
+  b.table(root, n.table("prices"), {col(n.column("id"), 1, {}, true, false), col(n.column("amount"), 4, {}, false, true, 2),
+                                    col(n.column("rate"), 5, {}, false, true, 3)});
 }
 
 // Counting columns that are not a key of their own: the second column of a key, a nullable
 // column beside the key, and a second counting column.
 inline void countingBesideTheKey(ModelBuilder& b, const std::string& root, FaultNames& n) {
-  b.table(root, n.table("counted_pair"), {col(n.column("a"), 2, true, false), col(n.column("seq"), 22, true, false)});
-  b.table(root, n.table("counted_extra"), {col(n.column("id"), 1, true, false), col(n.column("seq"), 22, false, true)});
-  b.table(root, n.table("two_counters"), {col(n.column("id"), 23, true, false), col(n.column("seq"), 22, false, false)});
+  b.table(root, n.table("counted_pair"), {col(n.column("a"), 2, {}, true, false), col(n.column("seq"), 22, {}, true, false)});
+  b.table(root, n.table("counted_extra"), {col(n.column("id"), 1, {}, true, false), col(n.column("seq"), 22, {}, false, true)});
+  b.table(root, n.table("two_counters"), {col(n.column("id"), 23, {}, true, false), col(n.column("seq"), 22, {}, false, false)});
 }
 
 // SET NULL on a column that must not be null (on delete and on update), beside one that may.
 inline void setNullOnNotNull(ModelBuilder& b, const std::string& root, FaultNames& n) {
-  const std::string parent = b.table(root, n.table("null_parent"), {col(n.column("id"), 1, true, false)});
-  const std::string other = b.table(root, n.table("null_other"), {col(n.column("id"), 1, true, false)});
-  const std::string child = b.table(root, n.table("null_child"), {col(n.column("id"), 1, true, false)});
+  const std::string parent = b.table(root, n.table("null_parent"), {col(n.column("id"), 1, {}, true, false)});
+  const std::string other = b.table(root, n.table("null_other"), {col(n.column("id"), 1, {}, true, false)});
+  const std::string child = b.table(root, n.table("null_child"), {col(n.column("id"), 1, {}, true, false)});
   set(b, b.foreignKey(parent, child), {{"onDelete", "SET NULL"}, {"onUpdate", "SET NULL"}});
   const std::string fine = b.foreignKey(other, child);
   set(b, fine, {{"onDelete", "SET NULL"}, {"onUpdate", "CASCADE"}});
@@ -263,7 +255,7 @@ inline void setNullOnNotNull(ModelBuilder& b, const std::string& root, FaultName
 }
 
 inline void defaultOnCounting(ModelBuilder& b, const std::string& root, FaultNames& n) {
-  const std::string t = b.table(root, n.table("counted_default"), {col(n.column("id"), 22, true, false), col(n.column("n"), 2)});
+  const std::string t = b.table(root, n.table("counted_default"), {col(n.column("id"), 22, {}, true, false), col(n.column("n"), 2, {}, false, true)});
   set(b, b.columnsOf(t)[0], {{"default", "1"}});
   set(b, b.columnsOf(t)[1], {{"default", "42"}});
 }
@@ -271,10 +263,10 @@ inline void defaultOnCounting(ModelBuilder& b, const std::string& root, FaultNam
 // What a database writes otherwise: a time zone MySQL cannot keep, a column without a type,
 // ON UPDATE that Oracle lacks, SET DEFAULT that MySQL lacks, a boolean default Oracle cannot hold.
 inline void silentChanges(ModelBuilder& b, const std::string& root, FaultNames& n) {
-  const std::string parent = b.table(root, n.table("plain_parent"), {col(n.column("id"), 1, true, false)});
+  const std::string parent = b.table(root, n.table("plain_parent"), {col(n.column("id"), 1, {}, true, false)});
   const std::string t = b.table(root, n.table("changed"),
-                                {col(n.column("id"), 1, true, false), col(n.column("at"), 12), col(n.column("untyped"), 0),
-                                 col(n.column("flag"), 8)});
+                                {col(n.column("id"), 1, {}, true, false), col(n.column("at"), 12, {}, false, true), col(n.column("untyped"), 0, {}, false, true),
+                                 col(n.column("flag"), 8, {}, false, true)});
   set(b, b.columnsOf(t)[3], {{"default", "true"}});
   const std::string fk = b.foreignKey(parent, t);
   set(b, fk, {{"onDelete", "SET DEFAULT"}, {"onUpdate", "CASCADE"}});

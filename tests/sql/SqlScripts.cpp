@@ -107,7 +107,9 @@ Catalogue expectedCatalogue(const SqlSchema& schema, const SqlPlan& plan, const 
                            std::to_string(i + 1) + "|" + tableNames[fk.parent] + "|" +
                            columnNames[{fk.parent, fk.parentColumns[i]}] + "|" + onUpdate + "|" + onDelete);
   }
-  for (size_t i = 0; i < schema.views.size(); ++i) c.views.insert(stored(schema.views[i].name));
+  // Views' (and sequences') notes name no table.
+  for (size_t i = 0; i < schema.views.size(); ++i)
+    c.views.insert(stored(noted(SqlChange::Name, "", "", "") ? plan.views[i] : schema.views[i].name));
   return c;
 }
 
