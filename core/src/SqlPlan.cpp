@@ -239,6 +239,11 @@ private:
         const PlannedColumn* c = pt.column(name);
         p.columns.push_back(c ? c->name : name);
         p.prefixes.push_back(c && needsIndexPrefix(d_, c->type.code) ? d_.textIndexPrefix : 0);
+        // A unique index over a prefix holds only the prefix unique.
+        if (p.prefixes.back() && index.kind != "index")
+          note(SqlChange::Index, t.id, c->model->id,
+               L("{0}: {1}은(는) 긴 문자열의 앞 {2}자만으로 고유 인덱스를 만듭니다",
+                 {t.name + "." + name, d_.label, std::to_string(d_.textIndexPrefix)}));
       }
       pt.indexes.push_back(std::move(p));
     }

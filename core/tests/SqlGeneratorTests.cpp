@@ -479,6 +479,7 @@ TEST(SqlGenerator, FaultModelsAreWrittenAsEachDialectTakesThem) {
       {"long text and binary keys", "mysql", "code VARCHAR(255) NOT NULL", "code TEXT"},
       {"long text and binary keys", "mysql", "CREATE INDEX ix_text_parent_body ON text_parent (body(255))", nullptr},
       {"long text and binary keys", "oracle", "body VARCHAR2(255)", "CLOB"},
+      {"long text and binary keys", "mysql", "UNIQUE INDEX uq_text_parent_summary ON text_parent (summary(255))", nullptr},
       {"composite keys", "mysql", "FOREIGN KEY (composite_parent_region, composite_parent_number)", nullptr},
       {"scale without precision", "mysql", "amount DECIMAL(38,2)", nullptr},
       {"scale without precision", "postgresql", "rate NUMERIC(38,3)", nullptr},

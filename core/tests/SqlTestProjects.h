@@ -191,14 +191,16 @@ inline void countingKeysReferenced(ModelBuilder& b, const std::string& root, Fau
   b.foreignKey(serial, identifying, true);
 }
 
-// Long text and binary keys, referenced, and a long text column in an index.
+// Long text and binary keys, referenced, and long text columns in an index and a unique one.
 inline void lobKeys(ModelBuilder& b, const std::string& root, FaultNames& n) {
   const std::string text = b.table(root, n.table("text_parent"), {col(n.column("code"), 15, {}, true, false), col(n.column("body"), 15, {}, false, true)});
   const std::string blob = b.table(root, n.table("blob_parent"), {col(n.column("id"), 17, {}, true, false)});
   const std::string child = b.table(root, n.table("lob_child"), {col(n.column("id"), 1, {}, true, false)});
   b.foreignKey(text, child);
   b.foreignKey(blob, child);
+  b.column(text, col(n.column("summary"), 15));
   b.element("DBIndex", text, "", {{"kind", "index"}, {"columns", Json::array({b.columnsOf(text)[1]})}});
+  b.element("DBIndex", text, "", {{"kind", "unique"}, {"columns", Json::array({b.columnsOf(text)[2]})}});
 }
 
 // A two-column key referenced through a mapping stored in the other order.
