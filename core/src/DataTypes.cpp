@@ -56,6 +56,12 @@ std::vector<int> dialectTypes(const std::string& dialect) {
   return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 27, 15, 18, 19, 20, 21, 22, 23};
 }
 
+int referenceType(int code) {
+  if (code == 22) return 2;
+  if (code == 23) return 1;
+  return code;
+}
+
 std::string typeText(int code, std::optional<long long> length, std::optional<long long> scale) {
   const DataType* t = dataType(code);
   if (!t) return {};

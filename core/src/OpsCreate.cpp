@@ -125,6 +125,8 @@ void addRelationship(Tx& tx) {
                      {"nullable", false}, {"doc", ""}};
       for (const char* key : {"dataType", "length", "scale"})
         if (c->contains(key)) column[key] = (*c)[key];
+      if (const auto type = column.find("dataType"); type != column.end() && type->is_number_integer())
+        *type = referenceType(type->get<int>());
       tx.insert(TableId::Elements, column);
       mapping.push_back({{"parentColumn", text(*c, "id")}, {"childColumn", text(column, "id")}});
     }

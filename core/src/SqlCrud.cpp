@@ -10,15 +10,17 @@ namespace {
 
 bool identChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 
+} // namespace
+
 // Bind names are plain identifiers in every style, whatever the column is called: other
 // characters become "_", and a name left without letters or digits is its position ("p3").
-std::vector<std::string> bindNames(const SqlTable& t) {
+std::vector<std::string> bindNames(const std::vector<std::string>& columns) {
   std::vector<std::string> out;
   std::set<std::string> used;
-  for (size_t i = 0; i < t.columns.size(); ++i) {
+  for (size_t i = 0; i < columns.size(); ++i) {
     std::string n;
     bool meaningful = false;
-    for (char c : t.columns[i].name) {
+    for (char c : columns[i]) {
       const bool ok = identChar(c);
       meaningful = meaningful || (ok && c != '_');
       if (ok) n += c;
@@ -42,6 +44,8 @@ std::vector<std::string> bindNames(const SqlTable& t) {
   return out;
 }
 
+namespace {
+
 std::string bind(const SqlWriter& w, const std::string& name) {
   const std::string& style = w.options().binds;
   if (style == "colon") return ":" + name;
@@ -51,16 +55,18 @@ std::string bind(const SqlWriter& w, const std::string& name) {
 
 } // namespace
 
-CrudStatements crudStatements(const SqlTable& t, const SqlWriter& w) {
+CrudStatements crudStatements(const PlannedTable& t, const SqlWriter& w) {
   CrudStatements out;
   if (t.columns.empty()) return out;
   const bool formatted = w.options().formatted;
   const std::string nl = formatted ? "\n" : " ";
-  const std::vector<std::string> binds = bindNames(t);
+  std::vector<std::string> columnNames;
+  for (const PlannedColumn& c : t.columns) columnNames.push_back(c.model->name);
+  const std::vector<std::string> binds = bindNames(columnNames);
   const std::string table = w.name(t.name);
 
   std::vector<size_t> keys, others;
-  for (size_t i = 0; i < t.columns.size(); ++i) (t.columns[i].pk ? keys : others).push_back(i);
+  for (size_t i = 0; i < t.columns.size(); ++i) (t.columns[i].model->pk ? keys : others).push_back(i);
   auto condition = [&](const std::vector<size_t>& cols) {
     std::string s;
     for (size_t i : cols) {
@@ -72,14 +78,19 @@ CrudStatements crudStatements(const SqlTable& t, const SqlWriter& w) {
   const std::string where = keys.empty() ? "" : nl + w.kw("WHERE") + " " + condition(keys);
 
   std::string columns;
-  for (const SqlColumn& c : t.columns) columns += (columns.empty() ? "" : ", ") + w.name(c.name);
+  for (const PlannedColumn& c : t.columns) columns += (columns.empty() ? "" : ", ") + w.name(c.name);
   out.select = w.kw("SELECT") + " " + columns + nl + w.kw("FROM") + " " + table + where + w.end();
 
   std::string insertColumns, values;
   for (size_t i = 0; i < t.columns.size(); ++i) {
-    if (countingType(t.columns[i].type)) continue; // the database counts it
+    if (t.columns[i].counting) continue; // the database counts it
     insertColumns += (insertColumns.empty() ? "" : ", ") + w.name(t.columns[i].name);
     values += (values.empty() ? "" : ", ") + bind(w, binds[i]);
+  }
+  // A table of counting columns alone still takes rows: the first one asks for its next value.
+  for (size_t i = 0; insertColumns.empty() && i < t.columns.size(); ++i) {
+    insertColumns = w.name(t.columns[i].name);
+    values = w.kw("DEFAULT");
   }
   if (!insertColumns.empty())
     out.insert = w.kw("INSERT INTO") + " " + table + " (" + insertColumns + ")" + nl + w.kw("VALUES") + " (" + values +
@@ -88,7 +99,7 @@ CrudStatements crudStatements(const SqlTable& t, const SqlWriter& w) {
   // Without a primary key a row cannot be named, so no UPDATE or DELETE is made for it.
   if (keys.empty()) {
     const std::string note =
-        SqlWriter::commentLine(L("{0}: 기본 키가 없어 UPDATE · DELETE 문을 만들지 않았습니다", {t.name}));
+        SqlWriter::commentLine(L("{0}: 기본 키가 없어 UPDATE · DELETE 문을 만들지 않았습니다", {t.model->name}));
     out.update = note;
     out.remove = note;
     return out;

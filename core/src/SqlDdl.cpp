@@ -31,9 +31,8 @@ bool characterType(int code) {
   }
 }
 
-std::string defaultText(const SqlColumn& c, const SqlWriter& w) {
-  const std::string& value = *c.defaultValue;
-  if (w.options().quoteDefaults && characterType(c.type) && value.front() != '\'') {
+std::string defaultText(int type, const std::string& value, const SqlWriter& w) {
+  if (w.options().quoteDefaults && characterType(type) && value.front() != '\'') {
     std::string upper = value;
     for (char& ch : upper)
       if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
@@ -42,41 +41,49 @@ std::string defaultText(const SqlColumn& c, const SqlWriter& w) {
   return value;
 }
 
-std::string columnDefinition(const SqlTable& t, const SqlColumn& c, const SqlWriter& w, size_t nameWidth,
-                             size_t typeWidth) {
+std::string columnDefinition(const PlannedColumn& c, const SqlWriter& w, size_t nameWidth, size_t typeWidth) {
   const SqlDialect& d = w.dialect();
   const bool formatted = w.options().formatted;
   const std::string name = w.name(c.name);
-  const std::string type = w.kw(columnTypeText(d, c.type, c.length, c.scale, c.pk && t.keyColumns().size() == 1));
+  const std::string type = w.kw(c.typeText);
   std::string out = formatted ? padded(name, nameWidth) + " " : name + " ";
   std::string tail;
-  if (c.defaultValue) tail += " " + w.kw("DEFAULT") + " " + defaultText(c, w);
+  if (c.defaultValue) tail += " " + w.kw("DEFAULT") + " " + defaultText(c.type.code, *c.defaultValue, w);
   if (!c.nullable) tail += " " + w.kw("NOT NULL");
-  if (d.inlineComments && w.options().comments && !c.doc.empty()) tail += " " + w.kw("COMMENT") + " " + w.literal(c.doc);
+  if (d.inlineComments && w.options().comments && !c.model->doc.empty())
+    tail += " " + w.kw("COMMENT") + " " + w.literal(c.model->doc);
   out += tail.empty() || !formatted ? type : padded(type, typeWidth);
   out += tail;
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 
-std::string createTable(const SqlTable& t, SqlWriter& w) {
+std::string indexColumns(const PlannedIndex& index, const SqlWriter& w) {
+  std::string out;
+  for (size_t i = 0; i < index.columns.size(); ++i) {
+    if (!out.empty()) out += ", ";
+    out += w.name(index.columns[i]);
+    if (index.prefixes[i]) out += "(" + std::to_string(index.prefixes[i]) + ")";
+  }
+  return out;
+}
+
+std::string createTable(const PlannedTable& t, const SqlWriter& w) {
   const bool formatted = w.options().formatted;
   const SqlDialect& d = w.dialect();
   size_t nameWidth = 0, typeWidth = 0;
-  const bool singleKey = t.keyColumns().size() == 1;
-  for (const SqlColumn& c : t.columns) {
+  for (const PlannedColumn& c : t.columns) {
     nameWidth = std::max(nameWidth, chars(w.name(c.name)));
-    typeWidth = std::max(typeWidth, chars(columnTypeText(d, c.type, c.length, c.scale, c.pk && singleKey)));
+    typeWidth = std::max(typeWidth, chars(c.typeText));
   }
   std::vector<std::string> parts;
-  for (const SqlColumn& c : t.columns) parts.push_back(columnDefinition(t, c, w, nameWidth, typeWidth));
-  const auto keys = t.keyColumns();
-  if (!keys.empty()) {
-    std::vector<std::string> keyNames;
-    for (const SqlColumn* k : keys) keyNames.push_back(k->name);
-    parts.push_back(w.kw("CONSTRAINT") + " " + w.name(w.madeName("pk_" + t.name)) + " " + w.kw("PRIMARY KEY") + " (" +
-                    w.names(keyNames) + ")");
-  }
+  for (const PlannedColumn& c : t.columns) parts.push_back(columnDefinition(c, w, nameWidth, typeWidth));
+  if (!t.keyColumns.empty())
+    parts.push_back(w.kw("CONSTRAINT") + " " + w.name(t.keyName) + " " + w.kw("PRIMARY KEY") + " (" +
+                    w.names(t.keyColumns) + ")");
+  // An index the table cannot be created without stands inside its definition.
+  for (const PlannedIndex& index : t.indexes)
+    if (index.kind == "counting") parts.push_back(w.kw("INDEX") + " " + w.name(index.name) + " (" + indexColumns(index, w) + ")");
   std::string out = w.kw("CREATE TABLE") + " " + w.name(t.name) + " (";
   for (size_t i = 0; i < parts.size(); ++i) {
     if (formatted) out += "\n    " + parts[i] + (i + 1 < parts.size() ? "," : "");
@@ -84,78 +91,55 @@ std::string createTable(const SqlTable& t, SqlWriter& w) {
   }
   out += formatted ? "\n)" : ")";
   out += d.tableOptions;
-  if (d.inlineComments && w.options().comments && !t.doc.empty())
-    out += " " + w.kw("COMMENT") + "=" + w.literal(t.doc);
-  return out + w.end();
+  if (d.inlineComments && w.options().comments && !t.model->doc.empty())
+    out += " " + w.kw("COMMENT") + "=" + w.literal(t.model->doc);
+  out += w.end();
+  // A counting column the model lets be null: the type made it NOT NULL.
+  for (const PlannedColumn& c : t.columns)
+    if (c.counting && c.nullable)
+      out += w.kw("ALTER TABLE") + " " + w.name(t.name) + " " + w.kw("ALTER COLUMN") + " " + w.name(c.name) + " " +
+             w.kw("DROP NOT NULL") + w.end();
+  return out;
 }
 
-std::string commentsOn(const SqlTable& t, const SqlWriter& w) {
+std::string commentsOn(const PlannedTable& t, const SqlWriter& w) {
   if (w.dialect().inlineComments || !w.options().comments) return {};
   std::string out;
-  if (!t.doc.empty())
-    out += w.kw("COMMENT ON TABLE") + " " + w.name(t.name) + " " + w.kw("IS") + " " + w.literal(t.doc) + w.end();
-  for (const SqlColumn& c : t.columns)
-    if (!c.doc.empty())
+  if (!t.model->doc.empty())
+    out += w.kw("COMMENT ON TABLE") + " " + w.name(t.name) + " " + w.kw("IS") + " " + w.literal(t.model->doc) + w.end();
+  for (const PlannedColumn& c : t.columns)
+    if (!c.model->doc.empty())
       out += w.kw("COMMENT ON COLUMN") + " " + w.name(t.name) + "." + w.name(c.name) + " " + w.kw("IS") + " " +
-             w.literal(c.doc) + w.end();
+             w.literal(c.model->doc) + w.end();
   return out;
 }
 
-std::string indexColumns(const SqlTable& t, const SqlIndex& index, const SqlWriter& w) {
+std::string indexes(const PlannedTable& t, const SqlWriter& w) {
   std::string out;
-  for (const std::string& col : index.columns) {
-    if (!out.empty()) out += ", ";
-    out += w.name(col);
-    for (const SqlColumn& c : t.columns)
-      if (c.name == col && needsIndexPrefix(w.dialect(), c.type)) {
-        out += "(" + std::to_string(w.dialect().textIndexPrefix) + ")";
-        break;
-      }
-  }
-  return out;
-}
-
-std::string indexes(const SqlTable& t, SqlWriter& w) {
-  std::string out;
-  for (const SqlIndex& index : t.indexes) {
-    const bool blank = index.name.find_first_not_of(" \t\r\n") == std::string::npos;
-    const std::string prefix = index.kind == "index" ? "ix_" : "uq_";
-    const std::string name = w.name(w.madeName(blank ? prefix + t.name + "_" + index.columns.front() : index.name));
+  for (const PlannedIndex& index : t.indexes) {
+    const std::string name = w.name(index.name);
+    if (index.kind == "counting") continue;
     if (index.kind == "constraint") {
       out += w.kw("ALTER TABLE") + " " + w.name(t.name) + " " + w.kw("ADD CONSTRAINT") + " " + name + " " +
-             w.kw("UNIQUE") + " (" + indexColumns(t, index, w) + ")" + w.end();
+             w.kw("UNIQUE") + " (" + indexColumns(index, w) + ")" + w.end();
     } else {
       out += w.kw(index.kind == "unique" ? "CREATE UNIQUE INDEX" : "CREATE INDEX") + " " + name + " " + w.kw("ON") +
-             " " + w.name(t.name) + " (" + indexColumns(t, index, w) + ")" + w.end();
+             " " + w.name(t.name) + " (" + indexColumns(index, w) + ")" + w.end();
     }
   }
   return out;
 }
 
-std::string lowerKey(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-std::string foreignKeys(const SqlSchema& schema, SqlWriter& w) {
-  const SqlDialect& d = w.dialect();
-  // Relationships are often named after the referenced table alone; a name several of them share
-  // gets the child table's name in front.
-  std::map<std::string, int> uses;
-  for (const SqlForeignKey& fk : schema.foreignKeys) ++uses[lowerKey(fk.name)];
+std::string foreignKeys(const SqlPlan& plan, const SqlWriter& w) {
   std::string out;
   const bool formatted = w.options().formatted;
-  for (const SqlForeignKey& fk : schema.foreignKeys) {
-    const bool blank = fk.name.find_first_not_of(" \t\r\n") == std::string::npos;
-    std::string base = blank ? "fk_" + fk.childName + "_" + fk.parentName : fk.name;
-    if (!blank && uses[lowerKey(fk.name)] > 1) base = fk.childName + "_" + fk.name;
-    std::string s = w.kw("ALTER TABLE") + " " + w.name(fk.childName) + (formatted ? "\n    " : " ") +
-                    w.kw("ADD CONSTRAINT") + " " + w.name(w.madeName(base)) + " " + w.kw("FOREIGN KEY") + " (" +
-                    w.names(fk.childColumns) + ")" + (formatted ? "\n    " : " ") + w.kw("REFERENCES") + " " +
-                    w.name(fk.parentName) + " (" + w.names(fk.parentColumns) + ")";
-    if (!fk.onDelete.empty() && d.onDelete.count(fk.onDelete)) s += " " + w.kw("ON DELETE " + fk.onDelete);
-    if (!fk.onUpdate.empty() && d.onUpdate.count(fk.onUpdate)) s += " " + w.kw("ON UPDATE " + fk.onUpdate);
+  for (const PlannedForeignKey& fk : plan.foreignKeys) {
+    std::string s = plan.comments(fk.model->child, fk.model->id) + w.kw("ALTER TABLE") + " " + w.name(fk.child) +
+                    (formatted ? "\n    " : " ") + w.kw("ADD CONSTRAINT") + " " + w.name(fk.name) + " " +
+                    w.kw("FOREIGN KEY") + " (" + w.names(fk.childColumns) + ")" + (formatted ? "\n    " : " ") +
+                    w.kw("REFERENCES") + " " + w.name(fk.parent) + " (" + w.names(fk.parentColumns) + ")";
+    if (!fk.onDelete.empty()) s += " " + w.kw("ON DELETE " + fk.onDelete);
+    if (!fk.onUpdate.empty()) s += " " + w.kw("ON UPDATE " + fk.onUpdate);
     out += s + w.end();
   }
   return out;
@@ -170,17 +154,11 @@ std::string viewQuery(const std::string& query) {
   return start == std::string::npos ? std::string() : q.substr(start);
 }
 
-std::string sequence(const SqlSequence& s, const SqlWriter& w) {
-  std::string out = w.kw("CREATE SEQUENCE") + " " + w.name(s.name);
+std::string sequence(const std::string& name, const SqlSequence& s, const SqlWriter& w) {
+  std::string out = w.kw("CREATE SEQUENCE") + " " + w.name(name);
   if (s.start) out += " " + w.kw("START WITH") + " " + std::to_string(*s.start);
   if (s.increment) out += " " + w.kw("INCREMENT BY") + " " + std::to_string(*s.increment);
   return out + w.end();
-}
-
-void reserveSchemaNames(const SqlSchema& schema, SqlWriter& w) {
-  for (const SqlTable& t : schema.tables) w.reserve(t.name);
-  for (const SqlView& v : schema.views) w.reserve(v.name);
-  for (const SqlSequence& s : schema.sequences) w.reserve(s.name);
 }
 
 // Tables that others reference come after them, so that each drop finds nothing pointing at it.
@@ -216,41 +194,41 @@ std::vector<const SqlTable*> childrenFirst(const SqlSchema& schema) {
 
 } // namespace
 
-std::string createStatements(const SqlSchema& schema, SqlWriter& w) {
-  reserveSchemaNames(schema, w);
+std::string createStatements(const SqlSchema& schema, const SqlPlan& plan, const SqlWriter& w) {
   const bool formatted = w.options().formatted;
   const std::string gap = formatted ? "\n" : "";
-  std::string out;
+  std::string out = plan.comments(""); // views' and sequences' names
   if (w.dialect().sequences)
-    for (const SqlSequence& s : schema.sequences) out += sequence(s, w);
+    for (size_t i = 0; i < schema.sequences.size(); ++i) out += sequence(plan.sequences[i], schema.sequences[i], w);
   if (!out.empty()) out += gap;
-  for (const SqlTable& t : schema.tables) {
-    std::string block = createTable(t, w) + commentsOn(t, w) + indexes(t, w);
-    out += block + gap;
-  }
+  for (const PlannedTable& t : plan.tables)
+    out += plan.comments(t.model->id) + createTable(t, w) + commentsOn(t, w) + indexes(t, w) + gap;
   if (w.options().withConstraint) {
-    const std::string fks = foreignKeys(schema, w);
+    const std::string fks = foreignKeys(plan, w);
     if (!fks.empty()) out += fks + gap;
   }
-  for (const SqlView& v : schema.views) {
-    const std::string query = viewQuery(v.query);
+  for (size_t i = 0; i < schema.views.size(); ++i) {
+    const std::string query = viewQuery(schema.views[i].query);
     if (query.empty()) continue;
-    out += w.kw("CREATE VIEW") + " " + w.name(v.name) + " " + w.kw("AS") + (formatted ? "\n" : " ") + query + w.end() + gap;
+    out += w.kw("CREATE VIEW") + " " + w.name(plan.views[i]) + " " + w.kw("AS") + (formatted ? "\n" : " ") + query +
+           w.end() + gap;
   }
   while (formatted && out.size() >= 2 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n') out.pop_back();
   return out;
 }
 
-std::string dropStatements(const SqlSchema& schema, SqlWriter& w) {
+std::string dropStatements(const SqlSchema& schema, const SqlPlan& plan, const SqlWriter& w) {
   const SqlDialect& d = w.dialect();
   const std::string ifExists = d.dropIfExists ? " " + w.kw("IF EXISTS") : "";
   std::string out;
-  for (auto v = schema.views.rbegin(); v != schema.views.rend(); ++v)
-    if (!viewQuery(v->query).empty()) out += w.kw("DROP VIEW") + ifExists + " " + w.name(v->name) + w.end();
+  for (size_t i = schema.views.size(); i-- > 0;)
+    if (!viewQuery(schema.views[i].query).empty()) out += w.kw("DROP VIEW") + ifExists + " " + w.name(plan.views[i]) + w.end();
   for (const SqlTable* t : childrenFirst(schema))
-    out += w.kw("DROP TABLE") + ifExists + " " + w.name(t->name) + w.kw(d.dropCascade) + w.end();
+    out += w.kw("DROP TABLE") + ifExists + " " + w.name(plan.tables[static_cast<size_t>(t - schema.tables.data())].name) +
+           w.kw(d.dropCascade) + w.end();
   if (d.sequences)
-    for (const SqlSequence& s : schema.sequences) out += w.kw("DROP SEQUENCE") + ifExists + " " + w.name(s.name) + w.end();
+    for (size_t i = 0; i < schema.sequences.size(); ++i)
+      out += w.kw("DROP SEQUENCE") + ifExists + " " + w.name(plan.sequences[i]) + w.end();
   return out;
 }
 

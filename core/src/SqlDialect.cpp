@@ -88,6 +88,7 @@ SqlDialect makePostgres() {
   d.fold = NameFold::Lower;
   d.maxNameBytes = 63;
   d.maxNameChars = 0;
+  d.maxFileNameBytes = 0;
   d.leadingUnderscore = true;
   d.reserved = &kPostgresReserved;
   d.onDelete = d.onUpdate = kAllActions;
@@ -104,6 +105,11 @@ SqlDialect makePostgres() {
   d.typeColumn = 0;
   d.stringsNeedLength = false;
   d.textIndexPrefix = 0;
+  d.lobKeys = d.lobIndexes = true;
+  d.manyCounting = true;
+  d.countingNeedsIndex = false;
+  d.countingNullable = true;
+  d.booleanType = true;
   return d;
 }
 
@@ -115,6 +121,7 @@ SqlDialect makeOracle() {
   d.fold = NameFold::Upper;
   d.maxNameBytes = 128;
   d.maxNameChars = 0;
+  d.maxFileNameBytes = 0;
   d.leadingUnderscore = false;
   d.reserved = &kOracleReserved;
   // No ON UPDATE actions at all, and after ON DELETE only these two.
@@ -132,6 +139,14 @@ SqlDialect makeOracle() {
   d.typeColumn = 1;
   d.stringsNeedLength = true;
   d.textIndexPrefix = 0;
+  // No LOB in a key or an index at all, one identity column per table, and identity columns
+  // are never null.
+  d.lobKeys = d.lobIndexes = false;
+  d.manyCounting = false;
+  d.countingNeedsIndex = false;
+  d.countingNullable = false;
+  d.booleanType = false; // before 23
+  d.nearTypes = {10};    // TIME → TIMESTAMP
   return d;
 }
 
@@ -143,6 +158,9 @@ SqlDialect makeMysql() {
   d.fold = NameFold::None;
   d.maxNameBytes = 0;
   d.maxNameChars = 64;
+  // A table's file is named "<name>.ibd" with every character but letters, digits and "_" spelled
+  // in five bytes, within the file system's 255.
+  d.maxFileNameBytes = 250;
   d.leadingUnderscore = true;
   d.reserved = &kMysqlReserved;
   // InnoDB refuses SET DEFAULT.
@@ -161,6 +179,15 @@ SqlDialect makeMysql() {
   d.stringsNeedLength = true;
   d.autoIncrement = " AUTO_INCREMENT";
   d.textIndexPrefix = 255;
+  // InnoDB keys long text only by a prefix, and no foreign key takes one; one AUTO_INCREMENT
+  // column per table, leading an index, never null.
+  d.lobKeys = false;
+  d.lobIndexes = true;
+  d.manyCounting = false;
+  d.countingNeedsIndex = true;
+  d.countingNullable = false;
+  d.booleanType = true;
+  d.nearTypes = {12, 13}; // no time zone in DATETIME, no INTERVAL
   return d;
 }
 
@@ -191,22 +218,50 @@ std::string folded(const SqlDialect& d, const std::string& name) {
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The longest prefix of `text` that fits `limit` (bytes or characters) without cutting a character.
-std::string cutAt(const std::string& text, size_t limit, bool inChars) {
+// What a character of `len` bytes counts against a limit: a byte each, one per character, or as
+// MySQL spells it in a file name (letters, digits and "_" as they are, any other character as "@" and
+// four hex digits).
+enum class Measure { Bytes, Chars, FileName };
+
+size_t cost(const std::string& text, size_t at, size_t len, Measure m) {
+  switch (m) {
+  case Measure::Bytes: return len;
+  case Measure::Chars: return 1;
+  case Measure::FileName: return len == 1 && (isLetter(text[at]) || isDigit(text[at]) || text[at] == '_') ? 1 : 5;
+  }
+  return len;
+}
+
+size_t charLength(const std::string& text, size_t at) {
+  size_t len = 1;
+  const unsigned char c = static_cast<unsigned char>(text[at]);
+  if (c >= 0xF0) len = 4;
+  else if (c >= 0xE0) len = 3;
+  else if (c >= 0xC0) len = 2;
+  return std::min(len, text.size() - at);
+}
+
+size_t measured(const std::string& text, Measure m) {
+  size_t used = 0;
+  for (size_t at = 0; at < text.size(); at += charLength(text, at)) used += cost(text, at, charLength(text, at), m);
+  return used;
+}
+
+// The longest prefix of `text` that fits `limit` without cutting a character.
+std::string cutAt(const std::string& text, size_t limit, Measure m) {
   size_t used = 0, at = 0;
   while (at < text.size()) {
-    size_t len = 1;
-    const unsigned char c = static_cast<unsigned char>(text[at]);
-    if (c >= 0xF0) len = 4;
-    else if (c >= 0xE0) len = 3;
-    else if (c >= 0xC0) len = 2;
-    if (at + len > text.size()) len = text.size() - at;
-    const size_t cost = inChars ? 1 : len;
-    if (used + cost > limit) break;
-    used += cost;
+    const size_t len = charLength(text, at);
+    const size_t c = cost(text, at, len, m);
+    if (used + c > limit) break;
+    used += c;
     at += len;
   }
   return text.substr(0, at);
+}
+
+std::string cutAt(const std::string& text, size_t limit, bool inChars) {
+  return cutAt(text, limit, inChars ? Measure::Chars : Measure::Bytes);
 }
 
 size_t charCount(const std::string& text) {
@@ -307,16 +362,19 @@ std::string storedName(const SqlDialect& d, const std::string& raw, bool quoteAl
   return folded(d, written);
 }
 
-std::string fitName(const SqlDialect& d, const std::string& name) {
+std::string fitName(const SqlDialect& d, const std::string& name, bool fileName) {
   const bool inChars = d.maxNameChars != 0;
   const size_t limit = inChars ? d.maxNameChars : d.maxNameBytes;
   const size_t size = inChars ? charCount(name) : name.size();
-  if (size <= limit) return name;
+  const bool fileFits = !fileName || !d.maxFileNameBytes || measured(name, Measure::FileName) <= d.maxFileNameBytes;
+  if (size <= limit && fileFits) return name;
   std::uint32_t hash = 2166136261u;
   for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   char tail[10];
   std::snprintf(tail, sizeof tail, "_%08x", hash);
-  return cutAt(name, limit - 9, inChars) + tail;
+  std::string cut = cutAt(name, limit - 9, inChars);
+  if (!fileFits) cut = cutAt(cut, d.maxFileNameBytes - 9, Measure::FileName);
+  return cut + tail;
 }
 
 std::string sqlString(const SqlDialect& d, const std::string& text, size_t maxBytes) {
@@ -402,10 +460,11 @@ const std::map<int, TypeRow>& typeTable() {
 } // namespace
 
 std::string columnTypeText(const SqlDialect& d, int code, std::optional<long long> length,
-                           std::optional<long long> scale, bool keyColumn) {
+                           std::optional<long long> scale, bool counting) {
+  if (countingType(code) && !counting) code = referenceType(code);
   const auto row = typeTable().find(code);
   // A column without a known type: a text column that every dialect can also index.
-  if (row == typeTable().end()) return columnTypeText(d, kVarchar, 255, std::nullopt, keyColumn);
+  if (row == typeTable().end()) return columnTypeText(d, kVarchar, 255, std::nullopt, false);
   const char* const spellings[] = {row->second.postgres, row->second.oracle, row->second.mysql};
   std::string pattern = spellings[d.typeColumn];
   const DataType* type = dataType(code);
@@ -422,7 +481,7 @@ std::string columnTypeText(const SqlDialect& d, int code, std::optional<long lon
     }
     pattern.replace(mark, 1, args);
   }
-  if (keyColumn && countingType(code)) pattern += d.autoIncrement;
+  if (counting && countingType(code)) pattern += d.autoIncrement;
   return pattern;
 }
 
@@ -438,14 +497,23 @@ bool textualType(int code) {
 
 bool countingType(int code) { return code == 22 || code == 23; }
 
-bool needsIndexPrefix(const SqlDialect& d, int code) {
-  if (!d.textIndexPrefix) return false;
+namespace {
+
+bool binaryLob(int code) { return code == 17 || code == 18 || code == 35; }
+
+} // namespace
+
+bool lobType(int code) {
   switch (code) {
-  case 15: case 16: case 17: case 18: case 20: case 21: case 31: case 32: case 35:
+  case 15: case 16: case 20: case 21: case 31: case 32:
     return true;
   default:
-    return false;
+    return binaryLob(code);
   }
 }
+
+ColumnType keyableType(int code) { return {binaryLob(code) ? 33 : kVarchar, 255, std::nullopt}; }
+
+bool needsIndexPrefix(const SqlDialect& d, int code) { return d.textIndexPrefix && lobType(code); }
 
 } // namespace kestrova

@@ -17,6 +17,7 @@ struct SqlDialect {
   NameFold fold;
   size_t maxNameBytes;     // longest name in UTF-8 bytes (0: counted in characters, see maxNameChars)
   size_t maxNameChars;     // longest name in characters (0: counted in bytes)
+  size_t maxFileNameBytes; // longest table name as spelled in its file's name (0: no such limit)
   bool leadingUnderscore;  // an unquoted name may start with "_"
   const std::set<std::string>* reserved; // upper case
   // Foreign-key actions the dialect can write after ON DELETE and ON UPDATE; others are left out
@@ -36,8 +37,15 @@ struct SqlDialect {
   bool stringEscapePrefix;  // a literal with backslashes is written E'...' so it reads the same under any setting
   int typeColumn;           // which column of the type table spells this dialect's types
   bool stringsNeedLength;   // VARCHAR and the like need a length
-  std::string autoIncrement; // written after a counting type on a key column
+  std::string autoIncrement; // written after a counting type
   size_t textIndexPrefix;    // long text columns are indexed by this many leading characters (0: whole)
+  bool lobKeys;              // long text and binary columns can be part of a primary or foreign key
+  bool lobIndexes;           // ... and of an index (MySQL: by the prefix above)
+  bool manyCounting;         // a table can hold more than one counting column
+  bool countingNeedsIndex;   // a counting column must lead an index of its table
+  bool countingNullable;     // a counting column can be made nullable (ALTER ... DROP NOT NULL)
+  bool booleanType;          // has a boolean type; otherwise true and false are written 1 and 0
+  std::set<int> nearTypes;   // type codes written as a type of other meaning (said in a comment)
 };
 
 // The dialect of an id ("postgresql", "oracle", "mysql"); a CoreError for any other.
@@ -60,21 +68,32 @@ std::string storedName(const SqlDialect& d, const std::string& name, bool quoteA
 std::string nameText(const SqlDialect& d, const std::string& name);
 
 // Cuts `name` to the dialect's longest name, keeping it distinct with a short hash of the whole.
-std::string fitName(const SqlDialect& d, const std::string& name);
+// A `fileName` (a table's or a view's) also fits the file the database keeps it in.
+std::string fitName(const SqlDialect& d, const std::string& name, bool fileName = false);
 
 // A string literal: quotes doubled, backslashes escaped where they escape, NUL dropped, cut to
 // `maxBytes` (0: no cut) at a character boundary.
 std::string sqlString(const SqlDialect& d, const std::string& text, size_t maxBytes = 0);
 
 // The column type as the dialect spells it, upper case: a type code of DataTypes.h with its
-// length and scale. Codes the dialect lacks are mapped to its nearest type; `autoIncrement`
-// tells whether the column is a key column (MySQL lets only those count by themselves).
+// length and scale. Codes the dialect lacks are mapped to its nearest type. `counting` tells
+// whether the column counts by itself; a counting type on a column that does not is written as
+// its own number type.
 std::string columnTypeText(const SqlDialect& d, int code, std::optional<long long> length,
-                           std::optional<long long> scale, bool keyColumn);
+                           std::optional<long long> scale, bool counting);
 // Whether a value of the type is written as a quoted string (character and date types).
 bool textualType(int code);
 // Types that count by themselves (SERIAL, BIGSERIAL): left out of INSERT.
 bool countingType(int code);
+// Long text and binary types (TEXT, CLOB, JSON, BLOB, ...), which some databases cannot key.
+bool lobType(int code);
+// What a long text or binary column is written as where the dialect cannot key it: a character
+// or binary string of 255.
+struct ColumnType {
+  int code = 0;
+  std::optional<long long> length, scale;
+};
+ColumnType keyableType(int code);
 // MySQL can index a long text or binary column only by a prefix.
 bool needsIndexPrefix(const SqlDialect& d, int code);
 

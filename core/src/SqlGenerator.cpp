@@ -77,17 +77,6 @@ std::string SqlWriter::names(const std::vector<std::string>& raw) const {
   return out;
 }
 
-std::string SqlWriter::key(const std::string& raw) const { return lowerAscii(storedName(d_, raw, o_.quoteAll)); }
-
-void SqlWriter::reserve(const std::string& raw) { used_.insert(key(raw)); }
-
-std::string SqlWriter::madeName(const std::string& base) {
-  std::string candidate = fitName(d_, nameText(d_, base));
-  for (int n = 2; used_.count(key(candidate)); ++n) candidate = fitName(d_, nameText(d_, base + "_" + std::to_string(n)));
-  used_.insert(key(candidate));
-  return candidate;
-}
-
 std::string SqlWriter::commentLine(const std::string& text) {
   std::string out = "-- ";
   for (char c : text) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? ' ' : c;
@@ -99,16 +88,11 @@ std::string SqlWriter::commentLine(const std::string& text) {
 
 SqlTexts generateSql(const SqlSchema& schema, const SqlOptions& options) {
   SqlTexts texts;
-  {
-    SqlWriter w(options);
-    texts.create = createStatements(schema, w);
-  }
-  {
-    SqlWriter w(options);
-    texts.drop = dropStatements(schema, w);
-  }
   const SqlWriter w(options);
-  for (const SqlTable& t : schema.tables) {
+  const SqlPlan plan = planSql(schema, w.dialect(), options.quoteAll);
+  texts.create = createStatements(schema, plan, w);
+  texts.drop = dropStatements(schema, plan, w);
+  for (const PlannedTable& t : plan.tables) {
     const CrudStatements crud = crudStatements(t, w);
     texts.select += crud.select;
     texts.insert += crud.insert;
@@ -128,13 +112,15 @@ std::string sqlDocument(const SqlSchema& schema, const std::string& dialect, boo
   o.withConstraint = true;
   o.comments = true;
   o = SqlOptions::fromJson(o.toJson()); // the same checks as the sheet's options
-  SqlWriter w(o);
-  if (!crud) return createStatements(schema, w);
+  const SqlWriter w(o);
+  const SqlPlan plan = planSql(schema, w.dialect(), o.quoteAll);
+  if (!crud) return createStatements(schema, plan, w);
   std::string out;
-  for (const SqlTable& t : schema.tables) {
+  for (const PlannedTable& t : plan.tables) {
     const CrudStatements c = crudStatements(t, w);
     if (!out.empty()) out += "\n";
-    out += SqlWriter::commentLine(t.name) + c.select + c.insert + c.update + c.remove;
+    // The table's own name comes last, right above its statements.
+    out += plan.comments(t.model->id) + SqlWriter::commentLine(t.model->name) + c.select + c.insert + c.update + c.remove;
   }
   return out;
 }

@@ -25,7 +25,9 @@ struct SqlOptions {
   Json toJson() const;
 };
 
-// The statements of each kind, each ending with the delimiter and a line break.
+// The statements of each kind, each ending with the delimiter and a line break. Where the SQL
+// cannot say what the model says (see SqlPlan.h), comment lines above the statement say what it
+// says instead.
 struct SqlTexts {
   std::string create, drop;
   std::string select, insert, update, remove;

@@ -189,13 +189,24 @@ SqlSchema readSchema(const Model& model, const SqlScope& scope) {
     if (!child || !parent || textRef(*parent, "type") != kind::Table) continue;
     fk.childName = child->name;
     fk.parentName = nameOf(*parent);
+    // The pairs follow the referenced key's column order, whatever order the mapping was stored in:
+    // the database matches the referenced columns against its key in that order.
+    std::map<std::string, size_t> keyPosition;
+    for (const Json* c : tree.children(fk.parent))
+      if (textRef(*c, "type") == kind::Column && flag(*c, "pk")) keyPosition.emplace(textRef(*c, "id"), keyPosition.size());
+    std::vector<std::pair<size_t, std::pair<std::string, std::string>>> pairs;
     for (const Json& pair : e->value("mapping", Json::array())) {
       if (!pair.is_object()) continue;
       const Json* pc = model.elements.find(pair.value("parentColumn", std::string()));
       const Json* cc = model.elements.find(pair.value("childColumn", std::string()));
       if (!pc || !cc || textRef(*pc, "parent") != fk.parent || textRef(*cc, "parent") != fk.child) continue;
-      fk.parentColumns.push_back(nameOf(*pc));
-      fk.childColumns.push_back(nameOf(*cc));
+      const auto at = keyPosition.find(textRef(*pc, "id"));
+      pairs.push_back({at == keyPosition.end() ? keyPosition.size() : at->second, {nameOf(*pc), nameOf(*cc)}});
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [position, names] : pairs) {
+      fk.parentColumns.push_back(names.first);
+      fk.childColumns.push_back(names.second);
     }
     if (fk.childColumns.empty()) continue;
     fk.onDelete = action(*e, "onDelete");

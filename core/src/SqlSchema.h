@@ -45,7 +45,7 @@ struct SqlForeignKey {
   std::string id, name;
   std::string child, parent;             // table ids
   std::string childName, parentName;     // table names
-  std::vector<std::string> childColumns, parentColumns; // names, pairwise
+  std::vector<std::string> childColumns, parentColumns; // names, pairwise, in the referenced key's order
   std::string onDelete, onUpdate;        // "CASCADE", ...; empty when none
 };
 

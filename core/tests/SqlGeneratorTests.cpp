@@ -1,6 +1,8 @@
 // The SQL generator: what each option changes, the scopes, CRUD binds, drop order, and Oracle's
 // rules (no Oracle server runs here, so its DDL is checked against the dialect's rules).
 #include "CoreError.h"
+#include "EditServer.h"
+#include "NativeSql.h"
 #include "Queries.h"
 #include "SampleProject.h"
 #include "SqlDialect.h"
@@ -10,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
+#include <sstream>
 
 using namespace kestrova;
 
@@ -82,11 +86,14 @@ TEST(SqlGenerator, OracleDdlFollowsOraclesRules) {
         {"inline COMMENT", std::regex("COMMENT '")},
         {"E'' strings", std::regex("E'")},
     };
-    // Quoted names are checked separately: a forbidden word may be a name.
+    // Quoted names are checked separately: a forbidden word may be a name. The generator's
+    // comment lines are no SQL.
     std::string outsideNames;
     bool inName = false;
-    for (char c : all) {
-      if (c == '"') inName = !inName;
+    for (size_t i = 0; i < all.size(); ++i) {
+      const char c = all[i];
+      if (!inName && (i == 0 || all[i - 1] == '\n') && all.compare(i, 3, "-- ") == 0) i = all.find('\n', i);
+      else if (c == '"') inName = !inName;
       else if (!inName) outsideNames += c;
     }
     for (const Rule& r : forbidden) EXPECT_FALSE(std::regex_search(outsideNames, r.pattern)) << r.what;
@@ -106,11 +113,17 @@ TEST(SqlGenerator, OracleDdlFollowsOraclesRules) {
   }
 }
 
-// The text with quoted names and string literals taken out: what the database reads as SQL.
-std::string outsideQuotes(const std::string& text, char quote) {
+// The text with quoted names, string literals and the generator's comment lines (a line that
+// starts with "-- ", counted in `comments`) taken out: what the database reads as SQL.
+std::string outsideQuotes(const std::string& text, char quote, size_t* comments = nullptr) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    if ((i == 0 || text[i - 1] == '\n') && text.compare(i, 3, "-- ") == 0) {
+      i = std::min(text.find('\n', i), text.size());
+      if (comments) ++*comments;
+      continue;
+    }
     if (c != quote && c != '\'') {
       out += c;
       continue;
@@ -143,12 +156,15 @@ TEST(SqlGenerator, HostileNamesStayInsideTheirQuotes) {
           EXPECT_NE(texts.create.find(sqlName(d, c.name, quoteAll)), std::string::npos) << c.name;
       }
       for (const std::string& text : {texts.create, texts.drop, texts.select + texts.insert + texts.update + texts.remove}) {
-        const std::string sql = outsideQuotes(text, d.quote);
+        size_t comments = 0;
+        const std::string sql = outsideQuotes(text, d.quote, &comments);
         EXPECT_EQ(sql.find("victim; --"), std::string::npos) << dialect << "\n" << sql;
         EXPECT_EQ(sql.find("--"), std::string::npos) << dialect << "\n" << sql;
-        // The colouring agrees: no comment starts anywhere.
+        // The colouring agrees: no comment starts anywhere but the generator's own lines.
         const std::vector<int32_t> tokens = sqlTokens(text);
-        for (size_t i = 0; i + 2 < tokens.size(); i += 3) EXPECT_NE(tokens[i + 2], kSqlComment) << dialect;
+        size_t coloured = 0;
+        for (size_t i = 0; i + 2 < tokens.size(); i += 3) coloured += tokens[i + 2] == kSqlComment;
+        EXPECT_EQ(coloured, comments) << dialect;
       }
     }
   }
@@ -365,6 +381,154 @@ TEST(SqlGenerator, FormsGenerateAnswersEveryPaneAndTheOptionsItUsed) {
   const Json fallback = queries().at("forms.generate")(s, Json::array({ids.dump(), nullptr}));
   EXPECT_EQ(fallback["options"]["dialect"], "postgresql");
   EXPECT_THROW(queries().at("forms.generate")(s, Json::array({"{}", nullptr})), CoreError);
+}
+
+// A list of names in parentheses, as the generator writes it: "(a, "b c")" → {a, "b c"}.
+std::vector<std::string> nameList(const std::string& text, size_t open) {
+  std::vector<std::string> out;
+  const size_t close = text.find(')', open);
+  std::string item;
+  for (size_t i = open + 1; i < close; ++i) {
+    if (text.compare(i, 2, ", ") == 0) {
+      out.push_back(item);
+      item.clear();
+      ++i;
+    } else {
+      item += text[i];
+    }
+  }
+  out.push_back(item);
+  return out;
+}
+
+// Oracle's DDL of the fault models, read as text: no identity column on a foreign key, at most
+// one identity column per table, and no LOB in a key or an index.
+TEST(SqlGenerator, OracleDdlOfTheFaultModelsKeepsIdentitiesAndLobsWhereOracleTakesThem) {
+  for (const sqltest::FaultProject& project : sqltest::faultProjects()) {
+    SCOPED_TRACE(project.name);
+    const std::string ddl = sqlDocument(schemaOf(project.model), "oracle", false, false, "colon");
+    std::map<std::string, std::map<std::string, std::string>> types; // table → column → type
+    std::map<std::string, std::set<std::string>> keyed;              // table → columns in keys and indexes
+    size_t tables = 0;
+    for (size_t at = 0; at < ddl.size();) {
+      size_t end = ddl.find(";\n", at);
+      if (end == std::string::npos) end = ddl.size();
+      std::string statement = ddl.substr(at, end - at);
+      at = end + 2;
+      while (statement.rfind("-- ", 0) == 0 || statement.rfind("\n", 0) == 0)
+        statement.erase(0, statement.find('\n') == std::string::npos ? statement.size() : statement.find('\n') + 1);
+      auto tableAfter = [&](const std::string& lead) {
+        const size_t from = statement.find(lead) + lead.size();
+        return statement.substr(from, statement.find_first_of(" \n", statement[from] == '"' ? statement.find('"', from + 1) : from) - from);
+      };
+      if (statement.rfind("CREATE TABLE ", 0) == 0) {
+        ++tables;
+        const std::string table = tableAfter("CREATE TABLE ");
+        size_t identities = 0;
+        std::istringstream lines(statement);
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+          if (line.rfind("    ", 0) != 0) continue;
+          line = line.substr(4);
+          if (line.rfind("CONSTRAINT ", 0) == 0) {
+            for (const std::string& c : nameList(line, line.find(" PRIMARY KEY (") + 13)) keyed[table].insert(c);
+            continue;
+          }
+          const size_t nameEnd = line[0] == '"' ? line.find('"', 1) + 1 : line.find(' ');
+          const std::string type = line.substr(line.find_first_not_of(' ', nameEnd));
+          types[table][line.substr(0, nameEnd)] = type;
+          identities += type.find("AS IDENTITY") != std::string::npos;
+        }
+        EXPECT_LE(identities, 1u) << statement;
+      } else if (statement.find(" FOREIGN KEY (") != std::string::npos) {
+        const std::string child = tableAfter("ALTER TABLE ");
+        for (const std::string& c : nameList(statement, statement.find(" FOREIGN KEY (") + 13)) {
+          keyed[child].insert(c);
+          EXPECT_EQ(types[child][c].find("IDENTITY"), std::string::npos) << child << "." << c;
+        }
+        const size_t references = statement.find("REFERENCES ");
+        const std::string parent = statement.substr(references + 11, statement.find(" (", references) - references - 11);
+        for (const std::string& c : nameList(statement, statement.find(" (", references) + 1)) keyed[parent].insert(c);
+      } else if (statement.find(" INDEX ") != std::string::npos || statement.find(" UNIQUE (") != std::string::npos) {
+        const std::string table = statement.find(" ON ") != std::string::npos ? tableAfter(" ON ") : tableAfter("ALTER TABLE ");
+        for (const std::string& c : nameList(statement, statement.rfind(" (") + 1)) keyed[table].insert(c);
+      }
+    }
+    EXPECT_EQ(tables, schemaOf(project.model).tables.size());
+    for (const auto& [table, columns] : keyed)
+      for (const std::string& c : columns) {
+        ASSERT_TRUE(types[table].count(c)) << table << "." << c << "\n" << ddl;
+        EXPECT_FALSE(std::regex_search(types[table][c], std::regex("^(CLOB|BLOB|NCLOB)"))) << table << "." << c;
+      }
+  }
+}
+
+// What each fault becomes in the text of a dialect the tests cannot run (Oracle) and where the
+// spelling matters (MySQL's prefix-free keys, SERIAL's DROP NOT NULL).
+TEST(SqlGenerator, FaultModelsAreWrittenAsEachDialectTakesThem) {
+  struct Case {
+    const char* project;
+    const char* dialect;
+    const char* present;
+    const char* absent;
+  };
+  const Case cases[] = {
+      {"counting keys referenced", "postgresql", "serial_parent_id INTEGER NOT NULL", "serial_parent_id SERIAL"},
+      {"counting keys referenced", "oracle", "bigserial_parent_id NUMBER(19) NOT NULL", nullptr},
+      {"long text and binary keys", "mysql", "code VARCHAR(255) NOT NULL", "code TEXT"},
+      {"long text and binary keys", "mysql", "CREATE INDEX ix_text_parent_body ON text_parent (body(255))", nullptr},
+      {"long text and binary keys", "oracle", "body VARCHAR2(255)", "CLOB"},
+      {"long text and binary keys", "mysql", "UNIQUE INDEX uq_text_parent_summary ON text_parent (summary(255))", nullptr},
+      {"composite keys", "mysql", "FOREIGN KEY (composite_parent_region, composite_parent_number)", nullptr},
+      {"scale without precision", "mysql", "amount DECIMAL(38,2)", nullptr},
+      {"scale without precision", "postgresql", "rate NUMERIC(38,3)", nullptr},
+      {"counting beside the key", "postgresql", "ALTER TABLE counted_extra ALTER COLUMN seq DROP NOT NULL;", nullptr},
+      {"counting beside the key", "mysql", "INDEX ix_counted_pair_seq (seq)", "seq INT AUTO_INCREMENT NULL"},
+      {"counting beside the key", "mysql", "seq INT NOT NULL", "seq INT AUTO_INCREMENT NOT NULL,\n CONSTRAINT pk_two"},
+      {"SET NULL on NOT NULL", "mysql", "ON DELETE SET NULL ON UPDATE CASCADE", "ON UPDATE SET NULL"},
+      {"default on counting", "postgresql", "n INTEGER DEFAULT 42", "DEFAULT 1"},
+      {"silent changes", "oracle", "DEFAULT 1", "DEFAULT true"},
+      {"silent changes", "mysql", "at DATETIME", "SET DEFAULT"},
+      {"silent changes", "oracle", "REFERENCES plain_parent (id);", "ON UPDATE"},
+  };
+  std::map<std::string, SqlSchema> schemas;
+  for (const sqltest::FaultProject& p : sqltest::faultProjects()) schemas[p.name] = schemaOf(p.model);
+  // The statements without the comment lines, runs of spaces as one.
+  auto statements = [](const std::string& text) {
+    std::string out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("-- ", 0) != 0)
+        for (char c : line + "\n")
+          if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+    return out;
+  };
+  for (const Case& c : cases) {
+    const std::string ddl = statements(sqlDocument(schemas.at(c.project), c.dialect, false, false, "colon"));
+    EXPECT_NE(ddl.find(c.present), std::string::npos) << c.project << " " << c.dialect << ": " << c.present << "\n" << ddl;
+    if (c.absent) EXPECT_EQ(ddl.find(c.absent), std::string::npos) << c.project << " " << c.dialect << ": " << c.absent;
+  }
+}
+
+// A relationship to a counting key gives the child the key's own number type.
+TEST(SqlGenerator, ARelationshipToACountingKeyMakesAPlainNumberColumn) {
+  for (const int type : {22, 23}) {
+    ModelBuilder b("r");
+    const std::string root = b.model("m");
+    const std::string diagram = b.diagram("ERDiagram", "d", root);
+    const std::string parent = b.table(root, "p", {{"id", type, {}, {}, true, false}});
+    const std::string child = b.table(root, "c", {{"id", 1, {}, {}, true, false}});
+    const std::string from = b.placeTable(diagram, parent, 0, 0), to = b.placeTable(diagram, child, 300, 0);
+    EditServer server(b.built());
+    Session session;
+    NativeSqlDb db(projectBytes(b.built()));
+    session.open(db, "r.vpp");
+    server.post(session.opBody("addRelationship", {diagram, from, to, "one-many"}, "m"));
+    const std::string column = elementNamed(server.model(), "DBColumn", "p_id");
+    ASSERT_FALSE(column.empty());
+    EXPECT_EQ(server.model().elements.find(column)->value("dataType", 0), type == 22 ? 2 : 1);
+  }
 }
 
 } // namespace

@@ -48,6 +48,8 @@ Rows rowsOf(PGresult* r) {
   return rows;
 }
 
+std::string text(const std::optional<std::string>& v) { return v.value_or(""); }
+
 } // namespace
 
 std::optional<int> envPort(const char* name) {
@@ -104,13 +106,54 @@ Rows Postgres::query(const std::string& sql, const std::vector<std::string>& par
   return rows;
 }
 
+Catalogue Postgres::catalogue() {
+  Catalogue c;
+  for (const Row& r : query("SELECT table_name FROM information_schema.tables "
+                               "WHERE table_schema = 'public' AND table_type = 'BASE TABLE'"))
+    c.tables.insert(text(r[0]));
+  for (const Row& r : query("SELECT table_name, column_name, ordinal_position, is_nullable, data_type, "
+                               "character_maximum_length, numeric_precision, numeric_scale "
+                               "FROM information_schema.columns c WHERE table_schema = 'public' AND EXISTS "
+                               "(SELECT 1 FROM information_schema.tables t WHERE t.table_schema = c.table_schema "
+                               "AND t.table_name = c.table_name AND t.table_type = 'BASE TABLE')"))
+    c.columns.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + text(r[3]) + "|" +
+                     typeFacts(text(r[4]), r[5], r[6], r[7]));
+  for (const Row& r : query("SELECT k.table_name, k.column_name, k.ordinal_position "
+                               "FROM information_schema.table_constraints t JOIN information_schema.key_column_usage k "
+                               "ON k.constraint_schema = t.constraint_schema AND k.constraint_name = t.constraint_name "
+                               "AND k.table_name = t.table_name "
+                               "WHERE t.constraint_type = 'PRIMARY KEY' AND t.table_schema = 'public'"))
+    c.primaryKeys.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]));
+  for (const Row& r : query("SELECT k.table_name, k.column_name, k.ordinal_position, p.table_name, p.column_name, "
+                               "rc.update_rule, rc.delete_rule "
+                               "FROM information_schema.referential_constraints rc "
+                               "JOIN information_schema.key_column_usage k ON k.constraint_schema = rc.constraint_schema "
+                               "AND k.constraint_name = rc.constraint_name "
+                               "JOIN information_schema.key_column_usage p ON p.constraint_schema = rc.unique_constraint_schema "
+                               "AND p.constraint_name = rc.unique_constraint_name "
+                               "AND p.ordinal_position = k.position_in_unique_constraint "
+                               "WHERE rc.constraint_schema = 'public'"))
+    c.foreignKeys.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + text(r[3]) + "|" + text(r[4]) + "|" +
+                         text(r[5]) + "|" + text(r[6]));
+  for (const Row& r : query("SELECT table_name, column_name, data_type, column_default FROM information_schema.columns c "
+                            "WHERE table_schema = 'public' AND EXISTS (SELECT 1 FROM information_schema.tables t "
+                            "WHERE t.table_schema = c.table_schema AND t.table_name = c.table_name "
+                            "AND t.table_type = 'BASE TABLE')")) {
+    const bool counting = text(r[3]).rfind("nextval(", 0) == 0;
+    c.details.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + (counting ? "counting" : defaultFact(r[3])));
+  }
+  for (const Row& r : query("SELECT table_name FROM information_schema.views WHERE table_schema = 'public'"))
+    c.views.insert(text(r[0]));
+  return c;
+}
+
 MariaDb::MariaDb(int port) : name_(freshName()) {
   conn_ = mysql_init(nullptr);
   mysql_options(conn_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
   unsigned int timeout = 10;
   mysql_options(conn_, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
   if (!mysql_real_connect(conn_, "127.0.0.1", "root", nullptr, nullptr, static_cast<unsigned>(port), nullptr,
-                          CLIENT_MULTI_STATEMENTS)) {
+                          CLIENT_MULTI_STATEMENTS | CLIENT_FOUND_ROWS)) { // rows matched, not changed
     const std::string error = mysql_error(conn_);
     mysql_close(conn_);
     conn_ = nullptr;
@@ -139,19 +182,67 @@ std::optional<std::string> MariaDb::run(const std::string& script) {
 }
 
 Rows MariaDb::query(const std::string& sql) {
-  if (mysql_real_query(conn_, sql.data(), sql.size()) != 0) throw std::runtime_error(std::string("MariaDB: ") + mysql_error(conn_));
-  MYSQL_RES* res = mysql_store_result(conn_);
-  Rows rows;
-  if (!res) return rows;
-  const unsigned fields = mysql_num_fields(res);
-  while (MYSQL_ROW row = mysql_fetch_row(res)) {
-    const unsigned long* lengths = mysql_fetch_lengths(res);
-    Row out;
-    for (unsigned i = 0; i < fields; ++i)
-      out.push_back(row[i] ? std::optional<std::string>(std::string(row[i], lengths[i])) : std::nullopt);
-    rows.push_back(std::move(out));
+  std::string error;
+  Rows rows = query(sql, &error, nullptr);
+  if (!error.empty()) throw std::runtime_error("MariaDB: " + error + " in " + sql);
+  return rows;
+}
+
+Catalogue MariaDb::catalogue() {
+  Catalogue c;
+  for (const Row& r : query("SELECT TABLE_NAME FROM information_schema.TABLES "
+                               "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE TABLE'"))
+    c.tables.insert(text(r[0]));
+  for (const Row& r : query("SELECT c.TABLE_NAME, c.COLUMN_NAME, c.ORDINAL_POSITION, c.IS_NULLABLE, c.DATA_TYPE, "
+                               "c.CHARACTER_MAXIMUM_LENGTH, c.NUMERIC_PRECISION, c.NUMERIC_SCALE "
+                               "FROM information_schema.COLUMNS c JOIN information_schema.TABLES t "
+                               "ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = c.TABLE_NAME "
+                               "WHERE c.TABLE_SCHEMA = DATABASE() AND t.TABLE_TYPE = 'BASE TABLE'"))
+    c.columns.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + text(r[3]) + "|" +
+                     typeFacts(text(r[4]), r[5], r[6], r[7]));
+  for (const Row& r : query("SELECT TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION FROM information_schema.KEY_COLUMN_USAGE "
+                               "WHERE TABLE_SCHEMA = DATABASE() AND CONSTRAINT_NAME = 'PRIMARY'"))
+    c.primaryKeys.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]));
+  for (const Row& r : query("SELECT k.TABLE_NAME, k.COLUMN_NAME, k.ORDINAL_POSITION, k.REFERENCED_TABLE_NAME, "
+                               "k.REFERENCED_COLUMN_NAME, r.UPDATE_RULE, r.DELETE_RULE "
+                               "FROM information_schema.KEY_COLUMN_USAGE k JOIN information_schema.REFERENTIAL_CONSTRAINTS r "
+                               "ON r.CONSTRAINT_SCHEMA = k.CONSTRAINT_SCHEMA AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME "
+                               "AND r.TABLE_NAME = k.TABLE_NAME "
+                               "WHERE k.TABLE_SCHEMA = DATABASE() AND k.REFERENCED_TABLE_NAME IS NOT NULL"))
+    c.foreignKeys.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + text(r[3]) + "|" + text(r[4]) + "|" +
+                         text(r[5]) + "|" + text(r[6]));
+  for (const Row& r : query("SELECT c.TABLE_NAME, c.COLUMN_NAME, c.DATA_TYPE, c.COLUMN_DEFAULT, c.EXTRA "
+                            "FROM information_schema.COLUMNS c JOIN information_schema.TABLES t "
+                            "ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = c.TABLE_NAME "
+                            "WHERE c.TABLE_SCHEMA = DATABASE() AND t.TABLE_TYPE = 'BASE TABLE'")) {
+    const bool counting = text(r[4]).find("auto_increment") != std::string::npos;
+    c.details.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + (counting ? "counting" : defaultFact(r[3])));
   }
-  mysql_free_result(res);
+  for (const Row& r : query("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()"))
+    c.views.insert(text(r[0]));
+  return c;
+}
+
+Rows MariaDb::query(const std::string& sql, std::string* error, long* affected) {
+  if (mysql_real_query(conn_, sql.data(), sql.size()) != 0) {
+    *error = mysql_error(conn_);
+    return {};
+  }
+  Rows rows;
+  if (MYSQL_RES* res = mysql_store_result(conn_)) {
+    const unsigned fields = mysql_num_fields(res);
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+      const unsigned long* lengths = mysql_fetch_lengths(res);
+      Row out;
+      for (unsigned i = 0; i < fields; ++i)
+        out.push_back(row[i] ? std::optional<std::string>(std::string(row[i], lengths[i])) : std::nullopt);
+      rows.push_back(std::move(out));
+    }
+    mysql_free_result(res);
+  } else if (mysql_errno(conn_) != 0) {
+    *error = mysql_error(conn_);
+  }
+  if (affected) *affected = static_cast<long>(mysql_affected_rows(conn_));
   return rows;
 }
 

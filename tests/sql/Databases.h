@@ -1,6 +1,8 @@
 #pragma once
 // Connections to the throwaway test servers that start-databases.sh starts, each test in a fresh
 // database of its own. Ports come from KESTROVA_TEST_PG_PORT and KESTROVA_TEST_MARIADB_PORT.
+#include "SqlScripts.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,8 @@ public:
   Rows query(const std::string& sql);
   // One statement with text parameters ($1, $2, ...): the rows, and the affected row count.
   Rows query(const std::string& sql, const std::vector<std::string>& params, std::string* error, long* affected);
+  // What the catalogue (information_schema) holds about the schema.
+  Catalogue catalogue();
 
 private:
   pg_conn* admin_ = nullptr;
@@ -45,6 +49,9 @@ public:
 
   std::optional<std::string> run(const std::string& script);
   Rows query(const std::string& sql);
+  // One statement: the rows, and the affected row count; the error text in `error`.
+  Rows query(const std::string& sql, std::string* error, long* affected);
+  Catalogue catalogue();
 
 private:
   st_mysql* conn_ = nullptr;

@@ -22,34 +22,6 @@ int mariaPort() { return envPort("KESTROVA_TEST_MARIADB_PORT").value_or(0); }
 
 std::string text(const std::optional<std::string>& v) { return v.value_or(""); }
 
-Catalogue catalogueOf(MariaDb& db) {
-  Catalogue c;
-  for (const Row& r : db.query("SELECT TABLE_NAME FROM information_schema.TABLES "
-                               "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE TABLE'"))
-    c.tables.insert(text(r[0]));
-  for (const Row& r : db.query("SELECT c.TABLE_NAME, c.COLUMN_NAME, c.ORDINAL_POSITION, c.IS_NULLABLE, c.DATA_TYPE, "
-                               "c.CHARACTER_MAXIMUM_LENGTH, c.NUMERIC_PRECISION, c.NUMERIC_SCALE "
-                               "FROM information_schema.COLUMNS c JOIN information_schema.TABLES t "
-                               "ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = c.TABLE_NAME "
-                               "WHERE c.TABLE_SCHEMA = DATABASE() AND t.TABLE_TYPE = 'BASE TABLE'"))
-    c.columns.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + text(r[3]) + "|" +
-                     typeFacts(text(r[4]), r[5], r[6], r[7]));
-  for (const Row& r : db.query("SELECT TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION FROM information_schema.KEY_COLUMN_USAGE "
-                               "WHERE TABLE_SCHEMA = DATABASE() AND CONSTRAINT_NAME = 'PRIMARY'"))
-    c.primaryKeys.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]));
-  for (const Row& r : db.query("SELECT k.TABLE_NAME, k.COLUMN_NAME, k.ORDINAL_POSITION, k.REFERENCED_TABLE_NAME, "
-                               "k.REFERENCED_COLUMN_NAME, r.UPDATE_RULE, r.DELETE_RULE "
-                               "FROM information_schema.KEY_COLUMN_USAGE k JOIN information_schema.REFERENTIAL_CONSTRAINTS r "
-                               "ON r.CONSTRAINT_SCHEMA = k.CONSTRAINT_SCHEMA AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME "
-                               "AND r.TABLE_NAME = k.TABLE_NAME "
-                               "WHERE k.TABLE_SCHEMA = DATABASE() AND k.REFERENCED_TABLE_NAME IS NOT NULL"))
-    c.foreignKeys.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + text(r[3]) + "|" + text(r[4]) + "|" +
-                         text(r[5]) + "|" + text(r[6]));
-  for (const Row& r : db.query("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()"))
-    c.views.insert(text(r[0]));
-  return c;
-}
-
 TEST(MariaDbDdl, RunsAndLeavesTheModelInTheCatalogue) {
   NEED_MARIADB();
   const DdlCase cases[] = {
@@ -65,14 +37,14 @@ TEST(MariaDbDdl, RunsAndLeavesTheModelInTheCatalogue) {
     const auto error = db.run(sqlDocument(schema, "mysql", c.quoteAll, false, "colon"));
     ASSERT_FALSE(error) << *error;
     // MariaDB reports RESTRICT where no action was written.
-    expectCatalogue(expectedCatalogue(schema, "mysql", c.quoteAll, "RESTRICT"), catalogueOf(db));
+    expectCatalogue(expectedCatalogue(schema, "mysql", c.quoteAll, "RESTRICT"), db.catalogue());
 
     SqlOptions o;
     o.dialect = "mysql";
     o.quoteAll = c.quoteAll;
     const auto dropError = db.run(generateSql(schema, o).drop);
     ASSERT_FALSE(dropError) << *dropError;
-    EXPECT_TRUE(catalogueOf(db).tables.empty());
+    EXPECT_TRUE(db.catalogue().tables.empty());
   }
 }
 
@@ -92,7 +64,7 @@ TEST(MariaDbDdl, EveryOptionSetRuns) {
     const SqlTexts texts = generateSql(schema, o);
     const auto error = db.run(texts.create);
     ASSERT_FALSE(error) << *error << "\n" << texts.create;
-    EXPECT_EQ(catalogueOf(db).tables.size(), schema.tables.size());
+    EXPECT_EQ(db.catalogue().tables.size(), schema.tables.size());
     if (o.comments) {
       const Rows doc = db.query("SELECT TABLE_COMMENT FROM information_schema.TABLES "
                                 "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'order'");
@@ -121,7 +93,7 @@ TEST(MariaDbDdl, EveryKeywordOfTheServerWorksAsAName) {
   const SqlSchema schema = readSchema(b.built(), SqlScope::project());
   const auto error = db.run(sqlDocument(schema, "mysql", false, false, "colon"));
   ASSERT_FALSE(error) << *error;
-  EXPECT_EQ(catalogueOf(db).tables.size(), schema.tables.size());
+  EXPECT_EQ(db.catalogue().tables.size(), schema.tables.size());
 }
 
 } // namespace

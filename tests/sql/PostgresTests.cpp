@@ -26,40 +26,6 @@ int pgPort() {
 
 std::string text(const std::optional<std::string>& v) { return v.value_or(""); }
 
-Catalogue catalogueOf(Postgres& db) {
-  Catalogue c;
-  for (const Row& r : db.query("SELECT table_name FROM information_schema.tables "
-                               "WHERE table_schema = 'public' AND table_type = 'BASE TABLE'"))
-    c.tables.insert(text(r[0]));
-  for (const Row& r : db.query("SELECT table_name, column_name, ordinal_position, is_nullable, data_type, "
-                               "character_maximum_length, numeric_precision, numeric_scale "
-                               "FROM information_schema.columns c WHERE table_schema = 'public' AND EXISTS "
-                               "(SELECT 1 FROM information_schema.tables t WHERE t.table_schema = c.table_schema "
-                               "AND t.table_name = c.table_name AND t.table_type = 'BASE TABLE')"))
-    c.columns.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + text(r[3]) + "|" +
-                     typeFacts(text(r[4]), r[5], r[6], r[7]));
-  for (const Row& r : db.query("SELECT k.table_name, k.column_name, k.ordinal_position "
-                               "FROM information_schema.table_constraints t JOIN information_schema.key_column_usage k "
-                               "ON k.constraint_schema = t.constraint_schema AND k.constraint_name = t.constraint_name "
-                               "AND k.table_name = t.table_name "
-                               "WHERE t.constraint_type = 'PRIMARY KEY' AND t.table_schema = 'public'"))
-    c.primaryKeys.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]));
-  for (const Row& r : db.query("SELECT k.table_name, k.column_name, k.ordinal_position, p.table_name, p.column_name, "
-                               "rc.update_rule, rc.delete_rule "
-                               "FROM information_schema.referential_constraints rc "
-                               "JOIN information_schema.key_column_usage k ON k.constraint_schema = rc.constraint_schema "
-                               "AND k.constraint_name = rc.constraint_name "
-                               "JOIN information_schema.key_column_usage p ON p.constraint_schema = rc.unique_constraint_schema "
-                               "AND p.constraint_name = rc.unique_constraint_name "
-                               "AND p.ordinal_position = k.position_in_unique_constraint "
-                               "WHERE rc.constraint_schema = 'public'"))
-    c.foreignKeys.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + text(r[3]) + "|" + text(r[4]) + "|" +
-                         text(r[5]) + "|" + text(r[6]));
-  for (const Row& r : db.query("SELECT table_name FROM information_schema.views WHERE table_schema = 'public'"))
-    c.views.insert(text(r[0]));
-  return c;
-}
-
 // The export sheet's and the self-test's DDL of each project, then the drop statements.
 TEST(PostgresDdl, RunsAndLeavesTheModelInTheCatalogue) {
   NEED_POSTGRES();
@@ -76,13 +42,13 @@ TEST(PostgresDdl, RunsAndLeavesTheModelInTheCatalogue) {
     const std::string ddl = sqlDocument(schema, "postgresql", c.quoteAll, false, "colon");
     const auto error = db.run(ddl);
     ASSERT_FALSE(error) << *error;
-    expectCatalogue(expectedCatalogue(schema, "postgresql", c.quoteAll, "NO ACTION"), catalogueOf(db));
+    expectCatalogue(expectedCatalogue(schema, "postgresql", c.quoteAll, "NO ACTION"), db.catalogue());
 
     SqlOptions o;
     o.quoteAll = c.quoteAll;
     const auto dropError = db.run(generateSql(schema, o).drop);
     ASSERT_FALSE(dropError) << *dropError;
-    const Catalogue after = catalogueOf(db);
+    const Catalogue after = db.catalogue();
     EXPECT_TRUE(after.tables.empty()) << describe({}, after.tables);
     EXPECT_TRUE(after.views.empty());
   }
@@ -105,7 +71,7 @@ TEST(PostgresDdl, EveryOptionSetRuns) {
     const SqlTexts texts = generateSql(schema, o);
     const auto error = db.run(texts.create);
     ASSERT_FALSE(error) << *error << "\n" << texts.create;
-    EXPECT_EQ(catalogueOf(db).tables.size(), schema.tables.size());
+    EXPECT_EQ(db.catalogue().tables.size(), schema.tables.size());
     if (o.comments) {
       const Rows doc = db.query("SELECT obj_description('\"order\"'::regclass, 'pg_class')");
       ASSERT_EQ(doc.size(), 1u);
@@ -132,20 +98,7 @@ TEST(PostgresDdl, EveryKeywordOfTheServerWorksAsAName) {
   const SqlSchema schema = readSchema(b.built(), SqlScope::project());
   const auto error = db.run(sqlDocument(schema, "postgresql", false, false, "colon"));
   ASSERT_FALSE(error) << *error;
-  EXPECT_EQ(catalogueOf(db).tables.size(), schema.tables.size());
-}
-
-// A value for each column kind of the sample, distinct on insert and on update; keys are 1.
-std::string valueFor(const SqlColumn& c, bool key, bool updated) {
-  if (key) return "1";
-  switch (c.type) {
-  case 1: case 2: case 3: return updated ? "8" : "7";
-  case 4: case 5: case 24: return updated ? "2.25" : "1.50";
-  case 8: return updated ? "false" : "true";
-  case 11: return updated ? "2024-02-03 04:05:06" : "2024-01-02 03:04:05";
-  case 14: return std::string(static_cast<size_t>(c.length.value_or(1)), updated ? 'y' : 'x');
-  default: return updated ? "y" : "x";
-  }
+  EXPECT_EQ(db.catalogue().tables.size(), schema.tables.size());
 }
 
 // The CRUD text the export sheet shows, statement by statement, with its binds filled: every
@@ -178,7 +131,7 @@ TEST(PostgresCrud, EveryTableOfTheSampleInsertsReadsUpdatesAndDeletes) {
         ADD_FAILURE() << t.name << ": bind :" << n << " names no column";
         return;
       }
-      values.push_back(valueFor(*column, column->pk || keyColumns.count(t.name + "." + n), updated));
+      values.push_back(valueFor(column->type, column->length, column->pk || keyColumns.count(t.name + "." + n), updated));
     }
     std::string failure;
     long affected = -1;
@@ -195,7 +148,7 @@ TEST(PostgresCrud, EveryTableOfTheSampleInsertsReadsUpdatesAndDeletes) {
     for (size_t i = 0; i < t.columns.size(); ++i) {
       const SqlColumn& c = t.columns[i];
       const bool key = c.pk || keyColumns.count(t.name + "." + c.name);
-      const std::string expected = valueFor(c, key, updated);
+      const std::string expected = valueFor(c.type, c.length, key, updated);
       if (c.type == 4) EXPECT_DOUBLE_EQ(std::stod(rows[0][i].value_or("0")), std::stod(expected)) << t.name << "." << c.name;
       else if (c.type == 27 || c.type == 14 || c.type == 1 || c.type == 2 || c.type == 3)
         EXPECT_EQ(rows[0][i].value_or("NULL"), expected) << t.name << "." << c.name;

@@ -3,8 +3,11 @@
 // should leave behind, statements split out of a script, colon binds turned into $n.
 #include "Model.h"
 #include "SqlGenerator.h"
+#include "SqlPlan.h"
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,7 +21,18 @@ struct Catalogue {
   std::set<std::string> primaryKeys; // table|column|position
   std::set<std::string> foreignKeys; // child|column|position|parent|column|ON UPDATE|ON DELETE
   std::set<std::string> views;       // name
+  std::set<std::string> details;     // table|column|catalogue type|"counting" or default facts
+  bool detailed = false;             // an expectation that covers details
 };
+
+// The default as compared: empty for none or NULL, PostgreSQL's casts dropped, booleans as 1 and 0.
+std::string defaultFact(const std::optional<std::string>& value);
+
+// The catalogue the generated DDL must leave, down to types and defaults: what the model says,
+// except where the plan notes (and the output comments) that the SQL says otherwise. `engine` is
+// "postgresql" or "mariadb" (which reads the "mysql" dialect).
+Catalogue expectedCatalogue(const kestrova::SqlSchema& schema, const kestrova::SqlPlan& plan, const std::string& engine,
+                            bool quoteAll);
 
 // The catalogue the generated DDL must leave: names as the dialect stores them, the actions the
 // dialect writes (others fall back to `defaultAction`).
@@ -37,8 +51,14 @@ struct Statement {
 // Statements of a script, split at ";" outside quoted names and strings.
 std::vector<Statement> splitStatements(const std::string& script);
 
+// ":name" binds replaced by what `with` makes of each name.
+std::string replaceBinds(const std::string& statement, const std::function<std::string(const std::string&)>& with);
 // ":name" binds as $1, $2, … (one number per distinct name, in order of first use).
 std::string numberedBinds(const std::string& statement, std::vector<std::string>& names);
+
+// A value for a column of the type, distinct on insert and on update, that PostgreSQL and
+// MariaDB both read from text; keys (and the foreign keys that meet them) are 1.
+std::string valueFor(int type, std::optional<long long> length, bool key, bool updated);
 
 // Tables with those they reference before them.
 std::vector<const kestrova::SqlTable*> parentsFirst(const kestrova::SqlSchema& schema);

@@ -1,0 +1,343 @@
+#include "SqlPlan.h"
+
+#include "DataTypes.h"
+#include "SqlWriter.h"
+#include "Words.h"
+
+#include <map>
+#include <set>
+
+namespace kestrova {
+namespace {
+
+// The precision written for a decimal that has a scale and no precision (the most every dialect takes).
+constexpr long long kDecimalPrecision = 38;
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+// Names within one scope, compared as the database compares them. A name is fitted to the
+// dialect's longest name deterministically (a cut and a hash of the whole) and, should that meet
+// a name already there, numbered on.
+class NameScope {
+public:
+  NameScope(const SqlDialect& d, bool quoteAll) : d_(d), quoteAll_(quoteAll) {}
+  void reserve(const std::string& raw) { used_.insert(key(raw)); }
+  // `file`: a table's or a view's name, which also names a file in some databases.
+  bool fits(const std::string& raw, bool file = false) const {
+    return fitName(d_, nameText(d_, raw), file) == nameText(d_, raw);
+  }
+  // A name the generator makes up (or one of the user's that does not fit): fitted and distinct
+  // from every name of the scope.
+  std::string made(const std::string& base, bool file = false) {
+    std::string candidate = fitName(d_, nameText(d_, base), file);
+    for (int n = 2; used_.count(key(candidate)); ++n)
+      candidate = fitName(d_, nameText(d_, base + "_" + std::to_string(n)), file);
+    used_.insert(key(candidate));
+    return candidate;
+  }
+
+private:
+  std::string key(const std::string& raw) const { return lowerAscii(storedName(d_, raw, quoteAll_)); }
+  const SqlDialect& d_;
+  bool quoteAll_;
+  std::set<std::string> used_;
+};
+
+std::string typeName(const SqlDialect& d, const ColumnType& t, bool counting) {
+  return columnTypeText(d, t.code, t.length, t.scale, counting);
+}
+
+class Planner {
+public:
+  Planner(const SqlSchema& schema, const SqlDialect& d, bool quoteAll)
+      : schema_(schema), d_(d), quoteAll_(quoteAll), names_(d, quoteAll) {}
+
+  SqlPlan run() {
+    for (const SqlTable& t : schema_.tables) names_.reserve(t.name);
+    for (const SqlView& v : schema_.views) names_.reserve(v.name);
+    for (const SqlSequence& s : schema_.sequences) names_.reserve(s.name);
+    for (const SqlForeignKey& fk : schema_.foreignKeys) {
+      for (const std::string& c : fk.childColumns) references_[fk.child].insert(c);
+      for (const std::string& c : fk.parentColumns) referenced_[fk.parent].insert(c);
+    }
+    // Names first: a relationship may name a table that comes later.
+    plan_.tables.resize(schema_.tables.size());
+    for (size_t i = 0; i < schema_.tables.size(); ++i) {
+      plan_.tables[i].model = &schema_.tables[i];
+      plan_.tables[i].name = userName(schema_.tables[i].name, schema_.tables[i].id, "", schema_.tables[i].name, true);
+    }
+    for (const SqlView& v : schema_.views) plan_.views.push_back(userName(v.name, "", "", v.name, true));
+    for (const SqlSequence& s : schema_.sequences) plan_.sequences.push_back(userName(s.name, "", "", s.name, false));
+    for (PlannedTable& t : plan_.tables) planTable(t);
+    std::map<std::string, int> uses;
+    for (const SqlForeignKey& fk : schema_.foreignKeys) ++uses[lowerAscii(fk.name)];
+    for (const SqlForeignKey& fk : schema_.foreignKeys) plan_.foreignKeys.push_back(planForeignKey(fk, uses));
+    return std::move(plan_);
+  }
+
+private:
+  void note(SqlChange change, const std::string& table, const std::string& column, const std::string& text,
+            const std::string& foreignKey = {}) {
+    plan_.notes.push_back({change, table, column, foreignKey, text});
+  }
+
+  // A table's, view's or sequence's name: kept when it fits, else fitted and said so.
+  std::string userName(const std::string& raw, const std::string& table, const std::string& column,
+                       const std::string& shown, bool file) {
+    if (names_.fits(raw, file)) return raw;
+    const std::string fitted = names_.made(raw, file);
+    note(SqlChange::Name, table, column, cutNote(shown, fitted));
+    return fitted;
+  }
+
+  // A name the generator makes up, or the user's own for a constraint or an index (said when cut).
+  // `index` and `foreignKey` tell whose name it is.
+  std::string madeName(const std::string& typed, const std::string& made, const std::string& table,
+                       const std::string& index, const std::string& foreignKey, const std::string& shown) {
+    if (blank(typed)) return names_.made(made);
+    const std::string fitted = names_.made(typed);
+    if (!names_.fits(typed)) note(SqlChange::Name, table, index, cutNote(shown, fitted), foreignKey);
+    return fitted;
+  }
+
+  std::string cutNote(const std::string& shown, const std::string& fitted) const {
+    return L("{0}: {1}의 이름 한도를 넘어 {2}(으)로 줄였습니다", {shown, d_.label, fitted});
+  }
+
+  void planColumn(const SqlTable& t, const SqlColumn& c, PlannedColumn& p) {
+    const std::string shown = t.name + "." + c.name;
+    p.model = &c;
+    p.type = {c.type, c.length, c.scale};
+    p.nullable = c.nullable;
+    p.defaultValue = c.defaultValue;
+    const DataType* known = dataType(c.type);
+    if (!known) {
+      p.type = {kVarchar, 255, std::nullopt};
+      note(SqlChange::Type, t.id, c.id,
+           L("{0}: 데이터 형식이 없어 {1}(으)로 만들었습니다", {shown, typeName(d_, p.type, false)}));
+    }
+    const bool references = references_[t.id].count(c.name) != 0;
+    if (references && countingType(p.type.code)) {
+      const std::string was = typeName(d_, p.type, true);
+      p.type.code = referenceType(p.type.code);
+      note(SqlChange::Type, t.id, c.id,
+           L("{0}: 외래 키 열은 스스로 세지 않으므로 {1} 대신 {2}(으)로 만들었습니다", {shown, was, typeName(d_, p.type, false)}));
+    }
+    bool indexed = false;
+    for (const SqlIndex& index : t.indexes)
+      for (const std::string& name : index.columns) indexed = indexed || name == c.name;
+    const bool keyed = c.pk || references || referenced_[t.id].count(c.name) != 0;
+    if (lobType(p.type.code) && ((keyed && !d_.lobKeys) || (indexed && !d_.lobIndexes))) {
+      const std::string was = typeName(d_, p.type, false);
+      p.type = keyableType(p.type.code);
+      note(SqlChange::Type, t.id, c.id,
+           L("{0}: {1}은(는) {2} 열을 키나 인덱스에 쓸 수 없어 {3}(으)로 만들었습니다",
+             {shown, d_.label, was, typeName(d_, p.type, false)}));
+    }
+    const DataType* type = dataType(p.type.code);
+    if (type && type->scale && p.type.scale && !p.type.length) {
+      p.type.length = kDecimalPrecision;
+      note(SqlChange::Type, t.id, c.id,
+           L("{0}: 정밀도 없이 소수 자릿수만 있어 {1}(으)로 만들었습니다", {shown, typeName(d_, p.type, false)}));
+    }
+    if (d_.nearTypes.count(p.type.code))
+      note(SqlChange::Type, t.id, c.id,
+           L("{0}: {1}에는 {2} 형식이 없어 {3}(으)로 만들었습니다",
+             {shown, d_.label, typeText(p.type.code, std::nullopt, std::nullopt), typeName(d_, p.type, false)}));
+    if (!d_.booleanType && p.type.code == 8 && p.defaultValue) {
+      const std::string value = lowerAscii(*p.defaultValue);
+      if (value == "true" || value == "false") {
+        const std::string written = value == "true" ? "1" : "0";
+        note(SqlChange::Default, t.id, c.id,
+             L("{0}: {1}에는 참/거짓 형식이 없어 기본값 {2}을(를) {3}(으)로 썼습니다", {shown, d_.label, *p.defaultValue, written}));
+        p.defaultValue = written;
+      }
+    }
+  }
+
+  // Which columns count: every counting one where the dialect allows many, else the first key
+  // column that counts (or the first counting column); the others are written as plain numbers.
+  void planCounting(PlannedTable& pt) {
+    const SqlTable& t = *pt.model;
+    std::vector<PlannedColumn*> counting;
+    for (PlannedColumn& c : pt.columns)
+      if (countingType(c.type.code)) counting.push_back(&c);
+    if (counting.empty()) return;
+    PlannedColumn* first = counting.front();
+    for (PlannedColumn* c : counting)
+      if (c->model->pk) {
+        first = c;
+        break;
+      }
+    for (PlannedColumn* c : counting) {
+      const std::string shown = t.name + "." + c->model->name;
+      if (c != first && !d_.manyCounting) {
+        const std::string was = typeName(d_, c->type, true);
+        c->type.code = referenceType(c->type.code);
+        note(SqlChange::Type, t.id, c->model->id,
+             L("{0}: {1}의 테이블에는 스스로 세는 열이 하나뿐이라 {2} 대신 {3}(으)로 만들었습니다",
+               {shown, d_.label, was, typeName(d_, c->type, false)}));
+        continue;
+      }
+      c->counting = true;
+      if (c->defaultValue) {
+        note(SqlChange::Default, t.id, c->model->id,
+             L("{0}: 스스로 세는 열에는 기본값을 줄 수 없어 {1}을(를) 뺐습니다", {shown, *c->defaultValue}));
+        c->defaultValue.reset();
+      }
+      if (c->nullable && !d_.countingNullable) {
+        c->nullable = false;
+        note(SqlChange::Nullable, t.id, c->model->id,
+             L("{0}: {1}에서 스스로 세는 열은 NULL일 수 없어 NOT NULL로 만들었습니다", {shown, d_.label}));
+      }
+    }
+  }
+
+  void planTable(PlannedTable& pt) {
+    const SqlTable& t = *pt.model;
+    NameScope columns(d_, quoteAll_);
+    for (const SqlColumn& c : t.columns)
+      if (columns.fits(c.name)) columns.reserve(c.name);
+    pt.columns.resize(t.columns.size());
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+      const SqlColumn& c = t.columns[i];
+      PlannedColumn& p = pt.columns[i];
+      p.name = c.name;
+      if (!columns.fits(c.name)) {
+        p.name = columns.made(c.name);
+        note(SqlChange::Name, t.id, c.id, cutNote(t.name + "." + c.name, p.name));
+      }
+      planColumn(t, c, p);
+    }
+    planCounting(pt);
+    for (PlannedColumn& c : pt.columns) c.typeText = typeName(d_, c.type, c.counting);
+    for (const PlannedColumn& c : pt.columns)
+      if (c.model->pk) pt.keyColumns.push_back(c.name);
+    if (!pt.keyColumns.empty()) pt.keyName = names_.made("pk_" + t.name);
+    for (const PlannedColumn& c : pt.columns) {
+      if (!c.counting || !d_.countingNeedsIndex) continue;
+      bool leads = !pt.keyColumns.empty() && pt.keyColumns.front() == c.name;
+      for (const SqlIndex& index : t.indexes) leads = leads || index.columns.front() == c.model->name;
+      if (leads) continue;
+      PlannedIndex index{names_.made("ix_" + t.name + "_" + c.model->name), "counting", {c.name}, {0}};
+      note(SqlChange::Index, t.id, c.model->id,
+           L("{0}: {1}에서 스스로 세는 열에 필요한 인덱스 {2}을(를) 더했습니다", {t.name + "." + c.model->name, d_.label, index.name}));
+      pt.indexes.push_back(std::move(index));
+    }
+    for (const SqlIndex& index : t.indexes) {
+      const std::string prefix = index.kind == "index" ? "ix_" : "uq_";
+      PlannedIndex p;
+      p.kind = index.kind;
+      p.name = madeName(index.name, prefix + t.name + "_" + index.columns.front(), t.id, index.id, "", t.name + " " + index.name);
+      for (const std::string& name : index.columns) {
+        const PlannedColumn* c = pt.column(name);
+        p.columns.push_back(c ? c->name : name);
+        p.prefixes.push_back(c && needsIndexPrefix(d_, c->type.code) ? d_.textIndexPrefix : 0);
+        // A unique index over a prefix holds only the prefix unique.
+        if (p.prefixes.back() && index.kind != "index")
+          note(SqlChange::Index, t.id, c->model->id,
+               L("{0}: {1}은(는) 긴 문자열의 앞 {2}자만으로 고유 인덱스를 만듭니다",
+                 {t.name + "." + name, d_.label, std::to_string(d_.textIndexPrefix)}));
+      }
+      pt.indexes.push_back(std::move(p));
+    }
+  }
+
+  const PlannedTable* plannedTable(const std::string& id) const {
+    for (const PlannedTable& t : plan_.tables)
+      if (t.model->id == id) return &t;
+    return nullptr;
+  }
+
+  // A column's name as the table it belongs to was given it; for a table outside the scope,
+  // fitted the same way.
+  std::string columnName(const PlannedTable* t, const std::string& name) const {
+    if (const PlannedColumn* c = t ? t->column(name) : nullptr) return c->name;
+    return outsideName(name, false);
+  }
+
+  std::string outsideName(const std::string& name, bool file) const {
+    const std::string fitted = fitName(d_, nameText(d_, name), file);
+    return fitted == nameText(d_, name) ? name : fitted;
+  }
+
+  void planAction(PlannedForeignKey& p, std::string& action, SqlChange change, const std::set<std::string>& allowed,
+                  const PlannedTable* child, const std::string& shown) {
+    const char* clause = change == SqlChange::OnDelete ? "ON DELETE" : "ON UPDATE";
+    if (action.empty()) return;
+    const SqlForeignKey& fk = *p.model;
+    if (action == "SET NULL")
+      for (const std::string& name : fk.childColumns)
+        if (const PlannedColumn* c = child ? child->column(name) : nullptr; c && !c->nullable) {
+          note(change, fk.child, "",
+               L("{0}: NOT NULL 열 {1}에는 {2} SET NULL을 쓸 수 없어 뺐습니다", {shown, name, clause}), fk.id);
+          action.clear();
+          return;
+        }
+    if (allowed.count(action)) return;
+    // Without the clause the database refuses changes that would break the reference, which is
+    // what NO ACTION and RESTRICT ask for.
+    if (action != "NO ACTION" && action != "RESTRICT")
+      note(change, fk.child, "",
+           L("{0}: {1}에는 {2} {3}이(가) 없어 뺐습니다", {shown, d_.label, clause, action}), fk.id);
+    action.clear();
+  }
+
+  PlannedForeignKey planForeignKey(const SqlForeignKey& fk, const std::map<std::string, int>& uses) {
+    PlannedForeignKey p;
+    p.model = &fk;
+    const PlannedTable* child = plannedTable(fk.child);
+    const PlannedTable* parent = plannedTable(fk.parent);
+    // Relationships are often named after the referenced table alone; a name several of them
+    // share gets the child table's name in front.
+    const std::string shown = blank(fk.name) ? fk.childName + " → " + fk.parentName : fk.name;
+    const bool shared = !blank(fk.name) && uses.at(lowerAscii(fk.name)) > 1;
+    p.name = madeName(shared ? fk.childName + "_" + fk.name : fk.name, "fk_" + fk.childName + "_" + fk.parentName,
+                      fk.child, "", fk.id, shown);
+    p.child = child ? child->name : fk.childName;
+    p.parent = parent ? parent->name : outsideName(fk.parentName, true);
+    for (const std::string& c : fk.childColumns) p.childColumns.push_back(columnName(child, c));
+    for (const std::string& c : fk.parentColumns) p.parentColumns.push_back(columnName(parent, c));
+    p.onDelete = fk.onDelete;
+    p.onUpdate = fk.onUpdate;
+    planAction(p, p.onDelete, SqlChange::OnDelete, d_.onDelete, child, shown);
+    planAction(p, p.onUpdate, SqlChange::OnUpdate, d_.onUpdate, child, shown);
+    return p;
+  }
+
+  const SqlSchema& schema_;
+  const SqlDialect& d_;
+  bool quoteAll_;
+  NameScope names_;
+  std::map<std::string, std::set<std::string>> references_; // table id → its foreign-key columns
+  std::map<std::string, std::set<std::string>> referenced_; // table id → its columns others reference
+  SqlPlan plan_;
+};
+
+} // namespace
+
+const PlannedColumn* PlannedTable::column(const std::string& modelName) const {
+  for (const PlannedColumn& c : columns)
+    if (c.model->name == modelName) return &c;
+  return nullptr;
+}
+
+std::string SqlPlan::comments(const std::string& table, const std::string& foreignKey) const {
+  std::string out;
+  for (const SqlNote& n : notes)
+    if (foreignKey.empty() ? n.table == table && n.foreignKey.empty() : n.foreignKey == foreignKey)
+      out += SqlWriter::commentLine(n.text);
+  return out;
+}
+
+SqlPlan planSql(const SqlSchema& schema, const SqlDialect& d, bool quoteAll) {
+  return Planner(schema, d, quoteAll).run();
+}
+
+} // namespace kestrova
