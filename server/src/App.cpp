@@ -2,6 +2,7 @@
 
 #include "ApiError.h"
 #include "HttpChatProvider.h"
+#include "JsonDepth.h"
 #include "Migrations.h"
 #include "PasswordHash.h"
 #include "ProjectRoutes.h"
@@ -122,9 +123,10 @@ HttpReply sealedFailure(const HttpRequest& req, const std::exception& e, const s
 } // namespace
 
 nlohmann::json Call::object() const {
-  nlohmann::json value = nlohmann::json::parse(body, nullptr, false);
-  if (value.is_discarded() || !value.is_object()) throw ApiError(400, "BAD_JSON");
-  return value;
+  // Bounded, so that nothing later walks a member's nesting deep enough to overflow the stack.
+  auto value = kestrova::parseBoundedJson(body);
+  if (!value || !value->is_object()) throw ApiError(400, "BAD_JSON");
+  return std::move(*value);
 }
 
 App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std::unique_ptr<PushSender> push)
