@@ -322,9 +322,9 @@ void App::sweepSockets() {
   });
 }
 
-void App::finishUpkeep() {
+std::size_t App::finishUpkeep() {
   workspace_.stopBackground();
-  workspace_.flush();
+  return workspace_.flush();
 }
 
 bool App::loginBlocked(const std::string& email) {
