@@ -26,6 +26,7 @@ namespace http = boost::beast::http;
 namespace {
 
 constexpr std::string_view prefix = "/api/v1";
+constexpr std::string_view healthPath = "/api/v1/health";
 constexpr int maxLoginFailures = 10;
 constexpr std::int64_t loginPenaltyMs = 15 * 60 * 1000;
 
@@ -167,6 +168,19 @@ HttpReply App::tooLarge(const HttpRequest& req) {
     res = plainError(req, error, lang);
   }
   // The body was not read, so the connection cannot carry another request.
+  res.keep_alive(false);
+  return res;
+}
+
+HttpReply App::pastCap(const HttpRequest& req) {
+  HttpReply res;
+  const std::string_view target(req.target().data(), req.target().size());
+  if (req.method() == http::verb::get && target.substr(0, target.find('?')) == healthPath) {
+    res = handle(req);
+  } else {
+    res = plainError(req, ApiError(503, "SERVER_BUSY"), langOf(header(req, "accept-language")));
+    res.set(http::field::retry_after, "1");
+  }
   res.keep_alive(false);
   return res;
 }
