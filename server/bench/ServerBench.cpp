@@ -6,8 +6,8 @@
 // revisions after its last snapshot is loaded the way the server loads it. Prints one
 // "name value" line per figure: server.sealed_rps, server.p99_ms, server.rss_mb,
 // server.ops_per_s, server.open_ms. Then 50 live sockets follow one project while one client
-// edits it: server.live_fanout_ms p50 and p99 is the time from an edit's answer to the arrival
-// of its change at each socket.
+// edits it: server.live_fanout_ms p50 and p99 is the time from the moment an edit was sent to
+// the arrival of its change at each socket.
 #include "KestrovaWire/Base64.h"
 #include "KestrovaWire/Cipher.h"
 #include "KestrovaWire/Envelope.h"
@@ -327,8 +327,9 @@ struct LiveReader {
 };
 
 // 50 live sockets on one project; one client edits it, each edit after the last one reached
-// every socket. Answers the delays from each answer to each arrival, in milliseconds; a change
-// that arrives before its answer counts as 0.
+// every socket. Answers the delays from each edit's sending to each arrival of its change, in
+// milliseconds. (The server publishes a change before it answers the editor, so timing from the
+// answer would miss most of the fan-out.)
 std::vector<double> liveFanout(int port, const SessionKeys& keys) {
   constexpr int readers = 50;
   constexpr int edits = 200;
@@ -349,12 +350,13 @@ std::vector<double> liveFanout(int port, const SessionKeys& keys) {
   std::atomic<long long> arrived{0};
   for (auto& s : sockets) s->start(keys, 1 + edits, arrived);
 
-  std::map<std::int64_t, std::chrono::steady_clock::time_point> answered;
+  std::map<std::int64_t, std::chrono::steady_clock::time_point> sent;
   for (int i = 0; i < edits; ++i) {
     // Moves do not depend on what came before, so the bodies need no answers applied here.
     const std::string body = session.opBody("move", {diagram, {boxes[std::size_t(i) % boxes.size()]}, {1, 0}}, "bench");
+    const auto sentAt = std::chrono::steady_clock::now();
     const nlohmann::json answer = dataOf(sealedCall(c, keys, http::verb::post, "/projects/" + id + "/ops", body), "edit");
-    answered[answer.at("revision").get<std::int64_t>()] = std::chrono::steady_clock::now();
+    sent[answer.at("revision").get<std::int64_t>()] = sentAt;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (arrived < (long long)(i + 1) * readers) {
       if (std::chrono::steady_clock::now() > deadline) die("a change did not reach every live socket");
@@ -365,9 +367,9 @@ std::vector<double> liveFanout(int port, const SessionKeys& keys) {
   for (auto& s : sockets) {
     s->thread.join();
     for (const auto& [revision, at] : s->arrivals) {
-      const auto it = answered.find(revision);
-      if (it == answered.end()) die("a change arrived that was never answered");
-      delays.push_back(std::max(0.0, std::chrono::duration<double, std::milli>(at - it->second).count()));
+      const auto it = sent.find(revision);
+      if (it == sent.end()) die("a change arrived that was never answered");
+      delays.push_back(std::chrono::duration<double, std::milli>(at - it->second).count());
     }
   }
   if (delays.size() != std::size_t(readers) * edits) die("live changes went missing");
