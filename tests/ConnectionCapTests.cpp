@@ -25,10 +25,8 @@ std::unique_ptr<QTcpSocket> connectTo(int port) {
   return socket;
 }
 
-// One GET on the connection; the whole reply, or what came before the connection ended.
-QByteArray ask(QTcpSocket& socket, const QByteArray& path) {
-  socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-  socket.waitForBytesWritten(5000);
+// The next whole reply on the connection, or what came before the connection ended.
+QByteArray replyOf(QTcpSocket& socket) {
   QByteArray got;
   for (;;) {
     const qsizetype headEnd = got.indexOf("\r\n\r\n");
@@ -41,6 +39,13 @@ QByteArray ask(QTcpSocket& socket, const QByteArray& path) {
     if (!socket.waitForReadyRead(10000)) return got + socket.readAll();
     got += socket.readAll();
   }
+}
+
+// One GET on the connection and its reply.
+QByteArray ask(QTcpSocket& socket, const QByteArray& path) {
+  socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  socket.waitForBytesWritten(5000);
+  return replyOf(socket);
 }
 
 int statusOf(const QByteArray& reply) { return reply.startsWith("HTTP/1.1 ") ? reply.mid(9, 3).toInt() : 0; }
@@ -110,6 +115,19 @@ TEST(ConnectionCap, ConnectionsPastTheCapAreRefusedWhileHealthAnswers) {
   EXPECT_EQ(statusOf(health), 200) << health.toStdString();
   EXPECT_TRUE(health.contains("\"db\":\"up\"")) << health.toStdString();
   EXPECT_EQ(statusOf(ask(*held.front(), "/api/v1/auth/status")), 200);
+
+  // Connections past the cap that send nothing are refused too: the first few once their time to
+  // send is up, the rest at once.
+  std::vector<std::unique_ptr<QTcpSocket>> silent;
+  for (int i = 0; i < 12; ++i) {
+    silent.push_back(connectTo(server.port()));
+    ASSERT_TRUE(silent.back());
+  }
+  for (const auto& socket : silent) {
+    const QByteArray reply = replyOf(*socket);
+    EXPECT_EQ(statusOf(reply), 503) << reply.toStdString();
+    EXPECT_TRUE(reply.contains("\"code\":\"SERVER_BUSY\"")) << reply.toStdString();
+  }
 
   // Once connections close, new ones are served again.
   held.clear();

@@ -153,13 +153,21 @@ asio::awaitable<std::optional<HttpRequest>> serve(App& app, asio::thread_pool& h
 // Reads one request's header on a connection past the cap, answers it as App::pastCap does and
 // closes; a connection that sends nothing in time gets the refusal too.
 template <class Stream>
-asio::awaitable<void> answerPastCap(App& app, Stream& stream) {
+asio::awaitable<void> answerPastCap(App& app, const std::shared_ptr<Stream>& held) {
+  Stream& stream = *held;
   beast::error_code ec;
   beast::flat_buffer buffer;
   http::request_parser<http::string_body> parser;
   parser.header_limit(8 * 1024);
-  beast::get_lowest_layer(stream).expires_after(pastCapTime);
+  // Not the stream's own time limit, which would close the connection before the refusal.
+  beast::get_lowest_layer(stream).expires_never();
+  asio::steady_timer limit(co_await asio::this_coro::executor, pastCapTime);
+  limit.async_wait([weak = std::weak_ptr(held)](beast::error_code expired) {
+    const auto stream = weak.lock();
+    if (!expired && stream) beast::get_lowest_layer(*stream).socket().cancel();
+  });
   co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+  limit.cancel();
   HttpReply res = app.pastCap(ec ? HttpRequest{} : parser.get());
   beast::get_lowest_layer(stream).expires_after(pastCapTime);
   co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
@@ -249,7 +257,7 @@ void HttpServer::refuse(tcp::socket socket) {
           beast::get_lowest_layer(*stream).expires_after(pastCapTime);
           co_await stream->async_handshake(asio::ssl::stream_base::server, asio::redirect_error(asio::use_awaitable, ec));
           if (ec) co_return;
-          co_await answerPastCap(app_, *stream);
+          co_await answerPastCap(app_, stream);
           beast::get_lowest_layer(*stream).expires_after(pastCapTime);
           co_await stream->async_shutdown(asio::redirect_error(asio::use_awaitable, ec));
         },
@@ -259,7 +267,7 @@ void HttpServer::refuse(tcp::socket socket) {
     asio::co_spawn(
         executor,
         [this, stream]() -> asio::awaitable<void> {
-          co_await answerPastCap(app_, *stream);
+          co_await answerPastCap(app_, stream);
           beast::error_code ec;
           stream->socket().shutdown(tcp::socket::shutdown_send, ec);
         },
