@@ -322,6 +322,14 @@ TEST_F(ProjectFixture, UploadsThatAreNoProject) {
   const std::vector<uint8_t> bytes = kestrova::projectBytes(kestrova::sampleProject());
   EXPECT_EQ(sendUpload("/projects", std::string(bytes.begin(), bytes.end())).code, "BAD_REQUEST");
   EXPECT_EQ(sendUpload("/projects?fileName=%zz", std::string(bytes.begin(), bytes.end())).code, "BAD_REQUEST");
+  // Text in the file that is not UTF-8 could never be answered as JSON: refused, not stored.
+  kestrova::NativeSqlDb broken(bytes);
+  broken.exec("UPDATE elements SET name = CAST(X'FFFE' AS TEXT) WHERE rowid = (SELECT MIN(rowid) FROM elements)");
+  const std::vector<uint8_t> brokenBytes = broken.bytes();
+  const Reply notUtf8 = sendUpload("/projects?fileName=a.vpp", std::string(brokenBytes.begin(), brokenBytes.end()));
+  EXPECT_EQ(notUtf8.status, 400);
+  EXPECT_EQ(notUtf8.code, "BAD_PROJECT");
+  EXPECT_TRUE(get(owner, "/projects").data["items"].empty());
   // A file name is a name, never a path.
   const Reply r = sendUpload("/projects?fileName=..%2F..%2Fetc%2Fshop.vpp", std::string(bytes.begin(), bytes.end()));
   ASSERT_TRUE(r.ok());
