@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -22,6 +23,15 @@ std::unique_ptr<QTcpSocket> connectTo(int port) {
   auto socket = std::make_unique<QTcpSocket>();
   socket->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
   if (!socket->waitForConnected(5000)) return nullptr;
+  return socket;
+}
+
+// A TLS connection; the certificate is the test's own, so it is not checked.
+std::unique_ptr<QTcpSocket> connectTls(int port) {
+  auto socket = std::make_unique<QSslSocket>();
+  socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+  socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(port));
+  if (!socket->waitForEncrypted(10000)) return nullptr;
   return socket;
 }
 
@@ -169,5 +179,28 @@ TEST(ConnectionCap, NoDescriptorLeftPausesAcceptingAndRecovers) {
   flood.clear();
   const QByteArray health = askSoon(server.port(), "/api/v1/health");
   EXPECT_EQ(statusOf(health), 200) << health.toStdString();
+  EXPECT_EQ(server.stop(), 0);
+}
+
+TEST(ConnectionCap, OverTlsTooHealthAnswersPastTheCap) {
+  QTemporaryDir dir;
+  const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+  const QString key = dir.filePath(QStringLiteral("key.pem"));
+  if (!makeCertificate(cert, key)) GTEST_SKIP() << "no openssl command to make a certificate";
+  ServerProcess server(dir.filePath(QStringLiteral("data")), {QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"),
+                                                              key, QStringLiteral("--max-connections"), QStringLiteral("1")});
+  ASSERT_TRUE(server.start()) << server.output().toStdString();
+
+  auto held = connectTls(server.port());
+  ASSERT_TRUE(held);
+  EXPECT_EQ(statusOf(ask(*held, "/api/v1/auth/status")), 200);
+  auto probe = connectTls(server.port());
+  ASSERT_TRUE(probe);
+  EXPECT_EQ(statusOf(ask(*probe, "/api/v1/health")), 200);
+  auto other = connectTls(server.port());
+  ASSERT_TRUE(other);
+  const QByteArray refused = ask(*other, "/api/v1/auth/status");
+  EXPECT_EQ(statusOf(refused), 503) << refused.toStdString();
+  EXPECT_TRUE(refused.contains("\"code\":\"SERVER_BUSY\"")) << refused.toStdString();
   EXPECT_EQ(server.stop(), 0);
 }

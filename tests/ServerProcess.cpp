@@ -84,6 +84,14 @@ int ServerProcess::outboxCount() const {
   return int(QDir(data_ + QStringLiteral("/outbox")).entryList({QStringLiteral("*.txt")}, QDir::Files).size());
 }
 
+bool makeCertificate(const QString& certFile, const QString& keyFile) {
+  QProcess openssl;
+  openssl.start(QStringLiteral("openssl"),
+                {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", keyFile,
+                 "-out", certFile, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+  return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+}
+
 QByteArray RawReply::header(const QByteArray& name) const {
   QByteArray found;
   for (const auto& [n, v] : headers) {

@@ -49,6 +49,10 @@ private:
   int fileLimit_ = 0;
 };
 
+// A self-signed P-256 certificate for 127.0.0.1 and its key, written with the openssl command;
+// false when there is no such command.
+bool makeCertificate(const QString& certFile, const QString& keyFile);
+
 struct RawReply {
   int status = 0;
   QList<QPair<QByteArray, QByteArray>> headers;
