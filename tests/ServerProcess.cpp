@@ -12,6 +12,8 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <sys/resource.h>
+
 ServerProcess::ServerProcess(QString data, QStringList extra, int port)
     : data_(std::move(data)), extra_(std::move(extra)), port_(port) {
   process_.setProcessChannelMode(QProcess::SeparateChannels);
@@ -24,6 +26,13 @@ ServerProcess::~ServerProcess() {
 bool ServerProcess::start() {
   output_.clear();
   QStringList args{QStringLiteral("--data"), data_, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port_)};
+  const int most = fileLimit_;
+  // Runs in the child between fork and exec: setrlimit only.
+  process_.setChildProcessModifier([most] {
+    if (most <= 0) return;
+    const rlimit limit{rlim_t(most), rlim_t(most)};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  });
   process_.start(QStringLiteral(KESTROVA_SERVER_BINARY), args + extra_);
   if (!process_.waitForStarted(10000)) return false;
   static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
@@ -73,6 +82,14 @@ QString ServerProcess::lastNumber() const {
 
 int ServerProcess::outboxCount() const {
   return int(QDir(data_ + QStringLiteral("/outbox")).entryList({QStringLiteral("*.txt")}, QDir::Files).size());
+}
+
+bool makeCertificate(const QString& certFile, const QString& keyFile) {
+  QProcess openssl;
+  openssl.start(QStringLiteral("openssl"),
+                {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", keyFile,
+                 "-out", certFile, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+  return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
 }
 
 QByteArray RawReply::header(const QByteArray& name) const {

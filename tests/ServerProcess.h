@@ -26,6 +26,10 @@ public:
   // SIGKILL: the process ends at once, whatever it is doing.
   void kill();
 
+  // The file-descriptor limit of the process from its next start on (0: the test's own).
+  void limitFiles(int most) { fileLimit_ = most; }
+  qint64 pid() const { return process_.processId(); }
+
   int port() const { return port_; }
   QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
   const QString& data() const { return data_; }
@@ -42,7 +46,12 @@ private:
   int port_;
   QProcess process_;
   QString output_;
+  int fileLimit_ = 0;
 };
+
+// A self-signed P-256 certificate for 127.0.0.1 and its key, written with the openssl command;
+// false when there is no such command.
+bool makeCertificate(const QString& certFile, const QString& keyFile);
 
 struct RawReply {
   int status = 0;

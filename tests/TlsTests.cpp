@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
@@ -12,11 +11,7 @@ TEST(Tls, SignUpAndMeOverHttps) {
   ASSERT_TRUE(dir.isValid());
   const QString cert = dir.filePath(QStringLiteral("cert.pem"));
   const QString key = dir.filePath(QStringLiteral("key.pem"));
-  QProcess openssl;
-  openssl.start(QStringLiteral("openssl"),
-                {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", key,
-                 "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-  if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) GTEST_SKIP() << "no openssl command to make a certificate";
+  if (!makeCertificate(cert, key)) GTEST_SKIP() << "no openssl command to make a certificate";
 
   ServerProcess server(dir.filePath(QStringLiteral("data")), {QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key});
   ASSERT_TRUE(server.start()) << server.output().toStdString();

@@ -6,8 +6,8 @@
 // revisions after its last snapshot is loaded the way the server loads it. Prints one
 // "name value" line per figure: server.sealed_rps, server.p99_ms, server.rss_mb,
 // server.ops_per_s, server.open_ms. Then 50 live sockets follow one project while one client
-// edits it: server.live_fanout_ms p50 and p99 is the time from an edit's answer to the arrival
-// of its change at each socket.
+// edits it: server.live_fanout_ms p50 and p99 is the time from the moment an edit was sent to
+// the arrival of its change at each socket.
 #include "KestrovaWire/Base64.h"
 #include "KestrovaWire/Cipher.h"
 #include "KestrovaWire/Envelope.h"
@@ -36,11 +36,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -288,6 +290,26 @@ double percentile(std::vector<double> values, double p) {
   return values[std::min(values.size() - 1, std::size_t(double(values.size()) * p))];
 }
 
+// Changes counted as they reach the sockets; the editor sleeps until the count it waits for, so
+// that it takes no processor from the readers and the server meanwhile.
+struct Arrivals {
+  std::mutex mutex;
+  std::condition_variable grew;
+  long long count = 0;
+
+  void add() {
+    {
+      std::lock_guard lock(mutex);
+      ++count;
+    }
+    grew.notify_all();
+  }
+  bool reach(long long wanted, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex);
+    return grew.wait_until(lock, deadline, [&] { return count >= wanted; });
+  }
+};
+
 // One live socket on its own thread: reads every frame, opens it at its position and notes when
 // each change arrived.
 struct LiveReader {
@@ -305,7 +327,7 @@ struct LiveReader {
     ws.handshake("127.0.0.1", "/api/live/" + projectId + "?client=bench");
   }
 
-  void start(const SessionKeys& keys, std::int64_t lastRevision, std::atomic<long long>& arrived) {
+  void start(const SessionKeys& keys, std::int64_t lastRevision, Arrivals& arrived) {
     thread = std::thread([this, &keys, lastRevision, &arrived] {
       beast::flat_buffer buffer;
       for (std::int64_t seq = 0;; ++seq) {
@@ -319,7 +341,7 @@ struct LiveReader {
         if (message->value("t", "") != "change") continue;
         const std::int64_t revision = message->at("revision");
         arrivals.emplace_back(revision, at);
-        ++arrived;
+        arrived.add();
         if (revision >= lastRevision) return;
       }
     });
@@ -327,8 +349,9 @@ struct LiveReader {
 };
 
 // 50 live sockets on one project; one client edits it, each edit after the last one reached
-// every socket. Answers the delays from each answer to each arrival, in milliseconds; a change
-// that arrives before its answer counts as 0.
+// every socket. Answers the delays from each edit's sending to each arrival of its change, in
+// milliseconds. (The server publishes a change before it answers the editor, so timing from the
+// answer would miss most of the fan-out.)
 std::vector<double> liveFanout(int port, const SessionKeys& keys) {
   constexpr int readers = 50;
   constexpr int edits = 200;
@@ -346,28 +369,27 @@ std::vector<double> liveFanout(int port, const SessionKeys& keys) {
 
   std::vector<std::unique_ptr<LiveReader>> sockets;
   for (int i = 0; i < readers; ++i) sockets.push_back(std::make_unique<LiveReader>(port, keys, id));
-  std::atomic<long long> arrived{0};
+  Arrivals arrived;
   for (auto& s : sockets) s->start(keys, 1 + edits, arrived);
 
-  std::map<std::int64_t, std::chrono::steady_clock::time_point> answered;
+  std::map<std::int64_t, std::chrono::steady_clock::time_point> sent;
   for (int i = 0; i < edits; ++i) {
     // Moves do not depend on what came before, so the bodies need no answers applied here.
     const std::string body = session.opBody("move", {diagram, {boxes[std::size_t(i) % boxes.size()]}, {1, 0}}, "bench");
+    const auto sentAt = std::chrono::steady_clock::now();
     const nlohmann::json answer = dataOf(sealedCall(c, keys, http::verb::post, "/projects/" + id + "/ops", body), "edit");
-    answered[answer.at("revision").get<std::int64_t>()] = std::chrono::steady_clock::now();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (arrived < (long long)(i + 1) * readers) {
-      if (std::chrono::steady_clock::now() > deadline) die("a change did not reach every live socket");
-      std::this_thread::yield();
+    sent[answer.at("revision").get<std::int64_t>()] = sentAt;
+    if (!arrived.reach((long long)(i + 1) * readers, std::chrono::steady_clock::now() + std::chrono::seconds(30))) {
+      die("a change did not reach every live socket");
     }
   }
   std::vector<double> delays;
   for (auto& s : sockets) {
     s->thread.join();
     for (const auto& [revision, at] : s->arrivals) {
-      const auto it = answered.find(revision);
-      if (it == answered.end()) die("a change arrived that was never answered");
-      delays.push_back(std::max(0.0, std::chrono::duration<double, std::milli>(at - it->second).count()));
+      const auto it = sent.find(revision);
+      if (it == sent.end()) die("a change arrived that was never answered");
+      delays.push_back(std::chrono::duration<double, std::milli>(at - it->second).count());
     }
   }
   if (delays.size() != std::size_t(readers) * edits) die("live changes went missing");

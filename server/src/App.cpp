@@ -2,6 +2,7 @@
 
 #include "ApiError.h"
 #include "HttpChatProvider.h"
+#include "JsonDepth.h"
 #include "Migrations.h"
 #include "PasswordHash.h"
 #include "ProjectRoutes.h"
@@ -25,6 +26,7 @@ namespace http = boost::beast::http;
 namespace {
 
 constexpr std::string_view prefix = "/api/v1";
+constexpr std::string_view healthPath = "/api/v1/health";
 constexpr int maxLoginFailures = 10;
 constexpr std::int64_t loginPenaltyMs = 15 * 60 * 1000;
 
@@ -122,9 +124,10 @@ HttpReply sealedFailure(const HttpRequest& req, const std::exception& e, const s
 } // namespace
 
 nlohmann::json Call::object() const {
-  nlohmann::json value = nlohmann::json::parse(body, nullptr, false);
-  if (value.is_discarded() || !value.is_object()) throw ApiError(400, "BAD_JSON");
-  return value;
+  // Bounded, so that nothing later walks a member's nesting deep enough to overflow the stack.
+  auto value = kestrova::parseBoundedJson(body);
+  if (!value || !value->is_object()) throw ApiError(400, "BAD_JSON");
+  return std::move(*value);
 }
 
 App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std::unique_ptr<PushSender> push)
@@ -165,6 +168,19 @@ HttpReply App::tooLarge(const HttpRequest& req) {
     res = plainError(req, error, lang);
   }
   // The body was not read, so the connection cannot carry another request.
+  res.keep_alive(false);
+  return res;
+}
+
+HttpReply App::pastCap(const HttpRequest& req) {
+  HttpReply res;
+  const std::string_view target(req.target().data(), req.target().size());
+  if (req.method() == http::verb::get && target.substr(0, target.find('?')) == healthPath) {
+    res = handle(req);
+  } else {
+    res = plainError(req, ApiError(503, "SERVER_BUSY"), langOf(header(req, "accept-language")));
+    res.set(http::field::retry_after, "1");
+  }
   res.keep_alive(false);
   return res;
 }
@@ -320,9 +336,9 @@ void App::sweepSockets() {
   });
 }
 
-void App::finishUpkeep() {
+std::size_t App::finishUpkeep() {
   workspace_.stopBackground();
-  workspace_.flush();
+  return workspace_.flush();
 }
 
 bool App::loginBlocked(const std::string& email) {

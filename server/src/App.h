@@ -41,6 +41,10 @@ public:
   HttpReply handle(const HttpRequest& request, Parked* parked = nullptr);
   // The reply to a request whose declared body is over the limit, sealed when the token allows.
   HttpReply tooLarge(const HttpRequest& headerOnly);
+  // The reply on a connection past the server's connection cap, which then closes: the health
+  // probe is answered as usual, anything else refused with a plain 503 SERVER_BUSY. headerOnly
+  // is empty when nothing was read.
+  HttpReply pastCap(const HttpRequest& headerOnly);
   // Where the request should run.
   Work work(const HttpRequest& headerOnly) const;
 
@@ -79,8 +83,9 @@ public:
   // Snapshots and purges in a thread of their own (the server process); tests call
   // workspace().maintain() and purgeDue() themselves.
   void startUpkeep();
-  // Stops the upkeep thread and writes the snapshots still missing.
-  void finishUpkeep();
+  // Stops the upkeep thread and writes the snapshots still missing; answers how many could not be
+  // written (Workspace::flush).
+  std::size_t finishUpkeep();
 
   // Login failures per address: refused for a while after too many.
   bool loginBlocked(const std::string& email);

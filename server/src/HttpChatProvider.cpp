@@ -1,5 +1,6 @@
 #include "HttpChatProvider.h"
 
+#include "JsonDepth.h"
 #include "SearchText.h"
 
 #include <boost/asio/co_spawn.hpp>
@@ -89,8 +90,9 @@ private:
     pending_.clear();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) return;
-    const nlohmann::json value = nlohmann::json::parse(line, nullptr, false);
-    if (value.is_discarded() || !value.is_object()) giveUp("The provider sent a line that is not JSON.");
+    const auto parsed = kestrova::parseBoundedJson(line);
+    if (!parsed || !parsed->is_object()) giveUp("The provider sent a line that is not JSON.");
+    const nlohmann::json& value = *parsed;
     if (value.contains("error")) {
       giveUp(safeProviderMessage(reasonOf(value["error"]), key_, "The provider gave up without a reason."));
     }
@@ -137,8 +139,8 @@ asio::awaitable<void> exchange(Stream& stream, http::request<http::string_body>&
     }
   }
   if (status != 200) {
-    const nlohmann::json body = nlohmann::json::parse(refusal, nullptr, false);
-    const std::string reason = body.is_object() && body.contains("error") ? reasonOf(body["error"]) : std::string();
+    const auto body = kestrova::parseBoundedJson(refusal);
+    const std::string reason = body && body->is_object() && body->contains("error") ? reasonOf((*body)["error"]) : std::string();
     giveUp(safeProviderMessage(reason, key, "The provider answered HTTP " + std::to_string(status) + "."));
   }
   lines.finish();

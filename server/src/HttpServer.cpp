@@ -15,6 +15,9 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <thread>
@@ -31,6 +34,22 @@ namespace {
 constexpr auto readTimeout = std::chrono::seconds(60);
 constexpr auto writeTimeout = std::chrono::seconds(60);
 constexpr auto graceTime = std::chrono::seconds(10);
+// Connections past the cap read at once for a health probe, and how long each may take.
+constexpr int pastCapReadAtOnce = 8;
+constexpr auto pastCapTime = std::chrono::seconds(2);
+// The pause after a failed accept doubles from the first to the longest.
+constexpr auto firstAcceptPause = std::chrono::milliseconds(10);
+constexpr auto longestAcceptPause = std::chrono::milliseconds(1000);
+
+// As many connections as the descriptor limit leaves room for after the database, the provider's
+// connections, the connections past the cap and the process's own descriptors.
+std::size_t connectionCap(const Options& options) {
+  if (options.maxConnections > 0) return std::size_t(options.maxConnections);
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 100'000;
+  const rlim_t reserve = 48 + rlim_t(options.aiJobs) + pastCapReadAtOnce;
+  return limit.rlim_cur > reserve ? std::size_t(limit.rlim_cur - reserve) : 1;
+}
 
 HttpReply badRequest(unsigned version) {
   HttpReply res{http::status::bad_request, version};
@@ -131,11 +150,35 @@ asio::awaitable<std::optional<HttpRequest>> serve(App& app, asio::thread_pool& h
   }
 }
 
+// Reads one request's header on a connection past the cap, answers it as App::pastCap does and
+// closes; a connection that sends nothing in time gets the refusal too.
+template <class Stream>
+asio::awaitable<void> answerPastCap(App& app, const std::shared_ptr<Stream>& held) {
+  Stream& stream = *held;
+  beast::error_code ec;
+  beast::flat_buffer buffer;
+  http::request_parser<http::string_body> parser;
+  parser.header_limit(8 * 1024);
+  // Not the stream's own time limit, which would close the connection before the refusal.
+  beast::get_lowest_layer(stream).expires_never();
+  asio::steady_timer limit(co_await asio::this_coro::executor, pastCapTime);
+  limit.async_wait([weak = std::weak_ptr(held)](beast::error_code expired) {
+    const auto stream = weak.lock();
+    if (!expired && stream) beast::get_lowest_layer(*stream).socket().cancel();
+  });
+  co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+  limit.cancel();
+  HttpReply res = app.pastCap(ec ? HttpRequest{} : parser.get());
+  beast::get_lowest_layer(stream).expires_after(pastCapTime);
+  co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
+}
+
 } // namespace
 
 HttpServer::HttpServer(App& app, const Options& options)
     : app_(app), options_(options), ioc_(options.threads), blocking_(2), projects_(std::size_t(options.threads) + 2),
-      acceptor_(ioc_), grace_(ioc_), poll_(ioc_) {
+      acceptStrand_(asio::make_strand(ioc_)), acceptor_(acceptStrand_), grace_(ioc_), poll_(ioc_),
+      acceptPause_(acceptStrand_), cap_(connectionCap(options)) {
   if (options_.tlsCert) {
     tls_ = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
     tls_->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
@@ -161,13 +204,75 @@ unsigned short HttpServer::listen() {
 
 void HttpServer::accept() {
   acceptor_.async_accept(asio::make_strand(ioc_), [this](beast::error_code ec, tcp::socket socket) {
+    if (stopping_ || !acceptor_.is_open()) return;
     if (ec) {
-      if (!stopping_ && acceptor_.is_open()) accept();
+      pauseAccepting(ec);
       return;
     }
-    begin(std::move(socket));
+    pauseFor_ = {};
+    bool full;
+    {
+      std::lock_guard lock(mutex_);
+      full = connections_.size() >= cap_;
+    }
+    if (full) refuse(std::move(socket));
+    else begin(std::move(socket));
     accept();
   });
+}
+
+void HttpServer::pauseAccepting(const boost::system::error_code& error) {
+  // Mostly no descriptor is left: the waiting connection stays ready, so trying again at once
+  // would only spin.
+  if (pauseFor_.count() == 0) std::fprintf(stderr, "[server] accepting failed, pausing: %s\n", error.message().c_str());
+  pauseFor_ = std::clamp<std::chrono::milliseconds>(pauseFor_ * 2, firstAcceptPause, longestAcceptPause);
+  acceptPause_.expires_after(pauseFor_);
+  acceptPause_.async_wait([this](beast::error_code ec) {
+    if (!ec && !stopping_) accept();
+  });
+}
+
+void HttpServer::refuse(tcp::socket socket) {
+  if (refusing_.fetch_add(1) >= pastCapReadAtOnce) {
+    --refusing_;
+    // Enough are being read already: this one is refused unread (a TLS client could not read a
+    // plain reply, so it is only closed).
+    if (!tls_) {
+      beast::error_code ec;
+      socket.non_blocking(true, ec);
+      HttpReply res = app_.pastCap({});
+      http::write(socket, res, ec);
+      socket.shutdown(tcp::socket::shutdown_send, ec);
+    }
+    return;
+  }
+  auto executor = socket.get_executor();
+  auto done = [this](std::exception_ptr) { --refusing_; };
+  if (tls_) {
+    auto stream = std::make_shared<beast::ssl_stream<beast::tcp_stream>>(std::move(socket), *tls_);
+    asio::co_spawn(
+        executor,
+        [this, stream]() -> asio::awaitable<void> {
+          beast::error_code ec;
+          beast::get_lowest_layer(*stream).expires_after(pastCapTime);
+          co_await stream->async_handshake(asio::ssl::stream_base::server, asio::redirect_error(asio::use_awaitable, ec));
+          if (ec) co_return;
+          co_await answerPastCap(app_, stream);
+          beast::get_lowest_layer(*stream).expires_after(pastCapTime);
+          co_await stream->async_shutdown(asio::redirect_error(asio::use_awaitable, ec));
+        },
+        done);
+  } else {
+    auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
+    asio::co_spawn(
+        executor,
+        [this, stream]() -> asio::awaitable<void> {
+          co_await answerPastCap(app_, stream);
+          beast::error_code ec;
+          stream->socket().shutdown(tcp::socket::shutdown_send, ec);
+        },
+        done);
+  }
 }
 
 void HttpServer::begin(tcp::socket socket) {
@@ -252,9 +357,12 @@ void HttpServer::stop() {
   if (stopping_.exchange(true)) return;
   // Long polls answer now rather than hold the stop up.
   app_.aiJobs().wakeAll();
-  asio::post(ioc_, [this] {
+  asio::post(acceptStrand_, [this] {
     beast::error_code ec;
     acceptor_.close(ec);
+    acceptPause_.cancel();
+  });
+  asio::post(ioc_, [this] {
     std::vector<std::shared_ptr<Connection>> idle;
     {
       std::lock_guard lock(mutex_);

@@ -8,6 +8,12 @@
 // Stopping (SIGTERM, SIGINT or stop()) closes the listener and idle connections at once, lets
 // requests in flight finish and send their replies, closes sockets with 1001, and gives up on
 // stragglers after a grace period.
+//
+// Open connections are capped (Options::maxConnections, by default what the file-descriptor limit
+// leaves room for), so that the process keeps descriptors for its database and its own work. A
+// connection past the cap gets a plain 503 and is closed; a few of them at a time are read first,
+// so that a health probe is still answered while the others are refused. When accepting fails
+// anyway (no descriptors left), the listener pauses for a moment instead of spinning.
 #include "App.h"
 #include "Options.h"
 
@@ -16,6 +22,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
@@ -43,7 +50,11 @@ public:
 
 private:
   void accept();
+  // Waits a little longer after each failed accept in a row, then accepts again.
+  void pauseAccepting(const boost::system::error_code& error);
   void begin(boost::asio::ip::tcp::socket socket);
+  // A connection past the cap: health answered, anything else refused.
+  void refuse(boost::asio::ip::tcp::socket socket);
   // Ends run() once the last connection has finished.
   void waitForConnections();
 
@@ -55,9 +66,15 @@ private:
   boost::asio::signal_set signals_{ioc_, SIGINT, SIGTERM};
   boost::asio::thread_pool blocking_; // password hashing
   boost::asio::thread_pool projects_; // loading, editing and writing projects
+  // The acceptor and its pause run on one strand, as does closing it.
+  boost::asio::strand<boost::asio::io_context::executor_type> acceptStrand_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer grace_;
   boost::asio::steady_timer poll_;
+  boost::asio::steady_timer acceptPause_;
+  std::chrono::milliseconds pauseFor_{0};
+  std::size_t cap_;
+  std::atomic<int> refusing_{0}; // connections past the cap being read
   std::unique_ptr<boost::asio::ssl::context> tls_;
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;

@@ -1,5 +1,7 @@
 #include "KestFile.h"
 
+#include "JsonDepth.h"
+
 #include <cstdint>
 
 namespace server {
@@ -55,8 +57,9 @@ std::optional<Kest> openKest(std::string_view bytes, const SigningKey& key) {
   const auto signature = signatureSize ? take(in, *signatureSize) : std::nullopt;
   if (!signature || !in.empty() || !key.verify(signedPart, *signature)) return std::nullopt;
   Kest kest;
-  kest.header = nlohmann::json::parse(*header, nullptr, false);
-  if (!kest.header.is_object()) return std::nullopt;
+  auto parsedHeader = kestrova::parseBoundedJson(*header);
+  if (!parsedHeader || !parsedHeader->is_object()) return std::nullopt;
+  kest.header = std::move(*parsedHeader);
   kest.file = std::string(*file);
   return kest;
 }

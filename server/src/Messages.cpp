@@ -56,6 +56,8 @@ const std::map<std::string_view, Texts>& table() {
       {"AI_REPLY_TOO_LARGE", {"AI 응답이 너무 깁니다.", "The assistant's reply is too long."}},
       {"AI_TIMEOUT", {"AI 응답이 제한 시간 안에 끝나지 않았습니다.", "The assistant did not finish in time."}},
       {"AI_STOPPED", {"서버가 멈추어 AI 작업이 끝나지 못했습니다.", "The server stopped before the job finished."}},
+      {"SERVER_BUSY",
+       {"서버에 연결이 너무 많습니다. 잠시 뒤 다시 해 주세요.", "The server has too many connections. Try again shortly."}},
   };
   return texts;
 }

@@ -4,6 +4,7 @@
 // [--ai-url URL] [--ai-key-file F] [--ai-model NAME] [--ai-jobs N] [--ai-jobs-per-member N]
 // [--ai-keep SECONDS] [--ai-reply-limit UNITS] [--ai-timeout SECONDS]
 // [--sockets-per-member N] [--socket-queue-bytes BYTES] [--socket-idle SECONDS]
+// [--max-connections N]
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -44,6 +45,9 @@ struct Options {
   int socketsPerMember = 8;
   std::size_t socketQueueBytes = 8u << 20;
   std::int64_t socketIdleMs = 90'000;
+  // Connections (sockets included) open at once; those past it are refused with 503. 0: as many
+  // as the process's file-descriptor limit leaves room for.
+  int maxConnections = 0;
 };
 
 class UsageError : public std::invalid_argument {

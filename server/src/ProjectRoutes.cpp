@@ -51,25 +51,38 @@ std::string stem(const std::string& fileName) {
 
 const std::string& projectIdParam(const Call& call) { return call.params.at(0); }
 
+// A project's model with its file as the core writes it.
+struct Written {
+  kestrova::Model model;
+  std::string file;
+};
+
 std::string stored(App& app, const std::string& ownerId, const std::string& name,
-                   const std::optional<std::string>& sourceFile, bool scratch, const kestrova::Model& model) {
+                   const std::optional<std::string>& sourceFile, bool scratch, const Written& project) {
   NewProject p;
   p.ownerId = ownerId;
   p.name = name;
   p.sourceFile = sourceFile;
   p.scratch = scratch;
-  // Written afresh by the core: only what the core reads is kept, nothing else the upload held.
-  p.snapshot = projectFileBytes(model);
-  p.records = recordCount(model);
+  p.snapshot = project.file;
+  p.records = recordCount(project.model);
   return app.projects().create(p);
 }
 
-kestrova::Model readUpload(const std::string& bytes, const std::string& fileName) {
+// The uploaded file read by the core and written afresh, so that only what the core reads is
+// kept, nothing else the upload held. BAD_PROJECT when the core cannot read it, or cannot write
+// what it read (text that is not UTF-8 cannot go into a project's JSON).
+Written readUpload(const std::string& bytes, const std::string& fileName) {
   if (bytes.empty()) throw ApiError(400, "BAD_PROJECT");
   try {
-    return modelOfFile(bytes, fileName.empty() ? "project.vpp" : fileName);
+    Written out;
+    out.model = modelOfFile(bytes, fileName.empty() ? "project.vpp" : fileName);
+    out.file = projectFileBytes(out.model);
+    return out;
   } catch (const kestrova::CoreError& e) {
     throw ApiError(400, "BAD_PROJECT", e.what());
+  } catch (const nlohmann::json::exception&) {
+    throw ApiError(400, "BAD_PROJECT");
   }
 }
 
@@ -170,13 +183,13 @@ Result uploadProject(App& app, Call& call) {
   if (!fileParam) throw ApiError(400, "BAD_REQUEST");
   const std::string fileName = fileNameOf(*fileParam);
   const bool scratch = call.queryValue("scratch") == "1";
-  const kestrova::Model model = readUpload(call.body, fileName);
+  const Written upload = readUpload(call.body, fileName);
   std::string name = cleanText(call.queryValue("name").value_or(""), 200);
-  if (name.empty()) name = cleanText(kestrova::text(model.meta, "name"), 200);
+  if (name.empty()) name = cleanText(kestrova::text(upload.model.meta, "name"), 200);
   if (name.empty()) name = stem(fileName);
   if (name.empty()) name = "project";
   const std::string id = stored(app, call.member->id, name, fileName.empty() ? std::nullopt : std::optional(fileName),
-                                scratch, model);
+                                scratch, upload);
   return {200, {{"projectId", id}, {"name", name}}};
 }
 
@@ -185,12 +198,12 @@ Result uploadKest(App& app, Call& call) {
   // A signed file opens only for the member it was made for.
   if (!kest || kest->header.value("member", std::string()) != call.member->id) throw ApiError(400, "KEST_INVALID");
   const std::string fileName = fileNameOf(call.queryValue("fileName").value_or(""));
-  const kestrova::Model model = readUpload(kest->file, fileName);
+  const Written upload = readUpload(kest->file, fileName);
   std::string name = cleanText(kest->header.value("name", std::string()), 200);
   if (name.empty()) name = stem(fileName);
   if (name.empty()) name = "project";
   const std::string id = stored(app, call.member->id, name, fileName.empty() ? std::nullopt : std::optional(fileName),
-                                false, model);
+                                false, upload);
   return {200, {{"projectId", id}, {"name", name}}};
 }
 
@@ -210,7 +223,8 @@ Result newProject(App& app, Call& call) {
     throw ApiError(400, "BAD_REQUEST", e.what());
   }
   // The window edits it as its working copy until it is saved as a project of its own.
-  const std::string id = stored(app, call.member->id, name, std::nullopt, true, model);
+  std::string file = projectFileBytes(model);
+  const std::string id = stored(app, call.member->id, name, std::nullopt, true, {std::move(model), std::move(file)});
   return {200, {{"projectId", id}, {"name", name}}};
 }
 

@@ -85,7 +85,7 @@ std::optional<std::vector<std::string>> matchPattern(std::string_view pattern, s
     if (want.size() > 2 && want.front() == '{' && want.back() == '}') {
       if (got.empty()) return std::nullopt;
       auto decoded = Wire::percentDecode(got);
-      if (!decoded) {
+      if (!decoded || !validUtf8(*decoded)) {
         badEscape = true;
         return std::nullopt;
       }
@@ -124,10 +124,42 @@ std::optional<std::string> queryValue(std::string_view query, std::string_view n
     if (key != name) continue;
     const std::string_view raw = eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
     auto decoded = Wire::percentDecode(raw);
-    if (!decoded) throw ApiError(400, "BAD_REQUEST");
+    if (!decoded || !validUtf8(*decoded)) throw ApiError(400, "BAD_REQUEST");
     return decoded;
   }
   return std::nullopt;
+}
+
+bool validUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    // The sequence length and the range its second byte must fall in (which rules out overlong
+    // forms, surrogates and code points past U+10FFFF).
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) length = 2;
+    else if (c == 0xE0) length = 3, low = 0xA0;
+    else if (c >= 0xE1 && c <= 0xEC) length = 3;
+    else if (c == 0xED) length = 3, high = 0x9F;
+    else if (c >= 0xEE && c <= 0xEF) length = 3;
+    else if (c == 0xF0) length = 4, low = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3) length = 4;
+    else if (c == 0xF4) length = 4, high = 0x8F;
+    else return false;
+    if (text.size() - i < length) return false;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    if (second < low || second > high) return false;
+    for (std::size_t k = 2; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
 }
 
 std::optional<std::int64_t> parseInteger(std::string_view text) {

@@ -85,12 +85,17 @@ const std::vector<Route>& routes();
 RouteMatch matchRoute(std::string_view method, std::string_view path);
 
 // The segments that the pattern's "{…}" take from the path, decoded; none when the path does not
-// fit. A segment may not be empty. badEscape is set for a path that fits but whose escape breaks.
+// fit. A segment may not be empty. badEscape is set for a path that fits but whose escape breaks
+// or decodes to something that is not UTF-8.
 std::optional<std::vector<std::string>> matchPattern(std::string_view pattern, std::string_view path, bool& badEscape);
 
 // The value of the first "name=" in a query, percent-decoded ("+" stays a plus); none when the
-// key is absent. Throws BAD_REQUEST for a broken escape.
+// key is absent. Throws BAD_REQUEST for a broken escape or a value that is not UTF-8.
 std::optional<std::string> queryValue(std::string_view query, std::string_view name);
+// Well-formed UTF-8: no stray or missing continuation bytes, overlong forms, surrogates or code
+// points past U+10FFFF. Texts from outside that are not are refused, never stored: they could not
+// be answered as JSON again.
+bool validUtf8(std::string_view text);
 // A decimal integer with an optional minus sign and nothing else, within 64 bits.
 std::optional<std::int64_t> parseInteger(std::string_view text);
 

@@ -278,22 +278,34 @@ void Workspace::maintain() {
       snapshot = entry->revision > entry->snapshotRevision && idle >= options_.idleMs;
       unload = !snapshot && idle >= options_.unloadMs;
     }
-    try {
-      if (snapshot) writeSnapshot(id);
-      if (unload) evict(id, true);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "[server] snapshot of %s: %s\n", id.c_str(), e.what());
-    }
+    if (snapshot) trySnapshot(id);
+    if (unload) evict(id, true);
   }
 }
 
-void Workspace::flush() {
+std::size_t Workspace::flush() {
   std::vector<std::string> ids;
   {
     std::lock_guard lock(mapMutex_);
     for (const auto& [id, entry] : entries_) ids.push_back(id);
   }
-  for (const std::string& id : ids) writeSnapshot(id);
+  // One project whose snapshot fails must not cost the others theirs; its revisions are all in
+  // the log, so it still loads, only with more to replay.
+  std::size_t failed = 0;
+  for (const std::string& id : ids) {
+    if (!trySnapshot(id)) ++failed;
+  }
+  return failed;
+}
+
+bool Workspace::trySnapshot(const std::string& projectId) {
+  try {
+    writeSnapshot(projectId);
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[server] snapshot of %s: %s\n", projectId.c_str(), e.what());
+    return false;
+  }
 }
 
 std::size_t Workspace::loaded() {
@@ -322,13 +334,7 @@ void Workspace::stopBackground() {
     worker_ = std::thread();
     left.swap(queue_);
   }
-  for (const std::string& id : left) {
-    try {
-      writeSnapshot(id);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "[server] snapshot of %s: %s\n", id.c_str(), e.what());
-    }
-  }
+  for (const std::string& id : left) trySnapshot(id);
 }
 
 void Workspace::run(std::function<void()> tick) {
@@ -341,11 +347,7 @@ void Workspace::run(std::function<void()> tick) {
       const std::string id = queue_.front();
       queue_.pop_front();
       lock.unlock();
-      try {
-        writeSnapshot(id);
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "[server] snapshot of %s: %s\n", id.c_str(), e.what());
-      }
+      trySnapshot(id);
       lock.lock();
       continue;
     }

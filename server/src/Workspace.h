@@ -65,8 +65,9 @@ public:
   void forget(const std::string& projectId);
   // One look around: snapshots of idle projects, long-idle projects out of memory.
   void maintain();
-  // Snapshots of every project whose latest revisions have none, before a clean stop.
-  void flush();
+  // Snapshots of every project whose latest revisions have none, before a clean stop; answers how
+  // many could not be written (each is logged, and the others are written all the same).
+  std::size_t flush();
   std::size_t loaded();
 
   // A thread that writes the snapshots that fall due and runs maintain() and `tick` now and then.
@@ -89,6 +90,8 @@ private:
   void fill(const std::string& projectId, Entry& entry);
   void snapshotDue(const std::string& projectId);
   void writeSnapshot(const std::string& projectId);
+  // writeSnapshot that logs a failure instead of throwing; false when it failed.
+  bool trySnapshot(const std::string& projectId);
   void evict(const std::string& projectId, bool onlyIfIdle);
   void run(std::function<void()> tick);
 

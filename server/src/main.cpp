@@ -27,8 +27,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     app.startUpkeep();
     http.run();
-    app.finishUpkeep();
+    // A snapshot that could not be written loses nothing (every revision is in the log), so the
+    // stop stays clean; the failures are logged one by one.
+    const std::size_t unsaved = app.finishUpkeep();
     app.db().checkpoint();
+    if (unsaved > 0) std::printf("kestrova-server: project snapshots not written: %zu\n", unsaved);
     std::printf("kestrova-server stopped\n");
     std::fflush(stdout);
     return 0;

@@ -3,6 +3,7 @@
 // limits, failures and parked polls behave.
 #include "ChatProviderDouble.h"
 #include "HttpServer.h"
+#include "JsonDepth.h"
 #include "ProjectFixture.h"
 #include "SearchText.h"
 
@@ -41,6 +42,10 @@ nlohmann::json ask(const std::string& question) {
           {"context", {{"diagram", "d1"}, {"tables", nlohmann::json::array()}}},
           {"chat", {{"chatId", nullptr}, {"projectKey", "shop"}, {"diagramId", "d1"}}}};
 }
+
+// Arrays nested `depth` deep around a number, as text: dumping a value that deep would itself
+// overflow the stack.
+std::string nested(int depth) { return std::string(std::size_t(depth), '[') + "1" + std::string(std::size_t(depth), ']'); }
 
 // What a client following one job saw, merged by the client's rule (and the last poll's tail).
 struct Followed {
@@ -281,6 +286,36 @@ TEST_F(AiJobsTest, RunningJobsAreBoundedAndFinishedOnesExpire) {
   now += options.aiKeepMs;
   EXPECT_EQ(poll(owner, a, 0, 0).code, "NOT_FOUND");
   EXPECT_EQ(poll(other, c, 0, 0).code, "NOT_FOUND");
+}
+
+TEST_F(AiJobsTest, DeeplyNestedAsksAreRefusedBeforeTheProvider) {
+  provider.script(ChatProviderDouble::streaming({"ok"}, 0));
+  const std::string question = R"({"messages":[{"role":"user","content":"q")";
+  // The body itself is one level, so a value nested to the limit inside it passes the limit.
+  const struct {
+    const char* name;
+    std::string body;
+  } refused[] = {
+      {"context", question + R"(}],"context":)" + nested(100'000) + "}"},
+      {"attachments", question + R"(,"attachments":)" + nested(100'000) + "}]}"},
+      {"context just past the limit", question + R"(}],"context":)" + nested(kestrova::kMaxJsonDepth) + "}"},
+  };
+  for (const auto& c : refused) {
+    const Reply r = send(owner, http::verb::post, "/ai/chat/jobs", c.body);
+    EXPECT_EQ(r.status, 400) << c.name;
+    EXPECT_EQ(r.code, "BAD_JSON") << c.name;
+  }
+  EXPECT_TRUE(provider.seen().empty());
+
+  // The server is still up, and an ask as deep as the limit allows reaches the provider whole.
+  const std::string deepest = nested(kestrova::kMaxJsonDepth - 1);
+  const Reply started = send(owner, http::verb::post, "/ai/chat/jobs", question + R"(}],"context":)" + deepest + "}");
+  ASSERT_TRUE(started.ok()) << started.code;
+  const Followed f = follow(owner, started.data["jobId"]);
+  EXPECT_EQ(f.failure.code, "");
+  EXPECT_EQ(f.reply, u"ok");
+  ASSERT_EQ(provider.seen().size(), 1u);
+  EXPECT_EQ(provider.seen()[0].body.at("context"), nlohmann::json::parse(deepest));
 }
 
 TEST_F(AiJobsTest, FailingProviderEndsThePollsAtOnce) {

@@ -322,10 +322,49 @@ TEST_F(ProjectFixture, UploadsThatAreNoProject) {
   const std::vector<uint8_t> bytes = kestrova::projectBytes(kestrova::sampleProject());
   EXPECT_EQ(sendUpload("/projects", std::string(bytes.begin(), bytes.end())).code, "BAD_REQUEST");
   EXPECT_EQ(sendUpload("/projects?fileName=%zz", std::string(bytes.begin(), bytes.end())).code, "BAD_REQUEST");
+  // Text in the file that is not UTF-8 could never be answered as JSON: refused, not stored.
+  kestrova::NativeSqlDb broken(bytes);
+  broken.exec("UPDATE elements SET name = CAST(X'FFFE' AS TEXT) WHERE rowid = (SELECT MIN(rowid) FROM elements)");
+  const std::vector<uint8_t> brokenBytes = broken.bytes();
+  const Reply notUtf8 = sendUpload("/projects?fileName=a.vpp", std::string(brokenBytes.begin(), brokenBytes.end()));
+  EXPECT_EQ(notUtf8.status, 400);
+  EXPECT_EQ(notUtf8.code, "BAD_PROJECT");
+  EXPECT_TRUE(get(owner, "/projects").data["items"].empty());
   // A file name is a name, never a path.
   const Reply r = sendUpload("/projects?fileName=..%2F..%2Fetc%2Fshop.vpp", std::string(bytes.begin(), bytes.end()));
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(get(owner, "/projects").data["items"][0]["sourceFile"], "shop.vpp");
+}
+
+TEST_F(ProjectFixture, TextsThatAreNotUtf8AreRefusedAndNeverStored) {
+  const kestrova::Model sample = kestrova::sampleProject();
+  const std::string id = upload(owner, sample, "fileName=shop.vpp&name=%EC%87%BC%ED%95%91%EB%AA%B0");
+  const std::vector<uint8_t> bytes = kestrova::projectBytes(sample);
+  const std::string file(bytes.begin(), bytes.end());
+  const std::string kest = get(owner, "/projects/" + id + "/kest").body;
+  const struct {
+    const char* name;
+    http_verb method;
+    std::string target;
+    std::optional<std::string> body;
+  } cases[] = {
+      {"project name", http_verb::post, "/projects?fileName=shop.vpp&name=%FF%FE", file},
+      {"file name", http_verb::post, "/projects?fileName=%C0%AF.vpp", file},
+      {"signed file's name", http_verb::post, "/projects/kest?fileName=%ED%A0%80.kest", kest},
+      {"history filter", http_verb::get, "/projects/" + id + "/history?diagram=%FF", std::nullopt},
+      {"path segment", http_verb::post, "/recent/%FF%FE", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const Reply r = send(owner, c.method, c.target, c.body, "application/octet-stream");
+    EXPECT_EQ(r.status, 400) << c.name;
+    EXPECT_EQ(r.code, "BAD_REQUEST") << c.name;
+  }
+  // Nothing of them was stored: the list still reads, and the one project still exports.
+  const Reply list = get(owner, "/projects");
+  ASSERT_TRUE(list.ok()) << list.code;
+  ASSERT_EQ(list.data["items"].size(), 1u);
+  EXPECT_EQ(list.data["items"][0]["name"], "쇼핑몰");
+  EXPECT_EQ(get(owner, "/projects/" + id + "/kest").status, 200);
 }
 
 TEST_F(ProjectFixture, SignedFilesOpenOnlyForTheirMember) {

@@ -58,6 +58,33 @@ TEST(Routing, QueryValuesAndIntegers) {
   for (const char* bad : {"", "+1", "1 ", "x", "99999999999999999999"}) EXPECT_EQ(parseInteger(bad), std::nullopt) << bad;
 }
 
+TEST(Routing, DecodedTextsMustBeUtf8) {
+  const struct {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"plain", true},
+      {"쇼핑몰", true},
+      {"\xF0\x9F\x99\x82 \xF4\x8F\xBF\xBF", true}, // an emoji and U+10FFFF
+      {"\xFF\xFE", false},
+      {"\x80", false},             // a continuation byte alone
+      {"\xE4\xB8", false},         // cut short
+      {"\xE4x\x80", false},        // broken in the middle
+      {"\xC0\xAF", false},         // overlong "/"
+      {"\xE0\x80\xAF", false},     // overlong again
+      {"\xED\xA0\x80", false},     // a surrogate
+      {"\xF4\x90\x80\x80", false}, // past U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(validUtf8(c.text), c.valid) << c.text;
+
+  EXPECT_THROW(queryValue("name=%FF%FE", "name"), std::exception);
+  EXPECT_EQ(queryValue("name=%EC%87%BC", "name"), "쇼");
+  bool bad = false;
+  EXPECT_FALSE(matchPattern("/recent/{id}", "/recent/%ED%A0%80", bad));
+  EXPECT_TRUE(bad);
+}
+
 TEST(MemberLists, TagsAndLanguageCodes) {
   EXPECT_EQ(normalizeTags(nlohmann::json::array({" a ", "a", "", "\t", "b"})), (std::vector<std::string>{"a", "b"}));
   EXPECT_THROW(normalizeTags(nlohmann::json::array({1})), std::exception);

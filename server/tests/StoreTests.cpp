@@ -212,6 +212,8 @@ TEST(Options, CommandLine) {
   EXPECT_EQ(sockets.socketQueueBytes, 65536u);
   EXPECT_EQ(sockets.socketIdleMs, 30'000);
   EXPECT_EQ(Options{}.socketsPerMember, 8);
+  EXPECT_EQ(parseOptions({"--data", "/d", "--listen", "127.0.0.1:0", "--max-connections", "500"}).maxConnections, 500);
+  EXPECT_EQ(Options{}.maxConnections, 0);
   const std::vector<std::vector<std::string>> bad{
       {},
       {"--data", "/d"},
@@ -223,6 +225,7 @@ TEST(Options, CommandLine) {
       {"--data"},
       {"--data", "/d", "--listen", "127.0.0.1:1", "--snapshot-every", "0"},
       {"--data", "/d", "--listen", "127.0.0.1:1", "--sockets-per-member", "0"},
+      {"--data", "/d", "--listen", "127.0.0.1:1", "--max-connections", "0"},
   };
   for (const auto& args : bad) EXPECT_THROW(parseOptions(args), UsageError);
 }
