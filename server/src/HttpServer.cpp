@@ -74,6 +74,8 @@ template <class Stream>
 asio::awaitable<std::optional<HttpRequest>> serve(App& app, asio::thread_pool& hashing, asio::thread_pool& projects, std::size_t bodyLimit, Stream& stream,
                             HttpServer::Connection& conn, const std::atomic<bool>& stopping) {
   beast::flat_buffer buffer;
+  beast::error_code peerError;
+  const std::string source = beast::get_lowest_layer(stream).socket().remote_endpoint(peerError).address().to_string();
   for (;;) {
     beast::error_code ec;
     http::request_parser<http::string_body> parser;
@@ -112,13 +114,18 @@ asio::awaitable<std::optional<HttpRequest>> serve(App& app, asio::thread_pool& h
           co_return std::move(req);
         }
         const Work work = app.work(req);
-        if (work != Work::network) {
+        // A request that finds the hashing queue full is refused rather than left waiting.
+        std::optional<HashingGate::Pass> place;
+        if (work == Work::hashing) place = app.hashingGate().enter(source);
+        if (work == Work::hashing && !place) {
+          res = app.refuse(req, ApiError(429, "TOO_MANY"));
+        } else if (work != Work::network) {
           res = co_await asio::co_spawn(
               work == Work::hashing ? hashing : projects,
-              [&]() -> asio::awaitable<HttpReply> { co_return app.handle(req); }, asio::use_awaitable);
+              [&]() -> asio::awaitable<HttpReply> { co_return app.handle(req, nullptr, source); }, asio::use_awaitable);
         } else {
           Parked parked;
-          res = app.handle(req, &parked);
+          res = app.handle(req, &parked, source);
           if (parked.reply) res = co_await afterNews(parked);
         }
       }
