@@ -25,9 +25,10 @@ namespace http = boost::beast::http;
 namespace {
 
 constexpr std::string_view prefix = "/api/v1";
-// Two threads hash; a few more requests may wait for them, at most two from one address.
+// Two threads hash and a few more requests may wait for them; one source address holds one place,
+// so that a flood from it never has both threads.
 constexpr std::size_t hashingQueue = 16;
-constexpr std::size_t hashingPerSource = 2;
+constexpr std::size_t hashingPerSource = 1;
 constexpr std::int64_t loginPeriodMs = 15 * 60 * 1000;
 constexpr std::int64_t signupPeriodMs = 60 * 60 * 1000;
 

@@ -31,6 +31,9 @@ namespace {
 constexpr auto readTimeout = std::chrono::seconds(60);
 constexpr auto writeTimeout = std::chrono::seconds(60);
 constexpr auto graceTime = std::chrono::seconds(10);
+// How long a refused request to the hashing pool waits for its answer: a flood of them slows
+// itself down, holding no thread.
+constexpr auto refusedPause = std::chrono::seconds(1);
 
 HttpReply badRequest(unsigned version) {
   HttpReply res{http::status::bad_request, version};
@@ -127,6 +130,11 @@ asio::awaitable<std::optional<HttpRequest>> serve(App& app, asio::thread_pool& h
           Parked parked;
           res = app.handle(req, &parked, source);
           if (parked.reply) res = co_await afterNews(parked);
+        }
+        if (work == Work::hashing && res.result() == http::status::too_many_requests) {
+          place.reset();
+          asio::steady_timer pause(co_await asio::this_coro::executor, refusedPause);
+          co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
         }
       }
     }
