@@ -3,6 +3,9 @@
 #include "EndToEnd.h"
 
 #include "ChatProviderDouble.h"
+#include "GatewayProxy.h"
+
+#include <atomic>
 
 namespace {
 
@@ -74,4 +77,22 @@ TEST_F(AssistantRoad, AnotherMemberCannotFollowTheJob) {
   const QString path = QStringLiteral("/ai/chat/jobs/") + KestrovaClient::segment(jobId) + QStringLiteral("?have=0&wait=0");
   EXPECT_EQ(codeOf([&] { await(other->call(QStringLiteral("GET"), path)); }), QStringLiteral("NOT_FOUND"));
   EXPECT_EQ(codeOf([&] { await(admin->call(QStringLiteral("GET"), path)); }), QString());
+}
+
+TEST_F(AssistantRoad, PollsMeetingAGatewaysPlain502AreSentAgain) {
+  const auto admin = signUpAdmin();
+  provider.script(ChatProviderDouble::streaming({"하나 ", "둘"}, 100));
+  std::atomic<int> polls{0};
+  // The first two polls of the job meet a gateway that cannot reach the server.
+  GatewayProxy gateway(server->port(), [&](const GatewayProxy::Request& req) {
+    const bool poll = req.method() == boost::beast::http::verb::get &&
+                      std::string_view(req.target().data(), req.target().size()).starts_with("/api/v1/ai/chat/jobs/");
+    return poll && polls++ < 2;
+  });
+  Session through = admin->session();
+  through.server = QStringLiteral("http://127.0.0.1:%1").arg(gateway.port());
+  const KestrovaClient client(through, &network);
+  const nlohmann::json answer = await(client.aiChat(ask("둘까지 세어 주세요"), {}, {}, std::chrono::milliseconds(20)));
+  EXPECT_EQ(answer.at("reply"), "하나 둘");
+  EXPECT_EQ(gateway.failed(), 2);
 }

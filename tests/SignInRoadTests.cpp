@@ -143,6 +143,19 @@ TEST_F(EndToEnd, SessionIsRestoredFromTheStoreAfterBothEndsRestart) {
   EXPECT_EQ(again.stop(), 0);
 }
 
+TEST_F(EndToEnd, AStoredSessionTheServerNoLongerKnowsAsksForSignInAgain) {
+  const Session stored = signUpAdmin()->session();
+  const int port = server->port();
+  EXPECT_EQ(server->stop(), 0);
+  // A new installation at the same address: the token means nothing to it, so it has no key to
+  // seal its refusal with.
+  QTemporaryDir fresh;
+  ServerProcess again(fresh.path(), {}, port);
+  ASSERT_TRUE(again.start()) << again.output().toStdString();
+  EXPECT_EQ(codeOf([&] { await(KestrovaClient(stored, &network).me()); }), "AUTH_REQUIRED");
+  EXPECT_EQ(again.stop(), 0);
+}
+
 TEST_F(EndToEnd, StartCodeSurvivesARestartUntilUsed) {
   const QString code = server->startCode();
   const int port = server->port();

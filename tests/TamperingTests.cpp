@@ -5,7 +5,10 @@
 #include "KestrovaServer/Envelope.h"
 #include "KestrovaServer/SealedRequest.h"
 
+#include "KestrovaWire/Base64.h"
+#include "KestrovaWire/Cipher.h"
 #include "KestrovaWire/Random.h"
+#include "KestrovaWire/SealHeader.h"
 
 #include <functional>
 
@@ -121,6 +124,27 @@ TEST_F(EndToEnd, ReplayedRequestIsRefusedOnce) {
   EXPECT_EQ(await(admin->me()).role, "ADMIN");
 }
 
+TEST_F(EndToEnd, ANonceIsRefusedAgainWhateverTimeItCarries) {
+  const auto admin = signUpAdmin();
+  const double sentAt = clockMs();
+  const PreparedRequest first = prepareRequest(admin->session(), admin->key(), QStringLiteral("GET"),
+                                               QStringLiteral("/auth/me"), std::nullopt,
+                                               QStringLiteral("application/json"), sentAt);
+  EXPECT_EQ(replyCode(*admin, first.nonce, sendRaw(network, first)), "");
+  // The holder of the key seals the nonce again with a later time.
+  for (const double later : {1000.0, 60 * 1000.0}) {
+    SCOPED_TRACE(later);
+    PreparedRequest again = first;
+    Wire::SealFields f;
+    f.t = Wire::timeValue(sentAt + later, admin->session().offset);
+    f.n = first.nonce.toStdString();
+    f.m = Wire::base64(Wire::seal(admin->key().toStdString(), {}, Wire::requestAad("GET", "/api/v1/auth/me", f.t, f.n, "")));
+    sealHeader(again) = QByteArray::fromStdString(Wire::formatSeal(f));
+    EXPECT_EQ(replyCode(*admin, first.nonce, sendRaw(network, again)), "REPLAYED");
+  }
+  EXPECT_EQ(await(admin->me()).role, "ADMIN");
+}
+
 TEST_F(EndToEnd, RequestsOutsideTheTimeWindowAreRefused) {
   const auto admin = signUpAdmin();
   const struct {
@@ -155,11 +179,11 @@ TEST_F(EndToEnd, WrongKeysAndUnknownTokensNeverGetAnOpenableReply) {
   EXPECT_TRUE(broken.key().isEmpty());
   EXPECT_EQ(codeOf([&] { await(broken.me()); }), "CIPHER");
 
-  // A token the server never issued has no key to seal with: its refusal goes plain, and a plain
-  // reply to a sealed request is not accepted.
+  // A token the server does not know (never issued, or long purged) has no key to seal with: its
+  // refusal goes plain, and the client takes it for what it is, so that it signs in again.
   Session unknown = admin->session();
   unknown.token = QStringLiteral("never-issued");
-  EXPECT_EQ(codeOf([&] { await(KestrovaClient(unknown, &network).me()); }), "TAMPERED");
+  EXPECT_EQ(codeOf([&] { await(KestrovaClient(unknown, &network).me()); }), "AUTH_REQUIRED");
   const PreparedRequest request = prepareRequest(unknown, admin->key(), QStringLiteral("GET"), QStringLiteral("/auth/me"),
                                                  std::nullopt, QStringLiteral("application/json"), clockMs());
   const RawReply raw = sendRaw(network, request);

@@ -7,7 +7,8 @@
 // "name value" line per figure: server.sealed_rps, server.p99_ms, server.rss_mb,
 // server.ops_per_s, server.open_ms. Then 50 live sockets follow one project while one client
 // edits it: server.live_fanout_ms p50 and p99 is the time from the moment an edit was sent to
-// the arrival of its change at each socket.
+// the arrival of its change at each socket. Last, server.login_under_flood_ms: the slowest of five good logins
+// while 64 clients from another loopback address post wrong passwords.
 #include "KestrovaWire/Base64.h"
 #include "KestrovaWire/Cipher.h"
 #include "KestrovaWire/Envelope.h"
@@ -115,7 +116,12 @@ struct Connection {
   beast::tcp_stream stream{ioc};
   beast::flat_buffer buffer;
 
-  explicit Connection(int port) {
+  // source: the loopback address to send from; any when empty.
+  explicit Connection(int port, const std::string& source = {}) {
+    if (!source.empty()) {
+      stream.socket().open(tcp::v4());
+      stream.socket().bind(tcp::endpoint(asio::ip::make_address(source), 0));
+    }
     stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
     stream.socket().set_option(tcp::no_delay(true));
   }
@@ -396,6 +402,45 @@ std::vector<double> liveFanout(int port, const SessionKeys& keys) {
   return delays;
 }
 
+// Good logins of the bench member while 64 clients from another address post wrong passwords
+// for it as fast as they are answered; the slowest of five, in milliseconds.
+double loginUnderFloodMs(int port) {
+  constexpr int flooders = 64;
+  const std::string clientKey = Wire::base64(Wire::KeyPair::generate().publicKey());
+  std::atomic<bool> stop{false};
+  std::atomic<long long> refused{0};
+  std::vector<std::thread> flood;
+  for (int i = 0; i < flooders; ++i) {
+    flood.emplace_back([&] {
+      while (!stop) {
+        try {
+          Connection c(port, "127.0.0.2");
+          while (!stop) {
+            http::request<http::string_body> req{http::verb::post, "/api/v1/auth/login", 11};
+            req.set(http::field::content_type, "application/json");
+            req.body() = nlohmann::json{{"email", "bench@example.com"}, {"password", "not the password"}, {"clientKey", clientKey}}.dump();
+            if (c.send(req).result_int() != 200) ++refused;
+          }
+        } catch (const std::exception&) {
+          // The server closed the connection; another one follows.
+        }
+      }
+    });
+  }
+  while (refused < flooders) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  double slowest = 0;
+  for (int i = 0; i < 5; ++i) {
+    Connection c(port);
+    const auto begin = std::chrono::steady_clock::now();
+    postOpen(c, "/auth/login", {{"email", "bench@example.com"}, {"password", "bench password 1"}, {"clientKey", clientKey}});
+    slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  stop = true;
+  for (auto& t : flood) t.join();
+  return slowest;
+}
+
 double rssMb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -456,6 +501,7 @@ int main(int argc, char** argv) {
   const double rss = rssMb(server.pid);
   const double ops = failed ? 0 : opsPerSecond(server.port, keys);
   const std::vector<double> fanout = failed ? std::vector<double>{0} : liveFanout(server.port, keys);
+  const double loginFlood = failed ? 0 : loginUnderFloodMs(server.port);
   kill(server.pid, SIGTERM);
   int status = 0;
   waitpid(server.pid, &status, 0);
@@ -472,6 +518,7 @@ int main(int argc, char** argv) {
   std::printf("server.ops_per_s %.0f\n", ops);
   std::printf("server.live_fanout_ms_p50 %.2f\n", percentile(fanout, 0.50));
   std::printf("server.live_fanout_ms_p99 %.2f\n", percentile(fanout, 0.99));
+  std::printf("server.login_under_flood_ms %.0f\n", loginFlood);
   const fs::path openData = fs::temp_directory_path() / ("kestrova-bench-open-" + std::to_string(getpid()));
   fs::remove_all(openData);
   std::printf("server.open_ms %.1f\n", openMs(openData));

@@ -27,8 +27,12 @@ namespace {
 
 constexpr std::string_view prefix = "/api/v1";
 constexpr std::string_view healthPath = "/api/v1/health";
-constexpr int maxLoginFailures = 10;
-constexpr std::int64_t loginPenaltyMs = 15 * 60 * 1000;
+// Two threads hash and a few more requests may wait for them; one source address holds one place,
+// so that a flood from it never has both threads.
+constexpr std::size_t hashingQueue = 16;
+constexpr std::size_t hashingPerSource = 1;
+constexpr std::int64_t loginPeriodMs = 15 * 60 * 1000;
+constexpr std::int64_t signupPeriodMs = 60 * 60 * 1000;
 
 std::filesystem::path prepareData(const Options& o) {
   std::filesystem::create_directories(o.data / "conf" / "kestrova");
@@ -139,7 +143,8 @@ App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std:
       workspace_(projects_, revisions_, now_,
                  WorkspaceOptions{options.snapshotEvery, options.snapshotIdleMs, std::max<std::int64_t>(options.snapshotIdleMs, 10 * 60'000)}),
       hub_(options.socketsPerMember), push_(push ? std::move(push) : std::make_unique<NoPush>()),
-      notices_(db_, now_, hub_, *push_), aiJobs_(options, now_, chatProviderFrom(options)) {
+      notices_(db_, now_, hub_, *push_), aiJobs_(options, now_, chatProviderFrom(options)),
+      hashingGate_(hashingQueue, hashingPerSource), loginAttempts_(loginPeriodMs), signupAttempts_(signupPeriodMs) {
   ::chmod((options.data / "kestrova.sqlite3").c_str(), 0600);
   migrate(db_);
   workspace_.onCommitted([this](const std::string& projectId, std::int64_t revision, const std::string& memberId,
@@ -157,16 +162,7 @@ Work App::work(const HttpRequest& req) const {
 }
 
 HttpReply App::tooLarge(const HttpRequest& req) {
-  const Lang lang = langOf(header(req, "accept-language"));
-  const ApiError error(413, "TOO_LARGE");
-  HttpReply res;
-  const auto session = sessions_.find(bearer(req));
-  const auto seal = Wire::parseSeal(header(req, Wire::sealHeader));
-  if (session && seal) {
-    res = sealed(req, error.status, Wire::errorEnvelope(error.code, message(error.code, lang)), session->key, seal->n);
-  } else {
-    res = plainError(req, error, lang);
-  }
+  HttpReply res = refuse(req, ApiError(413, "TOO_LARGE"));
   // The body was not read, so the connection cannot carry another request.
   res.keep_alive(false);
   return res;
@@ -185,7 +181,17 @@ HttpReply App::pastCap(const HttpRequest& req) {
   return res;
 }
 
-HttpReply App::handle(const HttpRequest& req, Parked* parked) {
+HttpReply App::refuse(const HttpRequest& req, const ApiError& error) {
+  const Lang lang = langOf(header(req, "accept-language"));
+  const auto session = sessions_.find(bearer(req));
+  const auto seal = Wire::parseSeal(header(req, Wire::sealHeader));
+  if (session && seal) {
+    return sealed(req, error.status, Wire::errorEnvelope(error.code, textOf(error, lang)), session->key, seal->n);
+  }
+  return plainError(req, error, lang);
+}
+
+HttpReply App::handle(const HttpRequest& req, Parked* parked, std::string_view source) {
   const Lang lang = langOf(header(req, "accept-language"));
   const std::string_view target(req.target().data(), req.target().size());
   const auto question = target.find('?');
@@ -198,11 +204,11 @@ HttpReply App::handle(const HttpRequest& req, Parked* parked) {
     const std::string_view sub = path.substr(prefix.size());
     const RouteMatch match = matchRoute({req.method_string().data(), req.method_string().size()}, sub);
     if (match.route && match.route->access == Access::open) {
-      Call call{req, sub, query, lang, req.body(), std::nullopt, std::nullopt, match.params};
+      Call call{req, sub, query, lang, req.body(), std::nullopt, std::nullopt, match.params, source};
       const Result result = match.route->handler(*this, call);
       return plain(req, result.status, Wire::okEnvelope(result.data));
     }
-    return handleSealed(req, match, sub, target, lang, parked);
+    return handleSealed(req, match, sub, target, lang, parked, source);
   } catch (const ApiError& e) {
     return plainError(req, e, lang);
   } catch (const std::exception& e) {
@@ -212,7 +218,7 @@ HttpReply App::handle(const HttpRequest& req, Parked* parked) {
 }
 
 HttpReply App::handleSealed(const HttpRequest& req, const RouteMatch& match, std::string_view path,
-                            std::string_view target, Lang lang, Parked* parked) {
+                            std::string_view target, Lang lang, Parked* parked, std::string_view source) {
   // Without a known session there is no key to seal with: the refusal goes plain.
   const auto session = sessions_.find(bearer(req));
   if (!session) {
@@ -253,7 +259,7 @@ HttpReply App::handleSealed(const HttpRequest& req, const RouteMatch& match, std
     if (match.route->access == Access::admin && member->role != adminRole) throw ApiError(403, "FORBIDDEN");
     const std::string_view query = target.find('?') == std::string_view::npos ? std::string_view()
                                                                                : target.substr(target.find('?') + 1);
-    Call call{req, path, query, lang, std::move(body), session, std::move(member), match.params};
+    Call call{req, path, query, lang, std::move(body), session, std::move(member), match.params, source};
     Result result = match.route->handler(*this, call);
     if (result.later && parked) {
       // Made and sealed for this request once there is news; the request outlives the wait.
@@ -336,37 +342,16 @@ void App::sweepSockets() {
   });
 }
 
+void App::sessionsEnded(const std::string& memberId) {
+  hub_.sweepMember(memberId, [this](const Attendee& who) {
+    const auto session = sessions_.find(who.token);
+    return session && session->live(now_());
+  });
+}
+
 std::size_t App::finishUpkeep() {
   workspace_.stopBackground();
   return workspace_.flush();
-}
-
-bool App::loginBlocked(const std::string& email) {
-  std::lock_guard lock(loginMutex_);
-  const auto it = loginFailures_.find(email);
-  if (it == loginFailures_.end()) return false;
-  if (it->second.second + loginPenaltyMs < now_()) {
-    loginFailures_.erase(it);
-    return false;
-  }
-  return it->second.first >= maxLoginFailures;
-}
-
-void App::loginFailed(const std::string& email) {
-  std::lock_guard lock(loginMutex_);
-  // Failures for made-up addresses must not pile up for ever.
-  if (loginFailures_.size() > 10000) {
-    const std::int64_t now = now_();
-    std::erase_if(loginFailures_, [&](const auto& entry) { return entry.second.second + loginPenaltyMs < now; });
-  }
-  auto& [count, since] = loginFailures_[email];
-  if (count == 0) since = now_();
-  ++count;
-}
-
-void App::loginSucceeded(const std::string& email) {
-  std::lock_guard lock(loginMutex_);
-  loginFailures_.erase(email);
 }
 
 const std::string& App::decoyHash() {

@@ -3,8 +3,11 @@
 // Open routes answer plainly; every other request must carry a bearer token and a seal, and its
 // reply is sealed with the session's key and the request's nonce.
 #include "AiJobs.h"
+#include "ApiError.h"
+#include "Attempts.h"
 #include "Clock.h"
 #include "Database.h"
+#include "HashingGate.h"
 #include "Invites.h"
 #include "Later.h"
 #include "LiveHub.h"
@@ -37,14 +40,17 @@ public:
                std::unique_ptr<PushSender> push = nullptr);
 
   // A request whose reply waits for news (a long poll) is handed back in `parked` when one is
-  // given, with an empty reply; without one its reply is made at once.
-  HttpReply handle(const HttpRequest& request, Parked* parked = nullptr);
+  // given, with an empty reply; without one its reply is made at once. source: the address the
+  // request came from, as the network saw it.
+  HttpReply handle(const HttpRequest& request, Parked* parked = nullptr, std::string_view source = {});
   // The reply to a request whose declared body is over the limit, sealed when the token allows.
   HttpReply tooLarge(const HttpRequest& headerOnly);
   // The reply on a connection past the server's connection cap, which then closes: the health
   // probe is answered as usual, anything else refused with a plain 503 SERVER_BUSY. headerOnly
   // is empty when nothing was read.
   HttpReply pastCap(const HttpRequest& headerOnly);
+  // The refusal of a request turned away before it was handled, sealed when the token allows.
+  HttpReply refuse(const HttpRequest& headerOnly, const ApiError& error);
   // Where the request should run.
   Work work(const HttpRequest& headerOnly) const;
 
@@ -68,6 +74,11 @@ public:
   AiJobs& aiJobs() { return aiJobs_; }
   LiveHub& hub() { return hub_; }
   Notices& notices() { return notices_; }
+  // Places in the password-hashing queue.
+  HashingGate& hashingGate() { return hashingGate_; }
+  // Failed logins and sign-up attempts, by source address and account (AuthRoutes keeps the rules).
+  Attempts& loginAttempts() { return loginAttempts_; }
+  Attempts& signupAttempts() { return signupAttempts_; }
 
   // Deletes the project with everything of it; its live sockets close with 4001.
   void removeProject(const std::string& projectId);
@@ -76,6 +87,9 @@ public:
   void rightsChanged(const std::string& projectId);
   // Sockets whose session ended or whose member is no longer active close with 1008.
   void sweepSockets();
+  // The same at once for the sockets of one member whose sessions just ended (sign-out, password
+  // change).
+  void sessionsEnded(const std::string& memberId);
 
   // Deletes the projects whose time in the trash is over and working copies left untouched for a
   // week; answers how many went.
@@ -87,11 +101,6 @@ public:
   // written (Workspace::flush).
   std::size_t finishUpkeep();
 
-  // Login failures per address: refused for a while after too many.
-  bool loginBlocked(const std::string& email);
-  void loginFailed(const std::string& email);
-  void loginSucceeded(const std::string& email);
-
   // The stored hash used when an address is unknown, so a wrong address costs what a wrong
   // password costs.
   const std::string& decoyHash();
@@ -100,7 +109,7 @@ private:
   void publishChange(const std::string& projectId, std::int64_t revision, const std::string& memberId,
                      const nlohmann::json& change);
   HttpReply handleSealed(const HttpRequest& request, const RouteMatch& match, std::string_view path,
-                         std::string_view target, Lang lang, Parked* parked);
+                         std::string_view target, Lang lang, Parked* parked, std::string_view source);
 
   Options options_;
   NowMs now_;
@@ -123,8 +132,9 @@ private:
   Notices notices_;
   AiJobs aiJobs_; // last: its running jobs stop before anything else goes
 
-  std::mutex loginMutex_;
-  std::unordered_map<std::string, std::pair<int, std::int64_t>> loginFailures_;
+  HashingGate hashingGate_;
+  Attempts loginAttempts_;
+  Attempts signupAttempts_;
   std::once_flag decoyOnce_;
   std::string decoyHash_;
 };

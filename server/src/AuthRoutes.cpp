@@ -18,6 +18,21 @@
 namespace server {
 namespace {
 
+// Failed logins from one source address on one account, and on all accounts together, within the
+// login period: past them the source is refused for the rest of the period. Nothing counts per
+// account alone, so that nobody can lock a member out from elsewhere.
+constexpr int loginsPerAccount = 10;
+constexpr int loginsPerSource = 30;
+// Sign-up attempts (numbers asked for, wrong numbers) from one source address within the sign-up
+// period.
+constexpr int signupsPerSource = 30;
+
+std::string accountKey(std::string_view source, const std::string& email) { return std::string(source) + "\n" + email; }
+
+void refuseTooMany(Attempts& attempts, const std::string& key, int most, std::int64_t now) {
+  if (attempts.reached(key, most, now)) throw ApiError(429, "TOO_MANY");
+}
+
 struct Handshake {
   std::string key;
   std::string serverKey;
@@ -73,6 +88,9 @@ Result signupCode(App& app, Call& call) {
   const std::string code = requireString(body, "inviteCode");
   const std::string email = normalizeEmail(requireString(body, "email"));
   if (!emailAcceptable(email)) throw ApiError(400, "EMAIL_INVALID");
+  const std::string source(call.source);
+  refuseTooMany(app.signupAttempts(), source, signupsPerSource, app.now());
+  app.signupAttempts().add(source, app.now());
   const auto invite = app.invites().usable(code);
   if (!invite || (invite->email && normalizeEmail(*invite->email) != email)) throw ApiError(403, "INVITE_INVALID");
   if (invite->kind == "START" && app.members().count() > 0) throw ApiError(403, "INVITE_INVALID");
@@ -94,7 +112,16 @@ Result signUp(App& app, Call& call) {
   if (!name) throw ApiError(400, "NAME_INVALID");
   if (!passwordAcceptable(password)) throw ApiError(400, "WEAK_PASSWORD");
   const Handshake h = agree(body);
-  const auto checked = app.verifications().check(verifyId, number);
+  const std::string source(call.source);
+  refuseTooMany(app.signupAttempts(), source, signupsPerSource, app.now());
+  const auto checked = [&] {
+    try {
+      return app.verifications().check(verifyId, number);
+    } catch (const ApiError& e) {
+      if (e.code == "VERIFY_INVALID") app.signupAttempts().add(source, app.now());
+      throw;
+    }
+  }();
   const std::string hash = hashPassword(password);
 
   Member member;
@@ -124,15 +151,20 @@ Result logIn(App& app, Call& call) {
   const std::string email = normalizeEmail(requireString(body, "email"));
   const std::string password = requireString(body, "password");
   requireString(body, "clientKey");
-  if (app.loginBlocked(email)) throw ApiError(429, "TOO_MANY");
+  Attempts& attempts = app.loginAttempts();
+  const std::string source(call.source);
+  const std::string account = accountKey(source, email);
+  refuseTooMany(attempts, source, loginsPerSource, app.now());
+  refuseTooMany(attempts, account, loginsPerAccount, app.now());
   const auto member = app.members().byEmail(email);
   const bool ok = verifyPassword(password, member ? member->passwordHash : app.decoyHash());
   if (!member || !ok) {
-    app.loginFailed(email);
+    attempts.add(source, app.now());
+    attempts.add(account, app.now());
     throw ApiError(401, "BAD_LOGIN");
   }
   if (member->status != "ACTIVE") throw ApiError(403, "ACCOUNT_LOCKED");
-  app.loginSucceeded(email);
+  attempts.clear(account);
   return {200, openSession(app, *member, body)};
 }
 
@@ -140,6 +172,7 @@ Result me(App&, Call& call) { return {200, memberJson(*call.member)}; }
 
 Result logOut(App& app, Call& call) {
   app.sessions().revoke(call.session->id);
+  app.sessionsEnded(call.member->id);
   return {200, nlohmann::json::object()};
 }
 
@@ -152,6 +185,7 @@ Result changePassword(App& app, Call& call) {
   app.members().setPassword(call.member->id, hashPassword(next));
   // Every other sign-in ends; the one that asked stays.
   const std::int64_t ended = app.sessions().revokeOthers(call.member->id, call.session->id);
+  app.sessionsEnded(call.member->id);
   return {200, {{"revoked", ended}}};
 }
 

@@ -50,6 +50,9 @@ std::size_t connectionCap(const Options& options) {
   const rlim_t reserve = 48 + rlim_t(options.aiJobs) + pastCapReadAtOnce;
   return limit.rlim_cur > reserve ? std::size_t(limit.rlim_cur - reserve) : 1;
 }
+// How long a refused request to the hashing pool waits for its answer: a flood of them slows
+// itself down, holding no thread.
+constexpr auto refusedPause = std::chrono::seconds(1);
 
 HttpReply badRequest(unsigned version) {
   HttpReply res{http::status::bad_request, version};
@@ -93,6 +96,8 @@ template <class Stream>
 asio::awaitable<std::optional<HttpRequest>> serve(App& app, asio::thread_pool& hashing, asio::thread_pool& projects, std::size_t bodyLimit, Stream& stream,
                             HttpServer::Connection& conn, const std::atomic<bool>& stopping) {
   beast::flat_buffer buffer;
+  beast::error_code peerError;
+  const std::string source = beast::get_lowest_layer(stream).socket().remote_endpoint(peerError).address().to_string();
   for (;;) {
     beast::error_code ec;
     http::request_parser<http::string_body> parser;
@@ -131,14 +136,24 @@ asio::awaitable<std::optional<HttpRequest>> serve(App& app, asio::thread_pool& h
           co_return std::move(req);
         }
         const Work work = app.work(req);
-        if (work != Work::network) {
+        // A request that finds the hashing queue full is refused rather than left waiting.
+        std::optional<HashingGate::Pass> place;
+        if (work == Work::hashing) place = app.hashingGate().enter(source);
+        if (work == Work::hashing && !place) {
+          res = app.refuse(req, ApiError(429, "TOO_MANY"));
+        } else if (work != Work::network) {
           res = co_await asio::co_spawn(
               work == Work::hashing ? hashing : projects,
-              [&]() -> asio::awaitable<HttpReply> { co_return app.handle(req); }, asio::use_awaitable);
+              [&]() -> asio::awaitable<HttpReply> { co_return app.handle(req, nullptr, source); }, asio::use_awaitable);
         } else {
           Parked parked;
-          res = app.handle(req, &parked);
+          res = app.handle(req, &parked, source);
           if (parked.reply) res = co_await afterNews(parked);
+        }
+        if (work == Work::hashing && res.result() == http::status::too_many_requests) {
+          place.reset();
+          asio::steady_timer pause(co_await asio::this_coro::executor, refusedPause);
+          co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
         }
       }
     }

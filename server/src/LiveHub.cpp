@@ -158,10 +158,21 @@ void LiveHub::toMember(const std::string& memberId, const json& message) {
 }
 
 void LiveHub::sweep(const std::function<bool(const Attendee&)>& stillValid) {
+  sweepWhere([](const Attendee&) { return true; }, stillValid);
+}
+
+void LiveHub::sweepMember(const std::string& memberId, const std::function<bool(const Attendee&)>& stillValid) {
+  sweepWhere([&memberId](const Attendee& who) { return who.memberId == memberId; }, stillValid);
+}
+
+void LiveHub::sweepWhere(const std::function<bool(const Attendee&)>& which,
+                         const std::function<bool(const Attendee&)>& stillValid) {
   std::vector<std::pair<Attendee, std::shared_ptr<Outlet>>> all;
   {
     std::lock_guard lock(mutex_);
-    for (const auto& [id, socket] : sockets_) all.emplace_back(socket.who, socket.outlet);
+    for (const auto& [id, socket] : sockets_) {
+      if (which(socket.who)) all.emplace_back(socket.who, socket.outlet);
+    }
   }
   // Checked outside the lock: the check reads the database.
   for (const auto& [who, outlet] : all) {

@@ -98,6 +98,8 @@ public:
 
   // Closes every socket whose session `stillValid` refuses, with 1008.
   void sweep(const std::function<bool(const Attendee&)>& stillValid);
+  // The same for the sockets of one member.
+  void sweepMember(const std::string& memberId, const std::function<bool(const Attendee&)>& stillValid);
   // Closes every socket with the code (a graceful stop).
   void closeAll(int code);
 
@@ -113,6 +115,7 @@ private:
   };
   void sendProject(const std::string& projectId, const std::shared_ptr<const OutMessage>& message,
                    std::optional<SocketId> except = std::nullopt);
+  void sweepWhere(const std::function<bool(const Attendee&)>& which, const std::function<bool(const Attendee&)>& stillValid);
 
   const int perMember_;
   std::mutex mutex_;

@@ -1,24 +1,30 @@
 #include "NonceBook.h"
 
+#include <algorithm>
+
 namespace server {
 namespace {
 
-std::int64_t bucketOf(std::int64_t t) { return t >= 0 ? t / 1000 : (t - 999) / 1000; }
+// The second that ends at or after t.
+std::int64_t secondAfter(std::int64_t t) { return t >= 0 ? (t + 999) / 1000 : t / 1000; }
 
 } // namespace
 
 bool NonceBook::remember(std::string_view nonce, std::int64_t t, std::int64_t now) {
   std::lock_guard lock(mutex_);
-  const std::int64_t oldest = bucketOf(now - window_) - 1;
-  while (!buckets_.empty() && buckets_.begin()->first < oldest) buckets_.erase(buckets_.begin());
-  return buckets_[bucketOf(t)].emplace(nonce).second;
+  while (!endings_.empty() && endings_.begin()->first * 1000 <= now) {
+    for (const std::string& old : endings_.begin()->second) known_.erase(old);
+    endings_.erase(endings_.begin());
+  }
+  std::string text(nonce);
+  if (!known_.insert(text).second) return false;
+  endings_[secondAfter(std::max(t, now) + window_)].push_back(std::move(text));
+  return true;
 }
 
 std::size_t NonceBook::size() const {
   std::lock_guard lock(mutex_);
-  std::size_t n = 0;
-  for (const auto& [second, nonces] : buckets_) n += nonces.size();
-  return n;
+  return known_.size();
 }
 
 } // namespace server

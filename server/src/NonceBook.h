@@ -1,28 +1,30 @@
 #pragma once
-// Nonces of sealed requests seen within the time window. The request time is authenticated with
-// its nonce, so a replay always carries the same time: nonces are kept in one-second buckets of
-// that time, and whole buckets older than the window are dropped, since such requests fail the
-// time check anyway.
+// Nonces of sealed requests. A nonce stays known for a whole time window after the later of its
+// request time and its arrival, so it is refused again whatever time a second request carries;
+// after that every request with it fails the time check or comes a window later. Nonces are
+// dropped by the second in which they run out.
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace server {
 
 class NonceBook {
 public:
   explicit NonceBook(std::int64_t windowMs) : window_(windowMs) {}
-  // Records the nonce with its request time; false when it was seen already.
+  // Records the nonce with its request time; false when it is known already.
   bool remember(std::string_view nonce, std::int64_t t, std::int64_t now);
   std::size_t size() const;
 
 private:
   std::int64_t window_;
   mutable std::mutex mutex_;
-  std::map<std::int64_t, std::unordered_set<std::string>> buckets_;
+  std::unordered_set<std::string> known_;
+  std::map<std::int64_t, std::vector<std::string>> endings_; // by the second in which they run out
 };
 
 } // namespace server

@@ -34,6 +34,8 @@ struct Call {
   std::optional<SessionInfo> session;
   std::optional<Member> member;
   std::vector<std::string> params = {};
+  // The address the request came from; empty when it did not come over the network.
+  std::string_view source = {};
 
   // The body as a JSON object; BAD_JSON otherwise.
   nlohmann::json object() const;

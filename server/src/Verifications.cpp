@@ -24,6 +24,9 @@ Verifications::Started Verifications::start(std::string_view inviteHash, std::st
   started.number = digits;
   const std::int64_t now = now_();
   auto lock = db_.lock();
+  auto count = db_.prepare("SELECT COUNT(*) FROM verifications WHERE invite_hash = ? AND created_at > ?");
+  count.bind(1, inviteHash).bind(2, now - boundPeriodMs);
+  if (count.step() && count.integer(0) >= startsPerInvite) throw ApiError(429, "TOO_MANY");
   auto s = db_.prepare("INSERT INTO verifications (id, invite_hash, email, number_hash, created_at, expires_at) "
                        "VALUES (?, ?, ?, ?, ?, ?)");
   s.bind(1, started.id).bind(2, inviteHash).bind(3, email).bind(4, numberHash(started.id, started.number));
@@ -40,8 +43,12 @@ Verifications::Checked Verifications::check(std::string_view id, std::string_vie
   Checked checked{s.text(0), s.text(1)};
   const std::string expected = s.text(2);
   const std::int64_t attempts = s.integer(3);
-  const bool usable = s.integer(4) > now_() && !s.maybeInteger(5) && attempts < maxAttempts;
+  const std::int64_t now = now_();
+  const bool usable = s.integer(4) > now && !s.maybeInteger(5) && attempts < maxAttempts;
   s.run();
+  auto wrong = db_.prepare("SELECT COALESCE(SUM(attempts), 0) FROM verifications WHERE invite_hash = ? AND created_at > ?");
+  wrong.bind(1, checked.inviteHash).bind(2, now - boundPeriodMs);
+  if (wrong.step() && wrong.integer(0) >= wrongPerInvite) throw ApiError(429, "TOO_MANY");
   if (!usable) throw ApiError(400, "VERIFY_INVALID");
   if (!Wire::sameBytes(numberHash(id, number), expected)) {
     db_.prepare("UPDATE verifications SET attempts = attempts + 1 WHERE id = ?").bind(1, id).run();

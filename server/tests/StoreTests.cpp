@@ -71,17 +71,25 @@ TEST(PasswordHash, AcceptableLengths) {
   EXPECT_FALSE(passwordAcceptable(std::string(4097, 'a')));
 }
 
-TEST(NonceBook, RefusesTheSecondSightingAndForgetsOldBuckets) {
-  NonceBook book(300000);
+TEST(NonceBook, KnowsANonceForAWholeWindowWhateverTimeItCarries) {
+  constexpr std::int64_t window = 300000;
+  NonceBook book(window);
   const std::int64_t now = 1'000'000'000;
   EXPECT_TRUE(book.remember("a", now, now));
-  EXPECT_FALSE(book.remember("a", now, now + 10));
   EXPECT_TRUE(book.remember("b", now, now));
-  EXPECT_TRUE(book.remember("a", now + 5000, now)); // another time: another request
+  const struct {
+    std::int64_t t;
+    std::int64_t arrival;
+  } reuses[] = {{now, now + 10}, {now + 1000, now + 1000}, {now + 4 * 60'000, now + 4 * 60'000}, {now - window, now + 1}};
+  for (const auto& r : reuses) EXPECT_FALSE(book.remember("a", r.t, r.arrival)) << r.t - now;
+  // Dated ahead: known for a window after its own time.
+  EXPECT_TRUE(book.remember("ahead", now + window, now));
   EXPECT_EQ(book.size(), 3u);
-  // Ten minutes on, requests of then cannot pass the time check and are forgotten.
-  EXPECT_TRUE(book.remember("c", now + 600000, now + 600000));
-  EXPECT_EQ(book.size(), 1u);
+  // A window on, the nonces of then are forgotten; the one dated ahead is still known.
+  EXPECT_TRUE(book.remember("c", now + window + 1000, now + window + 1000));
+  EXPECT_EQ(book.size(), 2u);
+  EXPECT_FALSE(book.remember("ahead", now + window + 1000, now + window + 1000));
+  EXPECT_TRUE(book.remember("a", now + window + 1000, now + window + 1000));
 }
 
 TEST(Migrations, FreshStoreReachesTheLatestVersionOnce) {

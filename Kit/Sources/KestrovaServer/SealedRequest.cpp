@@ -6,6 +6,7 @@
 
 #include "KestrovaWire/Base64.h"
 #include "KestrovaWire/Cipher.h"
+#include "KestrovaWire/Envelope.h"
 #include "KestrovaWire/SealHeader.h"
 #include "KestrovaWire/Wire.h"
 
@@ -17,6 +18,20 @@ namespace {
 
 std::string_view view(const QByteArray& b) { return {b.constData(), std::size_t(b.size())}; }
 QByteArray bytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
+
+// A sealed request is answered sealed, except where the answer carries no data: the server knows
+// no key for a token it does not know, and a proxy in front of it has none. Those two say only
+// what their status says, and their text is not taken; any other plain reply is not the server's.
+[[noreturn]] void throwUnsealed(int status, const QByteArray& body) {
+  if (status >= 500) throw ServerError::badAnswer(status);
+  if (status == 401) {
+    const auto reading = Wire::readEnvelope(view(body));
+    if (reading.kind == Wire::EnvelopeReading::Kind::error && reading.code == "AUTH_REQUIRED") {
+      throw ServerError::server(QStringLiteral("AUTH_REQUIRED"), L("로그인이 필요합니다."), status);
+    }
+  }
+  throw ServerError::tampered();
+}
 
 } // namespace
 
@@ -109,8 +124,7 @@ Answer readReply(const QByteArray& key, const QByteArray& nonce, int status,
     answer.body = bytes(*opened);
     return answer;
   }
-  // A sealed request is only ever answered sealed; a plain reply to one is not the server's.
-  if (!nonce.isEmpty()) throw ServerError::tampered();
+  if (!nonce.isEmpty()) throwUnsealed(status, body);
   answer.type = answer.headers.value(QStringLiteral("content-type"));
   answer.body = body;
   return answer;

@@ -39,7 +39,9 @@ PreparedRequest prepareRequest(const Session& session, const QByteArray& key, co
                                const QString& contentType, double nowMs);
 
 // Reads a reply to a request sent with nonce. A sealed reply ("x-kestrova-seal: v1") that does
-// not open, and any unsealed reply to a sealed request, throw ServerError::tampered.
+// not open throws ServerError::tampered, and so does an unsealed reply to a sealed request, but
+// for the two that carry no data: a plain 401 AUTH_REQUIRED throws that server error, and a 5xx
+// ServerError::badAnswer of its status.
 Answer readReply(const QByteArray& key, const QByteArray& nonce, int status,
                  const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& body);
 

@@ -275,6 +275,9 @@ TEST(AiChat, RetriesOnlyTransientPollFailuresFiveTimesInARow) {
       {"a server error code", {raw(R"({"ok":false,"error":{"code":"JOB_FAILED","message":"m"}})"), done()}, "JOB_FAILED 200", "0"},
       {"a server error code with 503", {{503, R"({"error":{"code":"BUSY"}})"}, done()}, "BUSY 503", "0"},
       {"an unsealed reply", {{200, R"({"ok":true,"data":{"status":"done"}})", false}, done()}, "TAMPERED 0", "0"},
+      {"a proxy's unsealed 502", {{502, "<html>Bad Gateway</html>", false}, done()}, "", "00"},
+      {"an unsealed 401 of a session the server lost",
+       {{401, R"({"ok":false,"error":{"code":"AUTH_REQUIRED","message":"m"}})", false}, done()}, "AUTH_REQUIRED 401", "0"},
   };
   for (const auto& c : cases) {
     ChatRun run;

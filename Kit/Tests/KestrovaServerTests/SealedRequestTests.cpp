@@ -164,6 +164,41 @@ TEST(ReadReply, PlainRepliesOnlyForUnsealedRequests) {
   EXPECT_EQ(readReply(key, QByteArray(), 200, {}, "").type, "");
 }
 
+TEST(ReadReply, UnsealedRepliesToSealedRequestsCarryNoData) {
+  const QByteArray nonce = "abcdefghijklmnopqrstuvxx";
+  const QList<QPair<QByteArray, QByteArray>> json{{"Content-Type", "application/json"}};
+  const QByteArray authRequired = R"({"ok":false,"error":{"code":"AUTH_REQUIRED","message":"Call 000 to sign in"}})";
+  const struct {
+    const char* name;
+    int status;
+    QByteArray body;
+    const char* code;
+    bool passing;
+  } cases[] = {
+      {"the server's refusal of a token it does not know", 401, authRequired, "AUTH_REQUIRED", false},
+      {"a proxy's 502", 502, "<html>Bad Gateway</html>", "BAD_ANSWER", true},
+      {"a 503 with an error envelope", 503, R"({"ok":false,"error":{"code":"NOT_FOUND"}})", "BAD_ANSWER", true},
+      {"a 401 with another code", 401, R"({"ok":false,"error":{"code":"NOT_FOUND"}})", "TAMPERED", false},
+      {"a 401 without an envelope", 401, "denied", "TAMPERED", false},
+      {"a plain 403 AUTH_REQUIRED", 403, authRequired, "TAMPERED", false},
+      {"a plain 200 with data", 200, R"({"ok":true,"data":{}})", "TAMPERED", false},
+      {"a plain 429", 429, R"({"ok":false,"error":{"code":"TOO_MANY"}})", "TAMPERED", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      readReply(key, nonce, c.status, json, c.body);
+      ADD_FAILURE() << "accepted";
+    } catch (const ServerError& e) {
+      EXPECT_EQ(e.code(), c.code);
+      EXPECT_EQ(e.passing(), c.passing);
+      if (e.kind() != ServerError::Kind::tampered) EXPECT_EQ(e.status(), c.status);
+      // The text of an unsealed reply is nobody's to trust: it is never shown.
+      EXPECT_FALSE(e.description().contains("000"));
+    }
+  }
+}
+
 TEST(Segment, KeepsLettersOfAnyScriptAndTheSafeMarks) {
   const std::pair<const char*, const char*> cases[] = {
       {"abc-_.~XYZ09", "abc-_.~XYZ09"},
