@@ -62,19 +62,11 @@ Json column(sqlite3_stmt* stmt, int i) {
   }
 }
 
-// exact_real(x): the JSON text of a REAL that reads back as the same double and stays a real;
-// any other value as it is. JSON has no infinities: they fail the statement.
-void exactReal(sqlite3_context* context, int, sqlite3_value** args) {
-  if (sqlite3_value_type(args[0]) != SQLITE_FLOAT) {
-    sqlite3_result_value(context, args[0]);
-    return;
-  }
-  const double value = sqlite3_value_double(args[0]);
-  if (!std::isfinite(value)) {
-    sqlite3_result_error(context, "not a finite number", -1);
-    return;
-  }
-  const std::string text = Json(value).dump();
+// stored_json(x): the JSON text of a REAL that reads back as the same double and stays a real;
+// "{}" for what JSON cannot hold (a blob, an infinity).
+void storedJson(sqlite3_context* context, int, sqlite3_value** args) {
+  const bool finite = sqlite3_value_type(args[0]) == SQLITE_FLOAT && std::isfinite(sqlite3_value_double(args[0]));
+  const std::string text = finite ? Json(sqlite3_value_double(args[0])).dump() : "{}";
   sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
@@ -175,8 +167,8 @@ void NativeSqlDb::guard(const ReadBounds& bounds) {
   sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, static_cast<int>(length));
   stepsLeft_ = bounds.steps;
   sqlite3_progress_handler(db_, kStepsPerCheck, &NativeSqlDb::progress, this);
-  const int rc = sqlite3_create_function(db_, "exact_real", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
-                                         nullptr, exactReal, nullptr, nullptr);
+  const int rc = sqlite3_create_function(db_, "stored_json", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                         nullptr, storedJson, nullptr, nullptr);
   if (rc != SQLITE_OK) fail(rc);
 }
 

@@ -135,47 +135,21 @@ void requireSchema(SqlDb& db) {
 
 using StoredColumns = std::vector<std::pair<std::string, Stored>>;
 
-// One scan that finds the first row whose stored values are of kinds the reader does not take: a
-// blob anywhere, a number in a text column, or a number that is not finite.
-void requireKinds(SqlDb& db, const std::string& table, const std::string& idColumn, const StoredColumns& columns) {
-  std::string wrong = "CASE";
-  for (const auto& [name, stored] : columns) {
-    const std::string kind = "typeof(" + name + ")";
-    wrong += " WHEN " +
-             (stored == Stored::Text ? kind + " NOT IN ('text', 'null')"
-                                     : kind + " = 'blob' OR (" + kind + " = 'real' AND abs(" + name +
-                                           ") > 1.7976931348623157e308)") +
-             " THEN '" + name + "'";
-  }
-  wrong += " END";
-  const auto rows = db.query("SELECT rowid, CASE typeof(" + idColumn + ") WHEN 'text' THEN " + idColumn + " END, " +
-                             wrong + " AS wrong FROM " + table + " WHERE wrong IS NOT NULL LIMIT 1");
-  if (!rows.empty()) throw Damage{wrongKind(rowName(table, rows[0][0], rows[0][1]), shown(rows[0][2]))};
-}
-
 // A table's rows as one JSON document built inside the engine: per row its rowid and `columns`.
 // Texts cross as they are stored, byte for byte; a REAL as the text of its exact value (the
-// engine's own JSON rounds it to 15 digits). A value the document cannot hold (a blob, a number
-// that is not finite) fails the query; the table is then scanned to name it.
+// engine's own JSON rounds it to 15 digits); a blob or an infinity as an object, which no column
+// holds, so that it is refused as a value of the wrong kind.
 struct StoredRows {
   Json rows;
   bool mayHoldNul = false; // a NUL shows as \u0000 at every level: without one, no text holds NUL
 };
 
-StoredRows storedRows(SqlDb& db, const std::string& table, const std::string& idColumn, const StoredColumns& columns) {
+StoredRows storedRows(SqlDb& db, const std::string& table, const StoredColumns& columns) {
   std::string fields = "rowid";
   for (const auto& [name, stored] : columns)
-    fields += stored == Stored::Value
-                  ? ", CASE typeof(" + name + ") WHEN 'real' THEN json(exact_real(" + name + ")) ELSE " + name + " END"
-                  : ", " + name;
-  std::optional<std::string> all;
-  try {
-    all = db.queryText("SELECT json_group_array(json_array(" + fields + ")) FROM " + table);
-  } catch (const SqlError& e) {
-    if (e.kind() != SqlError::Kind::Engine) throw;
-    requireKinds(db, table, idColumn, columns);
-    throw;
-  }
+    fields += ", CASE WHEN typeof(" + name + ") IN ('real', 'blob') THEN json(stored_json(" + name + ")) ELSE " +
+              name + " END";
+  const auto all = db.queryText("SELECT json_group_array(json_array(" + fields + ")) FROM " + table);
   if (!all) return {};
   StoredRows stored{Json::parse(*all, nullptr, false), all->find("\\u0000") != std::string::npos};
   // The engine copies the bytes of texts into the document as they are.
@@ -186,14 +160,14 @@ StoredRows storedRows(SqlDb& db, const std::string& table, const std::string& id
 // Reads one table's rows through `take`, which is given each row and a way to name it in messages;
 // the row's texts are checked against the text rule when the document may hold a NUL.
 template <class Take>
-void eachRow(SqlDb& db, const std::string& table, const std::string& idColumn, const StoredColumns& columns, Take take) {
-  StoredRows stored = storedRows(db, table, idColumn, columns);
+void eachRow(SqlDb& db, const std::string& table, const StoredColumns& columns, Take take) {
+  StoredRows stored = storedRows(db, table, columns);
   for (Json& row : stored.rows) {
     if (!row.is_array() || row.size() != columns.size() + 1) throw Damage{L("{0} 을(를) 읽지 못했습니다", {table})};
     const auto where = [&table, &row] { return rowName(table, row[0], row[1]); };
     for (size_t i = 0; i < columns.size(); ++i) {
       const Json& v = row[i + 1];
-      if (columns[i].second == Stored::Text && !v.is_string() && !v.is_null())
+      if (v.is_object() || (columns[i].second == Stored::Text && !v.is_string() && !v.is_null()))
         throw Damage{wrongKind(where(), columns[i].first)};
       if (stored.mayHoldNul && v.is_string() && !textAllowed(v.get_ref<const std::string&>()))
         throw Damage{badText(where())};
@@ -217,7 +191,7 @@ std::optional<Json> storedJson(const std::string& text, const Where& where, bool
 }
 
 void readMeta(SqlDb& db, Model& model, int& warnings) {
-  eachRow(db, "meta", "key", {{"key", Stored::Text}, {"value", Stored::Text}},
+  eachRow(db, "meta", {{"key", Stored::Text}, {"value", Stored::Text}},
           [&](Json& row, const auto& where, bool mayHoldNul) {
             std::optional<Json> value =
                 row[1].is_string() && row[2].is_string() ? storedJson(row[2].get<std::string>(), where, mayHoldNul)
@@ -233,7 +207,7 @@ void readTable(SqlDb& db, const TableSpec& spec, Model& model, int& warnings) {
   columns.emplace_back("props", Stored::Text);
   Table& target = model.table(spec.table);
   const size_t n = spec.columns.size();
-  eachRow(db, tableName(spec.table), "id", columns, [&](Json& row, const auto& where, bool mayHoldNul) {
+  eachRow(db, tableName(spec.table), columns, [&](Json& row, const auto& where, bool mayHoldNul) {
     Json record = Json::object();
     bool complete = true;
     for (size_t i = 0; i < n; ++i) {

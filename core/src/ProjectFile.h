@@ -20,10 +20,10 @@ struct ReadResult {
 // by hand and bound what a crafted file can take of time and memory.
 struct ReadLimits {
   long long records = 500'000;     // in all tables together
-  long long steps = 20'000'000;    // engine steps, and stepsPerByte more for each byte of the file
-  long long stepsPerByte = 100;
+  long long steps = 10'000'000;    // engine steps, and stepsPerByte more for each byte of the file
+  long long stepsPerByte = 20;     // a sound file takes about one
   long long length = 16LL << 20;   // the longest text the engine builds, and lengthPerByte more per byte
-  long long lengthPerByte = 3;
+  long long lengthPerByte = 3;     // a sound file's longest text is about its size
 };
 
 // Reads a whole project from a file that may come from anywhere. `fileName` names the file in

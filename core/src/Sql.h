@@ -33,8 +33,9 @@ public:
   // Readies the database for reading a file from outside, before anything in it is read: nothing
   // in its schema is trusted to run, views and triggers are off where the engine has the switch,
   // and reading fails with SqlError (Interrupted, TooBig) past `bounds` where the engine can count
-  // them. Installs `exact_real(x)`: the JSON text of the REAL `x` that reads back as the same
-  // double and stays a real ("5.0", "-0.0", "53.333333333333336").
+  // them. Installs `stored_json(x)` for a REAL or a blob `x`: the JSON text of a REAL that reads
+  // back as the same double and stays a real ("5.0", "-0.0", "53.333333333333336"), and "{}" (an
+  // object, which no stored column holds) for what JSON cannot hold: a blob or an infinity.
   virtual void guard(const ReadBounds& bounds) = 0;
 };
 

@@ -107,4 +107,11 @@ Model exactNumbersProject() {
   return model;
 }
 
+std::vector<std::string> recordTexts(const Model& model) {
+  std::vector<std::string> out = {model.meta.dump()};
+  for (const TableId t : kAllTables)
+    for (const auto& [id, record] : model.table(t).rows()) out.push_back(record.dump());
+  return out;
+}
+
 } // namespace kestrova

@@ -25,4 +25,8 @@ std::vector<CraftedFile> craftedFiles();
 // digit is kept: 17 significant digits, a subnormal, -0.0, integers beyond 2^53.
 Model exactNumbersProject();
 
+// Every record (and the meta) as its JSON text: numbers compare by their digits, so that 5 and 5.0,
+// or 0.0 and -0.0, differ.
+std::vector<std::string> recordTexts(const Model& model);
+
 } // namespace kestrova

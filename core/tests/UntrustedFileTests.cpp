@@ -28,14 +28,6 @@ std::string readError(const std::vector<uint8_t>& bytes, const ReadLimits& limit
   return "";
 }
 
-// Every record as its JSON text: numbers compare by their digits, so 5 and 5.0 or 0.0 and -0.0 differ.
-std::vector<std::string> dumped(const Model& model) {
-  std::vector<std::string> out = {model.meta.dump()};
-  for (const TableId t : kAllTables)
-    for (const auto& [id, record] : model.table(t).rows()) out.push_back(record.dump());
-  return out;
-}
-
 Model reread(const Model& model) {
   NativeSqlDb db(projectBytes(model));
   const ReadResult r = readProject(db, "exact.vpp");
@@ -67,7 +59,7 @@ TEST(UntrustedFile, CraftedFilesAreRefusedWithAClearText) {
 TEST(UntrustedFile, ReadsEveryNumberAndTextBackExactly) {
   const Model model = exactNumbersProject();
   const Model back = reread(model);
-  EXPECT_EQ(dumped(back), dumped(model));
+  EXPECT_EQ(recordTexts(back), recordTexts(model));
   bool negativeZero = false;
   for (const auto& [id, shape] : back.shapes.rows())
     negativeZero = negativeZero || (shape["w"].is_number_float() && std::signbit(shape["w"].get<double>()));
@@ -89,7 +81,7 @@ TEST(UntrustedFile, ReadsEveryNumberAndTextBackExactly) {
       ++i;
     }
   }
-  EXPECT_EQ(dumped(reread(b.built())), dumped(b.built()));
+  EXPECT_EQ(recordTexts(reread(b.built())), recordTexts(b.built()));
 }
 
 TEST(UntrustedFile, ReadingStopsPastItsLimitsWithAClearText) {
@@ -135,8 +127,8 @@ TEST(UntrustedFile, AGuardedDatabaseStopsEndlessAndHugeQueriesAndRunsNoViews) {
   EXPECT_EQ(kindOf("SELECT replace(printf('%.*c', 900000, 'x'), 'x', 'xx')"), SqlError::Kind::TooBig);
   EXPECT_EQ(kindOf("SELECT one FROM v"), SqlError::Kind::Engine);
   db.guard({1'000'000, 1'000'000}); // a new guard gives new steps
-  EXPECT_EQ(db.query("SELECT exact_real(0.1 + 0.2), exact_real(5.0), exact_real(7)"),
-            std::vector<Json>({Json::array({"0.30000000000000004", "5.0", 7})}));
+  EXPECT_EQ(db.query("SELECT stored_json(0.1 + 0.2), stored_json(-0.0), stored_json(X'00'), stored_json(1e999)"),
+            std::vector<Json>({Json::array({"0.30000000000000004", "-0.0", "{}", "{}"})}));
 }
 
 TEST(UntrustedFile, SavingRefusesTextsThatWouldNotReadBackAsTheyAre) {
