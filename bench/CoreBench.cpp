@@ -1,6 +1,7 @@
 // kestrova-bench core|render: the figures of `scripts/bench`, one "name value" line each.
 //   core    the modelling core on a generated 1,000-table project, through the real bridge in
-//           JavaScriptCore, and the native executor alone
+//           JavaScriptCore, and the native executor alone; open_raw is the same file read
+//           natively with plain SQLite queries, the floor that open is measured against
 //   render  a 1,000-table diagram drawn by the core through the bridge, prepared and drawn
 #include "BenchSupport.h"
 #include "EditServer.h"
@@ -9,11 +10,49 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
+
+#include <cstring>
 
 using Bench::Clock;
 using Bench::msSince;
 using Bench::print;
+
+namespace {
+
+// The same file read natively with plain SQLite queries: every value of every row of the project's
+// tables fetched as the engine holds it. What open costs beyond this is the core's own work.
+double rawReadMs(const QByteArray& bytes) {
+  const auto start = Clock::now();
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(bytes.size())));
+  std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
+  sqlite3_deserialize(db, "main", buffer, bytes.size(), bytes.size(), SQLITE_DESERIALIZE_FREEONCLOSE);
+  for (const char* table : {"meta", "elements", "diagrams", "shapes", "documents", "pictures"}) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table).c_str(), -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      for (int i = 0, n = sqlite3_column_count(stmt); i < n; ++i) {
+        switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER: sqlite3_column_int64(stmt, i); break;
+        case SQLITE_FLOAT: sqlite3_column_double(stmt, i); break;
+        case SQLITE_TEXT:
+          sqlite3_column_text(stmt, i);
+          sqlite3_column_bytes(stmt, i);
+          break;
+        default: break;
+        }
+      }
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return msSince(start);
+}
+
+} // namespace
 
 QCoro::Task<int> coreFigures() {
   const kestrova::Model& model = Bench::generated().model;
@@ -33,6 +72,9 @@ QCoro::Task<int> coreFigures() {
     exports.push_back(msSince(start));
   }
   print("core.open_ms", Bench::median(opens));
+  std::vector<double> raws;
+  for (int i = 0; i < 5; ++i) raws.push_back(rawReadMs(bytes));
+  print("core.open_raw_ms", Bench::median(raws));
   print("core.export_ms", Bench::median(exports));
 
   // SQL of the whole project through the bridge (PostgreSQL, as the export sheet opens), and the

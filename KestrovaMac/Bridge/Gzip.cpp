@@ -10,6 +10,7 @@ namespace Gzip {
 
 namespace {
 constexpr unsigned char kFHCRC = 2, kFEXTRA = 4, kFNAME = 8, kFCOMMENT = 16;
+constexpr unsigned char kReserved = 0xE0; // must be zero: a reader that does not know them refuses the member
 
 std::uint32_t le32(const unsigned char* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
@@ -22,6 +23,7 @@ std::optional<QByteArray> gunzip(const QByteArray& data, qsizetype cap) {
   if (n < 19) return std::nullopt;
   if (p[0] != 0x1F || p[1] != 0x8B || p[2] != 0x08) return std::nullopt;
   const unsigned char flags = p[3];
+  if (flags & kReserved) return std::nullopt;
   const qsizetype end = n - 8; // the trailer of a member that fills the data
   qsizetype at = 10;
   if (flags & kFEXTRA) at = 12 + (qsizetype(p[10]) | qsizetype(p[11]) << 8);

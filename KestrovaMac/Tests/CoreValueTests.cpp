@@ -88,6 +88,8 @@ TEST(Gzip, UnpacksSoundMembersAndRefusesTheRest) {
       {"18 bytes", plain.left(18), std::nullopt},
       {"wrong magic", badMagic, std::nullopt},
       {"wrong method", QByteArray("\x1F\x8B\x07", 3) + plain.mid(3), std::nullopt},
+      {"reserved flag bits", gzipMember({.payload = text, .flags = 0x20}), std::nullopt},
+      {"top reserved flag bit", gzipMember({.payload = text, .flags = 0x80 | 8, .name = "n"}), std::nullopt},
       {"wrong CRC", gzipMember({.payload = text, .crcDelta = 1}), std::nullopt},
       {"wrong length", badLength, std::nullopt},
       {"truncated stream", plain.left(plain.size() - 20), std::nullopt},

@@ -2,6 +2,7 @@
 // export again, and the files it must refuse.
 #include "RealCoreSupport.h"
 
+#include "CraftedFiles.h"
 #include "NativeSql.h"
 #include "SampleProject.h"
 
@@ -108,6 +109,29 @@ TEST_F(RealCoreProject, RefusesFilesThatAreNoProjectWithClearTexts) {
   }
   // Nothing was left broken: a good file opens afterwards.
   EXPECT_TRUE(wait(engine().open(sample, QStringLiteral("shop.vpp"))).value.has_value());
+}
+
+// The script build reads through sql.js, which has no step or length limits of its own: the
+// schema and record checks must hold there as well.
+TEST_F(RealCoreProject, RefusesCraftedFilesWithClearTexts) {
+  for (const kestrova::CraftedFile& c : kestrova::craftedFiles()) {
+    SCOPED_TRACE(c.what);
+    const QByteArray bytes(reinterpret_cast<const char*>(c.bytes.data()), qsizetype(c.bytes.size()));
+    const auto out = wait(engine().open(bytes, QStringLiteral("crafted.vpp")));
+    ASSERT_TRUE(out.failure().has_value()) << describe(out);
+    const std::string text = out.failure()->text().toStdString();
+    EXPECT_NE(text.find("'crafted.vpp'"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.refusal), std::string::npos) << text;
+  }
+  EXPECT_TRUE(wait(engine().open(sampleFile(), QStringLiteral("shop.vpp"))).value.has_value());
+}
+
+TEST_F(RealCoreProject, ReadsAndWritesEveryNumberExactly) {
+  const kestrova::Model model = kestrova::exactNumbersProject();
+  ASSERT_TRUE(wait(engine().open(projectFile(model), QStringLiteral("exact.vpp"))).value.has_value());
+  const auto file = need(wait(engine().exportVpp()), "exportVpp");
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(kestrova::recordTexts(read(*file)), kestrova::recordTexts(model));
 }
 
 TEST_F(RealCoreProject, ShapeMenuAnswersAtOnce) {

@@ -2,25 +2,34 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace kestrova {
 namespace {
 
-[[noreturn]] void fail(sqlite3* db, int rc) {
-  throw SqlError(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+// The progress handler runs once per this many engine steps.
+constexpr int kStepsPerCheck = 1000;
+
+SqlError::Kind kindOf(int rc) {
+  switch (rc & 0xFF) {
+  case SQLITE_INTERRUPT: return SqlError::Kind::Interrupted;
+  case SQLITE_TOOBIG: return SqlError::Kind::TooBig;
+  default: return SqlError::Kind::Engine;
+  }
 }
 
 struct Statement {
   sqlite3_stmt* stmt = nullptr;
+  int rc = SQLITE_OK;
   Statement(sqlite3* db, const std::string& sql) {
-    const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
-    if (rc != SQLITE_OK) fail(db, rc);
+    rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
   }
   ~Statement() { sqlite3_finalize(stmt); }
 };
 
-void bind(sqlite3* db, sqlite3_stmt* stmt, const Json& params) {
+int bind(sqlite3_stmt* stmt, const Json& params) {
   int i = 1;
   for (const Json& v : params) {
     int rc = SQLITE_OK;
@@ -35,9 +44,10 @@ void bind(sqlite3* db, sqlite3_stmt* stmt, const Json& params) {
       const std::string s = v.dump();
       rc = sqlite3_bind_text(stmt, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     }
-    if (rc != SQLITE_OK) fail(db, rc);
+    if (rc != SQLITE_OK) return rc;
     ++i;
   }
+  return SQLITE_OK;
 }
 
 Json column(sqlite3_stmt* stmt, int i) {
@@ -52,11 +62,23 @@ Json column(sqlite3_stmt* stmt, int i) {
   }
 }
 
+// stored_json(x): the JSON text of a REAL that reads back as the same double and stays a real;
+// "{}" for what JSON cannot hold (a blob, an infinity).
+void storedJson(sqlite3_context* context, int, sqlite3_value** args) {
+  const bool finite = sqlite3_value_type(args[0]) == SQLITE_FLOAT && std::isfinite(sqlite3_value_double(args[0]));
+  const std::string text = finite ? Json(sqlite3_value_double(args[0])).dump() : "{}";
+  sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
+
+void NativeSqlDb::fail(int rc) const {
+  throw SqlError(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), kindOf(rc));
+}
 
 NativeSqlDb::NativeSqlDb() {
   const int rc = sqlite3_open(":memory:", &db_);
-  if (rc != SQLITE_OK) fail(db_, rc);
+  if (rc != SQLITE_OK) fail(rc);
 }
 
 NativeSqlDb::NativeSqlDb(const std::vector<uint8_t>& bytes) : NativeSqlDb() {
@@ -67,29 +89,31 @@ NativeSqlDb::NativeSqlDb(const std::vector<uint8_t>& bytes) : NativeSqlDb() {
   if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
   const int rc = sqlite3_deserialize(db_, "main", buffer, size, size,
                                      SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
-  if (rc != SQLITE_OK) fail(db_, rc);
+  if (rc != SQLITE_OK) fail(rc);
 }
 
 NativeSqlDb::~NativeSqlDb() { sqlite3_close(db_); }
 
 void NativeSqlDb::exec(const std::string& sql) {
   char* error = nullptr;
-  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+  const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) {
     const std::string message = error ? error : "sqlite error";
     sqlite3_free(error);
-    throw SqlError(message);
+    throw SqlError(message, kindOf(rc));
   }
 }
 
 std::vector<Json> NativeSqlDb::query(const std::string& sql, const Json& params) {
   Statement s(db_, sql);
-  bind(db_, s.stmt, params);
+  if (s.rc != SQLITE_OK) fail(s.rc);
+  if (const int rc = bind(s.stmt, params); rc != SQLITE_OK) fail(rc);
   std::vector<Json> rows;
   const int columns = sqlite3_column_count(s.stmt);
   for (;;) {
     const int rc = sqlite3_step(s.stmt);
     if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) fail(db_, rc);
+    if (rc != SQLITE_ROW) fail(rc);
     Json row = Json::array();
     for (int i = 0; i < columns; ++i) row.push_back(column(s.stmt, i));
     rows.push_back(std::move(row));
@@ -99,10 +123,11 @@ std::vector<Json> NativeSqlDb::query(const std::string& sql, const Json& params)
 
 void NativeSqlDb::run(const std::string& sql, const Json& rows) {
   Statement s(db_, sql);
+  if (s.rc != SQLITE_OK) fail(s.rc);
   for (const Json& row : rows) {
-    bind(db_, s.stmt, row);
+    if (const int rc = bind(s.stmt, row); rc != SQLITE_OK) fail(rc);
     const int rc = sqlite3_step(s.stmt);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(db_, rc);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(rc);
     sqlite3_reset(s.stmt);
     sqlite3_clear_bindings(s.stmt);
   }
@@ -110,9 +135,10 @@ void NativeSqlDb::run(const std::string& sql, const Json& rows) {
 
 std::optional<std::string> NativeSqlDb::queryText(const std::string& sql) {
   Statement s(db_, sql);
+  if (s.rc != SQLITE_OK) fail(s.rc);
   const int rc = sqlite3_step(s.stmt);
   if (rc == SQLITE_DONE) return std::nullopt;
-  if (rc != SQLITE_ROW) fail(db_, rc);
+  if (rc != SQLITE_ROW) fail(rc);
   if (sqlite3_column_type(s.stmt, 0) == SQLITE_NULL) return std::nullopt;
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
   return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s.stmt, 0)));
@@ -120,10 +146,30 @@ std::optional<std::string> NativeSqlDb::queryText(const std::string& sql) {
 
 void NativeSqlDb::runText(const std::string& sql, const std::string& param) {
   Statement s(db_, sql);
-  if (sqlite3_bind_text(s.stmt, 1, param.data(), static_cast<int>(param.size()), SQLITE_STATIC) != SQLITE_OK)
-    fail(db_, SQLITE_ERROR);
+  if (s.rc != SQLITE_OK) fail(s.rc);
+  const int bound = sqlite3_bind_text(s.stmt, 1, param.data(), static_cast<int>(param.size()), SQLITE_STATIC);
+  if (bound != SQLITE_OK) fail(bound);
   const int rc = sqlite3_step(s.stmt);
-  if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(db_, rc);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(rc);
+}
+
+int NativeSqlDb::progress(void* self) {
+  auto& db = *static_cast<NativeSqlDb*>(self);
+  db.stepsLeft_ -= kStepsPerCheck;
+  return db.stepsLeft_ < 0 ? 1 : 0;
+}
+
+void NativeSqlDb::guard(const ReadBounds& bounds) {
+  for (const int option : {SQLITE_DBCONFIG_TRUSTED_SCHEMA, SQLITE_DBCONFIG_ENABLE_VIEW, SQLITE_DBCONFIG_ENABLE_TRIGGER})
+    sqlite3_db_config(db_, option, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  const long long length = std::clamp<long long>(bounds.length, 1, 1'000'000'000);
+  sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, static_cast<int>(length));
+  stepsLeft_ = bounds.steps;
+  sqlite3_progress_handler(db_, kStepsPerCheck, &NativeSqlDb::progress, this);
+  const int rc = sqlite3_create_function(db_, "stored_json", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                         nullptr, storedJson, nullptr, nullptr);
+  if (rc != SQLITE_OK) fail(rc);
 }
 
 std::vector<uint8_t> NativeSqlDb::bytes() const {

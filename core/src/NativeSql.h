@@ -26,12 +26,17 @@ public:
   void run(const std::string& sql, const Json& rows) override;
   std::optional<std::string> queryText(const std::string& sql) override;
   void runText(const std::string& sql, const std::string& param) override;
+  void guard(const ReadBounds& bounds) override;
 
   // The database as the bytes of a database file.
   std::vector<uint8_t> bytes() const;
 
 private:
+  static int progress(void* self);
+  [[noreturn]] void fail(int rc) const;
+
   sqlite3* db_ = nullptr;
+  long long stepsLeft_ = 0;
 };
 
 } // namespace kestrova

@@ -1,18 +1,24 @@
 #include "ProjectFile.h"
 
 #include "CoreError.h"
+#include "JsonDepth.h"
 #include "Kinds.h"
+#include "TextRules.h"
 #include "Words.h"
 
-#include <set>
+#include <algorithm>
 
 namespace kestrova {
 namespace {
+
+// What a stored column may hold: a text (or NULL), or a value: a finite number, a text or NULL.
+enum class Stored { Text, Value };
 
 // The stored columns of each record table; every other field of a record goes into "props".
 struct Column {
   const char* name;
   bool required; // NOT NULL in the file and always present in the record
+  Stored stored;
 };
 struct TableSpec {
   TableId table;
@@ -20,34 +26,54 @@ struct TableSpec {
 };
 
 const std::vector<TableSpec>& specs() {
+  constexpr Stored T = Stored::Text, V = Stored::Value;
   static const std::vector<TableSpec> all = {
-      {TableId::Elements, {{"id", true}, {"type", true}, {"parent", false}, {"name", true}, {"ord", false}}},
-      {TableId::Diagrams, {{"id", true}, {"type", true}, {"parent", false}, {"name", true}, {"ord", false}}},
+      {TableId::Elements, {{"id", true, T}, {"type", true, T}, {"parent", false, T}, {"name", true, T}, {"ord", false, V}}},
+      {TableId::Diagrams, {{"id", true, T}, {"type", true, T}, {"parent", false, T}, {"name", true, T}, {"ord", false, V}}},
       {TableId::Shapes,
-       {{"id", true}, {"diagram", true}, {"element", false}, {"x", false}, {"y", false}, {"w", false},
-        {"h", false}, {"ord", false}}},
-      {TableId::Documents, {{"id", true}}},
-      {TableId::Pictures, {{"id", true}}},
+       {{"id", true, T}, {"diagram", true, T}, {"element", false, T}, {"x", false, V}, {"y", false, V},
+        {"w", false, V}, {"h", false, V}, {"ord", false, V}}},
+      {TableId::Documents, {{"id", true, T}}},
+      {TableId::Pictures, {{"id", true, T}}},
   };
   return all;
 }
 
-// Numeric columns are declared without a type so that integers and reals come back as they went in.
-const char* kSchema = R"sql(
-CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
-CREATE TABLE elements(id TEXT PRIMARY KEY, type TEXT NOT NULL, parent TEXT, name TEXT NOT NULL, ord, props TEXT NOT NULL);
-CREATE TABLE diagrams(id TEXT PRIMARY KEY, type TEXT NOT NULL, parent TEXT, name TEXT NOT NULL, ord, props TEXT NOT NULL);
-CREATE TABLE shapes(id TEXT PRIMARY KEY, diagram TEXT NOT NULL, element TEXT, x, y, w, h, ord, props TEXT NOT NULL);
-CREATE TABLE documents(id TEXT PRIMARY KEY, props TEXT NOT NULL);
-CREATE TABLE pictures(id TEXT PRIMARY KEY, props TEXT NOT NULL);
-CREATE INDEX elements_parent ON elements(parent);
-CREATE INDEX shapes_diagram ON shapes(diagram);
-)sql";
+// Every object of the schema, exactly as the writer makes it. Numeric columns are declared without
+// a type so that integers and reals come back as they went in. A file must hold these and nothing
+// else: no views, no triggers, no tables of other shapes.
+struct SchemaObject {
+  const char* type;
+  const char* name;
+  const char* table;
+  const char* sql;
+};
+constexpr SchemaObject kSchema[] = {
+    {"table", "meta", "meta", "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)"},
+    {"table", "elements", "elements",
+     "CREATE TABLE elements(id TEXT PRIMARY KEY, type TEXT NOT NULL, parent TEXT, name TEXT NOT NULL, ord, props TEXT NOT NULL)"},
+    {"table", "diagrams", "diagrams",
+     "CREATE TABLE diagrams(id TEXT PRIMARY KEY, type TEXT NOT NULL, parent TEXT, name TEXT NOT NULL, ord, props TEXT NOT NULL)"},
+    {"table", "shapes", "shapes",
+     "CREATE TABLE shapes(id TEXT PRIMARY KEY, diagram TEXT NOT NULL, element TEXT, x, y, w, h, ord, props TEXT NOT NULL)"},
+    {"table", "documents", "documents", "CREATE TABLE documents(id TEXT PRIMARY KEY, props TEXT NOT NULL)"},
+    {"table", "pictures", "pictures", "CREATE TABLE pictures(id TEXT PRIMARY KEY, props TEXT NOT NULL)"},
+    {"index", "elements_parent", "elements", "CREATE INDEX elements_parent ON elements(parent)"},
+    {"index", "shapes_diagram", "shapes", "CREATE INDEX shapes_diagram ON shapes(diagram)"},
+};
 
-std::string selectSql(const TableSpec& spec) {
-  std::string sql = "SELECT ";
-  for (const Column& c : spec.columns) sql += std::string(c.name) + ", ";
-  return sql + "props FROM " + tableName(spec.table);
+// The rows sqlite_master holds for kSchema: each object, and the index of each table's primary key.
+const std::vector<Json>& schemaRows() {
+  static const std::vector<Json> rows = [] {
+    std::vector<Json> all;
+    for (const SchemaObject& o : kSchema) {
+      all.push_back(Json::array({o.type, o.name, o.table, o.sql}));
+      if (std::string(o.type) == "table")
+        all.push_back(Json::array({"index", std::string("sqlite_autoindex_") + o.name + "_1", o.table, nullptr}));
+    }
+    return all;
+  }();
+  return rows;
 }
 
 std::string insertAllSql(const TableSpec& spec) {
@@ -62,102 +88,148 @@ std::string insertAllSql(const TableSpec& spec) {
          "json_remove(value" + removed + ") FROM json_each(CAST(? AS TEXT))";
 }
 
-int intPragma(SqlDb& db, const char* pragma) {
+long long intPragma(SqlDb& db, const char* pragma) {
   const auto rows = db.query(std::string("PRAGMA ") + pragma);
   if (rows.empty() || !rows[0].is_array() || rows[0].empty() || !rows[0][0].is_number_integer()) return 0;
-  return rows[0][0].get<int>();
+  return rows[0][0].get<long long>();
 }
 
-// Turns one stored row into a record; false when the row is beyond mending.
-bool rowToRecord(const TableSpec& spec, const Json& row, Json& record, int& warnings) {
-  record = Json::object();
-  const size_t n = spec.columns.size();
-  if (!row.is_array() || row.size() != n + 1) return false;
-  for (size_t i = 0; i < n; ++i) {
-    const Column& c = spec.columns[i];
-    const Json& v = row[i];
-    if (v.is_null()) {
-      if (c.required) return false;
-      continue;
-    }
-    record[c.name] = v;
+// A text from the file as it may stand in a message: only a short, allowed text.
+std::string shown(const Json& text) {
+  if (!text.is_string()) return "?";
+  const auto& s = text.get_ref<const std::string&>();
+  return s.size() <= 64 && textAllowed(s) ? s : "?";
+}
+
+// Names a row in messages: by its id when that can be shown, else by its row number.
+std::string rowName(const std::string& table, const Json& rowid, const Json& id) {
+  const std::string name = shown(id);
+  if (name != "?" && !name.empty()) return table + " '" + name + "'";
+  return table + " #" + (rowid.is_number_integer() ? std::to_string(rowid.get<long long>()) : std::string("?"));
+}
+
+// Thrown inside the reader with what is wrong; readProject adds the file's name.
+struct Damage {
+  std::string why;
+};
+
+std::string badText(const std::string& where) { return L("{0} 에 UTF-8 이 아니거나 NUL 이 든 글이 있습니다", {where}); }
+
+std::string wrongKind(const std::string& where, const std::string& column) {
+  return L("{0} 의 '{1}' 값이 맞지 않는 종류입니다", {where, column});
+}
+
+void requireSchema(SqlDb& db) {
+  const auto& expected = schemaRows();
+  const auto rows = db.query("SELECT type, name, tbl_name, sql FROM sqlite_master");
+  for (const Json& row : rows) {
+    if (std::find(expected.begin(), expected.end(), row) != expected.end()) continue;
+    const bool known = row.size() == 4 && std::any_of(expected.begin(), expected.end(), [&row](const Json& e) {
+                         return e[1] == row[1];
+                       });
+    throw Damage{known ? L("{0} '{1}' 이(가) Kestrova 가 쓰는 정의와 다릅니다", {shown(row[0]), shown(row[1])})
+                       : L("Kestrova 프로젝트에 없는 {0} '{1}' 이(가) 있습니다", {shown(row[0]), shown(row[1])})};
   }
-  if (!record["id"].is_string() || record["id"].get<std::string>().empty()) return false;
-  const Json& propsText = row[n];
-  if (propsText.is_string()) {
-    Json props = Json::parse(propsText.get<std::string>(), nullptr, false);
-    if (props.is_object()) {
-      for (auto& [key, value] : props.items())
+  if (rows.size() != expected.size()) throw Damage{L("Kestrova 프로젝트의 표나 색인이 빠져 있습니다")};
+}
+
+using StoredColumns = std::vector<std::pair<std::string, Stored>>;
+
+// A table's rows as one JSON document built inside the engine: per row its rowid and `columns`.
+// Texts cross as they are stored, byte for byte; a REAL as the text of its exact value (the
+// engine's own JSON rounds it to 15 digits); a blob or an infinity as an object, which no column
+// holds, so that it is refused as a value of the wrong kind.
+struct StoredRows {
+  Json rows;
+  bool mayHoldNul = false; // a NUL shows as \u0000 at every level: without one, no text holds NUL
+};
+
+StoredRows storedRows(SqlDb& db, const std::string& table, const StoredColumns& columns) {
+  std::string fields = "rowid";
+  for (const auto& [name, stored] : columns)
+    fields += ", CASE WHEN typeof(" + name + ") IN ('real', 'blob') THEN json(stored_json(" + name + ")) ELSE " +
+              name + " END";
+  const auto all = db.queryText("SELECT json_group_array(json_array(" + fields + ")) FROM " + table);
+  if (!all) return {};
+  StoredRows stored{Json::parse(*all, nullptr, false), all->find("\\u0000") != std::string::npos};
+  // The engine copies the bytes of texts into the document as they are.
+  if (!stored.rows.is_array()) throw Damage{badText(table)};
+  return stored;
+}
+
+// Reads one table's rows through `take`, which is given each row and a way to name it in messages;
+// the row's texts are checked against the text rule when the document may hold a NUL.
+template <class Take>
+void eachRow(SqlDb& db, const std::string& table, const StoredColumns& columns, Take take) {
+  StoredRows stored = storedRows(db, table, columns);
+  for (Json& row : stored.rows) {
+    if (!row.is_array() || row.size() != columns.size() + 1) throw Damage{L("{0} 을(를) 읽지 못했습니다", {table})};
+    const auto where = [&table, &row] { return rowName(table, row[0], row[1]); };
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const Json& v = row[i + 1];
+      if (v.is_object() || (columns[i].second == Stored::Text && !v.is_string() && !v.is_null()))
+        throw Damage{wrongKind(where(), columns[i].first)};
+      if (stored.mayHoldNul && v.is_string() && !textAllowed(v.get_ref<const std::string&>()))
+        throw Damage{badText(where())};
+    }
+    take(row, where, stored.mayHoldNul);
+  }
+}
+
+// A JSON text from the file: refused when it nests too deep or holds a text the rule refuses;
+// nothing when it is not JSON at all (a damaged record, counted as a warning).
+template <class Where>
+std::optional<Json> storedJson(const std::string& text, const Where& where, bool mayHoldNul) {
+  auto value = parseBoundedJson(text);
+  if (!value) {
+    if (!jsonDepthWithin(text))
+      throw Damage{L("{0} 의 JSON 이 {1}단계보다 깊이 중첩되어 있습니다", {where(), std::to_string(kMaxJsonDepth)})};
+    return std::nullopt;
+  }
+  if (mayHoldNul && !textsAllowed(*value)) throw Damage{badText(where())};
+  return value;
+}
+
+void readMeta(SqlDb& db, Model& model, int& warnings) {
+  eachRow(db, "meta", {{"key", Stored::Text}, {"value", Stored::Text}},
+          [&](Json& row, const auto& where, bool mayHoldNul) {
+            std::optional<Json> value =
+                row[1].is_string() && row[2].is_string() ? storedJson(row[2].get<std::string>(), where, mayHoldNul)
+                                                         : std::nullopt;
+            if (value) model.meta[row[1].get<std::string>()] = std::move(*value);
+            else ++warnings;
+          });
+}
+
+void readTable(SqlDb& db, const TableSpec& spec, Model& model, int& warnings) {
+  StoredColumns columns;
+  for (const Column& c : spec.columns) columns.emplace_back(c.name, c.stored);
+  columns.emplace_back("props", Stored::Text);
+  Table& target = model.table(spec.table);
+  const size_t n = spec.columns.size();
+  eachRow(db, tableName(spec.table), columns, [&](Json& row, const auto& where, bool mayHoldNul) {
+    Json record = Json::object();
+    bool complete = true;
+    for (size_t i = 0; i < n; ++i) {
+      Json& v = row[i + 1];
+      if (v.is_null()) complete = complete && !spec.columns[i].required;
+      else record[spec.columns[i].name] = std::move(v);
+    }
+    // A record whose props are missing or not a JSON object keeps its stored columns.
+    std::optional<Json> props =
+        row[n + 1].is_string() ? storedJson(row[n + 1].get<std::string>(), where, mayHoldNul) : std::nullopt;
+    if (props && props->is_object()) {
+      for (auto& [key, value] : props->items())
         if (!record.contains(key)) record[key] = std::move(value);
     } else {
       ++warnings;
     }
-  } else {
-    ++warnings;
-  }
-  return true;
-}
-
-// The whole table as one JSON array, built inside SQLite: per row the stored columns and, under
-// "props", the rest of the record.
-std::string recordsSql(const TableSpec& spec) {
-  std::string fields;
-  for (const Column& c : spec.columns) fields += std::string("'") + c.name + "', " + c.name + ", ";
-  return "SELECT json_group_array(json_object(" + fields + "'props', json(props))) FROM " + tableName(spec.table);
-}
-
-// A row of that document as a record: a NULL column leaves its field out; a stored column wins
-// over a props field of the same name.
-Json recordOf(const TableSpec& spec, Json row) {
-  Json props = std::move(row["props"]);
-  row.erase("props");
-  for (const Column& c : spec.columns) {
-    const auto it = row.find(c.name);
-    if (it != row.end() && it->is_null()) row.erase(it);
-  }
-  if (props.is_object())
-    for (auto& [key, value] : props.items()) row.emplace(key, std::move(value));
-  return row;
-}
-
-// Every record must have its id and required fields, with the right kinds of values.
-bool wellFormed(const TableSpec& spec, const Json& record) {
-  if (!record.is_object()) return false;
-  const auto id = record.find("id");
-  if (id == record.end() || !id->is_string() || id->get_ref<const std::string&>().empty()) return false;
-  for (const Column& c : spec.columns)
-    if (c.required && !record.contains(c.name)) return false;
-  return true;
-}
-
-void readTable(SqlDb& db, const TableSpec& spec, Model& model, int& warnings) {
-  Table& table = model.table(spec.table);
-  // Fast road: one document for the table. A damaged props text makes SQLite refuse it; the slow
-  // road then reads row by row and counts what it has to leave out.
-  std::optional<std::string> all;
-  try {
-    all = db.queryText(recordsSql(spec));
-  } catch (const SqlError& e) {
-    if (std::string(e.what()).find("JSON") == std::string::npos) throw;
-  }
-  if (all) {
-    Json records = Json::parse(*all, nullptr, false);
-    if (records.is_array()) {
-      for (Json& row : records) {
-        Json record = row.is_object() ? recordOf(spec, std::move(row)) : Json();
-        if (wellFormed(spec, record)) table.put(std::move(record));
-        else ++warnings;
-      }
-      return;
-    }
-  }
-  for (const Json& row : db.query(selectSql(spec))) {
-    Json record;
-    if (rowToRecord(spec, row, record, warnings))
-      table.put(std::move(record));
+    const auto id = record.find("id");
+    if (complete && id != record.end() && id->is_string() && !id->get_ref<const std::string&>().empty())
+      target.put(std::move(record));
     else
       ++warnings;
-  }
+  });
 }
 
 // Shapes on a diagram that no longer exists cannot be shown or reached: they are left out.
@@ -171,35 +243,47 @@ void dropOrphans(Model& model, int& warnings) {
     if (!isDiagramType(text(diagram, "type"))) ++warnings;
 }
 
+std::string notAProject(const std::string& fileName) {
+  return L("'{0}' 은(는) Kestrova 프로젝트 파일이 아닙니다", {fileName});
+}
+
 } // namespace
 
-ReadResult readProject(SqlDb& db, const std::string& fileName) {
+ReadResult readProject(SqlDb& db, const std::string& fileName, const ReadLimits& limits) {
   ReadResult result;
+  ReadBounds bounds{limits.steps, limits.length};
   try {
-    const int appId = intPragma(db, "application_id");
-    const int version = intPragma(db, "user_version");
-    if (appId != kApplicationId || version < 1)
-      throw CoreError(L("'{0}' 은(는) Kestrova 프로젝트 파일이 아닙니다", {fileName}));
+    // Guarded before anything is read; the bounds then grow with the file.
+    db.guard(bounds);
+    const long long bytes = intPragma(db, "page_count") * intPragma(db, "page_size");
+    bounds = {limits.steps + limits.stepsPerByte * bytes, limits.length + limits.lengthPerByte * bytes};
+    db.guard(bounds);
+    const long long appId = intPragma(db, "application_id");
+    const long long version = intPragma(db, "user_version");
+    if (appId != kApplicationId || version < 1) throw CoreError(notAProject(fileName));
     if (version > kSchemaVersion)
       throw CoreError(L("'{0}' 은(는) 더 새로운 Kestrova 로 저장된 프로젝트입니다 (파일 형식 {1}, 이 버전은 {2}까지 읽습니다)",
                         {fileName, std::to_string(version), std::to_string(kSchemaVersion)}));
-    for (const Json& row : db.query("SELECT key, value FROM meta")) {
-      if (!row.is_array() || row.size() != 2 || !row[0].is_string() || !row[1].is_string()) {
-        ++result.warnings;
-        continue;
-      }
-      Json value = Json::parse(row[1].get<std::string>(), nullptr, false);
-      if (value.is_discarded()) {
-        ++result.warnings;
-        continue;
-      }
-      result.model.meta[row[0].get<std::string>()] = std::move(value);
-    }
+    requireSchema(db);
+    std::string count = "SELECT (SELECT count(*) FROM meta)";
+    for (const TableSpec& spec : specs()) count += std::string(" + (SELECT count(*) FROM ") + tableName(spec.table) + ")";
+    const auto counted = db.query(count);
+    const long long records = counted.empty() ? 0 : counted[0][0].get<long long>();
+    if (records > limits.records)
+      throw CoreError(L("'{0}' 에는 레코드가 {1}개 있어, 한 번에 열 수 있는 {2}개를 넘습니다",
+                        {fileName, std::to_string(records), std::to_string(limits.records)}));
+    readMeta(db, result.model, result.warnings);
     for (const TableSpec& spec : specs()) readTable(db, spec, result.model, result.warnings);
+  } catch (const Damage& d) {
+    throw CoreError(L("'{0}' 프로젝트 파일이 손상되어 읽을 수 없습니다: {1}", {fileName, d.why}));
   } catch (const SqlError& e) {
+    if (e.kind() == SqlError::Kind::Interrupted)
+      throw CoreError(L("'{0}' 을(를) 읽는 데 드는 일이 한도를 넘어 읽기를 멈췄습니다", {fileName}));
+    if (e.kind() == SqlError::Kind::TooBig)
+      throw CoreError(L("'{0}' 을(를) 읽는 중 한도({1}바이트)보다 긴 값이 생겨 읽기를 멈췄습니다",
+                        {fileName, std::to_string(bounds.length)}));
     const std::string why = e.what();
-    if (why.find("not a database") != std::string::npos)
-      throw CoreError(L("'{0}' 은(는) Kestrova 프로젝트 파일이 아닙니다", {fileName}));
+    if (why.find("not a database") != std::string::npos) throw CoreError(notAProject(fileName));
     throw CoreError(L("'{0}' 프로젝트 파일이 손상되어 읽을 수 없습니다: {1}", {fileName, why}));
   }
   dropOrphans(result.model, result.warnings);
@@ -207,10 +291,19 @@ ReadResult readProject(SqlDb& db, const std::string& fileName) {
 }
 
 void writeProject(const Model& model, SqlDb& db) {
+  // A text that the reader would refuse is refused here, before anything is written: the engine's
+  // JSON would cut it at a NUL, and what is saved must read back as it was.
+  if (!textsAllowed(model.meta)) throw CoreError(L("프로젝트 정보에 UTF-8 이 아니거나 NUL 이 든 글이 있어 저장할 수 없습니다"));
+  for (const TableSpec& spec : specs())
+    for (const auto& [id, record] : model.table(spec.table).rows())
+      if (!textsAllowed(record))
+        throw CoreError(L("{0} 에 UTF-8 이 아니거나 NUL 이 든 글이 있어 저장할 수 없습니다",
+                          {rowName(tableName(spec.table), nullptr, Json(id))}));
+
   db.exec(std::string("PRAGMA application_id = ") + std::to_string(kApplicationId) +
           "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";");
   db.exec("BEGIN");
-  db.exec(kSchema);
+  for (const SchemaObject& o : kSchema) db.exec(o.sql);
   Json metaRows = Json::array();
   for (const auto& [key, value] : model.meta.items()) metaRows.push_back(Json::array({key, value.dump()}));
   db.run("INSERT INTO meta VALUES (?, ?)", metaRows);

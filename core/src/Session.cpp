@@ -67,6 +67,8 @@ void Session::exportTo(SqlDb& db) const {
     writeProject(model_, db);
   } catch (const SqlError& e) {
     throw CoreError(L("프로젝트 파일을 쓰지 못했습니다: {0}", {e.what()}));
+  } catch (const Json::exception& e) {
+    throw CoreError(L("프로젝트 파일을 쓰지 못했습니다: {0}", {e.what()}));
   }
 }
 

@@ -4,10 +4,17 @@
 #include "Json.h"
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace kestrova {
+
+// Bounds for reading a database whose file came from outside.
+struct ReadBounds {
+  long long steps = 0;  // engine steps for all reading until the next guard
+  long long length = 0; // bytes of any one text or blob the engine holds or builds
+};
 
 class SqlDb {
 public:
@@ -23,12 +30,24 @@ public:
   virtual std::optional<std::string> queryText(const std::string& sql) = 0;
   // Runs one statement once with a single text parameter.
   virtual void runText(const std::string& sql, const std::string& param) = 0;
+  // Readies the database for reading a file from outside, before anything in it is read: nothing
+  // in its schema is trusted to run, views and triggers are off where the engine has the switch,
+  // and reading fails with SqlError (Interrupted, TooBig) past `bounds` where the engine can count
+  // them. Installs `stored_json(x)` for a REAL or a blob `x`: the JSON text of a REAL that reads
+  // back as the same double and stays a real ("5.0", "-0.0", "53.333333333333336"), and "{}" (an
+  // object, which no stored column holds) for what JSON cannot hold: a blob or an infinity.
+  virtual void guard(const ReadBounds& bounds) = 0;
 };
 
-// Failures of the SQL engine carry the engine's own message.
+// Failures of the SQL engine carry the engine's own message, and what stopped a guarded read.
 class SqlError : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+  enum class Kind { Engine, Interrupted, TooBig };
+  explicit SqlError(const std::string& message, Kind kind = Kind::Engine) : std::runtime_error(message), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+private:
+  Kind kind_;
 };
 
 } // namespace kestrova

@@ -37,4 +37,8 @@ void JsSqlDb::runText(const std::string& sql, const std::string& param) {
   checked(helper_.call<std::string>("runBytes", db_, sql, view));
 }
 
+// sql.js offers no progress handler, length limit or view and trigger switches: on this road the
+// reader's own checks of the schema and the records bound what a file can cost.
+void JsSqlDb::guard(const ReadBounds&) { checked(helper_.call<std::string>("guard", db_)); }
+
 } // namespace kestrova

@@ -16,6 +16,7 @@ public:
   void run(const std::string& sql, const Json& rows) override;
   std::optional<std::string> queryText(const std::string& sql) override;
   void runText(const std::string& sql, const std::string& param) override;
+  void guard(const ReadBounds& bounds) override;
 
 private:
   std::string checked(std::string answer);

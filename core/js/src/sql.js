@@ -8,7 +8,28 @@ function bindable(values) {
   return values.map((v) => (v !== null && typeof v === 'object' ? JSON.stringify(v) : v === true ? 1 : v === false ? 0 : v));
 }
 
+// stored_json(x): the JSON text of a REAL that reads back as the same double and stays a real;
+// "{}" for what JSON cannot hold (a blob, an infinity).
+function storedJson(value) {
+  if (typeof value !== 'number' || !Number.isFinite(value)) return '{}';
+  if (Object.is(value, -0)) return '-0.0';
+  const text = String(value);
+  return /[.eE]/.test(text) ? text : text + '.0';
+}
+
 export const sqlHelper = {
+  // Readies a database from outside for reading: nothing in its schema runs as trusted, and
+  // stored_json is there for the reader.
+  guard(db) {
+    try {
+      db.exec('PRAGMA trusted_schema = OFF');
+      db.create_function('stored_json', storedJson);
+      return '';
+    } catch (e) {
+      return failed(e);
+    }
+  },
+
   exec(db, sql) {
     try {
       db.exec(sql);

@@ -1,0 +1,19 @@
+#pragma once
+// What a text of the model may hold: well-formed UTF-8 without NUL (U+0000). Project files,
+// edit bodies and the file writer all hold texts to this one rule, so that a text is either kept
+// exactly or refused, never cut or changed on the way.
+#include "Json.h"
+
+#include <string>
+#include <string_view>
+
+namespace kestrova {
+
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or code points past
+// U+10FFFF) and holds no NUL.
+bool textAllowed(std::string_view text);
+
+// True when every string and every object key in `value` is allowed.
+bool textsAllowed(const Json& value);
+
+} // namespace kestrova

@@ -1,0 +1,153 @@
+// Project files from outside: crafted files are refused with a clear text within bounded time and
+// memory, and every value of a sound file reads back exactly.
+#include "CoreError.h"
+#include "CraftedFiles.h"
+#include "ModelBuilder.h"
+#include "NativeSql.h"
+#include "ProjectFile.h"
+#include "SampleProject.h"
+#include "Session.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+using namespace kestrova;
+
+namespace {
+
+std::string readError(const std::vector<uint8_t>& bytes, const ReadLimits& limits = {}) {
+  try {
+    NativeSqlDb db(bytes);
+    readProject(db, "crafted.vpp", limits);
+  } catch (const CoreError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+Model reread(const Model& model) {
+  NativeSqlDb db(projectBytes(model));
+  const ReadResult r = readProject(db, "exact.vpp");
+  EXPECT_EQ(r.warnings, 0);
+  return r.model;
+}
+
+} // namespace
+
+TEST(UntrustedFile, CraftedFilesAreRefusedWithAClearText) {
+  for (const CraftedFile& file : craftedFiles()) {
+    SCOPED_TRACE(file.what);
+    Session session;
+    NativeSqlDb good(projectBytes(sampleProject()));
+    session.open(good, "shop.vpp");
+    try {
+      NativeSqlDb db(file.bytes);
+      session.open(db, "crafted.vpp");
+      ADD_FAILURE() << "opened";
+    } catch (const CoreError& e) {
+      const std::string error = e.what();
+      EXPECT_NE(error.find("'crafted.vpp'"), std::string::npos) << error;
+      EXPECT_NE(error.find(file.refusal), std::string::npos) << error;
+    }
+    EXPECT_EQ(session.diagrams().size(), 3u);
+  }
+}
+
+TEST(UntrustedFile, ReadsEveryNumberAndTextBackExactly) {
+  const Model model = exactNumbersProject();
+  const Model back = reread(model);
+  EXPECT_EQ(recordTexts(back), recordTexts(model));
+  bool negativeZero = false;
+  for (const auto& [id, shape] : back.shapes.rows())
+    negativeZero = negativeZero || (shape["w"].is_number_float() && std::signbit(shape["w"].get<double>()));
+  EXPECT_TRUE(negativeZero);
+
+  // Doubles of every exponent, from their bits.
+  std::mt19937_64 random(21);
+  ModelBuilder b("random");
+  const std::string d = b.diagram("ClassDiagram", "d", "");
+  const std::string e = b.element("Class", "", "c");
+  for (int i = 0; i < 2000;) {
+    double v[4];
+    for (double& x : v) {
+      const uint64_t bits = random();
+      std::memcpy(&x, &bits, sizeof x);
+    }
+    if (std::all_of(std::begin(v), std::end(v), [](double x) { return std::isfinite(x); })) {
+      b.place(d, e, v[0], v[1], v[2], v[3]);
+      ++i;
+    }
+  }
+  EXPECT_EQ(recordTexts(reread(b.built())), recordTexts(b.built()));
+}
+
+TEST(UntrustedFile, ReadingStopsPastItsLimitsWithAClearText) {
+  const auto sample = projectBytes(sampleProject());
+  ReadLimits fewRecords;
+  fewRecords.records = 10;
+  ReadLimits fewSteps;
+  fewSteps.steps = 0;
+  fewSteps.stepsPerByte = 0;
+  ReadLimits shortTexts;
+  shortTexts.length = 100;
+  shortTexts.lengthPerByte = 0;
+  const struct {
+    const char* what;
+    ReadLimits limits;
+    const char* expected;
+  } cases[] = {
+      {"records", fewRecords, "한 번에 열 수 있는 10개를 넘습니다"},
+      {"steps", fewSteps, "한도를 넘어 읽기를 멈췄습니다"},
+      {"length", shortTexts, "한도(100바이트)보다 긴 값"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = readError(sample, c.limits);
+    EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+  }
+  EXPECT_EQ(readError(sample), "");
+}
+
+TEST(UntrustedFile, AGuardedDatabaseStopsEndlessAndHugeQueriesAndRunsNoViews) {
+  NativeSqlDb db;
+  db.exec("CREATE VIEW v AS SELECT 1 AS one;");
+  db.guard({1'000'000, 1'000'000});
+  const auto kindOf = [&db](const std::string& sql) {
+    try {
+      db.query(sql);
+    } catch (const SqlError& e) {
+      return e.kind();
+    }
+    return SqlError::Kind(-1);
+  };
+  EXPECT_EQ(kindOf("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n"),
+            SqlError::Kind::Interrupted);
+  EXPECT_EQ(kindOf("SELECT replace(printf('%.*c', 900000, 'x'), 'x', 'xx')"), SqlError::Kind::TooBig);
+  EXPECT_EQ(kindOf("SELECT one FROM v"), SqlError::Kind::Engine);
+  db.guard({1'000'000, 1'000'000}); // a new guard gives new steps
+  EXPECT_EQ(db.query("SELECT stored_json(0.1 + 0.2), stored_json(-0.0), stored_json(X'00'), stored_json(1e999)"),
+            std::vector<Json>({Json::array({"0.30000000000000004", "-0.0", "{}", "{}"})}));
+}
+
+TEST(UntrustedFile, SavingRefusesTextsThatWouldNotReadBackAsTheyAre) {
+  const std::string nul("a\0b", 3);
+  ModelBuilder named("p");
+  named.element("Class", "", nul);
+  ModelBuilder documented("p");
+  documented.element("Class", "", "c", {{"doc", {{"lines", {nul}}}}});
+  ModelBuilder latin("p");
+  latin.built().meta["name"] = "caf\xE9";
+  for (ModelBuilder* b : {&named, &documented, &latin}) {
+    Session session;
+    session.model() = b->built();
+    NativeSqlDb out;
+    try {
+      session.exportTo(out);
+      ADD_FAILURE() << "saved";
+    } catch (const CoreError& e) {
+      EXPECT_NE(std::string(e.what()).find("저장할 수 없습니다"), std::string::npos) << e.what();
+    }
+  }
+}
