@@ -1,7 +1,9 @@
 #include "ChangeCheck.h"
 
 #include "CoreError.h"
+#include "Deletion.h"
 #include "EditRules.h"
+#include "Kinds.h"
 #include "Words.h"
 
 #include <optional>
@@ -10,7 +12,7 @@
 namespace kestrova {
 namespace {
 
-enum class Value { Text, Name, Number, Point, Route, Mapping };
+enum class Value { Text, Name, DiagramKind, Number, Point, Route, Mapping };
 
 // One field of a record: the kind of value it holds, whether every record has it and, for texts,
 // the table of the record it names.
@@ -28,7 +30,7 @@ const std::vector<FieldRule>& rulesOf(TableId table) {
       {"from", Value::Text, false, TableId::Elements},   {"to", Value::Text, false, TableId::Elements},
       {"indexColumn", Value::Text, false, TableId::Elements}, {"mapping", Value::Mapping, false, TableId::Elements}};
   static const std::vector<FieldRule> diagrams = {
-      {"type", Value::Name, true}, {"name", Value::Text, true}, {"parent", Value::Text, false, TableId::Elements},
+      {"type", Value::DiagramKind, true}, {"name", Value::Text, true}, {"parent", Value::Text, false, TableId::Elements},
       {"ord", Value::Number}};
   static const std::vector<FieldRule> shapes = {
       {"diagram", Value::Text, true, TableId::Diagrams}, {"element", Value::Text, false, TableId::Elements},
@@ -54,6 +56,7 @@ bool holds(const Json& v, Value kind) {
   switch (kind) {
   case Value::Text: return v.is_string();
   case Value::Name: return v.is_string() && !v.get_ref<const std::string&>().empty();
+  case Value::DiagramKind: return v.is_string() && isDiagramType(v.get_ref<const std::string&>());
   case Value::Number: return v.is_number();
   case Value::Point: return isPoint(v);
   case Value::Route:
@@ -106,6 +109,36 @@ void checkLineEnds(const Tx& tx, const std::string& id, const Json& line) {
   }
 }
 
+// A relationship's column pairs join a column of its referenced table ("from") to one of its
+// child table ("to").
+void checkMapping(const Tx& tx, const std::string& id, const Json& relationship) {
+  const auto mapping = relationship.find("mapping");
+  if (mapping == relationship.end() || !mapping->is_array()) return;
+  for (const Json& pair : *mapping) {
+    for (const auto& [column, table] : {std::pair{"parentColumn", "from"}, std::pair{"childColumn", "to"}}) {
+      const std::string columnId = text(pair, column);
+      const Json* c = columnId.empty() ? nullptr : tx.get(TableId::Elements, columnId);
+      if (c && text(*c, "parent") != text(relationship, table))
+        broken(TableId::Elements, id, L("관계의 열 짝이 {0} 테이블에 없는 열 {1} 을(를) 가리킵니다", {table, columnId}));
+    }
+  }
+}
+
+// A line that shows a relationship joins boxes of the two elements the relationship links.
+void checkLineShowsItsLink(const Tx& tx, const std::string& id, const Json& line) {
+  if (!line.contains("from") && !line.contains("to")) return;
+  const Json* shown = tx.get(TableId::Elements, text(line, "element"));
+  if (!shown || !isRelationship(*shown)) return;
+  std::set<std::string> ends;
+  for (const char* end : {"from", "to"}) {
+    const Json* box = tx.get(TableId::Shapes, text(line, end));
+    if (!box) return; // reported as a missing end
+    ends.insert(text(*box, "element"));
+  }
+  if (ends != std::set<std::string>{text(*shown, "from"), text(*shown, "to")})
+    broken(TableId::Shapes, id, L("선의 양 끝이 관계가 잇는 요소와 다릅니다"));
+}
+
 void checkParentChain(const Tx& tx, TableId table, const std::string& id, const Json& record) {
   std::set<std::string> seen;
   if (table == TableId::Elements) seen.insert(id);
@@ -141,6 +174,18 @@ void checkWritten(const Tx& tx, TableId table, const std::string& id, const Json
       if (rule.required || !target.empty()) needRecord(tx, table, id, rule.field, *rule.refersTo, target);
   }
   if (table == TableId::Elements && changed("parent")) checkParentChain(tx, table, id, now);
+  if (table == TableId::Elements && (changed("mapping") || changed("from") || changed("to"))) {
+    checkMapping(tx, id, now);
+    for (const std::string& line : tx.with(TableId::Shapes, "element", id))
+      checkLineShowsItsLink(tx, line, tx.need(TableId::Shapes, line));
+  }
+  if (table == TableId::Shapes && (changed("element") || changed("from") || changed("to"))) {
+    checkLineShowsItsLink(tx, id, now);
+    if (changed("element"))
+      for (const char* end : {"from", "to"})
+        for (const std::string& line : tx.with(TableId::Shapes, end, id))
+          if (line != id) checkLineShowsItsLink(tx, line, tx.need(TableId::Shapes, line));
+  }
   if (table == TableId::Shapes && (changed("diagram") || changed("from") || changed("to"))) {
     checkLineEnds(tx, id, now);
     if (changed("diagram"))

@@ -164,6 +164,11 @@ TEST(EditRules, UndoRowsThatWouldDamageTheModelAreRefusedWhole) {
       {"a new record whose id is not an id", {row::insert("elements", badId)}},
       {"a description of no diagram", {row::insert("documents", {{"id", "nowhere"}, {"text", "x"}})}},
       {"a field both set and removed", {row::update("shapes", s.customerShape, {{"x", 1}}, {"x"})}},
+      {"a diagram of no known kind", {row::update("diagrams", s.diagram, {{"type", "Nonsense"}})}},
+      {"a column pair of columns of other tables",
+       {row::update("elements", fk, {{"mapping", {{{"parentColumn", s.email}, {"childColumn", s.email}}}}})}},
+      {"a line to a box of an element its relationship does not link",
+       {row::update("shapes", line, {{"from", shapeOf(s.model, elementNamed(s.model, "DBView", "order_summary"))}})}},
   };
   EditServer server(s.model);
   for (const auto& c : cases) {
