@@ -139,6 +139,11 @@ void checkLineShowsItsLink(const Tx& tx, const std::string& id, const Json& line
     broken(TableId::Shapes, id, L("선의 양 끝이 관계가 잇는 요소와 다릅니다"));
 }
 
+void checkLine(const Tx& tx, const std::string& id, const Json& line) {
+  checkLineEnds(tx, id, line);
+  checkLineShowsItsLink(tx, id, line);
+}
+
 void checkParentChain(const Tx& tx, TableId table, const std::string& id, const Json& record) {
   std::set<std::string> seen;
   if (table == TableId::Elements) seen.insert(id);
@@ -177,21 +182,15 @@ void checkWritten(const Tx& tx, TableId table, const std::string& id, const Json
   if (table == TableId::Elements && (changed("mapping") || changed("from") || changed("to"))) {
     checkMapping(tx, id, now);
     for (const std::string& line : tx.with(TableId::Shapes, "element", id))
-      checkLineShowsItsLink(tx, line, tx.need(TableId::Shapes, line));
+      checkLine(tx, line, tx.need(TableId::Shapes, line));
   }
-  if (table == TableId::Shapes && (changed("element") || changed("from") || changed("to"))) {
-    checkLineShowsItsLink(tx, id, now);
-    if (changed("element"))
+  if (table == TableId::Shapes && (changed("diagram") || changed("element") || changed("from") || changed("to"))) {
+    checkLine(tx, id, now);
+    // A box that goes to another diagram or shows another element changes the lines ending on it.
+    if (changed("diagram") || changed("element"))
       for (const char* end : {"from", "to"})
         for (const std::string& line : tx.with(TableId::Shapes, end, id))
-          if (line != id) checkLineShowsItsLink(tx, line, tx.need(TableId::Shapes, line));
-  }
-  if (table == TableId::Shapes && (changed("diagram") || changed("from") || changed("to"))) {
-    checkLineEnds(tx, id, now);
-    if (changed("diagram"))
-      for (const char* end : {"from", "to"})
-        for (const std::string& line : tx.with(TableId::Shapes, end, id))
-          if (line != id) checkLineEnds(tx, line, tx.need(TableId::Shapes, line));
+          if (line != id) checkLine(tx, line, tx.need(TableId::Shapes, line));
   }
 }
 
