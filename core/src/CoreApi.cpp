@@ -1,6 +1,7 @@
 #include "CoreApi.h"
 
 #include "CoreError.h"
+#include "EditRules.h"
 #include "ProjectFile.h"
 #include "Queries.h"
 #include "Words.h"
@@ -17,11 +18,7 @@ std::string textArg(const Json& args, size_t i) {
 }
 
 // An argument that carries JSON as text (argument lists, answers, change rows).
-Json parsedArg(const Json& args, size_t i) {
-  Json value = Json::parse(textArg(args, i), nullptr, false);
-  if (value.is_discarded()) throw CoreError(L("{0}번째 인자가 올바른 JSON 이 아닙니다", {std::to_string(i + 1)}));
-  return value;
-}
+Json parsedArg(const Json& args, size_t i) { return parseEditText(textArg(args, i)); }
 
 } // namespace
 
@@ -30,7 +27,7 @@ std::string CoreApi::open(SqlDb& db, const std::string& fileName) { return sessi
 void CoreApi::exportTo(SqlDb& db) const { session_.exportTo(db); }
 
 std::string CoreApi::compare(SqlDb* past, const std::string& argsJson) {
-  const Json args = Json::parse(argsJson, nullptr, false);
+  const Json args = parseEditText(argsJson);
   if (!args.is_array()) throw CoreError(L("'{0}' 의 인자가 목록이 아닙니다", {"compare"}));
   if (!past) return comparePast(session_, nullptr, args).dump();
   const ReadResult read = readProject(*past, "compare");
@@ -38,7 +35,16 @@ std::string CoreApi::compare(SqlDb* past, const std::string& argsJson) {
 }
 
 std::string CoreApi::call(const std::string& method, const std::string& argsJson) {
-  const Json args = Json::parse(argsJson, nullptr, false);
+  try {
+    return run(method, argsJson);
+  } catch (const Json::exception&) {
+    // A value of an unexpected kind met on the way: the caller sees the core's own refusal.
+    throw CoreError(L("'{0}' 을(를) 처리하지 못했습니다: 값의 종류가 잘못되었습니다", {method}));
+  }
+}
+
+std::string CoreApi::run(const std::string& method, const std::string& argsJson) {
+  const Json args = parseEditText(argsJson);
   if (!args.is_array()) throw CoreError(L("'{0}' 의 인자가 목록이 아닙니다", {method}));
   using Handler = std::function<Json(Session&, const Json&)>;
   static const std::map<std::string, Handler> handlers = {

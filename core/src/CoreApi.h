@@ -19,6 +19,7 @@ public:
   Session& session() { return session_; }
 
 private:
+  std::string run(const std::string& method, const std::string& argsJson);
   Session session_;
 };
 

@@ -1,6 +1,8 @@
 #include "Executor.h"
 
+#include "ChangeCheck.h"
 #include "CoreError.h"
+#include "EditRules.h"
 #include "Ops.h"
 #include "Rows.h"
 #include "Tx.h"
@@ -40,32 +42,58 @@ double approximateWidth(const std::string& font, const std::string& text) {
 
 namespace {
 
-// An undo or redo step: rows the client worked out from its own history.
-Json runRows(const Json& body) {
+// An undo or redo step: rows the client worked out from its own history. They are run through an
+// edit of their own, so that they keep the model whole by the same rules as every operation.
+Json runRows(const Model& model, const Json& body) {
   const Json& rows = body.contains("rows") ? body["rows"] : Json();
   checkRows(rows);
-  Json change = {{"rows", rows}, {"label", body.value("label", std::string())}};
-  const std::string step = body.value("step", std::string());
+  const Json step = body.value("step", Json());
   if (step != "undo" && step != "redo") throw CoreError(L("되돌리기 요청의 방향이 잘못되었습니다"));
-  change["step"] = step;
+  const Json label = body.value("label", Json(""));
+  if (!label.is_string()) throw CoreError(L("편집 요청의 형식이 잘못되었습니다"));
+  Tx tx(model, body);
+  for (const Json& r : rows) {
+    const std::string& t = r["t"].get_ref<const std::string&>();
+    if (t == "meta") continue;
+    const TableId table = *tableByName(t);
+    const std::string& k = r["k"].get_ref<const std::string&>();
+    const std::string& id = r["id"].get_ref<const std::string&>();
+    if (k == "ins") tx.insert(table, r["row"]);
+    else if (k == "del") tx.remove(table, id);
+    else if (tx.get(table, id)) tx.update(table, id, r["set"], r.value("unset", Json::array()));
+  }
+  checkChange(tx);
+  Json change = {{"rows", rows}, {"label", label}, {"step", step}};
   if (body.contains("client")) change["client"] = body["client"];
   if (body.contains("seq")) change["seq"] = body["seq"];
   return change;
 }
 
-} // namespace
-
-Json execute(const Model& model, const Json& body) {
+Json run(const Model& model, const Json& body) {
   if (!body.is_object() || !body.contains("op") || !body["op"].is_string())
     throw CoreError(L("편집 요청의 형식이 잘못되었습니다"));
   if (body.contains("args") && !body["args"].is_array()) throw CoreError(L("편집 요청의 인자가 목록이 아닙니다"));
+  if (body.contains("ids") && !(body["ids"].is_string() && isMadeId(body["ids"].get_ref<const std::string&>(), kMaxIdPrefixLength)))
+    throw CoreError(L("편집 요청의 ids 가 올바르지 않습니다: 영문자, 숫자, _ 로 된 낱말을 - 로 이은 것이어야 합니다"));
   const std::string op = body["op"];
-  if (op == "$rows") return runRows(body);
+  if (op == "$rows") return runRows(model, body);
   const auto it = operations().find(op);
   if (it == operations().end()) throw CoreError(L("알 수 없는 작업입니다: {0}", {op}));
   Tx tx(model, body);
   it->second.run(tx);
+  checkChange(tx);
   return tx.change();
+}
+
+} // namespace
+
+Json execute(const Model& model, const Json& body) {
+  try {
+    return run(model, body);
+  } catch (const Json::exception&) {
+    // A value of the wrong kind somewhere deep in the body: refused like any other malformed body.
+    throw CoreError(L("편집 요청의 형식이 잘못되었습니다"));
+  }
 }
 
 } // namespace kestrova

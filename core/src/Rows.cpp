@@ -54,8 +54,9 @@ void checkRows(const Json& rows) {
       if (!r.contains("set") || !r["set"].is_object() || r["set"].contains("id")) bad("upd");
       if (r.contains("unset")) {
         if (!r["unset"].is_array()) bad("unset");
+        // A field both set and removed would read differently to different readers.
         for (const Json& f : r["unset"])
-          if (!f.is_string() || f == "id") bad("unset");
+          if (!f.is_string() || f == "id" || r["set"].contains(f.get_ref<const std::string&>())) bad("unset");
       }
     } else if (k != "del" || t == "meta") {
       bad(k);

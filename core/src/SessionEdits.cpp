@@ -1,6 +1,7 @@
 // The edit half of a session: building bodies, applying answers and remote changes in revision
 // order, and this client's own undo history.
 #include "CoreError.h"
+#include "EditRules.h"
 #include "Rows.h"
 #include "Session.h"
 #include "Words.h"
@@ -26,12 +27,19 @@ const Json& changeOf(const Json& answer) {
   return change;
 }
 
+// New ids are made from the client id: it must have their form, or no body of this client can run.
+void checkClientId(const std::string& clientId) {
+  if (!isMadeId(clientId, kMaxIdPrefixLength / 2))
+    throw CoreError(L("클라이언트 id 가 올바르지 않습니다: {0}", {clientId}));
+}
+
 } // namespace
 
 std::string Session::opBody(const std::string& op, const Json& args, const std::string& clientId) {
   if (!args.is_array()) throw CoreError(L("'{0}' 의 인자가 목록이 아닙니다", {op}));
   const auto it = operations().find(op);
   if (it == operations().end()) throw CoreError(L("알 수 없는 작업입니다: {0}", {op}));
+  checkClientId(clientId);
   clientId_ = clientId;
   const long long seq = ++seq_;
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -116,6 +124,7 @@ void Session::groupLast(long long count, const std::string& label) {
 
 Json Session::stepBack(bool forward, long long revision, const std::string& clientId) {
   if (forward ? position_ >= steps_.size() : position_ == 0) return nullptr;
+  checkClientId(clientId);
   clientId_ = clientId;
   Step& s = steps_[forward ? position_ : position_ - 1];
   const Json diagramsBefore = diagrams();

@@ -13,7 +13,7 @@ void refuse(const std::string& text) { throw CoreError(text); }
 Tx::Tx(const Model& base, const Json& body) : base_(base), body_(body), meta_(base.meta) {
   op_ = body.value("op", std::string());
   args_ = body.contains("args") && body["args"].is_array() ? body["args"] : Json::array();
-  idPrefix_ = body.value("ids", std::string());
+  if (body.contains("ids") && body["ids"].is_string()) idPrefix_ = body["ids"].get<std::string>();
 }
 
 const Json& Tx::arg(size_t i, const char* what) const {

@@ -36,6 +36,8 @@ public:
   std::vector<const Json*> ordered(TableId table, const std::vector<std::string>& ids) const;
   const Json& meta() const { return meta_; }
   const Model& base() const { return base_; }
+  // The records this edit has written, as they now stand (none for removed ones).
+  const std::map<std::pair<TableId, std::string>, std::optional<Json>>& touched() const { return overlay_; }
 
   void insert(TableId table, Json record);
   void update(TableId table, const std::string& id, const Json& set, const Json& unset = Json::array());

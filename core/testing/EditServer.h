@@ -1,6 +1,7 @@
 #pragma once
 // A server in miniature for tests: one model, revisions, the native executor, and the changes it
 // would send to every member, in revision order.
+#include "EditRules.h"
 #include "Executor.h"
 #include "Rows.h"
 #include "Session.h"
@@ -16,7 +17,7 @@ public:
   // Runs the body as the next revision and answers {revision, change}; throws CoreError when the
   // executor refuses it (nothing is stored then).
   Json post(const std::string& body) {
-    const Json change = execute(model_, Json::parse(body));
+    const Json change = execute(model_, parseEditText(body));
     applyRows(model_, change["rows"]);
     Json answer = {{"revision", ++revision_}, {"change", change}};
     log_.push_back(answer);

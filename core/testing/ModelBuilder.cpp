@@ -142,6 +142,16 @@ std::vector<uint8_t> projectBytes(const Model& model) {
   return db.bytes();
 }
 
+Json modelDocument(const Model& model) {
+  Json all = {{"meta", model.meta}};
+  for (TableId t : kAllTables) {
+    Json rows = Json::object();
+    for (const auto& [id, r] : model.table(t).rows()) rows[id] = r;
+    all[tableName(t)] = std::move(rows);
+  }
+  return all;
+}
+
 std::string elementNamed(const Model& m, const std::string& type, const std::string& name) {
   for (const auto& [id, e] : m.elements.rows())
     if (text(e, "type") == type && text(e, "name") == name) return id;

@@ -62,6 +62,9 @@ private:
 
 // The project file's bytes of any model.
 std::vector<uint8_t> projectBytes(const Model& model);
+// The model as one JSON document (meta, then every table's records by id), for comparisons whose
+// failures show what differs.
+Json modelDocument(const Model& model);
 
 // Lookups the tests name things by; each answers "" when there is no such record.
 std::string elementNamed(const Model& m, const std::string& type, const std::string& name);

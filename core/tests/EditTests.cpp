@@ -322,3 +322,65 @@ TEST(Edits, SeveralEditsGroupedIntoOneUndoStep) {
   EXPECT_TRUE(a.session.model() == expected);
   EXPECT_EQ(a.session.editState()["undo"], "이름 바꾸기");
 }
+
+TEST(Edits, UndoAndRedoOfEveryOperationPassTheServersChecks) {
+  // The server checks undo and redo rows like any edit: the steps the core builds from its own
+  // history must pass for every operation there is.
+  Fixture f;
+  Model base = f.model;
+  std::string line;
+  for (const auto& id : base.shapes.with("diagram", f.diagram))
+    if (base.shapes.find(id)->contains("from")) line = id;
+  const std::string message = line;
+  applyRows(base, Json::array({row::update("shapes", message, {{"points", {{10, 20}, {300, 20}}}}),
+                               row::insert("elements", {{"id", "empty1"}, {"type", "Package"}, {"name", "빈 패키지"}})}));
+  const std::vector<uint8_t> bytes = projectBytes(base);
+  Member reader("mr", bytes);
+  Json fkFields = queries().at("fkSpec")(reader.session, {f.diagram, line});
+  const std::string fk = fkFields["fkId"];
+  fkFields = fkFields["fields"];
+  fkFields["documentation"] = "긴 설명 😀 " + std::string(3000, 'x');
+  const std::string email = elementNamed(base, "DBColumn", "email");
+
+  const std::map<std::string, Json> cases = {
+      {"move", {f.diagram, {f.customerShape, f.ordersShape}, {10.123456789012345, -5}}},
+      {"resize", {f.diagram, f.customerShape, {{"x", 1}, {"y", 2}, {"w", 300}, {"h", 90}}}},
+      {"bends", {f.diagram, line, {{0, 0}, {5, 5}, {10, 10}}, "add"}},
+      {"connector", {f.diagram, line, {{0, 0}, {10, 0}, {10, 10}}, "squareOne"}},
+      {"caption", {f.diagram, line, {3, 4}}},
+      {"moveMessage", {f.diagram, message, 99}},
+      {"align", {f.diagram, {f.customerShape, f.productShape}, "left"}},
+      {"sameSize", {f.diagram, {f.customerShape, f.productShape}, "both"}},
+      {"order", {f.diagram, {f.customerShape}, "front"}},
+      {"renameNode", {f.customer, "고객 👤"}},
+      {"renameDiagram", {f.diagram, "주문 ERD"}},
+      {"addColumn", {f.customer, {{"name", "COLUMN1"}, {"type", 27}, {"length", 255}, {"nullable", true}, {"primaryKey", false}}}},
+      {"updateColumn", {email, {{"length", nullptr}, {"primaryKey", true}}}},
+      {"deleteColumn", {email}},
+      {"moveColumn", {email, -1}},
+      {"updateForeignKey", {fk, fkFields}},
+      {"addTable", {f.diagram, {500.4, 700}}},
+      {"addView", {f.diagram, {100, 900}}},
+      {"addNote", {f.diagram, {100, 1000}, "메모"}},
+      {"addRelationship", {f.diagram, f.customerShape, f.productShape, "one-many"}},
+      {"removeViews", {f.diagram, {f.customerShape}}},
+      {"deleteElements", Json::array({Json::array({f.customer, f.product})})},
+      {"deleteDiagram", {f.diagram}},
+      {"deleteModel", {"empty1"}},
+      {"addDiagram", {{{"name", "새 클래스"}, {"kind", "ClassDiagram"}, {"parent", {{"newModel", "새 모델"}}}}}},
+  };
+  for (const auto& [op, def] : operations()) EXPECT_TRUE(cases.count(op)) << "no case for " << op;
+  for (const auto& [op, args] : cases) {
+    EditServer server(base);
+    Member a("ma", bytes);
+    ASSERT_FALSE(a.edit(server, op, args).empty()) << op;
+    const Model after = a.session.model();
+    EXPECT_FALSE(after == base) << op;
+    ASSERT_TRUE(a.undo(server)) << op;
+    EXPECT_TRUE(a.session.model() == base) << op;
+    EXPECT_TRUE(server.model() == base) << op;
+    ASSERT_TRUE(a.undo(server, true)) << op;
+    EXPECT_TRUE(a.session.model() == after) << op;
+    EXPECT_TRUE(server.model() == after) << op;
+  }
+}
