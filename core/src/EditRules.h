@@ -16,11 +16,9 @@ inline constexpr std::size_t kMaxIdPrefixLength = 96;
 // from them has it as well.
 bool isMadeId(std::string_view id, std::size_t maxLength = kMaxIdLength);
 
-// True when `text` is well-formed UTF-8.
-bool isUtf8(std::string_view text);
-
 // Reads an edit body, a change or an argument list that comes as JSON text. Refused with a text
-// for the user when it is not UTF-8, not JSON, or nests deeper than any edit needs.
+// for the user when it is not UTF-8, not JSON, nests deeper than any edit needs, or carries a text
+// the model may not hold (TextRules).
 Json parseEditText(std::string_view text);
 
 } // namespace kestrova

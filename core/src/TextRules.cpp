@@ -4,12 +4,14 @@
 
 namespace kestrova {
 
-bool textAllowed(std::string_view text) {
+namespace {
+
+bool utf8(std::string_view text, bool allowNul) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   for (size_t i = 0; i < n;) {
     const unsigned char c = p[i];
-    if (c == 0) return false;
+    if (c == 0 && !allowNul) return false;
     if (c < 0x80) {
       ++i;
       continue;
@@ -32,6 +34,12 @@ bool textAllowed(std::string_view text) {
   }
   return true;
 }
+
+} // namespace
+
+bool wellFormedUtf8(std::string_view text) { return utf8(text, true); }
+
+bool textAllowed(std::string_view text) { return utf8(text, false); }
 
 bool textsAllowed(const Json& value) {
   // Iterative, so that no nesting can run the stack out.

@@ -9,6 +9,10 @@
 
 namespace kestrova {
 
+// True when `text` is well-formed UTF-8: no overlong forms, surrogates or code points past
+// U+10FFFF (NUL allowed: JSON text, where a NUL inside a string comes escaped).
+bool wellFormedUtf8(std::string_view text);
+
 // True when `text` is well-formed UTF-8 (no overlong forms, surrogates or code points past
 // U+10FFFF) and holds no NUL.
 bool textAllowed(std::string_view text);
