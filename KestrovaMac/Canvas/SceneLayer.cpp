@@ -5,12 +5,19 @@
 
 #include <QPainter>
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <cmath>
+#include <vector>
 
 namespace {
 
 // Tiles kept beyond what the view shows, so that a pan does not render at its first step.
 constexpr int spareTiles = 1;
+
+// Text lower than this many device pixels is a speck nobody can read; the layer leaves it out.
+constexpr double minTextPixels = 3;
 
 } // namespace
 
@@ -33,7 +40,7 @@ QImage SceneLayer::render(QPoint key, const QSet<qint64>& skipping) const {
   const QRectF area = tileScene(key);
   p.scale(dpr_ * scale_, dpr_ * scale_);
   p.translate(-area.topLeft());
-  Renderer::draw(scene_, p, area, 1, skipping);
+  Renderer::draw(scene_, p, area, 1, skipping, minTextPixels);
   return tile;
 }
 
@@ -52,7 +59,7 @@ QImage SceneLayer::patched(const QImage& full, QPoint key, const QSet<qint64>& s
     p.save();
     p.setClipRect(spot);
     p.fillRect(spot, scene_.paper);
-    Renderer::draw(scene_, p, spot, 1, skipping);
+    Renderer::draw(scene_, p, spot, 1, skipping, minTextPixels);
     p.restore();
   }
   return tile;
@@ -73,11 +80,28 @@ void SceneLayer::paint(QPainter& p, const Viewport& v, const QRectF& area, qreal
   const int i0 = int(std::floor((area.left() - v.tx) / side)), i1 = int(std::floor((area.right() - v.tx) / side));
   const int j0 = int(std::floor((area.top() - v.ty) / side)), j1 = int(std::floor((area.bottom() - v.ty) / side));
   const double ox = std::round(v.tx), oy = std::round(v.ty);
+  // Missing tiles are rendered side by side on the global pool: the renderer keeps no state and
+  // the scene is only read. On the pool's own threads the raster engine does not hand its fills
+  // on to the pool again, which for thousands of small shapes costs more than the fills.
+  std::vector<QPoint> missing;
+  for (int j = j0; j <= j1; ++j)
+    for (int i = i0; i <= i1; ++i)
+      if (!full_.contains(QPoint(i, j))) missing.emplace_back(i, j);
+  std::vector<QImage> made(missing.size());
+  QSemaphore done;
+  for (size_t n = 0; n < missing.size(); ++n) {
+    const auto job = [this, &made, &missing, &done, n] {
+      made[n] = render(missing[n], {});
+      done.release();
+    };
+    if (!QThreadPool::globalInstance()->tryStart(job)) job();
+  }
+  done.acquire(int(missing.size()));
+  for (size_t n = 0; n < missing.size(); ++n) full_.insert(missing[n], std::move(made[n]));
   for (int j = j0; j <= j1; ++j) {
     for (int i = i0; i <= i1; ++i) {
       const QPoint key(i, j);
-      auto full = full_.find(key);
-      if (full == full_.end()) full = full_.insert(key, render(key, {}));
+      const auto full = full_.constFind(key);
       const QImage* tile = &*full;
       if (!skipping.isEmpty()) {
         auto skipped = skipped_.find(key);
