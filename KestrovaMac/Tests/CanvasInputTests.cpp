@@ -28,11 +28,12 @@ TEST_F(CanvasInput, FitsOnItsFirstLayoutAndPublishesABurstOfViewportChangesOnce)
   EXPECT_DOUBLE_EQ(canvas_->state().scale, fitted.scale);
   EXPECT_EQ(canvas_->state().shapes, qint64(scene_->shapes.size()));
   EXPECT_EQ(canvas_->state().visible, qint64(scene_->shapes.size()));
-  spin(150);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !record_.changes.empty(); }, 5000)); // the fit's report
   record_.changes.clear();
 
   for (int i = 0; i < 10; ++i) canvas_->set({.tx = 10.0 * i});
   EXPECT_TRUE(record_.changes.empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !record_.changes.empty(); }, 5000));
   spin(150);
   ASSERT_EQ(record_.changes.size(), 1u);
   EXPECT_EQ(record_.changes[0].tx, 90);

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace CanvasTest;
 
@@ -109,7 +110,8 @@ TEST_F(CanvasPictures, TheSceneViewerShowsASceneFileOrWhyItCannot) {
   SceneViewer viewer(SceneViewer::load(SceneViewer::scenePath(switches)));
   viewer.show();
   ASSERT_NE(viewer.canvas(), nullptr);
-  spin(250);
+  // The fitted state reaches the window on a later turn of the event loop.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.state() == viewer.canvas()->state(); }, 10000));
   EXPECT_EQ(viewer.windowTitle(), SceneViewer::title(er_.name, viewer.canvas()->state().scale));
   EXPECT_EQ(viewer.state(), viewer.canvas()->state());
   EXPECT_EQ(SceneViewer::title("x", 0.125), QString::fromUtf8("x — 13%"));
