@@ -5,6 +5,7 @@
 #include "Canvas/RenameField.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 
@@ -154,4 +155,25 @@ TEST_F(CanvasServices, EveryShapeIsAnAccessibleElement) {
 
   const QRect r = table->rect();
   EXPECT_EQ(canvas->childAt(r.center().x(), r.center().y()), table);
+}
+
+TEST_F(CanvasServices, TheInlinePopoverOpensBelowItsShapeOrAtTheCentre) {
+  const SceneShape* customer = byLabel(*scene_, "customer", "DBTable");
+  canvas_->showInline(new QLabel("form"), customer->frame);
+  QWidget* popover = canvas_->inlinePopover();
+  ASSERT_NE(popover, nullptr);
+  EXPECT_TRUE(popover->isVisible());
+  EXPECT_TRUE(popover->windowFlags().testFlag(Qt::Popup));
+  const QRectF anchor = canvas_->toView(customer->frame);
+  EXPECT_GE(popover->y(), canvas_->mapToGlobal(anchor.bottomLeft().toPoint()).y());
+
+  // A new one replaces the old; a shape out of view gets it at the canvas's centre.
+  QPointer<QWidget> old = popover;
+  canvas_->showInline(new QLabel("form"), QRectF(1e6, 1e6, 10, 10));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(old.isNull() || !old->isVisible());
+  popover = canvas_->inlinePopover();
+  EXPECT_NEAR(popover->geometry().center().x(), canvas_->mapToGlobal(canvas_->rect().center()).x(), 8);
+  canvas_->closeInline();
+  EXPECT_EQ(canvas_->inlinePopover(), nullptr);
 }
