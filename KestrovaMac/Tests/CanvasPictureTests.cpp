@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPrinter>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -87,6 +88,18 @@ TEST_F(CanvasPictures, TheSampleErDiagramPrintsToOneLegiblePdfPage) {
   EXPECT_NEAR(page.height(), scene_->box.height() * 2, 2);
   EXPECT_GT(colours(page), 20);
   page.save(shots() + "/print-er.png");
+
+  // A printer gets the same drawing, scaled down to its printable area.
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath("printed.pdf"));
+  ASSERT_TRUE(ScenePrintView::print(*scene_, printer));
+  QProcess info;
+  info.start("pdftoppm", {"-r", "36", "-png", dir.filePath("printed.pdf"), dir.filePath("printed")});
+  ASSERT_TRUE(info.waitForFinished(60000));
+  const QStringList printed = QDir(dir.path()).entryList({"printed*.png"});
+  ASSERT_EQ(printed.size(), 1);
+  EXPECT_GT(colours(QImage(dir.filePath(printed.first()))), 10);
 
   // A scene larger than a PDF page may be is scaled down to fit, keeping its proportions.
   const auto huge = PreparedScene::fromJson(R"({"name":"wide","viewBox":[0,0,30000,1500],"font":"","gradients":{},"clips":[],"items":[]})");
