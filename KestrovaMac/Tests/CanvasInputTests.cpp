@@ -306,3 +306,20 @@ TEST_F(CanvasInput, RevealPresetAndToolClicks) {
   EXPECT_EQ(record_.tools[2].kind, ToolEvent::Shape);
   EXPECT_EQ(record_.tools[2].shapes.first(), customer->id);
 }
+
+TEST_F(CanvasInput, FloatingPanelsRefitAnUntouchedViewAndShiftAMovedOne) {
+  // The first measurement after the fit refits the untouched view into the uncovered part.
+  canvas_->setObscured(QMarginsF(200, 0, 0, 0));
+  EXPECT_EQ(canvas_->viewport(), CanvasViewport::fit(QRectF(200, 0, 800, 800), scene_->box, true));
+  // Later changes of the left or top inset move the content with the uncovered area.
+  const Viewport before = canvas_->viewport();
+  canvas_->setObscured(QMarginsF(250, 30, 0, 0));
+  EXPECT_EQ(canvas_->viewport(), (Viewport{before.scale, before.tx + 50, before.ty + 30}));
+
+  // After a zoom the first measurement leaves the view alone.
+  auto zoomed = make(scene_, lines_);
+  zoomed->zoom(1.5, QPointF(100, 100));
+  const Viewport moved = zoomed->viewport();
+  zoomed->setObscured(QMarginsF(200, 0, 0, 0));
+  EXPECT_EQ(zoomed->viewport(), moved);
+}
