@@ -38,4 +38,12 @@ QString largestDiagram(const CoreEngine::Opened& opened) {
   return largest == opened.diagrams.cend() ? QString() : largest->id;
 }
 
+QCoro::Task<Opened> openGenerated() {
+  auto starting = CoreEngine::start();
+  auto engine = co_await starting;
+  auto opening = engine->open(generated().file, QStringLiteral("generated.vpp"));
+  const CoreEngine::Opened opened = co_await opening;
+  co_return Opened{std::move(engine), largestDiagram(opened)};
+}
+
 } // namespace Bench

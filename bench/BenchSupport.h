@@ -42,8 +42,16 @@ const Project& generated();
 // The id of the diagram with the most shapes.
 QString largestDiagram(const CoreEngine::Opened& opened);
 
+// A started engine with the generated project open, and its largest diagram.
+struct Opened {
+  std::shared_ptr<CoreEngine> engine;
+  QString diagram;
+};
+QCoro::Task<Opened> openGenerated();
+
 } // namespace Bench
 
 // The figures of each mode, printed as they are measured; the process's exit status.
 QCoro::Task<int> coreFigures();   // CoreBench.cpp
 QCoro::Task<int> renderFigures(); // RenderFigures.cpp
+QCoro::Task<int> canvasFigures(); // CanvasFigures.cpp

@@ -1,13 +1,14 @@
-// kestrova-bench core|render: the figures of `scripts/bench`, one "name value" line each.
+// kestrova-bench core|render|window: the figures of `scripts/bench`, one "name value" line each.
 //   core    the modelling core on a generated 1,000-table project, through the real bridge in
 //           JavaScriptCore, and the native executor alone; open_raw is the same file read
 //           natively with plain SQLite queries, the floor that open is measured against
 //   render  a 1,000-table diagram drawn by the core through the bridge, prepared and drawn
+//   window  the diagram canvas showing that diagram: painting, panning, zooming, hits, drags
 #include "BenchSupport.h"
 #include "EditServer.h"
 #include "Executor.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTextStream>
 
 #include <sqlite3.h>
@@ -128,16 +129,18 @@ QCoro::Task<int> coreFigures() {
 }
 
 int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv); // the window figures need widgets
   const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("core");
-  if (what != QLatin1String("core") && what != QLatin1String("render")) {
-    QTextStream(stderr) << "usage: kestrova-bench core|render" << Qt::endl;
+  if (what != QLatin1String("core") && what != QLatin1String("render") && what != QLatin1String("window")) {
+    QTextStream(stderr) << "usage: kestrova-bench core|render|window" << Qt::endl;
     return 2;
   }
   // The figures catch their own failures: waitFor does not hand on a task's exception.
   const auto guarded = [](QString mode) -> QCoro::Task<int> {
     try {
-      auto figures = mode == QLatin1String("core") ? coreFigures() : renderFigures();
+      auto figures = mode == QLatin1String("core")     ? coreFigures()
+                     : mode == QLatin1String("render") ? renderFigures()
+                                                       : canvasFigures();
       co_return co_await figures;
     } catch (const CoreEngine::Failure& f) {
       QTextStream(stderr) << "kestrova-bench: " << f.description() << Qt::endl;

@@ -19,11 +19,8 @@ using Bench::msSince;
 using Bench::print;
 
 QCoro::Task<int> renderFigures() {
-  auto starting = CoreEngine::start();
-  const auto engine = co_await starting;
-  auto opening = engine->open(Bench::generated().file, QStringLiteral("generated.vpp"));
-  const CoreEngine::Opened opened = co_await opening;
-  const QString diagram = Bench::largestDiagram(opened);
+  auto opening = Bench::openGenerated();
+  const auto [engine, diagram] = co_await opening;
 
   auto drawing = engine->sceneDocument(diagram, false, {});
   const QByteArray document = co_await drawing; // the first scene also warms the core up

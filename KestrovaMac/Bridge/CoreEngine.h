@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <concepts>
 #include <coroutine>
 #include <cstdint>
@@ -138,11 +139,15 @@ public:
   QCoro::Task<bool> has(QString needs);
 
   // The synchronous, never-failing form for menus that must answer at once: blocks the calling
-  // thread until the worker ran the call. Anything unusable gives none; a script exception is
-  // logged under the label (op, or group.op). An empty group calls KestrovaCore[op] itself.
-  // Never call it from the engine's own worker (it would wait for itself).
+  // thread until the worker ran the call, or at most `within` when given (a core busy with a long
+  // job then gives none, and the late answer is dropped). Anything unusable gives none; a script
+  // exception is logged under the label (op, or group.op). An empty group calls KestrovaCore[op]
+  // itself. Never call it from the engine's own worker (it would wait for itself).
   template <class T>
-  std::optional<T> sync(const QString& group, const QString& op, const CoreArgs& args = {});
+  std::optional<T> sync(const QString& group, const QString& op, const CoreArgs& args = {},
+                        std::optional<std::chrono::milliseconds> within = std::nullopt);
+  // How long a context menu waits for the core before it opens without the core's items.
+  static constexpr std::chrono::milliseconds menuWait{400};
 
   // Project operations.
   QCoro::Task<Opened> open(QByteArray data, QString name);
@@ -179,7 +184,9 @@ public:
   QCoro::Task<Found> find(QString query);
   // KestrovaCore.forms[method](...args) in the synchronous, never-failing form: the answer when
   // it is a JSON object or array, else none. Main thread only, never on the engine's worker.
-  std::optional<JSONValue> formsNow(const QString& method, const CoreArgs& args);
+  // Waits at most `within` (menuWait unless given) for a busy core.
+  std::optional<JSONValue> formsNow(const QString& method, const CoreArgs& args,
+                                    std::chrono::milliseconds within = menuWait);
   QCoro::Task<std::optional<Columns>> columns(QString table);
   // The relationship sheet's data for a relationship's shape or element; none for anything else.
   QCoro::Task<std::optional<FkSpec>> fkSpec(std::optional<QString> diagram, QString id);
@@ -217,9 +224,6 @@ private:
   // Failure; no answer, null or no text give none; anything else (undefined too) gives its text.
   std::optional<QByteArray> callForNullable(const QString& op, const CoreArgs& args);
 
-  template <class F>
-  auto runSync(F body) -> std::invoke_result_t<F&>;
-
   const QString clientId_;
   std::unique_ptr<Worker> worker_;
   CoreQueue queue_;
@@ -244,8 +248,10 @@ public:
   // The geometry of every connector of the diagram, by shape id.
   QCoro::Task<QMap<QString, Line>> lines(QString diagram);
   // The line menu's proposals in the synchronous, never-failing form; `bend` is the index of the
-  // point the pointer was on. Main thread only, never on the engine's worker.
-  std::optional<LineMenu> lineMenuNow(const QString& diagram, const QString& shape, std::optional<std::int64_t> bend);
+  // point the pointer was on. Main thread only, never on the engine's worker. Waits at most
+  // `within` (menuWait unless given) for a busy core.
+  std::optional<LineMenu> lineMenuNow(const QString& diagram, const QString& shape, std::optional<std::int64_t> bend,
+                                      std::chrono::milliseconds within = menuWait);
   QCoro::Task<QList<Tool>> tools(QString diagram);
   // Never fail: every fault gives none.
   QCoro::Task<std::optional<QString>> toolHint(QString diagram, QString tool, std::optional<QString> first);
@@ -355,32 +361,29 @@ QCoro::Task<T> CoreEngine::json(QString op, CoreArgs args) {
   });
 }
 
-template <class F>
-auto CoreEngine::runSync(F body) -> std::invoke_result_t<F&> {
-  using R = std::invoke_result_t<F&>;
-  if (queue_.onWorker()) qFatal("CoreEngine: a synchronous call on the engine's own queue would wait for itself");
-  std::packaged_task<R()> task([this, &body]() -> R {
-    noteEarlierError();
-    return body();
-  });
-  auto done = task.get_future();
-  queue_.post([&task] { task(); });
-  return done.get();
-}
-
 template <class T>
-std::optional<T> CoreEngine::sync(const QString& group, const QString& op, const CoreArgs& args) {
-  return runSync([&]() -> std::optional<T> {
-    const auto text = syncText(group, op, args);
-    if (!text) return std::nullopt;
+std::optional<T> CoreEngine::sync(const QString& group, const QString& op, const CoreArgs& args,
+                                  std::optional<std::chrono::milliseconds> within) {
+  if (queue_.onWorker()) qFatal("CoreEngine: a synchronous call on the engine's own queue would wait for itself");
+  // The job owns what it needs: after a bounded wait gives up, it still runs later, alone.
+  auto answer = std::make_shared<std::promise<std::optional<T>>>();
+  auto done = answer->get_future();
+  queue_.post([this, answer, group, op, args] {
+    std::optional<T> value;
     try {
-      if constexpr (std::is_same_v<T, QByteArray>) {
-        return *text;
-      } else {
-        return CoreRecord::decodeText<T>(*text);
+      noteEarlierError();
+      if (const auto text = syncText(group, op, args)) {
+        if constexpr (std::is_same_v<T, QByteArray>) {
+          value = *text;
+        } else {
+          value = CoreRecord::decodeText<T>(*text);
+        }
       }
     } catch (const std::exception&) {
-      return std::nullopt;
+      value.reset();
     }
+    answer->set_value(std::move(value));
   });
+  if (within && done.wait_for(*within) != std::future_status::ready) return std::nullopt;
+  return done.get();
 }

@@ -28,8 +28,9 @@ QCoro::Task<CoreEngine::Found> CoreEngine::find(QString query) {
   return json<Found>(QStringLiteral("find"), {std::move(query)});
 }
 
-std::optional<JSONValue> CoreEngine::formsNow(const QString& method, const CoreArgs& args) {
-  const auto text = sync<QByteArray>(QStringLiteral("forms"), method, args);
+std::optional<JSONValue> CoreEngine::formsNow(const QString& method, const CoreArgs& args,
+                                             std::chrono::milliseconds within) {
+  const auto text = sync<QByteArray>(QStringLiteral("forms"), method, args, within);
   if (!text) return std::nullopt;
   // Only an object or an array counts; a bare value or text that is not JSON is no answer, and
   // nothing is logged for it.

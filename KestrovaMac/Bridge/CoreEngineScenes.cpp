@@ -94,8 +94,9 @@ QCoro::Task<QMap<QString, CoreEngine::Line>> CoreEngine::lines(QString diagram) 
 }
 
 std::optional<CoreEngine::LineMenu> CoreEngine::lineMenuNow(const QString& diagram, const QString& shape,
-                                                           std::optional<std::int64_t> bend) {
-  return sync<LineMenu>(QString(), QStringLiteral("lineMenu"), {diagram, shape, bend});
+                                                           std::optional<std::int64_t> bend,
+                                                           std::chrono::milliseconds within) {
+  return sync<LineMenu>(QString(), QStringLiteral("lineMenu"), {diagram, shape, bend}, within);
 }
 
 QCoro::Task<QList<CoreEngine::Tool>> CoreEngine::tools(QString diagram) {

@@ -1,12 +1,12 @@
-// The application's tests need a QGuiApplication: fonts for text measuring, and an event loop
-// on which core calls resume.
+// The application's tests need a QApplication: fonts for text measuring, widgets, and an event
+// loop on which core calls resume.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -75,13 +76,15 @@ void paint(QPainter& p, const PreparedImage& image, const PreparedScene& scene) 
 }
 
 void drawOne(const PreparedScene& scene, QPainter& p, const QRectF& visible, const QSet<qint64>& skipping,
-             Faces& faces) {
+             Faces& faces, double minTextHeight) {
   p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
   const auto& clips = scene.clips();
   std::optional<std::int64_t> active;
   for (const Prepared& item : scene.items()) {
     if (!Renderer::meets(item.bounds, visible)) continue;
     if (!skipping.isEmpty() && item.owner && skipping.contains(*item.owner)) continue;
+    if (minTextHeight > 0 && std::holds_alternative<PreparedText>(item.kind) && item.bounds.height() < minTextHeight)
+      continue;
 
     // A clip that names no clip path leaves the item unclipped. Consecutive items with the same
     // clip share one save, clip and restore.
@@ -123,9 +126,12 @@ bool meets(const QRectF& a, const QRectF& b) {
 }
 
 void draw(const PreparedScene& scene, QPainter& painter, const QRectF& visible, int copies,
-          const QSet<qint64>& skipping) {
+          const QSet<qint64>& skipping, double minTextPixels) {
   if (copies <= 0) return;
   Faces faces(scene.faces());
+  // The device's pixels per scene unit, for the smallest text still drawn.
+  const double k = std::sqrt(std::abs(painter.worldTransform().determinant()));
+  const double minTextHeight = minTextPixels > 0 && k > 0 ? minTextPixels / k : 0;
   const QRectF& box = scene.box;
   for (int row = 0; row < copies; ++row) {
     for (int column = 0; column < copies; ++column) {
@@ -134,7 +140,7 @@ void draw(const PreparedScene& scene, QPainter& painter, const QRectF& visible, 
       if (!meets(tile, box)) continue;
       painter.save();
       painter.translate(dx, dy);
-      drawOne(scene, painter, tile, skipping, faces);
+      drawOne(scene, painter, tile, skipping, faces, minTextHeight);
       painter.restore();
     }
   }

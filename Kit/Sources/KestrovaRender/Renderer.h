@@ -17,9 +17,11 @@ namespace Renderer {
 // Draws the scene copies × copies times, repeated right and down by the box's size (1 is what
 // every caller but a tiling test passes; 0 or less draws nothing). `visible` is the part of the
 // scene plane the destination shows: tiles it does not meet and items whose bounds do not meet it
-// are skipped. Items owned by a shape position in `skipping` are left out.
+// are skipped. Items owned by a shape position in `skipping` are left out. Text lines whose
+// height on the device would be below `minTextPixels` are left out too: the canvas, zoomed far
+// out, gains nothing from thousands of unreadable specks (0, the default, draws every line).
 void draw(const PreparedScene& scene, QPainter& painter, const QRectF& visible, int copies,
-          const QSet<qint64>& skipping = {});
+          const QSet<qint64>& skipping = {}, double minTextPixels = 0);
 
 // Whether two rectangles meet, edges included, whichever way their sizes point.
 bool meets(const QRectF& a, const QRectF& b);

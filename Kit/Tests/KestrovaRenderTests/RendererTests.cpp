@@ -241,6 +241,27 @@ TEST(Renderer, TextOutlinesOnlyUnderTheFillWithHalo) {
   EXPECT_TRUE(ink(unfilled).isNull()); // neither fill nor halo: nothing
 }
 
+TEST(Renderer, TextBelowTheSmallestHeightIsLeftOutAndShapesStay) {
+  const PreparedScene scene = PreparedScene::fromJson(QByteArray(R"({"name": "t", "viewBox": [0, 0, 120, 50],
+      "font": "", "gradients": {}, "clips": [], "items": [{"t": "rect", "x": 90, "width": 30, "height": 30, "f": "#FF0000"},
+      {"t": "text", "x": 10, "y": 40, "text": "HHH", "size": 36, "f": "#000000"}]})"));
+  const auto drawn = [&](double scale, double minTextPixels) {
+    QImage image(int(120 * scale) + 1, int(50 * scale) + 1, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    Renderer::draw(scene, painter, scene.box, 1, {}, minTextPixels);
+    painter.end();
+    return image;
+  };
+  const auto dark = [](QColor c) { return c.alpha() > 100 && c.red() < 80 && c.green() < 80 && c.blue() < 80; };
+  // The line is about 40 units high: 20 pixels at scale 0.5, 4 at scale 0.1.
+  EXPECT_TRUE(anyPixel(drawn(0.5, 6), dark));
+  EXPECT_FALSE(anyPixel(drawn(0.1, 6), dark));
+  EXPECT_TRUE(anyPixel(drawn(0.1, 0), dark));
+  EXPECT_EQ(pixel(drawn(0.1, 6), 10, 1), QColor(Qt::red));
+}
+
 TEST(Renderer, TurnedTextReadsTopToBottom) {
   const PreparedScene scene = PreparedScene::fromJson(QByteArray(R"({"name": "t", "viewBox": [0, 0, 100, 200],
       "font": "", "gradients": {}, "clips": [], "items": [{"t": "text", "x": 50, "y": 20, "text": "WWWWWW",

@@ -1,0 +1,33 @@
+#include "Canvas/RenameField.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+
+RenameField::RenameField(QWidget* parent) : QLineEdit(parent) {
+  setObjectName(QStringLiteral("diagram.rename"));
+  setAccessibleName(QStringLiteral("diagram.rename"));
+}
+
+void RenameField::inputMethodEvent(QInputMethodEvent* e) {
+  preedit_ = e->preeditString();
+  QLineEdit::inputMethodEvent(e);
+}
+
+void RenameField::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    e->accept();
+    emit cancelled();
+    return;
+  }
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !preedit_.isEmpty()) {
+    // Ask the input method to commit; one that does not gets its syllable committed here.
+    QGuiApplication::inputMethod()->commit();
+    if (!preedit_.isEmpty()) {
+      QInputMethodEvent commit;
+      commit.setCommitString(preedit_);
+      inputMethodEvent(&commit);
+    }
+  }
+  QLineEdit::keyPressEvent(e);
+}
