@@ -85,17 +85,19 @@ QCoro::Task<int> coreFigures() {
   co_return 0;
 }
 
+QCoro::Task<int> windowOpenFigures(); // WindowOpenFigures.cpp
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("core");
-  if (what != QLatin1String("core") && what != QLatin1String("render")) {
-    QTextStream(stderr) << "usage: kestrova-bench core|render" << Qt::endl;
+  if (what != QLatin1String("core") && what != QLatin1String("render") && what != QLatin1String("window")) {
+    QTextStream(stderr) << "usage: kestrova-bench core|render|window" << Qt::endl;
     return 2;
   }
   // The figures catch their own failures: waitFor does not hand on a task's exception.
   const auto guarded = [](QString mode) -> QCoro::Task<int> {
     try {
-      auto figures = mode == QLatin1String("core") ? coreFigures() : renderFigures();
+      auto figures = mode == QLatin1String("core") ? coreFigures() : mode == QLatin1String("window") ? windowOpenFigures() : renderFigures();
       co_return co_await figures;
     } catch (const CoreEngine::Failure& f) {
       QTextStream(stderr) << "kestrova-bench: " << f.description() << Qt::endl;
