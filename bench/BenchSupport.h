@@ -55,3 +55,4 @@ QCoro::Task<Opened> openGenerated();
 QCoro::Task<int> coreFigures();   // CoreBench.cpp
 QCoro::Task<int> renderFigures(); // RenderFigures.cpp
 QCoro::Task<int> canvasFigures(); // CanvasFigures.cpp
+QCoro::Task<int> windowOpenFigures(); // WindowOpenFigures.cpp

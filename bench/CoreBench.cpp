@@ -128,6 +128,13 @@ QCoro::Task<int> coreFigures() {
   co_return 0;
 }
 
+// The window figures: the canvas on a large diagram, then opening a large server project.
+QCoro::Task<int> windowFigures() {
+  const int canvas = co_await canvasFigures();
+  const int opening = co_await windowOpenFigures();
+  co_return canvas != 0 ? canvas : opening;
+}
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv); // the window figures need widgets
   const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("core");
@@ -140,7 +147,7 @@ int main(int argc, char** argv) {
     try {
       auto figures = mode == QLatin1String("core")     ? coreFigures()
                      : mode == QLatin1String("render") ? renderFigures()
-                                                       : canvasFigures();
+                                                       : windowFigures();
       co_return co_await figures;
     } catch (const CoreEngine::Failure& f) {
       QTextStream(stderr) << "kestrova-bench: " << f.description() << Qt::endl;

@@ -1,0 +1,407 @@
+#pragma once
+// The model of one document window: the project it holds, the diagram it shows with its prepared
+// scene, the column layout, notices and errors, and every command of the window that opens,
+// reads, draws, saves, uploads, prints and makes projects. It lives on the main thread; views read
+// its fields and redraw on its change signals. Observed fields signal only real changes, except
+// those whose type has no equality (opened, scene, found, palette, engine), which signal on every
+// assignment.
+//
+// Methods are spread over files by concern: AppModel.cpp (state, layout, notices),
+// AppModelOpen.cpp (opening), AppModelShow.cpp (reading into the core, drawing, the model tree),
+// AppModelRecent.cpp (recent files), AppModelFiles.cpp (save, copies, upload),
+// AppModelFlags.cpp (menu flags), AppModelNew.cpp (new projects and diagrams),
+// AppModelPrint.cpp (sharing, printing, PDF), AppModelFind.cpp (find, theme), AppModelTools.cpp
+// (tool choice and insertion).
+//
+// Coroutines hold the model through a QPointer and check it after every co_await: a window that
+// closed meanwhile is never touched. Opens take a ticket from `opening`; only the newest open
+// may change the window.
+#include "Window/DiagramColors.h"
+#include "Window/MenuFlags.h"
+#include "Window/OpenedProject.h"
+#include "Window/RecentFile.h"
+#include "Window/ToolState.h"
+#include "Window/WindowAccount.h"
+#include "Window/WindowHooks.h"
+#include "Window/WindowTarget.h"
+
+#include "Bridge/CoreEngine.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PreparedScene;
+
+class AppModel : public QObject {
+  Q_OBJECT
+public:
+  enum class RibbonTab { project, diagram, tools };
+  enum class NavigatorTab { projects, model, find };
+  enum class InspectorTab { element, diagrams, properties, shape };
+
+  // Reads the layout from QSettings and nothing else: no engine, channel or task starts.
+  explicit AppModel(WindowAccount& account, QObject* parent = nullptr);
+  ~AppModel() override;
+
+  WindowAccount& account() const { return account_; }
+  WindowAsks asks;
+  EditLink edits;
+  // Starts the live channel of a server project; empty: server projects open without one.
+  std::function<std::shared_ptr<WindowLive>(const LiveStart&)> liveStarter;
+  // Starts the window's core; empty: CoreEngine::start().
+  std::function<QCoro::Task<std::shared_ptr<CoreEngine>>()> engineStarter;
+
+  // ---- Observed fields ----
+  const std::optional<OpenedProject>& opened() const { return opened_; }
+  void setOpened(std::optional<OpenedProject> value);
+  bool readOnlyCopy() const { return readOnlyCopy_; }
+  void setReadOnlyCopy(bool value);
+  const std::optional<QString>& selection() const { return selection_; }
+  void setSelection(std::optional<QString> value);
+  const std::optional<PastRevision>& past() const { return past_; }
+  void setPast(std::optional<PastRevision> value);
+
+  const std::optional<QString>& diagramId() const { return diagramId_; }
+  void setDiagramId(std::optional<QString> value);
+  const std::optional<QString>& selectedShape() const { return selectedShape_; }
+  void setSelectedShape(std::optional<QString> value);
+  const std::optional<QString>& inspectedNode() const { return inspectedNode_; }
+  void setInspectedNode(std::optional<QString> value);
+  const std::optional<CoreEngine::Inspected>& inspected() const { return inspected_; }
+  void setInspected(std::optional<CoreEngine::Inspected> value);
+
+  const std::shared_ptr<const PreparedScene>& scene() const { return scene_; }
+  void setScene(std::shared_ptr<const PreparedScene> value);
+  bool space() const { return space_; }
+  void setSpace(bool value);
+  int zoom() const { return zoom_; }
+  void setZoom(int value);
+
+  const QMap<QString, QList<CoreEngine::TreeRow>>& tree() const { return tree_; }
+  void setTree(QMap<QString, QList<CoreEngine::TreeRow>> value);
+  const QSet<QString>& treeOpen() const { return treeOpen_; }
+  void setTreeOpen(QSet<QString> value);
+  const QString& findQuery() const { return findQuery_; }
+  void setFindQuery(QString value);
+  const std::optional<CoreEngine::Found>& found() const { return found_; }
+  void setFound(std::optional<CoreEngine::Found> value);
+
+  // The column layout; the four switches are written to QSettings on every assignment, the
+  // widths only by keepColumnWidths().
+  bool navigatorShown() const { return navigatorShown_; }
+  void setNavigatorShown(bool value);
+  bool listShown() const { return listShown_; }
+  void setListShown(bool value);
+  bool inspectorShown() const { return inspectorShown_; }
+  void setInspectorShown(bool value);
+  bool listByModel() const { return listByModel_; }
+  void setListByModel(bool value);
+  double navigatorWidth() const { return navigatorWidth_; }
+  void setNavigatorWidth(double value);
+  double listWidth() const { return listWidth_; }
+  void setListWidth(double value);
+  double inspectorWidth() const { return inspectorWidth_; }
+  void setInspectorWidth(double value);
+  double docWidth() const { return docWidth_; }
+  void setDocWidth(double value);
+  void keepColumnWidths();
+  enum class Columns { all, automatic, doubleColumn, detailOnly };
+  void setColumns(Columns columns);
+  NavigatorTab navigator() const { return navigator_; }
+  void setNavigator(NavigatorTab value);
+  RibbonTab ribbonTab() const { return ribbonTab_; }
+  void setRibbonTab(RibbonTab value);
+  InspectorTab inspectorTab() const { return inspectorTab_; }
+  void setInspectorTab(InspectorTab value);
+
+  // The sheet over the window by its identity text ("share", "importApi", ...).
+  const std::optional<QString>& dialog() const { return dialog_; }
+  void setDialog(std::optional<QString> value);
+  bool aiChatShown() const { return aiChatShown_; }
+  void setAiChatShown(bool value);
+  const MenuFlags& menuState() const { return menuState_; }
+  void setMenuState(MenuFlags value);
+
+  const QList<CoreEngine::Tool>& palette() const { return palette_; }
+  void setPalette(QList<CoreEngine::Tool> value);
+  const std::optional<ToolState>& tool() const { return tool_; }
+  void setTool(std::optional<ToolState> value);
+  const std::optional<QString>& toolHint() const { return toolHint_; }
+  void setToolHint(std::optional<QString> value);
+
+  bool editing() const { return editing_; }
+  void setEditing(bool value);
+  const std::shared_ptr<CoreEngine>& engine() const { return engine_; }
+  void setEngine(std::shared_ptr<CoreEngine> value);
+  const std::optional<CoreEngine::EditState>& editState() const { return editState_; }
+  void setEditState(std::optional<CoreEngine::EditState> value);
+
+  const QStringList& peers() const { return peers_; }
+  void setPeers(QStringList value);
+  const std::optional<QString>& liveState() const { return liveState_; }
+  void setLiveState(std::optional<QString> value);
+
+  const std::optional<QString>& notice() const { return notice_; }
+  void setNotice(std::optional<QString> value);
+  const std::optional<QString>& error() const { return error_; }
+  void setError(std::optional<QString> value);
+  bool busy() const { return busy_; }
+  void setBusy(bool value);
+  bool exporting() const { return exporting_; }
+  void setExporting(bool value);
+  const std::optional<QString>& lastWritten() const { return lastWritten_; }
+  void setLastWritten(std::optional<QString> value);
+
+  // ---- Plain fields (never signal) ----
+  std::optional<QString> pendingDiagram;
+  std::optional<WorkingCopy> scratch;
+  std::optional<PastRevision> pendingPast;
+  std::optional<std::pair<std::int64_t, QString>> compared;
+  std::int64_t opening = 0;
+  std::optional<QString> projectInfoId;
+  QHash<QString, QString> saveTargets; // project id → the file Save writes without asking
+  QHash<QString, QString> kestFiles;   // server project id → the .kest file it came from
+  QMap<QString, CoreEngine::Line> sceneLines;
+  std::optional<QString> canvasDiagram;
+  std::optional<QString> sceneKey;
+  std::optional<QString> wantedKey;
+  bool shownDark = false;
+  std::optional<QPointF> pointer;
+  JSONValue::Object formLists;
+  std::optional<std::pair<QString, bool>> pendingShape;
+  std::shared_ptr<WindowLive> live;
+  const QStringList& chosenShapes() const { return chosenShapes_; }
+  void setChosenShapes(QStringList value); // sends presence when it changed
+
+  // ---- Derived ----
+  // The shapes that count as selected: chosenShapes when it holds several and the selected one.
+  QStringList selectionShapes() const;
+  QString colorsKey() const;
+  // The drawing options handed to the core with every scene.
+  JSONValue::Object view() const;
+  bool may(const QString& right) const;
+  bool canEdit() const;
+  bool canShare() const;
+  MenuFlags menuFlags() const;
+  // Copies menuFlags() into menuState when it differs (the window's watcher calls it).
+  void refreshMenuState();
+  static const QStringList& ownerAccess();
+  static bool memoryOnly();
+
+  // A transient notice: cleared three seconds later unless replaced.
+  void say(const QString& text);
+
+  // ---- Opening (AppModelOpen.cpp) ----
+  QCoro::Task<void> open(QString projectId, QString name);
+  QCoro::Task<void> openLocal(QString path);
+  QCoro::Task<void> openBytesAsPast(QByteArray bytes, PastRevision past);
+  QCoro::Task<void> openFile(QString path);
+  QCoro::Task<void> openKest(QString path);
+  void chooseFile();
+  void reopen(const RecentFile& entry);
+  // Closing the project (or the window, or signing out): with unsaved local edits the view is
+  // asked first; false when the user kept the project (cancelled, or the save did not happen).
+  QCoro::Task<bool> closeProject();
+  // Whether unsaved local edits would be lost.
+  bool hasUnsavedEdits() const;
+  // Called by the model-file import; the erwin subsystem installs it.
+  std::function<QCoro::Task<void>(QString path)> openErwin;
+
+  // ---- Reading and showing (AppModelShow.cpp) ----
+  QCoro::Task<std::shared_ptr<CoreEngine>> readyEngine();
+  QCoro::Task<void> show(QString diagram, bool dark);
+  void redrawScene();
+  void reveal(const QString& diagram, const QString& shape);
+  QCoro::Task<void> loadChildren(std::optional<QString> key);
+  void toggle(const QString& key);
+  QCoro::Task<void> expandTree();
+
+  // ---- Recent files (AppModelRecent.cpp) ----
+  void remember(const QString& id, const QString& name, std::optional<std::int64_t> revision);
+  void forget(const QString& id);
+  void clearRecent();
+  void togglePin(const QString& id);
+  QList<RecentFile> shownRecent() const;
+  static WindowTarget newWindowTarget(const RecentFile& entry);
+  // The target that opens the current project in a new window; none for a new project.
+  std::optional<WindowTarget> newWindowTarget(std::optional<QString> diagram) const;
+
+  // ---- Files (AppModelFiles.cpp) ----
+  QCoro::Task<void> save();
+  QCoro::Task<void> saveCopy();
+  QCoro::Task<bool> upload();
+  QCoro::Task<void> saveToOwn();
+  std::optional<QString> savePanel(const QString& name, const QStringList& extensions, const QString& folder = {});
+  // An export's bytes: on failure the system's text alone.
+  bool write(const QByteArray& data, const QString& path);
+  // A project file: through QSaveFile, the old file whole until the new one is complete.
+  bool writeFile(const QByteArray& data, const QString& path);
+
+  // ---- New projects and diagrams (AppModelNew.cpp) ----
+  QCoro::Task<void> newProject(QString name, int database, QString model, QString diagram);
+  QCoro::Task<std::optional<JSONValue::Object>> newDiagramInfo();
+  QCoro::Task<bool> newDiagram(JSONValue::Object description);
+  QCoro::Task<std::optional<JSONValue::Object>> readImport(QString function, QString text);
+  QCoro::Task<std::optional<JSONValue::Object>> projectDatabases();
+
+  // ---- Sharing, printing and PDF (AppModelPrint.cpp) ----
+  QCoro::Task<void> share();
+  QCoro::Task<std::shared_ptr<const PreparedScene>> paperScene();
+  QCoro::Task<void> printDiagram();
+  QCoro::Task<void> savePDF(std::shared_ptr<const PreparedScene> scene);
+  // The PDF of a scene: one page the size of its box, in points.
+  static QByteArray pdfOf(const PreparedScene& scene);
+  static PrintSetup printSetup(const PreparedScene& scene);
+  QCoro::Task<std::optional<CoreEngine::OpenApi>> openapi(bool wholeProject, bool json);
+
+  // ---- Find and theme (AppModelFind.cpp) ----
+  QCoro::Task<void> runFind();
+  QCoro::Task<std::optional<JSONValue::Array>> parsedParameters(QString op, QString first, QString second);
+  void cycleTheme();
+  std::optional<QString> colorScheme() const;
+  static QString words(std::exception_ptr error);
+
+  // ---- Tools (AppModelTools.cpp) ----
+  void chooseTool(const QString& id, bool sticky);
+  // kind at a diagram point, or, without one, at the centre of the canvas's visible part
+  // (`canvasView`, set by the canvas when it is attached).
+  QCoro::Task<void> insert(QString kind, std::optional<QPointF> at);
+  struct CanvasView {
+    QRectF seen;
+    double scale = 1;
+    double tx = 0;
+    double ty = 0;
+  };
+  std::optional<CanvasView> canvasView;
+
+signals:
+  void openedChanged();
+  void readOnlyCopyChanged();
+  void selectionChanged();
+  void pastChanged();
+  void diagramIdChanged();
+  void selectedShapeChanged();
+  void inspectedNodeChanged();
+  void inspectedChanged();
+  void sceneChanged();
+  void spaceChanged();
+  void zoomChanged();
+  void treeChanged();
+  void treeOpenChanged();
+  void findQueryChanged();
+  void foundChanged();
+  void navigatorShownChanged();
+  void listShownChanged();
+  void inspectorShownChanged();
+  void listByModelChanged();
+  void navigatorWidthChanged();
+  void listWidthChanged();
+  void inspectorWidthChanged();
+  void docWidthChanged();
+  void navigatorChanged();
+  void ribbonTabChanged();
+  void inspectorTabChanged();
+  void dialogChanged();
+  void aiChatShownChanged();
+  void menuStateChanged();
+  void paletteChanged();
+  void toolChanged();
+  void toolHintChanged();
+  void editingChanged();
+  void engineChanged();
+  void editStateChanged();
+  void peersChanged();
+  void liveStateChanged();
+  void noticeChanged();
+  void errorChanged();
+  void busyChanged();
+  void exportingChanged();
+  void lastWrittenChanged();
+  // The canvas reveals the shape (it shows the diagram already), or ends an in-place rename.
+  void revealShape(const QString& shape, bool go);
+  void endRename();
+
+private:
+  template <class T>
+  void assign(T& field, T value, void (AppModel::*changed)());
+  template <class T>
+  void assignAlways(T& field, T value, void (AppModel::*changed)());
+
+  // Reads the bytes into the core and, when that worked and the ticket (if any) is still the
+  // newest, switches the window to the project. Throws the engine's or the core's failure.
+  // Answers false when a newer open took over meanwhile.
+  QCoro::Task<bool> read(QByteArray bytes, QString id, QString name, std::optional<std::int64_t> revision,
+                         QStringList access, std::optional<std::int64_t> ticket);
+  void dropScratch();
+  void stopLive();
+  void startLive();
+  void sendPresence();
+  // Ends an open that holds `ticket`: only the newest open clears busy or reports.
+  bool newest(std::int64_t ticket) const { return ticket == opening; }
+  QCoro::Task<bool> saveVpp(QString path);
+  QCoro::Task<bool> saveKest(QString path);
+  // By the extension: .kest (any case) the server-signed file, anything else the project file.
+  QCoro::Task<bool> saveAs(QString path);
+  QCoro::Task<void> savedHere();
+  QCoro::Task<void> settled();
+
+  WindowAccount& account_;
+  std::int64_t switches_ = 0; // raised by every read that switched the window to a project
+
+  std::optional<OpenedProject> opened_;
+  bool readOnlyCopy_ = false;
+  std::optional<QString> selection_;
+  std::optional<PastRevision> past_;
+  std::optional<QString> diagramId_;
+  std::optional<QString> selectedShape_;
+  std::optional<QString> inspectedNode_;
+  std::optional<CoreEngine::Inspected> inspected_;
+  std::shared_ptr<const PreparedScene> scene_;
+  bool space_ = false;
+  int zoom_ = 100;
+  QMap<QString, QList<CoreEngine::TreeRow>> tree_;
+  QSet<QString> treeOpen_;
+  QString findQuery_;
+  std::optional<CoreEngine::Found> found_;
+  bool navigatorShown_ = true;
+  bool listShown_ = true;
+  bool inspectorShown_ = false;
+  bool listByModel_ = false;
+  double navigatorWidth_ = 270;
+  double listWidth_ = 300;
+  double inspectorWidth_ = 320;
+  double docWidth_ = 420;
+  NavigatorTab navigator_ = NavigatorTab::projects;
+  RibbonTab ribbonTab_ = RibbonTab::project;
+  InspectorTab inspectorTab_ = InspectorTab::element;
+  std::optional<QString> dialog_;
+  bool aiChatShown_ = false;
+  MenuFlags menuState_;
+  QList<CoreEngine::Tool> palette_;
+  std::optional<ToolState> tool_;
+  std::optional<QString> toolHint_;
+  bool editing_ = false;
+  std::shared_ptr<CoreEngine> engine_;
+  std::optional<CoreEngine::EditState> editState_;
+  QStringList peers_;
+  std::optional<QString> liveState_;
+  std::optional<QString> notice_;
+  std::optional<QString> error_;
+  bool busy_ = false;
+  bool exporting_ = false;
+  std::optional<QString> lastWritten_;
+  QStringList chosenShapes_;
+};

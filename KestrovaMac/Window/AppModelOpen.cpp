@@ -1,0 +1,197 @@
+// Opening projects into the window: a server project, a local file, a past revision, a
+// server-signed file, the Open command and the recent entries; the project's server companions
+// (working copy, live channel); closing a project with unsaved edits.
+#include "Window/AppModel.h"
+
+#include "Window/FileIO.h"
+#include "Window/WindowError.h"
+#include "Window/WindowRules.h"
+
+#include "KestrovaServer/Words.h"
+
+#include <QFileInfo>
+
+using WindowErrors::describe;
+
+QCoro::Task<void> AppModel::open(QString projectId, QString name) {
+  const auto client = account_.client();
+  if (!client) co_return;
+  QPointer<AppModel> self(this);
+  const std::int64_t ticket = ++opening;
+  setBusy(true);
+  std::exception_ptr failure;
+  try {
+    const ProjectFile file = co_await client->projectFile(projectId);
+    if (!self || !newest(ticket)) co_return; // a newer open owns busy and the window
+    co_await read(file.bytes(), projectId, name, file.revision(), file.access(), ticket);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self || !newest(ticket)) co_return;
+  if (failure) {
+    if (WindowErrors::serverCode(failure) == QLatin1String("NOT_FOUND")) forget(projectId);
+    setError(describe(failure));
+  }
+  setBusy(false);
+}
+
+QCoro::Task<void> AppModel::openLocal(QString path) {
+  QPointer<AppModel> self(this);
+  const std::int64_t ticket = ++opening;
+  setBusy(true);
+  const QString target = QFileInfo(path).absoluteFilePath();
+  std::exception_ptr failure;
+  bool took = false;
+  try {
+    const QByteArray bytes = co_await FileIO::readWhole(target, WindowRules::maxProjectFileBytes);
+    if (!self || !newest(ticket)) co_return;
+    took = co_await read(bytes, target, WindowRules::baseName(target), std::nullopt, {}, ticket);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self || !newest(ticket)) co_return;
+  if (failure) setError(describe(failure));
+  else if (took) setSelection(QStringLiteral("local:") + target);
+  setBusy(false);
+}
+
+QCoro::Task<void> AppModel::openBytesAsPast(QByteArray bytes, PastRevision past) {
+  QPointer<AppModel> self(this);
+  const std::int64_t ticket = ++opening;
+  pendingPast = past;
+  std::exception_ptr failure;
+  try {
+    co_await read(std::move(bytes), WindowRules::pastId(past.projectId, past.revision), past.name, std::nullopt, {},
+                  ticket);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self || !newest(ticket)) co_return;
+  if (failure) {
+    pendingPast.reset();
+    setError(describe(failure));
+  } else {
+    setNotice(std::nullopt); // it held the download's progress
+  }
+}
+
+QCoro::Task<void> AppModel::openFile(QString path) {
+  switch (WindowRules::fileKind(path)) {
+  case WindowRules::FileKind::kest: co_await openKest(path); break;
+  case WindowRules::FileKind::erwin:
+    if (openErwin) co_await openErwin(path);
+    break;
+  case WindowRules::FileKind::project: co_await openLocal(path); break;
+  }
+}
+
+QCoro::Task<void> AppModel::openKest(QString path) {
+  const auto client = account_.client();
+  if (!client) {
+    setError(L(QStringLiteral(".kest 는 그 파일을 만든 서버에 로그인해야 열립니다")));
+    co_return;
+  }
+  QPointer<AppModel> self(this);
+  setBusy(true);
+  try {
+    const QByteArray bytes = co_await FileIO::readWhole(path, WindowRules::maxProjectFileBytes);
+    if (!self) co_return;
+    const UploadedProject made = co_await client->uploadKest(bytes, QFileInfo(path).fileName());
+    if (!self) co_return;
+    kestFiles.insert(made.projectId, QFileInfo(path).absoluteFilePath());
+    if (account_.refreshLists) co_await account_.refreshLists();
+    if (!self) co_return;
+    setSelection(made.projectId);
+    say(L(QStringLiteral(".kest 를 서버 프로젝트로 열었습니다 — {0}"), made.name));
+  } catch (...) {
+    if (!self) co_return;
+    setError(describe(std::current_exception()));
+  }
+  setBusy(false);
+}
+
+void AppModel::chooseFile() {
+  if (!asks.openPanel) return;
+  if (const auto path = asks.openPanel()) openFile(*path);
+}
+
+void AppModel::reopen(const RecentFile& entry) {
+  if (entry.kind != RecentFile::Kind::local) {
+    if (account_.client()) setSelection(entry.id);
+    else setError(L(QStringLiteral("서버 프로젝트는 로그인해야 열립니다")));
+    return;
+  }
+  if (QFileInfo::exists(entry.id)) setSelection(QStringLiteral("local:") + entry.id);
+  else setError(L(QStringLiteral("파일이 없습니다 — {0} (옮겼거나 지웠으면 「열기…」로 다시 여세요)"), entry.id));
+}
+
+void AppModel::dropScratch() {
+  const auto client = account_.client();
+  if (!scratch || !client) return;
+  const QString id = scratch->id;
+  scratch.reset();
+  [](std::shared_ptr<KestrovaClient> client, QString id) -> QCoro::Task<void> {
+    try {
+      co_await client->deleteProject(id);
+    } catch (...) {
+      // the server's trash rules take a working copy it could not delete now
+    }
+  }(client, id);
+}
+
+void AppModel::stopLive() {
+  if (live) live->stop();
+  live.reset();
+  setPeers({});
+  setLiveState(std::nullopt);
+}
+
+void AppModel::startLive() {
+  const auto client = account_.client();
+  if (!client || !opened_ || !opened_->revision || !engine_ || !liveStarter) return;
+  stopLive(); // never two channels for one window
+  live = liveStarter(LiveStart{client, opened_->id, *opened_->revision, engine_->clientId()});
+  sendPresence();
+}
+
+bool AppModel::hasUnsavedEdits() const {
+  return opened_ && !opened_->revision && !past_ && editState_ && editState_->dirty;
+}
+
+QCoro::Task<bool> AppModel::closeProject() {
+  QPointer<AppModel> self(this);
+  if (hasUnsavedEdits()) {
+    const UnsavedAnswer answer = asks.unsaved ? asks.unsaved(opened_->name) : UnsavedAnswer::cancel;
+    if (answer == UnsavedAnswer::cancel) co_return false;
+    if (answer == UnsavedAnswer::save) {
+      co_await save();
+      if (!self) co_return false;
+      if (hasUnsavedEdits()) co_return false; // the save did not happen: keep the project
+    }
+  }
+  ++opening; // an open still under way no longer lands in this window
+  ++switches_;
+  stopLive();
+  dropScratch();
+  setOpened(std::nullopt);
+  setPast(std::nullopt);
+  pendingPast.reset();
+  setReadOnlyCopy(false);
+  setScene(nullptr);
+  sceneKey.reset();
+  wantedKey.reset();
+  sceneLines.clear();
+  setDiagramId(std::nullopt);
+  setSelectedShape(std::nullopt);
+  setInspectedNode(std::nullopt);
+  setInspected(std::nullopt);
+  setFound(std::nullopt);
+  setTree({});
+  setTreeOpen({});
+  setEditState(std::nullopt);
+  setEditing(false);
+  setSelection(std::nullopt);
+  projectInfoId.reset();
+  setBusy(false);
+  co_return true;
+}

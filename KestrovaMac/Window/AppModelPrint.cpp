@@ -1,0 +1,86 @@
+// Handing the project or its current diagram out of the window: Share, the light paper scene,
+// printing, the PDF and the OpenAPI text.
+#include "Window/AppModel.h"
+
+#include "Window/WindowError.h"
+#include "Window/WindowRules.h"
+
+#include "KestrovaRender/PreparedScene.h"
+#include "KestrovaRender/Renderer.h"
+
+#include "KestrovaServer/Words.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+
+QCoro::Task<void> AppModel::share() {
+  QPointer<AppModel> self(this);
+  if (!opened_) co_return;
+  if (!opened_->access.contains(QStringLiteral("owner"))) {
+    if (opened_->revision) co_return; // only the owner shares a server project
+    const bool up = co_await upload();
+    if (!self || !up) co_return;
+  }
+  if (opened_ && opened_->access.contains(QStringLiteral("owner"))) setDialog(QStringLiteral("share"));
+}
+
+QCoro::Task<std::shared_ptr<const PreparedScene>> AppModel::paperScene() {
+  if (!engine_ || !diagramId_) co_return std::shared_ptr<const PreparedScene>();
+  QPointer<AppModel> self(this);
+  const auto engine = engine_;
+  try {
+    co_return co_await engine->scene(*diagramId_, false, view());
+  } catch (...) {
+    if (self) setError(WindowErrors::describe(std::current_exception()));
+  }
+  co_return std::shared_ptr<const PreparedScene>();
+}
+
+PrintSetup AppModel::printSetup(const PreparedScene& scene) {
+  return {scene.name, scene.box, WindowRules::printsLandscape(scene.box)};
+}
+
+QCoro::Task<void> AppModel::printDiagram() {
+  if (!may(QStringLiteral("print"))) co_return;
+  QPointer<AppModel> self(this);
+  const auto scene = co_await paperScene();
+  if (!self || !scene || !asks.print) co_return;
+  asks.print(*scene, printSetup(*scene));
+}
+
+QByteArray AppModel::pdfOf(const PreparedScene& scene) {
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter pdf(&buffer);
+    pdf.setResolution(72); // one device unit is one point
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    pdf.setPageSize(QPageSize(scene.box.size(), QPageSize::Point, QString(), QPageSize::ExactMatch));
+    pdf.setTitle(scene.name);
+    QPainter painter(&pdf);
+    const QRectF page(QPointF(0, 0), scene.box.size());
+    painter.fillRect(page, scene.paper);
+    painter.translate(-scene.box.topLeft());
+    Renderer::draw(scene, painter, scene.box, 1);
+  }
+  return out;
+}
+
+QCoro::Task<void> AppModel::savePDF(std::shared_ptr<const PreparedScene> scene) {
+  if (!scene) co_return;
+  const auto path = savePanel(WindowRules::safeFileName(scene->name) + QStringLiteral(".pdf"), {QStringLiteral("pdf")});
+  if (!path) co_return;
+  write(pdfOf(*scene), *path);
+}
+
+QCoro::Task<std::optional<CoreEngine::OpenApi>> AppModel::openapi(bool wholeProject, bool json) {
+  if (!engine_) co_return std::nullopt;
+  const auto engine = engine_;
+  try {
+    co_return co_await engine->openapi(wholeProject ? std::nullopt : diagramId_, json);
+  } catch (...) {
+  }
+  co_return std::nullopt;
+}

@@ -1,0 +1,54 @@
+// Choosing a drawing tool and inserting one element at a point or at the centre of the view.
+#include "Window/AppModel.h"
+
+#include "Window/WindowRules.h"
+
+#include "KestrovaRender/PreparedScene.h"
+
+void AppModel::chooseTool(const QString& id, bool sticky) {
+  if (canEdit() && editing_) {
+    for (const auto& entry : palette_) {
+      if (entry.tool != id) continue;
+      if (entry.mode == QLatin1String("pick")) break;
+      setTool(ToolState{id, entry.mode, entry.area, entry.single, entry.edit, sticky, std::nullopt, std::nullopt});
+      if (engine_ && diagramId_) {
+        QPointer<AppModel> self(this);
+        [](QPointer<AppModel> self, std::shared_ptr<CoreEngine> engine, QString diagram, QString tool) -> QCoro::Task<void> {
+          const auto hint = co_await engine->toolHint(diagram, tool, std::nullopt);
+          if (self && self->tool() && self->tool()->id == tool) self->setToolHint(hint);
+        }(self, engine_, *diagramId_, id);
+      }
+      return;
+    }
+  }
+  setTool(std::nullopt);
+  setToolHint(std::nullopt);
+}
+
+QCoro::Task<void> AppModel::insert(QString kind, std::optional<QPointF> at) {
+  if (!diagramId_) co_return;
+  const QString diagram = *diagramId_;
+  QPointF point;
+  if (at) {
+    point = *at;
+  } else {
+    if (!canvasView || !scene_) co_return;
+    point = WindowRules::visibleCentre(scene_->box, canvasView->seen, canvasView->scale, canvasView->tx, canvasView->ty);
+  }
+  if (!engine_ || !edits.run) co_return;
+  QPointer<AppModel> self(this);
+  const auto engine = engine_;
+  std::optional<CoreEngine::EditArgs> request;
+  try {
+    nlohmann::json arguments = {{"kind", kind.toStdString()},
+                                {"at", {WindowRules::roundAway(point.x()), WindowRules::roundAway(point.y())}}};
+    request = co_await engine->createRequest(diagram, std::move(arguments));
+  } catch (...) {
+    co_return;
+  }
+  if (!self || !request || request->empty() || !request->front().is_string()) co_return;
+  const QString op = QString::fromStdString(request->front().get<std::string>());
+  CoreEngine::EditArgs rest(request->begin() + 1, request->end());
+  co_await edits.run(op, std::move(rest));
+  // Starting the new element's rename or inspector belongs to the edit pipeline's afterCreate.
+}

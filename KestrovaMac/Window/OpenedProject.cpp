@@ -1,0 +1,3 @@
+#include "Window/OpenedProject.h"
+
+bool OpenedProject::isLocalFile() const { return !revision && !isNew() && !isPast(); }
