@@ -1,5 +1,7 @@
 #include "SceneDraw.h"
 
+#include "SceneFigures.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -78,6 +80,7 @@ void SceneDrawer::box(const Laid& l, int owner) {
   case Look::Component:
   case Look::External: c4(l, k, owner); break;
   case Look::Area: area(l, k, owner); break;
+  case Look::Figure: figure(l, k, owner); break;
   case Look::Other: other(l, k, owner); break;
   }
 }
@@ -250,6 +253,13 @@ void SceneDrawer::line(const Laid& l, int owner) {
     ieEnd(b, ub, l.toEnd, owner);
     break;
   case LineLook::Association:
+    if (l.element) {
+      // Aggregation and composition: a diamond at the whole's end.
+      const std::string how = text(*l.element, "aggregation");
+      if (how == "shared" || how == "composite")
+        lineEnd(out_, how == "shared" ? notation::End::HollowDiamond : notation::End::FilledDiamond, a, ua, ink, palette_.paper(),
+                kLineWidth, 1, owner);
+    }
     for (const auto& [end, dir, text] : {std::tuple{a, ua, l.fromEnd}, std::tuple{b, ub, l.toEnd}}) {
       if (text.empty()) continue;
       // Both ends' labels on the same side: above a level line, right of an upright one.
@@ -273,6 +283,10 @@ void SceneDrawer::line(const Laid& l, int owner) {
     out_.poly({b, b + ub * 10 + n * 5, b + ub * 10 - n * 5}, true).fill(ink).owner(owner);
     break;
   }
+  case LineLook::Styled:
+    lineEnd(out_, l.connector->head, b, ub, ink, palette_.paper(), kLineWidth, 1, owner);
+    lineEnd(out_, l.connector->tail, a, ua, ink, palette_.paper(), kLineWidth, 1, owner);
+    break;
   case LineLook::Other: break;
   }
 }
