@@ -93,6 +93,13 @@ const ConnectorKind* lineOf(const Json& element) {
   return nullptr;
 }
 
+const ConnectorKind* connectorOf(const std::string& type) {
+  for (const auto& [diagram, n] : registry())
+    for (const ConnectorKind& k : n.connectors)
+      if (k.type == type) return &k;
+  return nullptr;
+}
+
 bool joins(const ConnectorKind& c, const std::string& fromType, const std::string& toType) {
   if (!among(c.from, fromType) || !among(c.to, toType)) return false;
   if (!c.either.empty() && !among(c.either, fromType) && !among(c.either, toType)) return false;

@@ -95,6 +95,8 @@ const ElementKind* figureOf(const std::string& type);
 // How a relationship element is drawn: the first connector kind of its type whose props it
 // carries (a return message carries "sort": "reply"); null when none matches.
 const ConnectorKind* lineOf(const Json& element);
+// The first connector kind of a relationship type; null when no notation names it.
+const ConnectorKind* connectorOf(const std::string& type);
 // Whether a connector may join elements of these types.
 bool joins(const ConnectorKind& c, const std::string& fromType, const std::string& toType);
 

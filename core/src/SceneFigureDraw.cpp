@@ -48,8 +48,8 @@ void SceneDrawer::figure(const Laid& l, const Ink& k, int owner) {
   };
   // Names of small figures go below them.
   const auto below = [&]() {
-    if (!l.title.empty())
-      out_.text({c.x, f.bottom() + 10}, l.title, 11).anchor("middle").baseline("central").halo(palette_.paper(), 3).fill(k.text).owner(owner);
+    if (l.labelBelow)
+      out_.text({c.x, l.labelBox.y + 8}, l.title, 11).anchor("middle").baseline("central").halo(palette_.paper(), 3).fill(k.text).owner(owner);
   };
   switch (fig) {
   case Figure::Dot:
@@ -163,7 +163,9 @@ void SceneDrawer::figure(const Laid& l, const Ink& k, int owner) {
   }
   const double shift = fig == Figure::Cylinder ? 8 : fig == Figure::Document ? -4 : 0;
   const double block = kLineStep * static_cast<double>(l.first.size());
-  if (variant == "constraint") {
+  if (l.kind && l.kind->area) {
+    centred({c.x, f.y + 16}, l.title, 12, true);
+  } else if (variant == "constraint") {
     centred({c.x, f.y + 14}, "{" + l.title + "}", 12, true);
   } else {
     centred({c.x, c.y + shift - block / 2}, l.title, 12, true);

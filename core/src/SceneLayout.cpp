@@ -85,7 +85,23 @@ std::string memberLine(const Json& member, bool operation) {
   std::string out = visibilityMark(text(member, "visibility"));
   if (!out.empty()) out += ' ';
   out += text(member, "name");
-  if (operation) out += "(" + text(member, "parameters") + ")";
+  if (operation) {
+    // Parameters are rows {name, type, direction}; older files hold them as one text.
+    std::string params;
+    const auto rows = member.find("parameters");
+    if (rows != member.end() && rows->is_array()) {
+      for (const Json& p : *rows) {
+        if (!p.is_object()) continue;
+        std::string one = text(p, "direction") == "in" || text(p, "direction").empty() ? "" : text(p, "direction") + " ";
+        one += text(p, "name");
+        if (!text(p, "type").empty()) one += ": " + text(p, "type");
+        params += (params.empty() ? "" : ", ") + one;
+      }
+    } else {
+      params = text(member, "parameters");
+    }
+    out += "(" + params + ")";
+  }
   const std::string type = text(member, operation ? "returnType" : "dataType");
   if (!type.empty()) out += ": " + type;
   return out;
@@ -373,6 +389,15 @@ void DiagramLayout::layArea(Laid& l) {
   grow(l, std::max(2 * 10 + metrics_.width(l.title, 12, true), 60.0), 40);
 }
 
+namespace {
+// Small figures (events, gateways, initial nodes) carry their name under them.
+void belowName(Laid& l, double width) {
+  if (l.title.empty()) return;
+  l.labelBelow = true;
+  l.labelBox = {std::floor(l.frame.x + l.frame.w / 2 - width / 2 - 3), l.frame.bottom() + 2, std::ceil(width + 6), 16};
+}
+} // namespace
+
 void DiagramLayout::layFigure(Laid& l) {
   TextMetrics& m = metrics_;
   using notation::Figure;
@@ -396,9 +421,13 @@ void DiagramLayout::layFigure(Laid& l) {
   case Figure::Circle:
   case Figure::Bar:
     grow(l, f == Figure::Bar ? 40 : 20, f == Figure::Bar ? 6 : 20);
-    break; // the name goes below the figure
+    belowName(l, m.width(l.title, 11));
+    break;
   case Figure::Diamond:
-    if (l.frame.w < 80) break; // a gateway: its name goes below
+    if (l.frame.w < 80) {
+      belowName(l, m.width(l.title, 11)); // a gateway
+      break;
+    }
     grow(l, nameW * 1.6 + 20, 50);
     break;
   case Figure::Actor: grow(l, 40, 80); break;
@@ -500,6 +529,8 @@ void DiagramLayout::layLine(Laid& l) {
     if (swapped) std::swap(from, to);
     l.fromEnd = from;
     l.toEnd = to;
+    l.fromEndW = from.empty() ? 0 : metrics_.width(from, 10);
+    l.toEndW = to.empty() ? 0 : metrics_.width(to, 10);
     if (l.lineLook == LineLook::ForeignKey) l.dashed = !flag(e, "identifying");
     if (l.lineLook == LineLook::Relationship) l.dashed = true;
     if (l.connector) {
@@ -630,6 +661,9 @@ bool DiagramLayout::clearOfBoxes(const Box& b) {
       if (isLineShape(s)) continue;
       const Json* e = model_.find(TableId::Elements, field(s, "element"));
       if (e && isAreaKind(field(*e, "type"))) continue;
+      // Areas of the notations and lifelines are drawn under their messages' captions.
+      const notation::ElementKind* k = e ? notation::figureOf(field(*e, "type")) : nullptr;
+      if (k && (k->area || k->figure == notation::Figure::Lifeline)) continue;
       // Drawn boxes grow right and down from their stored frames to fit their texts.
       const Box f = storedFrame(s);
       for (auto cx = static_cast<long long>(std::floor(f.x / kCell)); cx <= static_cast<long long>(std::floor((f.right() + 200) / kCell)); ++cx)

@@ -70,6 +70,8 @@ struct Laid {
   std::string draw;                    // a free drawing: "rect", "ellipse", "line", "free", "text"
   std::vector<Pt> path;                // a free drawing's points
   std::vector<std::string> guards;     // a fragment's operands, in order
+  bool labelBelow = false;             // the name is drawn under the figure, in `label box`
+  Box labelBox;
 
   // Lines.
   LineLook lineLook = LineLook::Other;
@@ -80,6 +82,7 @@ struct Laid {
   Box caption;
   std::vector<std::string> captionLines;
   std::string fromEnd, toEnd; // multiplicities at the two ends ("1", "0..*", ...)
+  double fromEndW = 0, toEndW = 0; // their measured widths
   bool dashed = false;
   const notation::ConnectorKind* connector = nullptr; // the notation's kind of a styled line
 };

@@ -98,6 +98,96 @@ const std::vector<std::pair<const char*, const char*>>& shopLinks() {
   return links;
 }
 
+// One diagram drawn from a short description: boxes by key, then lines between them.
+struct Box_ {
+  const char* key;
+  const char* type;
+  const char* name;
+  double x, y, w, h;
+  Json props = Json::object();
+};
+struct Link {
+  const char* type;
+  const char* from;
+  const char* to;
+  const char* name = "";
+  Json props = Json::object();
+};
+
+class Sketch {
+public:
+  Sketch(ModelBuilder& b, const std::string& owner, const char* type, const char* name)
+      : b_(b), owner_(owner), diagram_(b.diagram(type, name, owner)) {}
+  // More on a diagram that is already there.
+  Sketch(ModelBuilder& b, const std::string& owner, const std::string& diagram) : b_(b), owner_(owner), diagram_(diagram) {}
+
+  Sketch& boxes(const std::vector<Box_>& boxes) {
+    for (const Box_& x : boxes) {
+      elements_[x.key] = b_.element(x.type, owner_, x.name, x.props);
+      shapes_[x.key] = b_.place(diagram_, elements_[x.key], x.x, x.y, x.w, x.h);
+    }
+    return *this;
+  }
+  Sketch& links(const std::vector<Link>& links) {
+    for (const Link& l : links) {
+      Json props = l.props;
+      props["from"] = elements_.at(l.from);
+      props["to"] = elements_.at(l.to);
+      lines_.push_back(b_.line(diagram_, b_.element(l.type, owner_, l.name, props), shapes_.at(l.from), shapes_.at(l.to)));
+    }
+    return *this;
+  }
+  // A message at height y: level between the two lifelines' centres.
+  Sketch& message(const char* from, const char* to, const char* name, const char* sort, double y, Json more = Json::object()) {
+    more.update({{"sort", sort}, {"from", elements_.at(from)}, {"to", elements_.at(to)}});
+    const std::string e = b_.element("Message", owner_, name, more);
+    elements_[std::string("msg:") + name] = e;
+    const std::string id = b_.line(diagram_, e, shapes_.at(from), shapes_.at(to));
+    Json s = *b_.built().shapes.find(id);
+    const auto centre = [&](const char* k) {
+      const Json& box = *b_.built().shapes.find(shapes_.at(k));
+      return box["x"].get<double>() + box["w"].get<double>() / 2;
+    };
+    s["points"] = Json::array({Json::array({centre(from), y}), Json::array({centre(to), y})});
+    b_.built().shapes.put(s);
+    return *this;
+  }
+  const std::string& element(const std::string& key) const { return elements_.at(key); }
+  const std::string& diagram() const { return diagram_; }
+
+private:
+  ModelBuilder& b_;
+  std::string owner_, diagram_;
+  std::map<std::string, std::string> elements_, shapes_;
+  std::vector<std::string> lines_;
+};
+
+// Database objects beside the tables, on an ER diagram of their own.
+void addDatabaseExtras(ModelBuilder& b, const std::string& root) {
+  const std::string pkg = b.package("데이터베이스 객체", root);
+  Sketch s(b, pkg, "ERDiagram", "저장 프로시저와 규칙");
+  const double y = 20;
+  s.boxes({{"area", "SubjectArea", "Auditing", 20, y, 900, 420},
+           {"procs", "DBStoredProcedureContainer", "PROCEDURES", 60, y + 50, 220, 100},
+           {"trig", "DBTriggerContainer", "TRIGGERS", 60, y + 200, 220, 80},
+           {"rs", "DBStoredProcedureResultSet", "order_totals", 340, y + 50, 220, 100},
+           {"seq", "DBSequence", "order_seq", 340, y + 200, 150, 64, {{"start", 1000}, {"increment", 1}}},
+           {"rest", "RestResource", "orders", 620, y + 50, 240, 80, {{"path", "/orders"}, {"methods", Json::array({"GET", "POST"})}}},
+           {"rule", "BusinessRule", "Refund limit", 620, y + 200, 240, 90, {{"text", "Refunds over 500 need approval."}}},
+           {"con", "DBConstraint", "positive_total", 60, y + 320, 240, 60, {{"expression", "total >= 0"}}},
+           {"dt", "DecisionTable", "Shipping fee", 340, y + 290, 240, 100,
+            {{"conditions", Json::array({"total > 50"})}, {"actions", Json::array({"free shipping"})},
+             {"rules", Json::array({"Rule1"})}, {"cells", Json::array({Json::array({"Y"}), Json::array({"X"})})}}}});
+  b.element("DBStoredProcedure", s.element("procs"), "place_order",
+            {{"procedureType", 0}, {"parameters", Json::array({{{"id", "pp1"}, {"name", "cart_id"}, {"kind", 0}, {"type", "bigint"}}})},
+             {"createStatement", ""}, {"comment", ""}, {"resultSet", s.element("rs")}});
+  b.element("DBStoredProcedure", s.element("procs"), "refund_payment", {{"procedureType", 0}, {"parameters", Json::array()}});
+  b.element("DBTrigger", s.element("trig"), "audit_orders", {{"createStatement", "CREATE TRIGGER audit_orders ..."}});
+  b.column(s.element("rs"), req("order_id", "bigint"));
+  b.column(s.element("rs"), req("total", "decimal(12,2)"));
+  s.links({{"DBDependency", "procs", "rs"}, {"DBDependency", "trig", "seq"}});
+}
+
 void addErPart(ModelBuilder& b, const std::string& root) {
   const std::string data = b.package("데이터", root);
   const std::string diagram = b.diagram("ERDiagram", "주문 관리", data);
@@ -145,68 +235,6 @@ void addC4Part(ModelBuilder& b, const std::string& root) {
   const std::string ss = b.place(diagram, shop, 340, 60, 200, 120);
   b.line(diagram, uses, sp, ss);
 }
-
-// One diagram drawn from a short description: boxes by key, then lines between them.
-struct Box_ {
-  const char* key;
-  const char* type;
-  const char* name;
-  double x, y, w, h;
-  Json props = Json::object();
-};
-struct Link {
-  const char* type;
-  const char* from;
-  const char* to;
-  const char* name = "";
-  Json props = Json::object();
-};
-
-class Sketch {
-public:
-  Sketch(ModelBuilder& b, const std::string& owner, const char* type, const char* name)
-      : b_(b), owner_(owner), diagram_(b.diagram(type, name, owner)) {}
-
-  Sketch& boxes(const std::vector<Box_>& boxes) {
-    for (const Box_& x : boxes) {
-      elements_[x.key] = b_.element(x.type, owner_, x.name, x.props);
-      shapes_[x.key] = b_.place(diagram_, elements_[x.key], x.x, x.y, x.w, x.h);
-    }
-    return *this;
-  }
-  Sketch& links(const std::vector<Link>& links) {
-    for (const Link& l : links) {
-      Json props = l.props;
-      props["from"] = elements_.at(l.from);
-      props["to"] = elements_.at(l.to);
-      lines_.push_back(b_.line(diagram_, b_.element(l.type, owner_, l.name, props), shapes_.at(l.from), shapes_.at(l.to)));
-    }
-    return *this;
-  }
-  // A message at height y: level between the two lifelines' centres.
-  Sketch& message(const char* from, const char* to, const char* name, const char* sort, double y, Json more = Json::object()) {
-    more.update({{"sort", sort}, {"from", elements_.at(from)}, {"to", elements_.at(to)}});
-    const std::string e = b_.element("Message", owner_, name, more);
-    elements_[std::string("msg:") + name] = e;
-    const std::string id = b_.line(diagram_, e, shapes_.at(from), shapes_.at(to));
-    Json s = *b_.built().shapes.find(id);
-    const auto centre = [&](const char* k) {
-      const Json& box = *b_.built().shapes.find(shapes_.at(k));
-      return box["x"].get<double>() + box["w"].get<double>() / 2;
-    };
-    s["points"] = Json::array({Json::array({centre(from), y}), Json::array({centre(to), y})});
-    b_.built().shapes.put(s);
-    return *this;
-  }
-  const std::string& element(const std::string& key) const { return elements_.at(key); }
-  const std::string& diagram() const { return diagram_; }
-
-private:
-  ModelBuilder& b_;
-  std::string owner_, diagram_;
-  std::map<std::string, std::string> elements_, shapes_;
-  std::vector<std::string> lines_;
-};
 
 void addClassExtras(ModelBuilder& b, const std::string& root) {
   const std::string pkg = b.package("결제 도메인", root);
@@ -342,45 +370,9 @@ void addEaPart(ModelBuilder& b, const std::string& root) {
       .links({{"DocumentLink", "fo", "doc"}, {"DocumentLink", "doc", "ov"}});
 }
 
-// Database extras beside the tables, on a diagram of their own.
-void addDatabaseExtras(ModelBuilder& b, const std::string& root) {
-  const std::string pkg = b.package("데이터베이스 객체", root);
-  Sketch s(b, pkg, "ERDiagram", "저장 프로시저와 규칙");
-  const std::string audit = b.table(pkg, "audit_entry", {key("id"), req("action", "varchar(40)")});
-  s.boxes({{"area", "SubjectArea", "Auditing", 20, 20, 900, 420},
-           {"procs", "DBStoredProcedureContainer", "PROCEDURES", 60, 70, 220, 100},
-           {"trig", "DBTriggerContainer", "TRIGGERS", 60, 220, 220, 80},
-           {"rs", "DBStoredProcedureResultSet", "order_totals", 340, 70, 220, 100},
-           {"seq", "DBSequence", "order_seq", 340, 220, 150, 64, {{"start", 1000}, {"increment", 1}}},
-           {"rest", "RestResource", "orders", 620, 70, 240, 80, {{"path", "/orders"}, {"methods", Json::array({"GET", "POST"})}}},
-           {"rule", "BusinessRule", "Refund limit", 620, 220, 240, 90, {{"text", "Refunds over 500 need approval."}}},
-           {"con", "DBConstraint", "positive_total", 60, 340, 240, 60, {{"expression", "total >= 0"}}},
-           {"dt", "DecisionTable", "Shipping fee", 340, 310, 240, 100,
-            {{"conditions", Json::array({"total > 50"})}, {"actions", Json::array({"free shipping"})},
-             {"rules", Json::array({"Rule1"})}, {"cells", Json::array({Json::array({"Y"}), Json::array({"X"})})}}}});
-  b.placeTable(s.diagram(), audit, 640, 340);
-  b.element("DBStoredProcedure", s.element("procs"), "place_order",
-            {{"procedureType", 0}, {"parameters", Json::array({{{"id", "pp1"}, {"name", "cart_id"}, {"kind", 0}, {"type", "bigint"}}})},
-             {"createStatement", ""}, {"comment", ""}, {"resultSet", s.element("rs")}});
-  b.element("DBStoredProcedure", s.element("procs"), "refund_payment", {{"procedureType", 0}, {"parameters", Json::array()}});
-  b.element("DBTrigger", s.element("trig"), "audit_orders", {{"createStatement", "CREATE TRIGGER audit_orders ..."}});
-  b.column(s.element("rs"), req("order_id", "bigint"));
-  b.column(s.element("rs"), req("total", "decimal(12,2)"));
-  s.links({{"DBDependency", "procs", "rs"}, {"DBDependency", "trig", "seq"}});
-}
-
 } // namespace
 
 Model sampleProject() {
-  ModelBuilder b("Kestrova 샘플 쇼핑몰");
-  const std::string root = b.model("쇼핑몰");
-  addErPart(b, root);
-  addClassPart(b, root);
-  addC4Part(b, root);
-  return b.built();
-}
-
-Model sampleProjectAllKinds() {
   ModelBuilder b("Kestrova 샘플 쇼핑몰");
   const std::string root = b.model("쇼핑몰");
   addErPart(b, root);

@@ -58,7 +58,7 @@ bool sameRecords(const Model& a, const Model& b) {
 } // namespace
 
 TEST(Notations, EveryToolOfEveryKindMakesItsElementAndUndoRestoresTheModel) {
-  const Model start = sampleProjectAllKinds();
+  const Model start = sampleProject();
   for (const char* type : kDiagramTypes) {
     SCOPED_TRACE(type);
     const std::string diagram = diagramOfType(start, type);
@@ -128,7 +128,7 @@ TEST(Notations, EveryToolOfEveryKindMakesItsElementAndUndoRestoresTheModel) {
 }
 
 TEST(Notations, ForbiddenConnectionsAndWrongKindsAreRefused) {
-  const Model start = sampleProjectAllKinds();
+  const Model start = sampleProject();
   Member m(start);
   const auto shape = [&](const char* type, const char* name) { return shapeOf(start, elementNamed(start, type, name)); };
   struct Case {
@@ -181,7 +181,7 @@ TEST(Notations, ForbiddenConnectionsAndWrongKindsAreRefused) {
 }
 
 TEST(Notations, FragmentsMembersAndReturnMessagesEditAndUndo) {
-  const Model start = sampleProjectAllKinds();
+  const Model start = sampleProject();
   Member m(start);
   const std::string seq = diagramOfType(start, "InteractionDiagram");
   const std::string fragment = elementNamed(start, "CombinedFragment", "");
