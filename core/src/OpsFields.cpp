@@ -4,6 +4,7 @@
 #include "Ops.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrova {
 namespace {
@@ -58,10 +59,9 @@ void setText(Tx& tx) {
 void setContainerType(Tx& tx) {
   const std::string id = tx.text(0);
   const Json& e = elementOf(tx, id, {"C4modelContainer"});
-  const Json& code = tx.args()[1];
-  if (!code.is_number_integer() || code.get<long long>() < 0 || code.get<long long>() > 3)
-    refuse(L("컨테이너 모양은 0에서 3 사이의 수여야 합니다"));
-  setField(tx, id, e, "containerKind", code, "컨테이너 모양 바꾸기");
+  const double shape = tx.number(1);
+  if (shape != std::floor(shape) || shape < 0 || shape > 3) refuse(L("컨테이너 모양은 0에서 3 사이의 수여야 합니다"));
+  setField(tx, id, e, "containerKind", static_cast<int>(shape), "컨테이너 모양 바꾸기");
 }
 
 // [shapeId, text]: the text of a drawn text or of a note.

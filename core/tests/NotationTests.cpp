@@ -219,6 +219,23 @@ TEST(Notations, FragmentsMembersAndReturnMessagesEditAndUndo) {
   m.run("updateTrigger", Json::array({trig, {{"createStatement", "CREATE TRIGGER t ..."}}}));
   m.run("setTechnology", Json::array({elementNamed(start, "C4modelContainer", "API"), "Go"}));
   m.run("setContainerType", Json::array({elementNamed(start, "C4modelContainer", "API"), 2}));
+  // An index holds columns of its own table only.
+  const std::string orders = elementNamed(start, "DBTable", "orders");
+  std::vector<std::string> columns;
+  for (const std::string& id : start.elements.with("parent", orders))
+    if (text(*start.elements.find(id), "type") == "DBColumn") columns.push_back(id);
+  ASSERT_GE(columns.size(), 2u);
+  const std::string index = m.run("addIndex", Json::array({orders, {{"name", ""}, {"kind", 1}, {"columns", {columns[1]}}}}))["focus"]["nodeId"];
+  EXPECT_EQ((*m.session.model().elements.find(index))["columns"], Json::array({columns[1]}));
+  EXPECT_THROW(m.run("updateIndex", Json::array({index, {{"columns", {elementNamed(start, "DBColumn", "email")}}}})), CoreError);
+  // A picture and a drawn text on the ER diagram.
+  const std::string er = erDiagram(start);
+  const Json picture = m.run("addImage", Json::array({er, {10, 10}, {{"$bytes", "H4sIAAAAAAAAA8tIzcnJBwCGphA2BQAAAA=="}}, 40, 30}));
+  const Json& placed = *m.session.model().shapes.find(picture["focus"]["shapeId"]);
+  EXPECT_NE(m.session.model().pictures.find(text(placed, "picture")), nullptr);
+  const std::string note = m.run("addDrawing", Json::array({er, "text", {0, 0}}))["focus"]["shapeId"];
+  m.run("setShapeText", Json::array({note, "손으로 쓴 글"}));
+  EXPECT_EQ(text(*m.session.model().shapes.find(note), "text"), "손으로 쓴 글");
   m.undoAll();
   EXPECT_TRUE(sameRecords(m.session.model(), start));
 }
