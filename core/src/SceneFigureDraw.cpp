@@ -42,6 +42,7 @@ void SceneDrawer::figure(const Laid& l, const Ink& k, int owner) {
   const std::string variant = l.kind ? l.kind->variant : "";
   const Pt c = f.center();
   const auto centred = [&](Pt at, const std::string& s, double size, bool bold) {
+    if (s.empty()) return;
     Item t = out_.text(at, s, size);
     if (bold) t.bold();
     t.anchor("middle").baseline("central").fill(k.text).owner(owner);
@@ -49,7 +50,7 @@ void SceneDrawer::figure(const Laid& l, const Ink& k, int owner) {
   // Names of small figures go below them.
   const auto below = [&]() {
     if (l.labelBelow)
-      out_.text({c.x, l.labelBox.y + 8}, l.title, 11).anchor("middle").baseline("central").halo(palette_.paper(), 3).fill(k.text).owner(owner);
+      out_.text({c.x, l.labelBox.y + l.labelBox.h / 2}, l.title, 11).anchor("middle").baseline("central").halo(palette_.paper(), 3).fill(k.text).owner(owner);
   };
   switch (fig) {
   case Figure::Dot:
@@ -77,8 +78,8 @@ void SceneDrawer::figure(const Laid& l, const Ink& k, int owner) {
     return;
   }
   case Figure::Actor:
-    out_.path(actorPath({f.x + f.w / 2 - 20, f.y, 40, std::max(40.0, f.h - 22)})).stroke(k.stroke).width(1.6).owner(owner);
-    centred({c.x, f.bottom() - 8}, l.title, 12, true);
+    out_.path(actorPath({f.x + f.w / 2 - 20, f.y, 40, std::max(40.0, f.h - 28)})).stroke(k.stroke).width(1.6).owner(owner);
+    centred({c.x, f.bottom() - 12}, l.title, 12, true);
     return;
   case Figure::Lifeline: {
     const Box head{f.x, f.y, f.w, 40};
@@ -118,7 +119,8 @@ void SceneDrawer::figure(const Laid& l, const Ink& k, int owner) {
     } else if (!l.subtitle.empty() && !l.title.empty()) {
       centred({c.x, c.y + 6}, l.title, 12, true);
       for (size_t i = 0; i < l.first.size(); ++i)
-        out_.text({c.x, c.y + 24 + kLineStep * static_cast<double>(i)}, l.first[i], 10).anchor("middle").baseline("central").fill(k.muted).owner(owner);
+        if (!l.first[i].empty())
+          out_.text({c.x, c.y + 24 + kLineStep * static_cast<double>(i)}, l.first[i], 10).anchor("middle").baseline("central").fill(k.muted).owner(owner);
     }
     return;
   }

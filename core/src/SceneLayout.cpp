@@ -394,7 +394,7 @@ namespace {
 void belowName(Laid& l, double width) {
   if (l.title.empty()) return;
   l.labelBelow = true;
-  l.labelBox = {std::floor(l.frame.x + l.frame.w / 2 - width / 2 - 3), l.frame.bottom() + 2, std::ceil(width + 6), 16};
+  l.labelBox = {std::floor(l.frame.x + l.frame.w / 2 - width / 2 - 3), l.frame.bottom() + 2, std::ceil(width + 6), 24};
 }
 } // namespace
 
@@ -449,7 +449,7 @@ void DiagramLayout::layFigure(Laid& l) {
       if (l.type == "DiagramOverview") {
         const Json* target = model_.find(TableId::Diagrams, text(e, "target"));
         l.title = target ? text(*target, "name") : L("(대상 없음)");
-        l.first.push_back(target ? text(*target, "type") : "");
+        if (target) l.first.push_back(text(*target, "type"));
       }
       grow(l, m.width(l.subtitle, 11, true) + 40, 50);
     }

@@ -283,7 +283,7 @@ void addC4Extras(ModelBuilder& b, const std::string& root) {
               {"C4modelRelationship", "shop", "pay", "Charges", {{"technology", "REST"}}}});
   Sketch cont(b, pkg, "C4modelContainerDiagram", "쇼핑몰 컨테이너");
   cont.boxes({{"sb", "C4modelSystemBoundary", "Shop", 240, 20, 560, 380},
-              {"shopper", "C4modelPerson", "Shopper", 20, 60, 160, 170, {{"description", "Buys products"}}},
+              {"shopper", "C4modelPerson", "Buyer", 20, 60, 160, 170, {{"description", "Buys products"}}},
               {"web", "C4modelContainer", "Web App", 280, 70, 200, 120, {{"technology", "React"}, {"containerKind", 0}, {"description", "Storefront"}}},
               {"api", "C4modelContainer", "API", 560, 70, 200, 120, {{"technology", "Spring Boot"}, {"containerKind", 0}}},
               {"db", "C4modelContainer", "Database", 560, 250, 200, 120, {{"technology", "PostgreSQL"}, {"containerKind", 1}}}})
@@ -297,7 +297,7 @@ void addC4Extras(ModelBuilder& b, const std::string& root) {
               {"db", "C4modelContainer", "Database", 330, 300, 200, 120, {{"technology", "PostgreSQL"}, {"containerKind", 1}}}})
       .links({{"C4modelRelationship", "ctl", "svc", "Uses"}, {"C4modelRelationship", "svc", "db", "Reads", {{"technology", "JDBC"}}}});
   Sketch dyn(b, pkg, "C4modelDynamicDiagram", "주문 처리 단계");
-  dyn.boxes({{"shopper", "C4modelPerson", "Shopper", 20, 40, 160, 170},
+  dyn.boxes({{"shopper", "C4modelPerson", "Buyer", 20, 40, 160, 170},
              {"web", "C4modelContainer", "Web App", 280, 60, 200, 120, {{"technology", "React"}}},
              {"api", "C4modelContainer", "API", 580, 60, 200, 120, {{"technology", "Spring Boot"}}}})
       .links({{"C4modelRelationship", "shopper", "web", "Places order", {{"order", 1}}},

@@ -182,7 +182,7 @@ TEST(ModelTree, ExpandOpensModelsPackagesAndTheirFoldersParentsFirst) {
   // The first three packages as listed; the packages of the other diagram kinds follow.
   ASSERT_GE(keys.size(), expected.size());
   EXPECT_EQ(Json(keys.begin(), keys.begin() + static_cast<long>(expected.size())), expected);
-  EXPECT_EQ(keys.size(), 84u);
+  EXPECT_EQ(keys.size(), 83u);
   EXPECT_EQ(keys[expected.size()], "e293");
   for (const Json& key : keys) EXPECT_NO_THROW(children(s, key)) << key;
 }
