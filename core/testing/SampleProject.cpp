@@ -363,10 +363,13 @@ void addEaPart(ModelBuilder& b, const std::string& root) {
               {"btn", "FormButton", "Sign in", 230, 210, 110, 34},
               {"home", "FormScreen", "Home", 480, 20, 260, 180}})
       .links({{"FormNavigation", "btn", "home"}});
+  std::string orders; // the overview shows the ER diagram of tables
+  for (const auto& [id, d] : b.built().diagrams.rows())
+    if (text(d, "name") == "주문 관리") orders = id;
   Sketch cab(b, pkg, "DocumentationCabinet", "설계 문서함");
   cab.boxes({{"fo", "DocumentFolder", "Design", 20, 20, 170, 110},
              {"doc", "Document", "Data dictionary", 260, 20, 150, 90},
-             {"ov", "DiagramOverview", "Orders", 480, 20, 220, 130}})
+             {"ov", "DiagramOverview", "Orders", 480, 20, 220, 130, {{"target", orders}}}})
       .links({{"DocumentLink", "fo", "doc"}, {"DocumentLink", "doc", "ov"}});
 }
 
