@@ -7,6 +7,9 @@
 #include "BenchSupport.h"
 #include "EditServer.h"
 #include "Executor.h"
+#include "Kinds.h"
+#include "ModelBuilder.h"
+#include "SampleProject.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -121,6 +124,23 @@ QCoro::Task<int> coreFigures() {
     total += msSince(start);
   }
   print("core.op_roundtrip_us", total * 1000.0 / trips);
+
+  // The scenes of the sample's sixteen kinds of diagram, one diagram of each, through the bridge.
+  const kestrova::Model sample = kestrova::sampleProject();
+  const std::vector<uint8_t> sampleBytes = kestrova::projectBytes(sample);
+  co_await engine->open(QByteArray(reinterpret_cast<const char*>(sampleBytes.data()), static_cast<qsizetype>(sampleBytes.size())),
+                        QStringLiteral("sample.vpp"));
+  std::vector<QString> kinds;
+  for (const char* type : kestrova::kDiagramTypes)
+    for (const auto& [id, d] : sample.diagrams.rows())
+      if (kestrova::text(d, "type") == type) {
+        kinds.push_back(QString::fromStdString(id));
+        break;
+      }
+  auto allKinds = Bench::medianOf(5, [&]() -> QCoro::Task<void> {
+    for (const QString& id : kinds) co_await engine->scene(id, false, {});
+  });
+  print("core.scene_all_kinds_ms", co_await allKinds);
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

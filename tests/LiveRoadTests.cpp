@@ -66,6 +66,14 @@ TEST_F(LiveRoad, ThreeWindowsStayInStepWithTheServer) {
   const std::string product = elementNamed(sample, "DBTable", "product");
   const std::string email = elementNamed(sample, "DBColumn", "email");
   const std::string phone = elementNamed(sample, "DBColumn", "phone");
+  const auto diagramOf = [&](const char* type) {
+    for (const auto& [id, d] : sample.diagrams.rows())
+      if (kestrova::text(d, "type") == type) return id;
+    return std::string();
+  };
+  const std::string sequence = diagramOf("InteractionDiagram"), states = diagramOf("StateDiagram");
+  const std::string fragment = elementNamed(sample, "CombinedFragment", "");
+  const std::string invoice = elementNamed(sample, "Class", "Invoice");
 
   LiveMember a(admin, projectId, "ma"), b(window(), projectId, "mb"), c(window(), projectId, "mc");
   // One after the other, so that each knows who was there before it.
@@ -90,11 +98,20 @@ TEST_F(LiveRoad, ThreeWindowsStayInStepWithTheServer) {
   a.editLive("updateColumn", {email, {{"name", "mail"}}});
   b.editLive("deleteColumn", {email});
   c.editLive("moveColumn", {phone, -1});
+  // Other kinds of diagram: a fragment's operator and operands, a return message, a member, a
+  // new state and a transition to it.
+  b.editLive("setOperator", {fragment, "loop"});
+  a.editLive("addOperand", {sequence, fragment});
+  c.editLive("addReturnFor", {sequence, elementNamed(sample, "Message", "reserve()")});
+  b.editLive("addAttribute", {invoice});
+  a.editLive("addElement", {states, "state", {400, 200}});
+  c.editLive("addConnector", {states, "transition", shapeOf(sample, elementNamed(sample, "State", "Shipped")),
+                              shapeOf(sample, elementNamed(sample, "State", "Placed"))});
   a.editLive("addColumn", {product, {{"name", "weight"}, {"type", 27}, {"nullable", true}, {"primaryKey", false}}});
   c.editLive("addRelationship", {diagram, shapeOf(sample, customer), shapeOf(sample, product), "one-many"});
   ASSERT_TRUE(a.stepLive(false)); // a takes its column back after the others' edits
   const long long last = a.applied;
-  EXPECT_EQ(last, 10);
+  EXPECT_EQ(last, 16);
 
   ASSERT_TRUE(allAt({&a, &b, &c}, last));
   // a applied its last revision from the answer; its echo may still be on the way.
@@ -112,6 +129,8 @@ TEST_F(LiveRoad, ThreeWindowsStayInStepWithTheServer) {
   }
   EXPECT_TRUE(elementNamed(onServer, "DBColumn", "weight").empty());
   EXPECT_EQ(kestrova::text(*onServer.elements.find(customer), "name"), "client");
+  EXPECT_EQ(kestrova::text(*onServer.elements.find(fragment), "operator"), "loop");
+  EXPECT_EQ(onServer.elements.with("parent", fragment).size(), 3u);
 
   // Presence goes to the others, marked with the sender's peer id.
   a.socket->send({{"t", "presence"}, {"diagramId", diagram}, {"selection", {shapeOf(sample, customer)}},

@@ -328,19 +328,20 @@ TEST(CoreCheckApplication, ChecksTheSampleProjectAndRefusesABrokenFile) {
     ASSERT_TRUE(parsed.is_object()) << line.toStdString();
     lines.push_back(parsed);
   }
-  ASSERT_EQ(lines.size(), 6u); // dump, three diagrams, exports, summary
+  const size_t diagrams = 18; // the sample's ER diagrams, its second class diagram and one of every other kind
+  ASSERT_EQ(lines.size(), diagrams + 3); // dump, the diagrams, exports, summary
   EXPECT_GT(lines[0]["app_inspected"].get<int>(), 32);
   EXPECT_EQ(lines[0]["app_inspect_failed"], 0);
   QStringList pictures;
-  for (size_t i = 1; i <= 3; ++i) {
+  for (size_t i = 1; i <= diagrams; ++i) {
     EXPECT_TRUE(lines[i]["ai_context"].is_number()) << lines[i].dump();
     EXPECT_GT(lines[i]["items"].get<int>(), 0);
     pictures << CoreCheck::pictureName(QString::fromStdString(lines[i]["id"].get<std::string>()));
   }
-  EXPECT_EQ(lines[4]["create_table"], 32);
-  EXPECT_GT(lines[4]["ddl_chars"].get<int>(), 10000);
-  EXPECT_EQ(lines[5]["failed"], 0);
-  EXPECT_EQ(lines[5]["diagrams"], 3);
+  EXPECT_EQ(lines[diagrams + 1]["create_table"], 32);
+  EXPECT_GT(lines[diagrams + 1]["ddl_chars"].get<int>(), 10000);
+  EXPECT_EQ(lines[diagrams + 2]["failed"], 0);
+  EXPECT_EQ(lines[diagrams + 2]["diagrams"], static_cast<int>(diagrams));
   for (const QString& picture : pictures) EXPECT_FALSE(QImage(QDir(out).filePath(picture)).isNull()) << picture.toStdString();
 
   const QString broken = dir.filePath(QStringLiteral("broken.vpp"));

@@ -453,7 +453,10 @@ TEST_F(RealCoreScenes, ThePaletteMakesTablesAndRelationships) {
     EXPECT_EQ(t.icon.size(), QSize(32, 32)) << t.vp.toStdString();
     EXPECT_TRUE(SceneImage::isTemplate(t.icon));
   }
-  EXPECT_EQ(ids, QStringList({"table", "view", "one-many", "one-one", "many-one", "many-many", "note"}));
+  EXPECT_EQ(ids, QStringList({"table", "view", "one-many", "one-one", "many-one", "many-many", "sequence", "procedures",
+                              "triggers", "result-set", "rest", "decision-table", "constraint", "rule", "area", "uses",
+                              "note", "draw-rect", "draw-ellipse", "draw-line", "draw-free", "draw-text", "image",
+                              "screen-capture"}));
 
   const auto hint = wait(engine().toolHint(er_.id, QStringLiteral("one-many"), std::nullopt));
   ASSERT_TRUE(hint.value && *hint.value);

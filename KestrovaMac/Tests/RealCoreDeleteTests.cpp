@@ -89,7 +89,7 @@ TEST_F(RealCoreDelete, AStepWhoseConditionNoLongerHoldsIsSkipped) {
   EXPECT_EQ(member().carryOut({plan->steps->at(0)}), std::vector<bool>{true});
   const auto remote = member().remote("deleteDiagram", nlohmann::json::array({c4.id.toStdString()}));
   ASSERT_TRUE(remote && remote->diagrams);
-  EXPECT_EQ(remote->diagrams->size(), 2);
+  EXPECT_EQ(remote->diagrams->size(), 17); // the sample's eighteen less the one deleted
   EXPECT_EQ(member().carryOut({plan->steps->at(1)}), std::vector<bool>{false});
 
   EXPECT_FALSE(element(engine(), QStringLiteral("Shopper"), QStringLiteral("C4modelPerson")));

@@ -3,6 +3,7 @@
 #include "RealCoreSupport.h"
 
 #include "CraftedFiles.h"
+#include "Kinds.h"
 #include "NativeSql.h"
 #include "SampleProject.h"
 
@@ -58,17 +59,19 @@ TEST_F(RealCoreProject, OpensTheSampleAndReopensItsExportWithTheSameDiagrams) {
   EXPECT_EQ(opened->warnings, 0);
   EXPECT_EQ(opened->models, 1);
   EXPECT_EQ(opened->database, QStringLiteral("PostgreSQL"));
-  ASSERT_EQ(opened->diagrams.size(), 3);
+  ASSERT_EQ(opened->diagrams.size(), 18);
   QSet<QString> types;
   for (const auto& d : opened->diagrams) {
     types.insert(d.type);
     EXPECT_TRUE(d.parent.has_value()) << d.name.toStdString();
     EXPECT_FALSE(d.path.isEmpty()) << d.name.toStdString();
   }
-  EXPECT_EQ(types, (QSet<QString>{QStringLiteral("ERDiagram"), QStringLiteral("ClassDiagram"),
-                                  QStringLiteral("C4modelSystemContextDiagram")}));
+  QSet<QString> kinds;
+  for (const char* type : kestrova::kDiagramTypes) kinds.insert(QString::fromLatin1(type));
+  EXPECT_EQ(types, kinds); // one diagram of every kind at least
   const auto er = std::find_if(opened->diagrams.begin(), opened->diagrams.end(),
-                               [](const auto& d) { return d.type == QLatin1String("ERDiagram"); });
+                               [](const auto& d) { return d.name == QStringLiteral("주문 관리"); });
+  ASSERT_NE(er, opened->diagrams.end());
   EXPECT_EQ(er->shapes, 32 + 34 + 2); // tables, their relationships, a view and a note
 
   const auto file = need(wait(engine().exportVpp()), "exportVpp");

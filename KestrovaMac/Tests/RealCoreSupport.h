@@ -94,8 +94,9 @@ protected:
     const auto opened = need(CoreTest::wait(engine_->open(sampleFile(), QStringLiteral("shop.vpp"))), "open");
     ASSERT_TRUE(opened);
     diagrams_ = opened->diagrams;
+    // The sample's ER diagram of tables (it has a second one of database objects).
     for (const auto& d : diagrams_)
-      if (d.type == QStringLiteral("ERDiagram")) er_ = d;
+      if (d.type == QStringLiteral("ERDiagram") && d.name == QStringLiteral("주문 관리")) er_ = d;
   }
   CoreEngine& engine() { return *engine_; }
 

@@ -2,6 +2,7 @@
 
 #include "DataTypes.h"
 #include "Kinds.h"
+#include "Notation.h"
 #include "SearchText.h"
 #include "Words.h"
 
@@ -65,8 +66,11 @@ std::string endName(const Model& model, const Json& e, const char* field) {
 } // namespace
 
 std::string kindName(const std::string& type) {
-  const KindInfo* k = kindInfo(type);
-  return k ? L(k->name) : type;
+  if (const KindInfo* k = kindInfo(type)) return L(k->name);
+  // The kinds of the other notations are named as their palettes name them.
+  if (const notation::ElementKind* e = notation::figureOf(type)) return L(e->label.c_str());
+  if (const notation::ConnectorKind* c = notation::connectorOf(type)) return L(c->label.c_str());
+  return type;
 }
 
 int kindRank(const std::string& type) {

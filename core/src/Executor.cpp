@@ -22,6 +22,10 @@ const OpTable& operations() {
     addColumnOps(t);
     addCreateOps(t);
     addDeleteOps(t);
+    addElementOps(t);
+    addMemberOps(t);
+    addSequenceOps(t);
+    addFieldOps(t);
     return t;
   }();
   return table;

@@ -1,6 +1,7 @@
 #include "ModelTree.h"
 
 #include "CoreError.h"
+#include "Deletion.h"
 #include "ElementText.h"
 #include "Kinds.h"
 #include "SearchText.h"
@@ -177,8 +178,9 @@ Json expandedKeys(const Model& model) {
     const Level level = levelOf(model, parent);
     for (auto f = level.folders.rbegin(); f != level.folders.rend(); ++f)
       stack.emplace_back(folderKey(parent, f->first), false);
+    // An empty package has nothing to open.
     for (auto c = level.containers.rbegin(); c != level.containers.rend(); ++c)
-      stack.emplace_back(text(**c, "id"), true);
+      if (!isEmptyContainer(model, text(**c, "id"))) stack.emplace_back(text(**c, "id"), true);
   };
   pushLevel("");
   while (!stack.empty()) {

@@ -13,6 +13,10 @@ void addDiagramOps(OpTable& ops);  // OpsDiagram.cpp
 void addColumnOps(OpTable& ops);   // OpsColumns.cpp
 void addCreateOps(OpTable& ops);   // OpsCreate.cpp
 void addDeleteOps(OpTable& ops);   // OpsDelete.cpp
+void addElementOps(OpTable& ops);  // OpsElements.cpp: every kind of the notations, pictures, drawings
+void addMemberOps(OpTable& ops);   // OpsMembers.cpp: attributes, operations, procedures, triggers, indexes
+void addSequenceOps(OpTable& ops); // OpsSequence.cpp: fragments, operands, return messages
+void addFieldOps(OpTable& ops);    // OpsFields.cpp: the single fields the forms set
 
 // Shared by the families.
 bool isLine(const Json& shape);
@@ -24,5 +28,21 @@ Json pointsArg(const Tx& tx, size_t i);
 std::string nameArg(const Tx& tx, size_t i);
 // The next free "ord" among the children of `parent`.
 double nextOrd(const Tx& tx, TableId table, const std::string& field, const std::string& parent);
+// The model a new element of `diagram` goes into: the diagram's own model.
+std::string ownerOf(const Tx& tx, const std::string& diagram);
+// An [x, y] argument, rounded to whole units.
+std::pair<double, double> pointArg(const Tx& tx, size_t i);
+// "TABLE1", "TABLE2", ...: the first name of that stem that no element of the kind uses under `owner`.
+std::string freeName(const Tx& tx, const std::string& owner, const std::string& type, const std::string& stem);
+
+// Where a new box goes: its top-left corner and its size.
+struct Spot {
+  std::pair<double, double> at;
+  std::pair<double, double> size;
+};
+// A new element of `type` in the diagram's model with its box on the diagram; answers the
+// element's id and focuses its shape.
+std::string placeElement(Tx& tx, const std::string& diagram, const std::string& type, const std::string& name,
+                         Json props, const Spot& spot);
 
 } // namespace kestrova

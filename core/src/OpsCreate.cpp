@@ -11,26 +11,6 @@ namespace {
 
 constexpr const char* kTitleFont = "bold 13px sans-serif";
 
-// The model a new element of `diagram` goes into: the diagram's own model.
-std::string ownerOf(const Tx& tx, const std::string& diagram) { return text(tx.need(TableId::Diagrams, diagram), "parent"); }
-
-std::pair<double, double> pointArg(const Tx& tx, size_t i) {
-  const Json& at = tx.list(i);
-  if (at.size() != 2 || !at[0].is_number() || !at[1].is_number()) refuse(L("위치는 [x, y] 여야 합니다"));
-  return {std::round(at[0].get<double>()), std::round(at[1].get<double>())};
-}
-
-// "TABLE1", "TABLE2", ...: the first name of that stem that no element of the kind uses in the model.
-std::string freeName(const Tx& tx, const std::string& owner, const std::string& type, const std::string& stem) {
-  std::set<std::string> used;
-  for (const std::string& id : tx.with(TableId::Elements, "parent", owner)) {
-    const Json* e = tx.get(TableId::Elements, id);
-    if (e && text(*e, "type") == type) used.insert(text(*e, "name"));
-  }
-  for (int n = 1;; ++n)
-    if (!used.count(stem + std::to_string(n))) return stem + std::to_string(n);
-}
-
 // The width the name needs, measured on the client; the executor only reads it.
 double preparedWidth(const Tx& tx, double fallback) {
   const Json& prepared = tx.body().value("prepared", Json::object());
@@ -42,34 +22,18 @@ Json prepareNameWidth(const Model&, const Json&, const Measure& measure) {
   return {{"width", measure(kTitleFont, "TABLE00") + 48}};
 }
 
-std::string placeElement(Tx& tx, const std::string& diagram, const std::string& type, const std::string& name,
-                         Json props, double w, double h) {
-  const auto [x, y] = pointArg(tx, 1);
-  const std::string owner = ownerOf(tx, diagram);
-  const std::string element = tx.newId();
-  Json record = std::move(props);
-  record.update({{"id", element}, {"type", type}, {"name", name}, {"ord", nextOrd(tx, TableId::Elements, "parent", owner)}});
-  if (!owner.empty()) record["parent"] = owner;
-  tx.insert(TableId::Elements, record);
-  const std::string shape = tx.newId();
-  tx.insert(TableId::Shapes, {{"id", shape}, {"diagram", diagram}, {"element", element}, {"x", x}, {"y", y},
-                              {"w", w}, {"h", h}, {"ord", nextOrd(tx, TableId::Shapes, "diagram", diagram)}});
-  tx.setFocus(shape, element);
-  return element;
-}
-
 // [diagramId, [x, y]]
 void addTable(Tx& tx) {
   const std::string diagram = tx.text(0);
   const std::string name = freeName(tx, ownerOf(tx, diagram), kind::Table, "TABLE");
-  placeElement(tx, diagram, kind::Table, name, Json::object(), preparedWidth(tx, 160), 60);
+  placeElement(tx, diagram, kind::Table, name, Json::object(), {pointArg(tx, 1), {preparedWidth(tx, 160), 60}});
   tx.setLabel(L("테이블 추가"));
 }
 
 void addView(Tx& tx) {
   const std::string diagram = tx.text(0);
   const std::string name = freeName(tx, ownerOf(tx, diagram), kind::View, "VIEW");
-  placeElement(tx, diagram, kind::View, name, {{"query", ""}}, preparedWidth(tx, 160), 60);
+  placeElement(tx, diagram, kind::View, name, {{"query", ""}}, {pointArg(tx, 1), {preparedWidth(tx, 160), 60}});
   tx.setLabel(L("뷰 추가"));
 }
 
@@ -77,7 +41,7 @@ void addView(Tx& tx) {
 void addNote(Tx& tx) {
   const std::string diagram = tx.text(0);
   const std::string body = tx.has(2) ? tx.text(2) : "";
-  placeElement(tx, diagram, kind::Note, "", {{"text", body}}, 200, 80);
+  placeElement(tx, diagram, kind::Note, "", {{"text", body}}, {pointArg(tx, 1), {200, 80}});
   tx.setLabel(L("메모 추가"));
 }
 

@@ -1,5 +1,8 @@
 #include "Ops.h"
 
+#include <cmath>
+#include <set>
+
 namespace kestrova {
 
 bool isLine(const Json& shape) { return shape.contains("from") && shape.contains("to"); }
@@ -36,6 +39,40 @@ double nextOrd(const Tx& tx, TableId table, const std::string& field, const std:
   for (const std::string& id : tx.with(table, field, parent))
     if (const Json* r = tx.get(table, id)) ord = std::max(ord, number(*r, "ord", -1));
   return ord + 1;
+}
+
+std::string ownerOf(const Tx& tx, const std::string& diagram) { return text(tx.need(TableId::Diagrams, diagram), "parent"); }
+
+std::pair<double, double> pointArg(const Tx& tx, size_t i) {
+  const Json& at = tx.list(i);
+  if (at.size() != 2 || !at[0].is_number() || !at[1].is_number()) refuse(L("위치는 [x, y] 여야 합니다"));
+  return {std::round(at[0].get<double>()), std::round(at[1].get<double>())};
+}
+
+std::string freeName(const Tx& tx, const std::string& owner, const std::string& type, const std::string& stem) {
+  std::set<std::string> used;
+  for (const std::string& id : tx.with(TableId::Elements, "parent", owner)) {
+    const Json* e = tx.get(TableId::Elements, id);
+    if (e && text(*e, "type") == type) used.insert(text(*e, "name"));
+  }
+  for (int n = 1;; ++n)
+    if (!used.count(stem + std::to_string(n))) return stem + std::to_string(n);
+}
+
+std::string placeElement(Tx& tx, const std::string& diagram, const std::string& type, const std::string& name,
+                         Json props, const Spot& spot) {
+  const std::string owner = ownerOf(tx, diagram);
+  const std::string element = tx.newId();
+  Json record = std::move(props);
+  record.update({{"id", element}, {"type", type}, {"name", name}, {"ord", nextOrd(tx, TableId::Elements, "parent", owner)}});
+  if (!owner.empty()) record["parent"] = owner;
+  tx.insert(TableId::Elements, record);
+  const std::string shape = tx.newId();
+  tx.insert(TableId::Shapes, {{"id", shape}, {"diagram", diagram}, {"element", element}, {"x", spot.at.first},
+                              {"y", spot.at.second}, {"w", spot.size.first}, {"h", spot.size.second},
+                              {"ord", nextOrd(tx, TableId::Shapes, "diagram", diagram)}});
+  tx.setFocus(shape, element);
+  return element;
 }
 
 } // namespace kestrova

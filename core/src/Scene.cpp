@@ -34,7 +34,9 @@ public:
       if (!l) continue;
       if (l->line) lines.push_back(l);
       else if (l->area) {
-        if (!palette_.areasHidden()) areas.push_back(l);
+        // Hiding areas hides the decorative ones (packages, boundaries, subject areas); the frames
+        // of a notation (fragments, pools, screens) are part of what the diagram says.
+        if (l->look != Look::Area || !palette_.areasHidden()) areas.push_back(l);
       } else {
         boxes.push_back(l);
       }
@@ -92,13 +94,18 @@ private:
     e.type = l.type;
     e.label = l.label;
     e.frame = l.frame;
+    if (l.labelBelow) {
+      // The name under a small figure is chosen with it.
+      const double x0 = std::min(l.frame.x, l.labelBox.x), x1 = std::max(l.frame.right(), l.labelBox.right());
+      e.frame = {x0, l.frame.y, x1 - x0, l.labelBox.bottom() - l.frame.y};
+    }
     e.connector = l.line;
     if (l.line) {
       e.hasEnds = true;
       e.from = l.route.front();
       e.to = l.route.back();
     }
-    bounds_.add(l.frame);
+    bounds_.add(e.frame);
     const int at = out_.shape(e);
     owners_[l.id] = at;
     return at;

@@ -1,5 +1,7 @@
 #include "SceneDraw.h"
 
+#include "SceneFigures.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -78,6 +80,7 @@ void SceneDrawer::box(const Laid& l, int owner) {
   case Look::Component:
   case Look::External: c4(l, k, owner); break;
   case Look::Area: area(l, k, owner); break;
+  case Look::Figure: figure(l, k, owner); break;
   case Look::Other: other(l, k, owner); break;
   }
 }
@@ -182,6 +185,11 @@ void SceneDrawer::c4(const Laid& l, const Ink& k, int owner) {
     const Box body{f.x, top, f.w, f.bottom() - top};
     out_.rect(body).fill(k.fill).stroke(k.stroke).width(1).rx(std::min(18.0, body.h / 2)).owner(owner);
     out_.circle({f.x + f.w / 2, f.y + kHead}, kHead).fill(k.fill).stroke(k.stroke).width(1).owner(owner);
+  } else if (l.look == Look::Container && l.element && number(*l.element, "containerKind") == 1) {
+    // A database container.
+    out_.path(outlinePath(notation::Figure::Cylinder, f)).fill(k.fill).stroke(k.stroke).width(1).owner(owner);
+    out_.path(cylinderRim(f)).stroke(k.stroke).width(1).owner(owner);
+    top = f.y + 8;
   } else {
     out_.rect(f).fill(k.fill).stroke(k.stroke).width(1).rx(l.look == Look::Component ? 4 : 8).owner(owner);
   }
@@ -250,12 +258,20 @@ void SceneDrawer::line(const Laid& l, int owner) {
     ieEnd(b, ub, l.toEnd, owner);
     break;
   case LineLook::Association:
-    for (const auto& [end, dir, text] : {std::tuple{a, ua, l.fromEnd}, std::tuple{b, ub, l.toEnd}}) {
+    if (l.element) {
+      // Aggregation and composition: a diamond at the whole's end.
+      const std::string how = text(*l.element, "aggregation");
+      if (how == "shared" || how == "composite")
+        lineEnd(out_, how == "shared" ? notation::End::HollowDiamond : notation::End::FilledDiamond, a, ua, ink, palette_.paper(),
+                kLineWidth, 1, owner);
+    }
+    for (const auto& [end, dir, text, w] : {std::tuple{a, ua, l.fromEnd, l.fromEndW}, std::tuple{b, ub, l.toEnd, l.toEndW}}) {
       if (text.empty()) continue;
       // Both ends' labels on the same side: above a level line, right of an upright one.
       Pt side = normal(dir);
       if (side.y > 0.01 || (std::abs(side.y) <= 0.01 && side.x < 0)) side = side * -1;
-      out_.text(end + dir * 12 + side * 9, text, 10)
+      // Clear of the box: the label's near edge a few units out along the line.
+      out_.text(end + dir * (6 + w / 2) + side * 9, text, 10)
           .anchor("middle")
           .baseline("central")
           .halo(palette_.paper(), 3)
@@ -273,6 +289,10 @@ void SceneDrawer::line(const Laid& l, int owner) {
     out_.poly({b, b + ub * 10 + n * 5, b + ub * 10 - n * 5}, true).fill(ink).owner(owner);
     break;
   }
+  case LineLook::Styled:
+    lineEnd(out_, l.connector->head, b, ub, ink, palette_.paper(), kLineWidth, 1, owner);
+    lineEnd(out_, l.connector->tail, a, ua, ink, palette_.paper(), kLineWidth, 1, owner);
+    break;
   case LineLook::Other: break;
   }
 }

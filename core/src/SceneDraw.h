@@ -26,6 +26,8 @@ private:
   void classBox(const Laid& l, const Ink& k, int owner);
   void c4(const Laid& l, const Ink& k, int owner);
   void area(const Laid& l, const Ink& k, int owner);
+  void figure(const Laid& l, const Ink& k, int owner); // SceneFigureDraw.cpp
+  void drawing(const Laid& l, const Ink& k, int owner);
   void other(const Laid& l, const Ink& k, int owner);
   // A box with a title band: body, band, band line (the outline comes last, over them).
   void banded(const Box& f, double band, const Ink& k, int owner);

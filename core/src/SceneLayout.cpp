@@ -37,14 +37,16 @@ Look lookOf(const std::string& type, const Json* element) {
   if (type == kind::C4Container) return external ? Look::External : Look::Container;
   if (type == kind::C4Component) return external ? Look::External : Look::Component;
   if (isAreaKind(type)) return Look::Area;
+  if (notation::figureOf(type)) return Look::Figure;
   return Look::Other;
 }
 
-LineLook lineLookOf(const std::string& type) {
+LineLook lineLookOf(const std::string& type, const Json* element) {
   if (type == kind::ForeignKey) return LineLook::ForeignKey;
   if (type == kind::Association) return LineLook::Association;
   if (type == kind::Generalization) return LineLook::Generalization;
   if (type == kind::C4Relationship) return LineLook::Relationship;
+  if (element && notation::lineOf(*element)) return LineLook::Styled;
   return LineLook::Other;
 }
 
@@ -83,7 +85,23 @@ std::string memberLine(const Json& member, bool operation) {
   std::string out = visibilityMark(text(member, "visibility"));
   if (!out.empty()) out += ' ';
   out += text(member, "name");
-  if (operation) out += "(" + text(member, "parameters") + ")";
+  if (operation) {
+    // Parameters are rows {name, type, direction}; older files hold them as one text.
+    std::string params;
+    const auto rows = member.find("parameters");
+    if (rows != member.end() && rows->is_array()) {
+      for (const Json& p : *rows) {
+        if (!p.is_object()) continue;
+        std::string one = text(p, "direction") == "in" || text(p, "direction").empty() ? "" : text(p, "direction") + " ";
+        one += text(p, "name");
+        if (!text(p, "type").empty()) one += ": " + text(p, "type");
+        params += (params.empty() ? "" : ", ") + one;
+      }
+    } else {
+      params = text(member, "parameters");
+    }
+    out += "(" + params + ")";
+  }
   const std::string type = text(member, operation ? "returnType" : "dataType");
   if (!type.empty()) out += ": " + type;
   return out;
@@ -247,7 +265,10 @@ const Laid* DiagramLayout::get(const std::string& shapeId) {
 void DiagramLayout::layBox(Laid& l) {
   l.frame = storedFrame(*l.shape);
   l.look = lookOf(l.type, l.element);
-  l.area = l.look == Look::Area;
+  if (l.look == Look::Figure) l.kind = notation::figureOf(l.type);
+  l.draw = field(*l.shape, "draw");
+  if (!l.element && !l.draw.empty()) l.look = Look::Figure;
+  l.area = l.look == Look::Area || (l.kind && l.kind->area);
   l.hasColor = parseColor(field(*l.shape, "color"), l.color);
   const std::string& ownPicture = l.element ? field(*l.element, "picture") : field(*l.shape, "picture");
   const std::string& picture = ownPicture.empty() ? field(*l.shape, "picture") : ownPicture;
@@ -267,6 +288,7 @@ void DiagramLayout::layBox(Laid& l) {
   case Look::Component:
   case Look::External: layC4(l); break;
   case Look::Area: layArea(l); break;
+  case Look::Figure: layFigure(l); break;
   case Look::Other: layOther(l); break;
   }
 }
@@ -367,6 +389,106 @@ void DiagramLayout::layArea(Laid& l) {
   grow(l, std::max(2 * 10 + metrics_.width(l.title, 12, true), 60.0), 40);
 }
 
+namespace {
+// Small figures (events, gateways, initial nodes) carry their name under them.
+void belowName(Laid& l, double width) {
+  if (l.title.empty()) return;
+  l.labelBelow = true;
+  l.labelBox = {std::floor(l.frame.x + l.frame.w / 2 - width / 2 - 3), l.frame.bottom() + 2, std::ceil(width + 6), 24};
+}
+} // namespace
+
+void DiagramLayout::layFigure(Laid& l) {
+  TextMetrics& m = metrics_;
+  using notation::Figure;
+  if (!l.element) {
+    // A free drawing: its points are kept relative to its frame.
+    for (const Pt& p : storedPoints(Json{{"points", l.shape->value("path", Json::array())}})) l.path.push_back({l.frame.x + p.x, l.frame.y + p.y});
+    if (l.draw == "text") {
+      l.first = m.wrap(text(*l.shape, "text"), kNoteSize, std::max(20.0, l.frame.w - 8));
+      grow(l, 24, 8 + kNoteStep * static_cast<double>(std::max<size_t>(1, l.first.size())));
+    }
+    grow(l, 8, 8);
+    return;
+  }
+  const Json& e = *l.element;
+  l.title = shownName(e, view_.comments);
+  const Figure f = l.kind ? l.kind->figure : Figure::Box;
+  const double nameW = m.width(l.title, 12, true);
+  switch (f) {
+  case Figure::Dot:
+  case Figure::Bullseye:
+  case Figure::Circle:
+  case Figure::Bar:
+    grow(l, f == Figure::Bar ? 40 : 20, f == Figure::Bar ? 6 : 20);
+    belowName(l, m.width(l.title, 11));
+    break;
+  case Figure::Diamond:
+    if (l.frame.w < 80) {
+      belowName(l, m.width(l.title, 11)); // a gateway
+      break;
+    }
+    grow(l, nameW * 1.6 + 20, 50);
+    break;
+  case Figure::Actor: grow(l, 40, 80); break;
+  case Figure::Lifeline: grow(l, std::max(nameW + 24, 80.0), 120); break;
+  case Figure::Frame: {
+    if (l.type == "CombinedFragment") {
+      l.subtitle = text(e, "operator");
+      for (const Json* c : model_.with(TableId::Elements, "parent", field(e, "id")))
+        if (field(*c, "type") == "InteractionOperand") l.guards.push_back(text(*c, "guard"));
+      grow(l, 120, 40.0 + 30.0 * static_cast<double>(l.guards.size()));
+    } else if (l.type == "InteractionUse") {
+      l.subtitle = "ref";
+      const Json* target = model_.find(TableId::Diagrams, text(e, "refersTo"));
+      if (target) l.title = text(*target, "name");
+      grow(l, m.width(l.title, 12, true) + 60, 50);
+    } else {
+      l.subtitle = l.title;
+      l.title.clear();
+      if (l.type == "DiagramOverview") {
+        const Json* target = model_.find(TableId::Diagrams, text(e, "target"));
+        l.title = target ? text(*target, "name") : L("(대상 없음)");
+        if (target) l.first.push_back(text(*target, "type"));
+      }
+      grow(l, m.width(l.subtitle, 11, true) + 40, 50);
+    }
+    break;
+  }
+  case Figure::Listing: {
+    l.subtitle = "\xC2\xAB" + (l.kind ? l.kind->vp : l.type) + "\xC2\xBB";
+    if (l.kind)
+      for (const Json* c : model_.with(TableId::Elements, "parent", field(e, "id")))
+        if (std::find(l.kind->members.begin(), l.kind->members.end(), field(*c, "type")) != l.kind->members.end())
+          l.first.push_back(field(*c, "name"));
+    if (l.type == "RestResource") {
+      std::string methods;
+      for (const Json& v : e.value("methods", Json::array()))
+        if (v.is_string()) methods += (methods.empty() ? "" : " ") + v.get<std::string>();
+      l.first.push_back(methods + " " + text(e, "path"));
+    }
+    if (l.type == "DecisionTable") {
+      for (const char* key : {"conditions", "actions"})
+        for (const Json& v : e.value(key, Json::array()))
+          if (v.is_string()) l.first.push_back((std::string(key) == "conditions" ? "? " : "\xE2\x86\x92 ") + v.get<std::string>());
+    }
+    double w = std::max(2 * 14 + m.width(l.title, kTitleSize, true), 2 * 14 + m.width(l.subtitle, 10, false, true));
+    for (const std::string& line : l.first) w = std::max(w, 2 * kPad + m.width(line, kLineSize));
+    grow(l, std::max(w, 120.0), kBand + 12 + (l.first.empty() ? 12 : 8 + kLineStep * static_cast<double>(l.first.size())));
+    break;
+  }
+  case Figure::Field: grow(l, std::max(nameW + 2 * kPad, 100.0), 44); break;
+  default: {
+    const std::string detail = l.type == "DBConstraint" ? text(e, "expression") : l.type == "BusinessRule" ? text(e, "text") : "";
+    if (!detail.empty()) l.first = m.wrap(detail, kLineSize, std::max(60.0, l.frame.w - 2 * kPad));
+    const double extra = f == Figure::Ellipse || f == Figure::Diamond ? 1.4 : 1.0;
+    const double tip = f == Figure::Chevron ? 36 : 0;
+    grow(l, std::max(60.0, nameW * extra + 2 * 12 + tip), 36 + kLineStep * static_cast<double>(l.first.size()) + (f == Figure::Document || f == Figure::Cylinder ? 16 : 0));
+    break;
+  }
+  }
+}
+
 void DiagramLayout::layOther(Laid& l) {
   TextMetrics& m = metrics_;
   l.title = l.element ? text(*l.element, "name") : "";
@@ -381,12 +503,22 @@ void DiagramLayout::layLine(Laid& l) {
   const Laid* a = get(l.fromShape);
   const Laid* b = get(l.toShape);
   if (!a || !b) return;
-  l.lineLook = lineLookOf(l.type);
+  l.lineLook = lineLookOf(l.type, l.element);
+  if (l.lineLook == LineLook::Styled) l.connector = notation::lineOf(*l.element);
   std::vector<Pt> bends = pointCount(*l.shape) >= 3 ? storedPoints(*l.shape) : std::vector<Pt>();
   l.stored = bends.size() >= 3;
   bends = l.stored ? std::vector<Pt>(bends.begin() + 1, bends.end() - 1) : std::vector<Pt>();
-  if (l.stored || l.fromShape == l.toShape) l.route = routeBetween(a->frame, b->frame, bends, l.fromShape == l.toShape);
-  else l.route = straightRoute(l, a->frame, b->frame);
+  const std::vector<Pt> stored = storedPoints(*l.shape);
+  if (l.type == "Message" && stored.size() == 2) {
+    // A message runs level at its stored height between the lifelines' centres.
+    const double y = stored[0].y, ax = a->frame.x + a->frame.w / 2, bx = b->frame.x + b->frame.w / 2;
+    if (l.fromShape == l.toShape) l.route = {{ax, y}, {ax + 36, y}, {ax + 36, y + 24}, {ax, y + 24}};
+    else l.route = {{ax, y}, {bx, y}};
+  } else if (l.stored || l.fromShape == l.toShape) {
+    l.route = routeBetween(a->frame, b->frame, bends, l.fromShape == l.toShape);
+  } else {
+    l.route = straightRoute(l, a->frame, b->frame);
+  }
 
   if (l.element) {
     const Json& e = *l.element;
@@ -397,9 +529,23 @@ void DiagramLayout::layLine(Laid& l) {
     if (swapped) std::swap(from, to);
     l.fromEnd = from;
     l.toEnd = to;
+    l.fromEndW = from.empty() ? 0 : metrics_.width(from, 10);
+    l.toEndW = to.empty() ? 0 : metrics_.width(to, 10);
     if (l.lineLook == LineLook::ForeignKey) l.dashed = !flag(e, "identifying");
     if (l.lineLook == LineLook::Relationship) l.dashed = true;
-    if (l.lineLook != LineLook::Generalization && !l.label.empty()) l.captionLines.push_back(l.label);
+    if (l.connector) {
+      l.dashed = l.connector->dashed;
+      if (!l.connector->stereotype.empty()) l.captionLines.push_back(l.connector->stereotype);
+    }
+    const auto order = e.find("order");
+    if (order != e.end() && order->is_number()) {
+      // A numbered step of a dynamic diagram.
+      l.captionLines.push_back(std::to_string(std::llround(order->get<double>())) + ". " + l.label);
+    } else if (l.lineLook != LineLook::Generalization && !l.label.empty()) {
+      l.captionLines.push_back(l.label);
+    }
+    const std::string guard = text(e, "guard");
+    if (!guard.empty()) l.captionLines.push_back("[" + guard + "]");
     const std::string tech = text(e, "technology");
     if (l.lineLook == LineLook::Relationship && !tech.empty()) l.captionLines.push_back("[" + tech + "]");
   }
@@ -515,6 +661,9 @@ bool DiagramLayout::clearOfBoxes(const Box& b) {
       if (isLineShape(s)) continue;
       const Json* e = model_.find(TableId::Elements, field(s, "element"));
       if (e && isAreaKind(field(*e, "type"))) continue;
+      // Areas of the notations and lifelines are drawn under their messages' captions.
+      const notation::ElementKind* k = e ? notation::figureOf(field(*e, "type")) : nullptr;
+      if (k && (k->area || k->figure == notation::Figure::Lifeline)) continue;
       // Drawn boxes grow right and down from their stored frames to fit their texts.
       const Box f = storedFrame(s);
       for (auto cx = static_cast<long long>(std::floor(f.x / kCell)); cx <= static_cast<long long>(std::floor((f.right() + 200) / kCell)); ++cx)

@@ -2,6 +2,7 @@
 // Where everything of a diagram goes before it is drawn: each box grown so that its texts fit,
 // what it shows, and each line's route between the edges of its boxes with its caption box.
 // Shapes are laid out when first asked for, so a preview lays out only what it shows.
+#include "Notation.h"
 #include "SceneGeometry.h"
 #include "SceneModel.h"
 #include "SceneStyle.h"
@@ -42,7 +43,7 @@ struct ColumnRow {
   bool key = false;
 };
 
-enum class LineLook { ForeignKey, Association, Generalization, Relationship, Other };
+enum class LineLook { ForeignKey, Association, Generalization, Relationship, Styled, Other };
 
 struct Laid {
   const Json* shape = nullptr;
@@ -65,6 +66,12 @@ struct Laid {
   std::vector<std::string> first;      // class attributes, descriptions, note text, view query
   std::vector<std::string> second;     // class operations
   std::string picture;                 // image reference of a picture shape
+  const notation::ElementKind* kind = nullptr; // the notation's kind of a figure
+  std::string draw;                    // a free drawing: "rect", "ellipse", "line", "free", "text"
+  std::vector<Pt> path;                // a free drawing's points
+  std::vector<std::string> guards;     // a fragment's operands, in order
+  bool labelBelow = false;             // the name is drawn under the figure, in `label box`
+  Box labelBox;
 
   // Lines.
   LineLook lineLook = LineLook::Other;
@@ -75,7 +82,9 @@ struct Laid {
   Box caption;
   std::vector<std::string> captionLines;
   std::string fromEnd, toEnd; // multiplicities at the two ends ("1", "0..*", ...)
+  double fromEndW = 0, toEndW = 0; // their measured widths
   bool dashed = false;
+  const notation::ConnectorKind* connector = nullptr; // the notation's kind of a styled line
 };
 
 class DiagramLayout {
@@ -106,6 +115,7 @@ private:
   void layClass(Laid& l);
   void layC4(Laid& l);
   void layArea(Laid& l);
+  void layFigure(Laid& l);
   void layOther(Laid& l);
   const std::set<std::string>& foreignKeyColumns();
   // Where a line without bends leaves the box: its port on the side that faces the other end.

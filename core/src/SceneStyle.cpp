@@ -19,6 +19,7 @@ Ink original(Look look) {
   case Look::Component: return {rgb(0x85BBF0), rgb(0x85BBF0), rgb(0x78A8D8), rgb(0x0B2A4A), rgb(0x1F3F62)};
   case Look::External: return {rgb(0x999999), rgb(0x999999), rgb(0x8A8A8A), rgb(0xFFFFFF), rgb(0xF0F0F0)};
   case Look::Area: return {withAlpha(rgb(0x5A7FB5), 0x14), rgb(0xE8EEF7), rgb(0x7D95B8), rgb(0x3E5579), rgb(0x5E7391)};
+  case Look::Figure: return {rgb(0xF3F7FC), rgb(0xDDE7F3), rgb(0x5B7594), rgb(0x1F2A36), rgb(0x5F6B7A)};
   case Look::Other: break;
   }
   return {rgb(0xF6F8FA), rgb(0xE3E8EF), rgb(0x7D8896), rgb(0x1F2328), rgb(0x5F6B7A)};
@@ -43,6 +44,7 @@ Ink darkened(Look look) {
     return {mix(o.fill, paper, 0.35), mix(o.band, paper, 0.35), mix(o.stroke, paper, 0.2), rgb(0xF2F4F7),
             rgb(0xC9D1DC)};
   }
+  case Look::Figure: return {rgb(0x262B32), rgb(0x2F3946), rgb(0x7E93AE), rgb(0xE6EAF0), rgb(0xA3ACB9)};
   case Look::Other: break;
   }
   return {rgb(0x282B30), rgb(0x343A42), rgb(0x7F8A99), rgb(0xE6EAF0), rgb(0xA3ACB9)};

@@ -40,6 +40,7 @@ enum class Look {
   Component,
   External,
   Area,
+  Figure, // a figure of the notations (Notation.h) or a free drawing
   Other,
 };
 

@@ -2,11 +2,15 @@
 
 #include "CoreError.h"
 #include "Kinds.h"
+#include "Notation.h"
+#include "SceneFigures.h"
 #include "SceneWriter.h"
 #include "Words.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace kestrova::scene {
 namespace {
@@ -36,34 +40,36 @@ const std::vector<ToolDef>& erTools() {
   return tools;
 }
 
-const std::vector<ToolDef>& classTools() {
-  static const std::vector<ToolDef> tools = {
-      {nullptr, "클래스", "Class", "place", "diagram", "name", "class"},
-      {nullptr, "인터페이스", "Interface", "place", "diagram", "name", "interface"},
-      {nullptr, "연관", "Association", "connect", "diagram", nullptr, "association"},
-      {nullptr, "일반화", "Generalization", "connect", "diagram", nullptr, "generalization"},
-      kNote,
-  };
+// The free drawings of every diagram: shapes of no element of the model.
+struct DrawTool {
+  const char* id;
+  const char* figure; // what addDrawing makes
+  const char* label;
+  const char* vp;
+};
+const std::vector<DrawTool>& drawTools() {
+  static const std::vector<DrawTool> tools = {{"draw-rect", "rect", "사각형", "Rectangle"},
+                                              {"draw-ellipse", "ellipse", "타원", "Ellipse"},
+                                              {"draw-line", "line", "선", "Line"},
+                                              {"draw-free", "free", "자유 그리기", "Freehand"},
+                                              {"draw-text", "text", "글상자", "Text"}};
   return tools;
 }
-
-const std::vector<ToolDef>& c4Tools() {
-  static const std::vector<ToolDef> tools = {
-      {nullptr, "사람", "Person", "place", "diagram", "name", "person"},
-      {nullptr, "소프트웨어 시스템", "Software System", "place", "diagram", "name", "system"},
-      {nullptr, "컨테이너", "Container", "place", "diagram", "name", "container"},
-      {nullptr, "컴포넌트", "Component", "place", "diagram", "name", "component"},
-      {nullptr, "관계", "Relationship", "connect", "diagram", nullptr, "relationship"},
-      kNote,
-  };
-  return tools;
+const DrawTool* drawTool(const std::string& id) {
+  for (const DrawTool& t : drawTools())
+    if (id == t.id) return &t;
+  return nullptr;
 }
 
+// The ER diagram's own tools make tables and their relationships; the other kinds come from the
+// notation tables.
 std::vector<ToolDef> toolsOf(const std::string& diagramType) {
-  if (diagramType == "ERDiagram") return erTools();
-  if (diagramType == "ClassDiagram") return classTools();
-  if (diagramType.rfind("C4model", 0) == 0) return c4Tools();
-  return {kNote};
+  if (diagramType == "ERDiagram") {
+    std::vector<ToolDef> tools = erTools();
+    tools.pop_back(); // the note comes last, with the other common tools
+    return tools;
+  }
+  return {};
 }
 
 const Json& diagramRecord(const Model& model, const std::string& diagramId) {
@@ -75,6 +81,7 @@ const Json& diagramRecord(const Model& model, const std::string& diagramId) {
 std::optional<ToolDef> usableTool(const Model& model, const std::string& diagramId, const std::string& tool) {
   for (const ToolDef& t : toolsOf(text(diagramRecord(model, diagramId), "type")))
     if (t.id && tool == t.id) return t;
+  if (tool == kNote.id) return kNote;
   return std::nullopt;
 }
 
@@ -82,11 +89,16 @@ bool isRelationshipTool(const std::string& tool) {
   return tool == "one-many" || tool == "one-one" || tool == "many-one" || tool == "many-many";
 }
 
+// A box of the diagram (not a line) and the element it shows; null when it is neither.
+const Json* boxElement(const Model& model, const std::string& diagramId, const std::string& shapeId) {
+  const Json* s = model.shapes.find(shapeId);
+  if (!s || text(*s, "diagram") != diagramId || s->contains("from")) return nullptr;
+  return model.elements.find(text(*s, "element"));
+}
+
 // A table shape of the diagram.
 bool joinable(const Model& model, const std::string& diagramId, const std::string& shapeId) {
-  const Json* s = model.shapes.find(shapeId);
-  if (!s || text(*s, "diagram") != diagramId || s->contains("from")) return false;
-  const Json* e = model.elements.find(text(*s, "element"));
+  const Json* e = boxElement(model, diagramId, shapeId);
   return e && text(*e, "type") == kind::Table;
 }
 
@@ -111,7 +123,7 @@ void relationshipIcon(SceneWriter& w, bool manyLeft, bool manyRight) {
   bar(w, manyRight ? 8.5 : 10, 8);
 }
 
-void drawIcon(SceneWriter& w, const std::string& icon) {
+void namedIcon(SceneWriter& w, const std::string& icon) {
   const Box frame{1.5, 2.5, 13, 11};
   if (icon == "table" || icon == "view" || icon == "class") {
     {
@@ -177,27 +189,158 @@ std::pair<double, double> roundedPoint(const Json& at) {
 
 bool isPoint(const Json& v) { return v.is_array() && v.size() >= 2 && v[0].is_number() && v[1].is_number(); }
 
+Json iconScene(const std::string& name, SceneWriter& w) {
+  return Json::parse(w.document(name, "Icon", withAlpha(rgb(0xFFFFFF), 0), {0, 0, 16, 16}, nullptr));
+}
+
+// The figure drawn small: its outline, with the marks that tell the variants apart.
+Json elementIcon(const notation::ElementKind& k) {
+  SceneWriter w;
+  if (!k.icon.empty()) {
+    namedIcon(w, k.icon);
+    return iconScene(k.tool, w);
+  }
+  using notation::Figure;
+  Box b{1.5, 3, 13, 10};
+  switch (k.figure) {
+  case Figure::Circle:
+  case Figure::Dot:
+  case Figure::Bullseye:
+  case Figure::Diamond: b = {2, 2, 12, 12}; break;
+  case Figure::Bar: b = {1.5, 6.5, 13, 3}; break;
+  case Figure::Actor:
+  case Figure::Lifeline: b = {3, 1, 10, 14}; break;
+  default: break;
+  }
+  if (k.figure == Figure::Lifeline) {
+    if (k.variant == "actor") w.path(actorPath({4, 1, 8, 8})).stroke(kInk).width(1.1);
+    else w.rect({2, 1.5, 12, 5}).stroke(kInk).width(1.2);
+    w.poly({{8, k.variant == "actor" ? 10.0 : 6.5}, {8, 15}}).stroke(kInk).width(1.2).dash(1.5, 1.5);
+  } else if (k.figure == Figure::Actor) {
+    w.path(actorPath(b)).stroke(kInk).width(1.2);
+  } else if (k.figure == Figure::Dot || k.figure == Figure::Bar) {
+    w.path(outlinePath(k.figure, b)).fill(kInk);
+  } else if (k.figure == Figure::Frame) {
+    w.rect(b).stroke(kInk).width(1.2);
+    w.poly({{1.5, 6.5}, {6.5, 6.5}, {8, 5}, {8, 3}}).stroke(kInk).width(1);
+  } else {
+    Item o = w.path(outlinePath(k.figure, b));
+    o.stroke(kInk).width(k.variant == "thick" ? 2.2 : 1.2);
+    if (k.area) o.dash(2, 1.2);
+  }
+  if (k.figure == Figure::Bullseye) w.circle({8, 8}, 3.2).fill(kInk);
+  if (k.figure == Figure::Circle && k.variant == "double") w.circle({8, 8}, 4.2).stroke(kInk).width(1);
+  if (k.variant == "x" || k.variant == "+") {
+    PathData d;
+    if (k.variant == "x") d.move({5.5, 5.5}).line({10.5, 10.5}).move({10.5, 5.5}).line({5.5, 10.5});
+    else d.move({8, 5}).line({8, 11}).move({5, 8}).line({11, 8});
+    w.path(d).stroke(kInk).width(1.4);
+  }
+  if (k.variant == "o") w.circle({8, 8}, 2.8).stroke(kInk).width(1.3);
+  if (k.figure == Figure::Listing) w.poly({{1.5, 7}, {14.5, 7}}).stroke(kInk).width(1);
+  if (k.figure == Figure::Cylinder) w.path(cylinderRim(b)).stroke(kInk).width(1);
+  return iconScene(k.tool, w);
+}
+
+// A short diagonal line with the connector's ends.
+Json connectorIcon(const notation::ConnectorKind& k) {
+  SceneWriter w;
+  if (k.single) {
+    PathData d;
+    d.move({3, 3}).line({13, 3}).line({13, 12}).line({4.5, 12});
+    w.path(d).stroke(kInk).width(1.2);
+    lineEnd(w, k.head, {3, 12}, {1, 0}, kInk, withAlpha(rgb(0xFFFFFF), 0), 1.2, 0.6, -1);
+    return iconScene(k.tool, w);
+  }
+  const Pt a{2, 14}, b{14, 2};
+  const Pt u = unit(b - a);
+  {
+    Item l = w.poly({a, b});
+    l.stroke(kInk).width(1.2);
+    if (k.dashed) l.dash(2, 1.5);
+  }
+  lineEnd(w, k.head, b, u * -1, kInk, rgb(0xFFFFFF), 1.2, 0.6, -1);
+  lineEnd(w, k.tail, a, u, kInk, rgb(0xFFFFFF), 1.2, 0.6, -1);
+  return iconScene(k.tool, w);
+}
+
+Json drawIcon(const std::string& figure) {
+  SceneWriter w;
+  if (figure == "rect") w.rect({2, 3.5, 12, 9}).stroke(kInk).width(1.3);
+  else if (figure == "ellipse") w.path(ellipsePath({1.5, 3.5, 13, 9})).stroke(kInk).width(1.3);
+  else if (figure == "line") w.poly({{2, 14}, {14, 2}}).stroke(kInk).width(1.4);
+  else if (figure == "free") {
+    PathData d;
+    d.move({2, 12}).cubic({5, 2}, {8, 16}, {14, 4});
+    w.path(d).stroke(kInk).width(1.4);
+  } else if (figure == "text") {
+    PathData d;
+    d.move({3, 3}).line({13, 3}).move({8, 3}).line({8, 14});
+    w.path(d).stroke(kInk).width(1.8);
+  } else {
+    // A picture: a frame with a hill and a sun; the screen capture adds a corner mark.
+    w.rect({1.5, 2.5, 13, 11}).stroke(kInk).width(1.2).rx(1.5);
+    w.poly({{2.5, 12.5}, {6.5, 7.5}, {9.5, 10.5}, {11, 9}, {13.5, 12.5}}, true).fill(kInk);
+    w.circle({11, 5.5}, 1.5).fill(kInk);
+    if (figure == "screen-capture") w.rect({0.5, 0.5, 4, 4}).fill(kInk);
+  }
+  return iconScene(figure, w);
+}
+
 } // namespace
 
 Json toolIcon(const std::string& icon) {
   SceneWriter w;
-  drawIcon(w, icon);
+  namedIcon(w, icon);
   return Json::parse(w.document(icon, "Icon", withAlpha(rgb(0xFFFFFF), 0), {0, 0, 16, 16}, nullptr));
 }
 
 Json paletteTools(const Model& model, const std::string& diagramId) {
+  const std::string type = text(diagramRecord(model, diagramId), "type");
   Json out = Json::array();
-  for (const ToolDef& t : toolsOf(text(diagramRecord(model, diagramId), "type"))) {
+  const auto add = [&out](const ToolDef& t) {
     Json tool = {{"label", L(t.label)}, {"vp", t.vp}, {"mode", t.mode}, {"group", t.group}, {"icon", toolIcon(t.icon)}};
     if (t.id) tool["id"] = t.id;
     if (t.edit) tool["edit"] = t.edit;
     out.push_back(std::move(tool));
+  };
+  for (const ToolDef& t : toolsOf(type)) add(t);
+  const notation::Notation& n = notation::of(type);
+  for (const notation::ElementKind& k : n.elements) {
+    Json tool = {{"id", k.tool}, {"label", L(k.label.c_str())}, {"vp", k.vp}, {"mode", "place"}, {"group", "diagram"},
+                 {"icon", elementIcon(k)}};
+    if (!k.edit.empty()) tool["edit"] = k.edit;
+    if (k.area) tool["area"] = true;
+    out.push_back(std::move(tool));
   }
+  for (const notation::ConnectorKind& k : n.connectors) {
+    Json tool = {{"id", k.tool}, {"label", L(k.label.c_str())}, {"vp", k.vp}, {"mode", "connect"}, {"group", "diagram"},
+                 {"icon", connectorIcon(k)}};
+    if (k.single) tool["single"] = true;
+    out.push_back(std::move(tool));
+  }
+  add(kNote);
+  for (const DrawTool& t : drawTools())
+    out.push_back({{"id", t.id}, {"label", L(t.label)}, {"vp", t.vp}, {"mode", "place"}, {"group", "draw"},
+                   {"area", std::string(t.figure) != "text"}, {"icon", drawIcon(t.figure)}});
+  for (const auto& [id, label, vp] : {std::tuple{"image", "그림", "Image"}, std::tuple{"screen-capture", "화면 캡처", "Screen Capture"}})
+    out.push_back({{"id", id}, {"label", L(label)}, {"vp", vp}, {"mode", "place"}, {"group", "draw"}, {"icon", drawIcon(id)}});
   return out;
 }
 
 Json toolHint(const Model& model, const std::string& diagramId, const std::string& tool,
               const std::optional<std::string>& first) {
+  const std::string type = text(diagramRecord(model, diagramId), "type");
+  if (const notation::ElementKind* k = notation::elementTool(type, tool))
+    return L(k->area ? "끌어서 {0}의 영역을 정하거나 놓을 곳을 누르세요" : "{0}을(를) 놓을 곳을 누르세요", {L(k->label.c_str())});
+  if (const notation::ConnectorKind* k = notation::connectorTool(type, tool)) {
+    if (k->single) return L("{0}: 요소를 누르세요", {L(k->label.c_str())});
+    return L(first ? "{0}: 끝낼 요소를 누르세요" : "{0}: 시작할 요소를 누르세요", {L(k->label.c_str())});
+  }
+  if (const DrawTool* t = drawTool(tool))
+    return L(std::string(t->figure) == "text" ? "글상자를 놓을 곳을 누르세요" : "끌어서 그리세요");
+  if (tool == "image") return L("그림을 놓을 곳을 누르세요");
+  if (tool == "screen-capture") return L("캡처한 화면을 놓을 곳을 누르세요");
   if (!usableTool(model, diagramId, tool)) return nullptr;
   static const std::map<std::string, std::pair<const char*, const char*>> hints = {
       {"table", {"테이블을 놓을 곳을 누르세요", nullptr}},
@@ -216,16 +359,79 @@ Json toolHint(const Model& model, const std::string& diagramId, const std::strin
 
 Json pickToolEnd(const Model& model, const std::string& diagramId, const std::string& tool,
                  const std::optional<std::string>& first, const std::string& shape) {
+  const std::string type = text(diagramRecord(model, diagramId), "type");
+  if (const notation::ConnectorKind* k = notation::connectorTool(type, tool)) {
+    const Json* e = boxElement(model, diagramId, shape);
+    if (!e) return nullptr;
+    const std::string t = text(*e, "type");
+    if (!first || k->single) {
+      // The first end: some element of the diagram could be its other end.
+      for (const std::string& other : k->to)
+        if (notation::joins(*k, t, other) || (k->single && notation::joins(*k, t, t))) return shape;
+      return nullptr;
+    }
+    const Json* from = boxElement(model, diagramId, *first);
+    return from && notation::joins(*k, text(*from, "type"), t) ? Json(shape) : Json(nullptr);
+  }
   if (!usableTool(model, diagramId, tool) || !isRelationshipTool(tool)) return nullptr;
   if (first && !joinable(model, diagramId, *first)) return nullptr;
   return joinable(model, diagramId, shape) ? Json(shape) : Json(nullptr);
 }
 
+namespace {
+
+// The box a drawing's points need, and the points themselves.
+Json drawingRequest(const std::string& diagramId, const DrawTool& t, const Json& request) {
+  const Json at = request.value("at", Json());
+  if (!isPoint(at)) return nullptr;
+  const std::string figure = t.figure;
+  if (figure == "line" || figure == "free") {
+    Json path = request.value("path", Json());
+    if (!path.is_array() || path.size() < 2) {
+      const Json end = request.value("end", Json());
+      if (!isPoint(end)) return nullptr;
+      path = Json::array({at, end});
+    }
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    Json points = Json::array();
+    for (const Json& p : path) {
+      if (!isPoint(p)) return nullptr;
+      const double x = p[0].get<double>(), y = p[1].get<double>();
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      points.push_back({x, y});
+    }
+    x0 = std::floor(x0), y0 = std::floor(y0);
+    return Json::array({"addDrawing", diagramId, figure, Json::array({x0, y0}),
+                        Json::array({std::max(8.0, std::ceil(x1 - x0)), std::max(8.0, std::ceil(y1 - y0))}), points});
+  }
+  auto [x, y] = roundedPoint(at);
+  const Json size = request.value("size", Json());
+  if (isPoint(size) && size[0].get<double>() >= 1 && size[1].get<double>() >= 1)
+    return Json::array({"addDrawing", diagramId, figure, Json::array({x, y}), Json::array({std::round(size[0].get<double>()), std::round(size[1].get<double>())})});
+  return Json::array({"addDrawing", diagramId, figure, Json::array({x, y})});
+}
+
+} // namespace
+
 Json createRequest(const Model& model, const std::string& diagramId, const Json& request) {
   if (!request.is_object()) return nullptr;
   const std::string tool = request.value("kind", std::string());
-  if (!usableTool(model, diagramId, tool)) return nullptr;
-  if (isRelationshipTool(tool)) {
+  const std::string type = text(diagramRecord(model, diagramId), "type");
+  if (const notation::ConnectorKind* k = notation::connectorTool(type, tool)) {
+    const Json from = request.value("from", Json()), to = request.value("to", Json());
+    if (!from.is_string() || !to.is_string()) return nullptr;
+    const Json* a = boxElement(model, diagramId, from);
+    const Json* b = boxElement(model, diagramId, to);
+    if (!a || !b || !notation::joins(*k, text(*a, "type"), text(*b, "type"))) return nullptr;
+    Json out = Json::array({"addConnector", diagramId, tool, from, to});
+    if (isPoint(request.value("at", Json()))) {
+      const auto [x, y] = roundedPoint(request["at"]);
+      out.push_back(Json::array({x, y}));
+    }
+    return out;
+  }
+  if (const DrawTool* t = drawTool(tool)) return drawingRequest(diagramId, *t, request);
+  if (isRelationshipTool(tool) && usableTool(model, diagramId, tool)) {
     const Json from = request.value("from", Json()), to = request.value("to", Json());
     if (!from.is_string() || !to.is_string() || !joinable(model, diagramId, from) || !joinable(model, diagramId, to))
       return nullptr;
@@ -234,12 +440,21 @@ Json createRequest(const Model& model, const std::string& diagramId, const Json&
   const Json at = request.value("at", Json());
   if (!isPoint(at)) return nullptr;
   auto [x, y] = roundedPoint(at);
-  // A click places the new box centred on the point; a dragged-out area starts at its corner.
+  const Json size = request.value("size", Json());
+  const bool dragged = isPoint(size) && size[0].get<double>() >= 8 && size[1].get<double>() >= 8;
+  if (const notation::ElementKind* k = notation::elementTool(type, tool)) {
+    // A click places the new box centred on the point; a dragged-out area is its frame.
+    if (dragged)
+      return Json::array({"addElement", diagramId, tool, Json::array({x, y}),
+                          Json::array({std::round(size[0].get<double>()), std::round(size[1].get<double>())})});
+    return Json::array({"addElement", diagramId, tool, Json::array({x - std::round(k->w / 2), y - std::round(k->h / 2)})});
+  }
+  if (!usableTool(model, diagramId, tool)) return nullptr;
   static const std::map<std::string, std::pair<const char*, std::pair<double, double>>> places = {
       {"table", {"addTable", {160, 60}}}, {"view", {"addView", {160, 60}}}, {"note", {"addNote", {200, 80}}}};
   const auto place = places.find(tool);
   if (place == places.end()) return nullptr;
-  if (!isPoint(request.value("size", Json()))) {
+  if (!isPoint(size)) {
     x -= place->second.second.first / 2;
     y -= place->second.second.second / 2;
   }

@@ -5,8 +5,8 @@
 
 namespace kestrova {
 
-// A shop: an ER diagram of 32 tables with their relationships, a view and a note, a class diagram
-// and a C4 context diagram with their first elements.
+// A shop: an ER diagram of 32 tables with their relationships, a view and a note, and beside it
+// one diagram of every other kind with its typical elements (see core/docs/model.md).
 Model sampleProject();
 
 // `tables` tables of six columns each in one model, every table after the first referencing an

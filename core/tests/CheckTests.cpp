@@ -45,7 +45,7 @@ TEST(Check, ASoundProjectHasNoProblems) {
   const Json report = Json::parse(api.call("check", "[]"));
   EXPECT_EQ(report["ok"], true);
   EXPECT_EQ(report["problems"], Json::array());
-  EXPECT_EQ(report["counts"]["diagrams"], 3);
+  EXPECT_EQ(report["counts"]["diagrams"], 18);
   EXPECT_EQ(report["counts"]["elements"], sampleProject().elements.size());
 }
 

@@ -97,7 +97,7 @@ TEST(Edits, EachOperationChangesWhatItNames) {
       {"moveColumn", {email, -1},
        [&](const Model& m) { return number(*find(m, TableId::Elements, email), "ord") == 0; }},
       {"addDiagram", {{{"name", "새 클래스"}, {"kind", "ClassDiagram"}, {"parent", {{"newModel", "새 모델"}}}}},
-       [&](const Model& m) { return m.diagrams.size() == 4 && !elementNamed(m, "Model", "새 모델").empty(); }},
+       [&](const Model& m) { return m.diagrams.size() == 19 && !elementNamed(m, "Model", "새 모델").empty(); }},
       {"addTable", {f.diagram, {500.4, 700}},
        [&](const Model& m) { return !elementNamed(m, "DBTable", "TABLE1").empty(); }},
       {"addRelationship", {f.diagram, f.customerShape, f.productShape, "one-many"},

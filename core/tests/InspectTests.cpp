@@ -308,8 +308,10 @@ TEST(ShapeMenu, TellsTheShapesElementAndKind) {
     const Json menu = ask(s, "forms.menu", {text(shape, "diagram"), id});
     ASSERT_TRUE(menu.is_object()) << id;
     EXPECT_EQ(menu["node"], text(shape, "element"));
-    EXPECT_EQ(menu["type"], text(*m.elements.find(text(shape, "element")), "type"));
-    EXPECT_FALSE(menu.contains("fragment"));
+    const std::string type = text(*m.elements.find(text(shape, "element")), "type");
+    EXPECT_EQ(menu["type"], type);
+    EXPECT_EQ(menu.contains("fragment"), type == "CombinedFragment");
+    EXPECT_EQ(menu.contains("message"), type == "Message");
   }
   EXPECT_TRUE(ask(s, "forms.menu", {"d3", "no-such-shape"}).is_null());
   EXPECT_TRUE(ask(s, "forms.menu", {"no-such-diagram", m.shapes.rows().begin()->first}).is_null());

@@ -77,10 +77,11 @@ TEST(ModelTree, ModelsAndPackagesHoldOneFolderPerKind) {
   const Session s = sessionOf(sampleProject());
   const Json top = children(s, nullptr);
   ASSERT_EQ(top.size(), 1u);
-  EXPECT_EQ(top[0], Json({{"kind", "element"}, {"key", "e1"}, {"label", "쇼핑몰"}, {"type", "Model"}, {"count", 3}}));
+  EXPECT_EQ(top[0], Json({{"kind", "element"}, {"key", "e1"}, {"label", "쇼핑몰"}, {"type", "Model"}, {"count", 9}}));
   EXPECT_EQ(children(s, ""), top);
 
-  EXPECT_EQ(labels(children(s, "e1")), (std::vector<std::string>{"데이터", "도메인", "아키텍처"}));
+  EXPECT_EQ(labels(children(s, "e1")), (std::vector<std::string>{"데이터", "도메인", "아키텍처", "결제 도메인", "주문 흐름", "C4 상세",
+                                                              "업무 흐름", "문서와 화면", "데이터베이스 객체"}));
   const Json data = children(s, "e2");
   EXPECT_EQ(labels(data), (std::vector<std::string>{"테이블", "뷰", "관계", "메모"}));
   std::vector<int> counts;
@@ -178,6 +179,10 @@ TEST(ModelTree, ExpandOpensModelsPackagesAndTheirFoldersParentsFirst) {
                          folderKey("e285", "C4modelPerson"),
                          folderKey("e285", "C4modelSoftwareSystem"),
                          folderKey("e285", "C4modelRelationship")};
-  EXPECT_EQ(keys, expected);
+  // The first three packages as listed; the packages of the other diagram kinds follow.
+  ASSERT_GE(keys.size(), expected.size());
+  EXPECT_EQ(Json(keys.begin(), keys.begin() + static_cast<long>(expected.size())), expected);
+  EXPECT_EQ(keys.size(), 83u);
+  EXPECT_EQ(keys[expected.size()], "e293");
   for (const Json& key : keys) EXPECT_NO_THROW(children(s, key)) << key;
 }

@@ -116,7 +116,7 @@ TEST(Session, OpenListsEveryDiagramWithItsPathAndShapes) {
   EXPECT_EQ(opened["warnings"], 0);
   ASSERT_TRUE(opened["ms"].is_object());
   const Json& diagrams = opened["diagrams"];
-  ASSERT_EQ(diagrams.size(), 3u);
+  ASSERT_EQ(diagrams.size(), 18u);
   EXPECT_EQ(diagrams[0]["type"], "ERDiagram");
   EXPECT_EQ(diagrams[0]["path"], "쇼핑몰/데이터");
   // 32 tables, 34 relationship lines, a view and a note.
@@ -144,7 +144,7 @@ TEST(Session, AFailedOpenKeepsTheProjectThatWasOpen) {
   s.open(good, "shop.vpp");
   NativeSqlDb bad(std::vector<uint8_t>(100, 0x41));
   EXPECT_THROW(s.open(bad, "bad.vpp"), CoreError);
-  EXPECT_EQ(s.diagrams().size(), 3u);
+  EXPECT_EQ(s.diagrams().size(), 18u);
 }
 
 TEST(CoreApi, ExportThenOpenGivesTheSameDiagramsAndState) {

@@ -46,13 +46,14 @@ TEST(ScenePalette, EachKindOfDiagramOffersItsToolsWithIconScenes) {
   const Model m = sampleProject();
   struct Case {
     const char* type;
-    std::vector<std::string> ids; // the usable tools, in order
+    std::vector<std::string> ids; // the first tools, in order
     size_t count;
   };
+  // Every kind ends with the note, five drawing tools and the two picture tools.
   const std::vector<Case> cases = {
-      {"ERDiagram", {"table", "view", "one-many", "one-one", "many-one", "many-many", "note"}, 7},
-      {"ClassDiagram", {"note"}, 5},
-      {"C4modelSystemContextDiagram", {"note"}, 6},
+      {"ERDiagram", {"table", "view", "one-many", "one-one", "many-one", "many-many", "sequence", "procedures"}, 24},
+      {"ClassDiagram", {"class", "interface", "enumeration", "package", "association"}, 18},
+      {"C4modelSystemContextDiagram", {"person", "external-person", "system", "external-system"}, 15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -60,20 +61,23 @@ TEST(ScenePalette, EachKindOfDiagramOffersItsToolsWithIconScenes) {
     ASSERT_EQ(tools.size(), c.count);
     std::vector<std::string> ids;
     for (const Json& t : tools) {
-      if (t.contains("id")) ids.push_back(t["id"]);
+      ASSERT_TRUE(t.contains("id"));
+      ids.push_back(t["id"]);
       for (const char* key : {"label", "vp", "mode", "group"}) EXPECT_TRUE(t[key].is_string()) << key;
-      EXPECT_TRUE(t["group"] == "diagram" || t["group"] == "common");
+      EXPECT_TRUE(t["group"] == "diagram" || t["group"] == "common" || t["group"] == "draw");
       EXPECT_TRUE(t["mode"] == "place" || t["mode"] == "connect");
       ASSERT_TRUE(t["icon"].is_object());
       const auto found = scenetest::problems(t["icon"]);
       EXPECT_TRUE(found.empty()) << t["vp"] << ": " << found.front();
       EXPECT_FALSE(t["icon"]["items"].empty()) << t["vp"];
     }
-    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + static_cast<long>(c.ids.size())), c.ids);
+    EXPECT_EQ(std::vector<std::string>(ids.end() - 8, ids.end()),
+              (std::vector<std::string>{"note", "draw-rect", "draw-ellipse", "draw-line", "draw-free", "draw-text", "image", "screen-capture"}));
   }
   const Json er = scene::paletteTools(m, diagramOfType(m, "ERDiagram"));
   EXPECT_EQ(er[0]["edit"], "name");
-  EXPECT_EQ(er[6]["edit"], "text");
+  EXPECT_EQ(er[16]["edit"], "text");
   EXPECT_FALSE(er[2].contains("edit"));
   EXPECT_THROW(scene::paletteTools(m, "missing"), CoreError);
 }

@@ -3,6 +3,7 @@
 #include "CoreApi.h"
 #include "DataTypes.h"
 #include "ModelBuilder.h"
+#include "Notation.h"
 #include "NativeSql.h"
 #include "SampleProject.h"
 #include "Scene.h"
@@ -71,6 +72,9 @@ void expectCaptionsClearOfBoxes(const Json& doc, const Measure& measure) {
       const Extent e = textExtent(item, measure);
       for (const Json& box : doc["shapes"]) {
         if (box.value("connector", false) || box["type"] == "Package") continue;
+        // Frames of the notations and lifelines lie under the messages and flows they hold.
+        const notation::ElementKind* k = notation::figureOf(box["type"]);
+        if (k && (k->area || k->figure == notation::Figure::Lifeline)) continue;
         const double x = box["x"], y = box["y"], r = x + box["width"].get<double>(), b = y + box["height"].get<double>();
         EXPECT_FALSE(e.left < r && x < e.right && e.top < b && y < e.bottom) << item.dump() << " over " << box["label"];
       }
@@ -116,7 +120,17 @@ TEST(SceneFormat, EveryDiagramOfTheSampleKeepsTheRulesInBothAppearancesAndAllOpt
         EXPECT_TRUE(found.empty()) << found.front();
         EXPECT_EQ(doc["name"], text(d, "name"));
         EXPECT_EQ(doc["diagramType"], text(d, "type"));
-        EXPECT_EQ(doc["shapes"].size(), sample().shapes.with("diagram", id).size());
+        // Hidden areas (packages, boundaries) cannot be chosen; every other shape can.
+        size_t shown = 0;
+        for (const std::string& s : sample().shapes.with("diagram", id)) {
+          const Json* e = sample().elements.find(text(*sample().shapes.find(s), "element"));
+          const std::string type = e ? text(*e, "type") : "";
+          const bool decorative = type == "Package" || type == "SubjectArea" ||
+                                  (type.rfind("C4model", 0) == 0 && (type.find("Boundary") != std::string::npos ||
+                                                                    type.find("DeploymentNode") != std::string::npos));
+          shown += !(decorative && view.value("areas", Json()) == "hidden");
+        }
+        EXPECT_EQ(doc["shapes"].size(), shown);
         // Every drawn item belongs to a shape, so previews can hide any of them.
         for (const Json& item : doc["items"]) EXPECT_TRUE(item.contains("o")) << item.dump();
       }

@@ -318,9 +318,7 @@ TEST(SqlGenerator, DropsChildrenBeforeTheTablesTheyReference) {
 
 TEST(SqlGenerator, ScopesCoverADiagramOrChosenTables) {
   const Model sample = sampleProject();
-  std::string er;
-  for (const auto& [id, d] : sample.diagrams.rows())
-    if (text(d, "type") == "ERDiagram") er = id;
+  const std::string er = erDiagram(sample);
   EXPECT_EQ(readSchema(sample, SqlScope::diagram(sample, er)).tables.size(), 32u);
   EXPECT_THROW(SqlScope::diagram(sample, "nope"), CoreError);
   const SqlSchema whole = schemaOf(sample);
