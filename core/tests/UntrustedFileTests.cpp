@@ -124,7 +124,7 @@ TEST(UntrustedFile, AGuardedDatabaseStopsEndlessAndHugeQueriesAndRunsNoViews) {
   };
   EXPECT_EQ(kindOf("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n"),
             SqlError::Kind::Interrupted);
-  EXPECT_EQ(kindOf("SELECT replace(printf('%.*c', 900000, 'x'), 'x', 'xx')"), SqlError::Kind::TooBig);
+  EXPECT_EQ(kindOf("SELECT replace(hex(zeroblob(450000)), '0', '00')"), SqlError::Kind::TooBig);
   EXPECT_EQ(kindOf("SELECT one FROM v"), SqlError::Kind::Engine);
   db.guard({1'000'000, 1'000'000}); // a new guard gives new steps
   EXPECT_EQ(db.query("SELECT stored_json(0.1 + 0.2), stored_json(-0.0), stored_json(X'00'), stored_json(1e999)"),
