@@ -113,7 +113,7 @@ TEST_F(WindowRoad, AServerProjectOpensWithItsRevisionRightsAndChannel) {
   EXPECT_EQ(m->opened()->revision, await(admin->projectFile(id)).revision());
   EXPECT_TRUE(m->opened()->access.contains(QStringLiteral("owner")));
   EXPECT_EQ(m->opened()->name, QStringLiteral("Shop"));
-  EXPECT_EQ(m->opened()->diagrams.size(), 3);
+  EXPECT_EQ(size_t(m->opened()->diagrams.size()), kestrova::sampleProject().diagrams.rows().size());
   EXPECT_FALSE(m->busy());
   EXPECT_EQ(m->navigator(), AppModel::NavigatorTab::projects) << "a server project leaves the tab alone";
   ASSERT_EQ(channels.size(), 1u);
@@ -235,7 +235,7 @@ TEST_F(WindowRoad, SaveCopiesAndUploadReopenWithTheSameDiagrams) {
   auto m = window();
   await(m->open(id, QStringLiteral("Shop")));
   const QStringList diagrams = diagramsOf(*m);
-  ASSERT_EQ(diagrams.size(), 3);
+  ASSERT_EQ(size_t(diagrams.size()), kestrova::sampleProject().diagrams.rows().size());
 
   // Save a Copy as a project file, then as a server-signed file.
   const QString vpp = files.filePath(QStringLiteral("copy.vpp"));

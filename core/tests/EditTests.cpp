@@ -1,5 +1,6 @@
 #include "CoreError.h"
 #include "EditServer.h"
+#include "Kinds.h"
 #include "ModelBuilder.h"
 #include "NativeSql.h"
 #include "ProjectFile.h"
@@ -332,8 +333,33 @@ TEST(Edits, UndoAndRedoOfEveryOperationPassTheServersChecks) {
   for (const auto& id : base.shapes.with("diagram", f.diagram))
     if (base.shapes.find(id)->contains("from")) line = id;
   const std::string message = line;
+  const auto named = [&](const char* type, const char* name) { return elementNamed(base, type, name); };
+  const auto diagramOf = [&](const char* type) {
+    for (const auto& [id, d] : base.diagrams.rows())
+      if (text(d, "type") == type) return id;
+    return std::string();
+  };
+  const std::string seq = diagramOf("InteractionDiagram");
+  const std::string invoice = named("Class", "Invoice"), fragment = named("CombinedFragment", "");
+  const std::string api = named("C4modelContainer", "API"), trigs = named("DBTriggerContainer", "TRIGGERS");
+  const std::string ordersColumn = *f.model.elements.with("parent", f.orders).begin();
+  // Records the sample lacks, so that every member operation has a neighbour to move past and the
+  // reference operation something to set.
   applyRows(base, Json::array({row::update("shapes", message, {{"points", {{10, 20}, {300, 20}}}}),
-                               row::insert("elements", {{"id", "empty1"}, {"type", "Package"}, {"name", "빈 패키지"}})}));
+                               row::insert("elements", {{"id", "empty1"}, {"type", "Package"}, {"name", "빈 패키지"}}),
+                               row::insert("elements", {{"id", "op2"}, {"type", "Operation"}, {"parent", invoice}, {"name", "cancel"},
+                                                        {"returnType", ""}, {"visibility", "public"}, {"parameters", Json::array()}, {"ord", 90}}),
+                               row::insert("elements", {{"id", "trg2"}, {"type", "DBTrigger"}, {"parent", trigs}, {"name", "audit_more"},
+                                                        {"createStatement", ""}, {"ord", 90}}),
+                               row::insert("elements", {{"id", "idx1"}, {"type", "DBIndex"}, {"parent", f.orders}, {"name", "INDEX1"},
+                                                        {"kind", 0}, {"columns", {ordersColumn}}, {"ord", 90}}),
+                               row::insert("elements", {{"id", "idx2"}, {"type", "DBIndex"}, {"parent", f.orders}, {"name", "INDEX2"},
+                                                        {"kind", 1}, {"columns", Json::array()}, {"ord", 91}}),
+                               row::insert("elements", {{"id", "use1"}, {"type", "InteractionUse"}, {"parent", text(*base.elements.find(fragment), "parent")}, {"name", ""}})}));
+  std::vector<std::string> operands;
+  for (const std::string& id : base.elements.with("parent", fragment)) operands.push_back(id);
+  ASSERT_EQ(operands.size(), 2u);
+  const std::string note = named(kind::Note, "");
   const std::vector<uint8_t> bytes = projectBytes(base);
   Member reader("mr", bytes);
   Json fkFields = queries().at("fkSpec")(reader.session, {f.diagram, line});
@@ -368,18 +394,69 @@ TEST(Edits, UndoAndRedoOfEveryOperationPassTheServersChecks) {
       {"deleteDiagram", {f.diagram}},
       {"deleteModel", {"empty1"}},
       {"addDiagram", {{{"name", "새 클래스"}, {"kind", "ClassDiagram"}, {"parent", {{"newModel", "새 모델"}}}}}},
+      // Other notations, on the sample's diagrams of every kind.
+      {"addElement", {seq, "lifeline", {700, 20}}},
+      {"addConnector", {seq, "message", shapeOf(base, named("InteractionLifeLine", "WebShop")),
+                        shapeOf(base, named("InteractionLifeLine", "OrderService")), {0, 300}}},
+      {"addImage", {f.diagram, {10, 10}, {{"$bytes", "H4sIAAAAAAAAA8tIzcnJBwCGphA2BQAAAA=="}}, 40, 30}},
+      {"addDrawing", {f.diagram, "line", {0, 0}, {80, 30}, {{0, 0}, {40, 30}, {80, 0}}}},
+      {"setShapeText", {shapeOf(base, note), "손으로 쓴 글"}},
+      {"setOperator", {fragment, "loop"}},
+      {"addOperand", {seq, fragment}},
+      {"setGuard", {operands[0], "retry < 3"}},
+      {"removeOperand", {seq, operands[1]}},
+      {"addReturnFor", {seq, named("Message", "reserve()")}},
+      {"setInteractionReference", {"use1", seq}},
+      {"addAttribute", {invoice}},
+      {"updateAttribute", {named("Attribute", "number"), {{"visibility", 0}, {"type", "int"}}}},
+      {"deleteAttribute", {named("Attribute", "number")}},
+      {"moveAttribute", {named("Attribute", "ISSUED"), -1}},
+      {"addOperation", {invoice}},
+      {"updateOperation", {named("Operation", "total"), {{"parameters", {{{"name", "amount"}, {"type", "Money"}, {"direction", "in"}}}}}}},
+      {"deleteOperation", {named("Operation", "total")}},
+      {"moveOperation", {"op2", -1}},
+      {"addProcedure", {named("DBStoredProcedureContainer", "PROCEDURES")}},
+      {"updateProcedure", {named("DBStoredProcedure", "place_order"), {{"comment", "주문"}, {"resultSet", ""}}}},
+      {"deleteProcedure", {named("DBStoredProcedure", "place_order")}},
+      {"moveProcedure", {named("DBStoredProcedure", "refund_payment"), -1}},
+      {"addTrigger", {trigs}},
+      {"updateTrigger", {named("DBTrigger", "audit_orders"), {{"createStatement", "CREATE TRIGGER t ..."}}}},
+      {"deleteTrigger", {named("DBTrigger", "audit_orders")}},
+      {"moveTrigger", {"trg2", -1}},
+      {"addIndex", {f.orders, {{"name", ""}, {"kind", 1}, {"columns", {ordersColumn}}}}},
+      {"updateIndex", {"idx1", {{"kind", 2}, {"columns", Json::array()}}}},
+      {"deleteIndex", {"idx1"}},
+      {"moveIndex", {"idx2", -1}},
+      {"setDocumentation", {f.customer, "고객 설명"}},
+      {"setTechnology", {api, "Go"}},
+      {"setC4Type", {api, "Microservice"}},
+      {"setContainerType", {api, 2}},
+      {"setConstraintExpression", {named("DBConstraint", "positive_total"), "total > 0"}},
+      {"setRuleText", {named("BusinessRule", "Refund limit"), "Refunds over 1000 need approval."}},
+      {"setDbSequence", {named("DBSequence", "order_seq"), {{"start", 1}, {"cycle", 1}}}},
+      {"setRestResource", {named("RestResource", "orders"), {{"path", "/orders/{id}"}, {"methods", {"GET", "DELETE"}}}}},
+      {"setDecisionTable", {named("DecisionTable", "Shipping fee"),
+                            {{"conditions", {"total > 50", "member"}}, {"actions", {"free shipping"}}, {"rules", {"Rule1", "Rule2"}},
+                             {"cells", Json::array({Json::array({"Y", "N"}), Json::array({"-", "Y"}), Json::array({"X", "X"})})}}}},
+      {"setDiagramOverviewTarget", {named("DiagramOverview", "Orders"), seq}},
   };
   for (const auto& [op, def] : operations()) EXPECT_TRUE(cases.count(op)) << "no case for " << op;
   for (const auto& [op, args] : cases) {
     EditServer server(base);
     Member a("ma", bytes);
-    ASSERT_FALSE(a.edit(server, op, args).empty()) << op;
+    if (a.edit(server, op, args).empty()) {
+      ADD_FAILURE() << op << " was refused";
+      continue;
+    }
     const Model after = a.session.model();
     EXPECT_FALSE(after == base) << op;
-    ASSERT_TRUE(a.undo(server)) << op;
+    if (!a.undo(server)) {
+      ADD_FAILURE() << op << ": undo was refused";
+      continue;
+    }
     EXPECT_TRUE(a.session.model() == base) << op;
     EXPECT_TRUE(server.model() == base) << op;
-    ASSERT_TRUE(a.undo(server, true)) << op;
+    EXPECT_TRUE(a.undo(server, true)) << op << ": redo was refused";
     EXPECT_TRUE(a.session.model() == after) << op;
     EXPECT_TRUE(server.model() == after) << op;
   }

@@ -43,6 +43,7 @@ TEST(UntrustedFile, CraftedFilesAreRefusedWithAClearText) {
     Session session;
     NativeSqlDb good(projectBytes(sampleProject()));
     session.open(good, "shop.vpp");
+    const size_t diagrams = session.diagrams().size();
     try {
       NativeSqlDb db(file.bytes);
       session.open(db, "crafted.vpp");
@@ -52,7 +53,7 @@ TEST(UntrustedFile, CraftedFilesAreRefusedWithAClearText) {
       EXPECT_NE(error.find("'crafted.vpp'"), std::string::npos) << error;
       EXPECT_NE(error.find(file.refusal), std::string::npos) << error;
     }
-    EXPECT_EQ(session.diagrams().size(), 3u);
+    EXPECT_EQ(session.diagrams().size(), diagrams) << "the project that was open stays";
   }
 }
 
