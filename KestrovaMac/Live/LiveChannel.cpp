@@ -90,7 +90,7 @@ void LiveChannel::receive(const nlohmann::json& message) {
   } else if (*t == u"join") {
     const auto it = message.find("peer");
     if (it == message.end()) return;
-    if (auto peer = Peer::parse(*it)) {
+    if (auto peer = LivePeer::parse(*it)) {
       peerList_[peer->id] = std::move(*peer);
       reportPeers();
     }
@@ -119,14 +119,14 @@ void LiveChannel::welcome(const nlohmann::json& message) {
   peerList_.clear();
   if (const auto it = message.find("peers"); it != message.end() && it->is_array())
     for (const auto& item : *it)
-      if (auto peer = Peer::parse(item)) peerList_.try_emplace(peer->id, std::move(*peer)); // the first wins
+      if (auto peer = LivePeer::parse(item)) peerList_.try_emplace(peer->id, std::move(*peer)); // the first wins
   reportPeers();
   if (presence_ && socket_) socket_->send(*presence_);
   if (const auto revision = liveInteger(message, "revision"); revision && *revision > applied_) catchUp();
 }
 
 void LiveChannel::reportPeers() {
-  std::vector<Peer> list;
+  std::vector<LivePeer> list;
   list.reserve(peerList_.size());
   for (const auto& [id, peer] : peerList_) list.push_back(peer);
   onPeers(list);

@@ -49,7 +49,7 @@ public:
 
   std::function<void(const LiveChange&)> onChange = [](const LiveChange&) {};
   std::function<void(std::int64_t)> onReload = [](std::int64_t) {};
-  std::function<void(const std::vector<Peer>&)> onPeers = [](const std::vector<Peer>&) {};
+  std::function<void(const std::vector<LivePeer>&)> onPeers = [](const std::vector<LivePeer>&) {};
   std::function<void()> onAccessChanged = [] {};
   std::function<void(State)> onState = [](State) {};
 
@@ -100,7 +100,7 @@ private:
   std::set<std::int64_t> own_;
   std::map<std::int64_t, std::function<void(bool)>> ownApply_;
   std::map<std::int64_t, LiveChange> held_;
-  std::map<QString, Peer> peerList_;
+  std::map<QString, LivePeer> peerList_;
   std::optional<nlohmann::json> presence_;
   std::optional<std::chrono::steady_clock::time_point> presenceSent_; // none: never sent
   // Timers die with the channel, so none fires into a dropped one.

@@ -54,10 +54,10 @@ std::optional<LiveChange> LiveChange::parse(const nlohmann::json& object) {
   return change;
 }
 
-std::optional<Peer> Peer::parse(const nlohmann::json& object) {
+std::optional<LivePeer> LivePeer::parse(const nlohmann::json& object) {
   const auto id = liveString(object, "id");
   if (!id) return std::nullopt;
-  Peer peer;
+  LivePeer peer;
   peer.id = *id;
   peer.memberId = liveString(object, "memberId").value_or(QString());
   peer.name = liveString(object, "name").value_or(QString());
@@ -66,7 +66,7 @@ std::optional<Peer> Peer::parse(const nlohmann::json& object) {
   return peer;
 }
 
-void Peer::takePresence(const nlohmann::json& message) {
+void LivePeer::takePresence(const nlohmann::json& message) {
   diagramId = liveString(message, "diagramId");
   selection = strings(message, "selection");
   cursor = point(message, "cursor");

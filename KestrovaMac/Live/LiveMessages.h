@@ -24,8 +24,8 @@ struct LiveChange {
   static std::optional<LiveChange> parse(const nlohmann::json& object);
 };
 
-// Another member present in the project.
-struct Peer {
+// Another member present in the project, as the channel knows it (the canvas draws its own Peer).
+struct LivePeer {
   QString id;
   QString memberId;
   QString name;
@@ -36,10 +36,10 @@ struct Peer {
   bool editing = false;
 
   // None without a string "id".
-  static std::optional<Peer> parse(const nlohmann::json& object);
+  static std::optional<LivePeer> parse(const nlohmann::json& object);
   // Takes the presence fields of a "presence" message; identity and colour stay.
   void takePresence(const nlohmann::json& message);
-  bool operator==(const Peer&) const = default;
+  bool operator==(const LivePeer&) const = default;
 };
 
 // The presence message sent for this member: the selection cut to its first maxSelection ids.

@@ -89,11 +89,11 @@ std::function<std::shared_ptr<WindowLive>(const LiveStart&)> liveStarterFor(AppM
     channel->onReload = [self](std::int64_t) {
       if (self) self->say(L(QStringLiteral("다른 사람이 고쳤습니다 — 다시 열면 최신입니다")));
     };
-    channel->onPeers = [self](std::vector<Peer> peers) {
+    channel->onPeers = [self](std::vector<LivePeer> peers) {
       if (!self) return;
-      std::stable_sort(peers.begin(), peers.end(), [](const Peer& a, const Peer& b) { return a.name < b.name; });
+      std::stable_sort(peers.begin(), peers.end(), [](const LivePeer& a, const LivePeer& b) { return a.name < b.name; });
       QStringList names;
-      for (const Peer& peer : peers) names << peer.name;
+      for (const LivePeer& peer : peers) names << peer.name;
       self->setPeers(names);
     };
     channel->onState = [self](LiveChannel::State state) {
