@@ -146,7 +146,7 @@ protected:
     QSettings().clear();
     Bundle::setRoot(QStringLiteral(KESTROVA_BUILD_DIR));
     account = std::make_unique<WindowAccount>();
-    account->setClient(window());
+    account->setClient(admin);
   }
   void TearDown() override { Bundle::setRoot(QString()); }
 
@@ -157,6 +157,7 @@ protected:
 TEST_F(WindowRoadLiveModel, TheWindowFollowsAndReopensWhenItsCoreRefusesAChange) {
   auto m = std::make_unique<AppModel>(*account);
   await(m->open(projectId, QStringLiteral("Shop")));
+  ASSERT_TRUE(m->opened()) << (m->error() ? m->error()->toStdString() : "");
   ASSERT_TRUE(m->live);
   ASSERT_TRUE(waitUntil([&] { return m->liveState() == QStringLiteral("live"); }));
 
