@@ -15,6 +15,8 @@
 
 #include <QSettings>
 
+#include <algorithm>
+
 using kestrova::Json;
 
 namespace {
@@ -117,6 +119,23 @@ TEST_F(WindowRoadLive, AChangeAfterAGapWaitsAndTheMissingOnesAreFetched) {
   EXPECT_EQ(f.channel->applied(), 1);
   ASSERT_TRUE(waitUntil([&] { return f.channel->applied() == 3; }));
   EXPECT_EQ(f.order, (std::vector<std::int64_t>{2, 3}));
+  EXPECT_TRUE(f.member.session.model() == editor.serverModel());
+}
+
+TEST_F(WindowRoadLive, ASocketThatNeverOpensFallsBackToPolling) {
+  Follower f(window(), projectId);
+  ProjectMember editor(admin, projectId, "me");
+  server->stop();
+  f.channel->connect();
+  // The first connect and two retries fail; then the channel polls.
+  ASSERT_TRUE(waitUntil([&] { return !f.states.empty() && f.states.back() == LiveChannel::State::polling; }));
+  EXPECT_EQ(std::count(f.states.begin(), f.states.end(), LiveChannel::State::connecting), 3);
+  ASSERT_TRUE(server->start()) << server->output().toStdString();
+  editor.edit("renameNode", {orders, "purchase"});
+  editor.edit("renameNode", {orders, "sales"});
+  ASSERT_TRUE(waitUntil([&] { return f.channel->applied() == 3; }));
+  EXPECT_EQ(f.order, (std::vector<std::int64_t>{2, 3}));
+  EXPECT_EQ(f.states.back(), LiveChannel::State::polling);
   EXPECT_TRUE(f.member.session.model() == editor.serverModel());
 }
 
