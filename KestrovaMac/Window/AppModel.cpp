@@ -4,6 +4,8 @@
 
 #include "Window/WindowRules.h"
 
+#include "Live/LiveWindow.h"
+
 #include "KestrovaRender/PreparedScene.h"
 
 #include <QProcessEnvironment>
@@ -39,6 +41,7 @@ AppModel::AppModel(WindowAccount& account, QObject* parent) : QObject(parent), a
   listWidth_ = WindowRules::columnWidth(settings.value(listWidthKey), 300, 200, 520);
   inspectorWidth_ = WindowRules::columnWidth(settings.value(inspectorWidthKey), 320, 260, 520);
   docWidth_ = WindowRules::columnWidth(settings.value(docWidthKey), 420, 280, 760);
+  liveStarter = liveStarterFor(*this);
   account_.windows.push_back(this);
 }
 

@@ -1,0 +1,195 @@
+// The window's live channel with the real server, the real client's live socket and real cores:
+// another member's edits arrive in revision order, a dropped socket and a gap are caught up from
+// the server without loss, withdrawn rights end the channel, and a window whose core refuses a
+// change reopens the project instead of drifting.
+#include "EndToEnd.h"
+#include "LiveMember.h"
+
+#include "Live/LiveChannel.h"
+#include "Window/AppModel.h"
+
+#include "KestrovaServer/Bundle.h"
+
+#include "ModelBuilder.h"
+#include "SampleProject.h"
+
+#include <QSettings>
+
+#include <algorithm>
+
+using kestrova::Json;
+
+namespace {
+
+QByteArray sampleBytes() {
+  const auto bytes = kestrova::projectBytes(kestrova::sampleProject());
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// A window that follows the project through its LiveChannel into a native core.
+struct Follower {
+  ProjectMember member;
+  std::shared_ptr<LiveChannel> channel;
+  std::vector<std::int64_t> order;
+  std::vector<LiveChannel::State> states;
+  int accessChanged = 0;
+
+  Follower(std::shared_ptr<KestrovaClient> client, const QString& projectId)
+      : member(client, projectId, "mf"),
+        channel(LiveChannel::make(client, projectId, member.applied, QStringLiteral("mf"))) {
+    channel->onChange = [this](const LiveChange& change) {
+      order.push_back(change.revision);
+      member.session.applyRemote(change.rows);
+      member.applied = change.revision;
+    };
+    channel->onState = [this](LiveChannel::State state) { states.push_back(state); };
+    channel->onAccessChanged = [this] { ++accessChanged; };
+  }
+  ~Follower() { channel->stop(); }
+
+  bool isLive() const { return !states.empty() && states.back() == LiveChannel::State::live; }
+};
+
+class WindowRoadLive : public EndToEnd {
+protected:
+  void SetUp() override {
+    EndToEnd::SetUp();
+    admin = signUpAdmin();
+    projectId = await(admin->upload(sampleBytes(), QStringLiteral("shop.vpp"), std::nullopt)).projectId;
+  }
+
+  // Another window of the administrator: a session of its own.
+  std::shared_ptr<KestrovaClient> window() {
+    return await(KestrovaClient::signIn(server->base(), QString::fromLatin1(adminEmail),
+                                        QString::fromLatin1(adminPassword), &network));
+  }
+
+  std::shared_ptr<KestrovaClient> admin;
+  QString projectId;
+  const kestrova::Model sample = kestrova::sampleProject();
+  const std::string orders = elementNamed(sample, "DBTable", "orders");
+};
+
+} // namespace
+
+TEST_F(WindowRoadLive, AnotherMembersEditsAreAppliedInRevisionOrder) {
+  Follower f(window(), projectId);
+  f.channel->connect();
+  ASSERT_TRUE(waitUntil([&] { return f.isLive(); }));
+  ProjectMember editor(admin, projectId, "me");
+  editor.edit("renameNode", {orders, "purchase"});
+  editor.edit("addTable", {erDiagram(sample), {900, 900}});
+  editor.edit("renameNode", {orders, "sales"});
+  ASSERT_TRUE(waitUntil([&] { return f.channel->applied() == editor.applied; }));
+  EXPECT_EQ(f.order, (std::vector<std::int64_t>{2, 3, 4}));
+  EXPECT_TRUE(f.member.session.model() == editor.serverModel());
+}
+
+TEST_F(WindowRoadLive, ADroppedSocketCatchesUpWithoutLoss) {
+  Follower f(window(), projectId);
+  f.channel->connect();
+  ASSERT_TRUE(waitUntil([&] { return f.isLive(); }));
+  ProjectMember editor(admin, projectId, "me");
+  editor.edit("renameNode", {orders, "purchase"});
+  ASSERT_TRUE(waitUntil([&] { return f.channel->applied() == 2; }));
+
+  // The server goes away and comes back on the same port; the edits made meanwhile are not lost.
+  server->stop();
+  ASSERT_TRUE(server->start()) << server->output().toStdString();
+  editor.edit("renameNode", {orders, "purchases"});
+  editor.edit("addTable", {erDiagram(sample), {900, 900}});
+  ASSERT_TRUE(waitUntil([&] { return f.channel->applied() == editor.applied && f.isLive(); }));
+  EXPECT_EQ(f.order, (std::vector<std::int64_t>{2, 3, 4}));
+  EXPECT_TRUE(f.member.session.model() == editor.serverModel());
+}
+
+TEST_F(WindowRoadLive, AChangeAfterAGapWaitsAndTheMissingOnesAreFetched) {
+  Follower f(window(), projectId); // not connected: only the change we hand it arrives
+  ProjectMember editor(admin, projectId, "me");
+  editor.edit("renameNode", {orders, "purchase"});
+  editor.edit("renameNode", {orders, "sales"});
+  const Json items = parsed(await(admin->changes(projectId, 2))).at("items");
+  ASSERT_EQ(items.size(), 1u);
+  Json third = items[0];
+  third["t"] = "change";
+
+  f.channel->receive(third);
+  // Revision 3 is never applied before 2: it waits, and the server is asked for what is missing.
+  EXPECT_TRUE(f.order.empty());
+  EXPECT_EQ(f.channel->applied(), 1);
+  ASSERT_TRUE(waitUntil([&] { return f.channel->applied() == 3; }));
+  EXPECT_EQ(f.order, (std::vector<std::int64_t>{2, 3}));
+  EXPECT_TRUE(f.member.session.model() == editor.serverModel());
+}
+
+TEST_F(WindowRoadLive, ASocketThatNeverOpensFallsBackToPolling) {
+  Follower f(window(), projectId);
+  ProjectMember editor(admin, projectId, "me");
+  server->stop();
+  f.channel->connect();
+  // The first connect and two retries fail; then the channel polls.
+  ASSERT_TRUE(waitUntil([&] { return !f.states.empty() && f.states.back() == LiveChannel::State::polling; }));
+  EXPECT_EQ(std::count(f.states.begin(), f.states.end(), LiveChannel::State::connecting), 3);
+  ASSERT_TRUE(server->start()) << server->output().toStdString();
+  editor.edit("renameNode", {orders, "purchase"});
+  editor.edit("renameNode", {orders, "sales"});
+  ASSERT_TRUE(waitUntil([&] { return f.channel->applied() == 3; }));
+  EXPECT_EQ(f.order, (std::vector<std::int64_t>{2, 3}));
+  EXPECT_EQ(f.states.back(), LiveChannel::State::polling);
+  EXPECT_TRUE(f.member.session.model() == editor.serverModel());
+}
+
+TEST_F(WindowRoadLive, WithdrawnRightsEndTheChannel) {
+  Follower f(window(), projectId);
+  f.channel->connect();
+  ASSERT_TRUE(waitUntil([&] { return f.isLive(); }));
+  await(admin->trashProject(projectId));
+  ASSERT_TRUE(waitUntil([&] { return f.accessChanged > 0; }));
+  EXPECT_EQ(f.states.back(), LiveChannel::State::closed);
+  EXPECT_TRUE(f.channel->stopped());
+  // No reconnect follows.
+  waitUntil([] { return false; }, 1500);
+  EXPECT_EQ(f.accessChanged, 1);
+  EXPECT_EQ(f.states.back(), LiveChannel::State::closed);
+}
+
+// The window model itself: its starter connects the channel, others' edits reach its core, and a
+// change its core refuses makes it reopen the project from the server.
+class WindowRoadLiveModel : public WindowRoadLive {
+protected:
+  void SetUp() override {
+    WindowRoadLive::SetUp();
+    ASSERT_TRUE(settingsDir.isValid());
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    QSettings().clear();
+    Bundle::setRoot(QStringLiteral(KESTROVA_BUILD_DIR));
+    account = std::make_unique<WindowAccount>();
+    account->setClient(admin);
+  }
+  void TearDown() override { Bundle::setRoot(QString()); }
+
+  QTemporaryDir settingsDir;
+  std::unique_ptr<WindowAccount> account;
+};
+
+TEST_F(WindowRoadLiveModel, TheWindowFollowsAndReopensWhenItsCoreRefusesAChange) {
+  auto m = std::make_unique<AppModel>(*account);
+  await(m->open(projectId, QStringLiteral("Shop")));
+  ASSERT_TRUE(m->opened()) << (m->error() ? m->error()->toStdString() : "");
+  ASSERT_TRUE(m->live);
+  ASSERT_TRUE(waitUntil([&] { return m->liveState() == QStringLiteral("live"); }));
+
+  ProjectMember editor(admin, projectId, "me");
+  editor.edit("renameNode", {orders, "purchase"});
+  ASSERT_TRUE(waitUntil([&] { return m->opened() && m->opened()->revision == 2; }));
+
+  // A change the core cannot take: the window does not go on as if it had.
+  const auto first = m->live;
+  auto* channel = dynamic_cast<LiveChannel*>(first.get());
+  ASSERT_NE(channel, nullptr);
+  channel->receive({{"t", "change"}, {"revision", 3}, {"by", "x"}, {"rows", "not rows"}});
+  ASSERT_TRUE(waitUntil([&] { return m->live && m->live != first && !m->busy(); }));
+  EXPECT_EQ(m->opened()->revision, 2);
+  ASSERT_TRUE(waitUntil([&] { return m->liveState() == QStringLiteral("live"); }));
+}
