@@ -5,8 +5,6 @@
 
 #include <QPainter>
 
-#include <QSemaphore>
-#include <QThreadPool>
 
 #include <cmath>
 #include <vector>
@@ -80,23 +78,15 @@ void SceneLayer::paint(QPainter& p, const Viewport& v, const QRectF& area, qreal
   const int i0 = int(std::floor((area.left() - v.tx) / side)), i1 = int(std::floor((area.right() - v.tx) / side));
   const int j0 = int(std::floor((area.top() - v.ty) / side)), j1 = int(std::floor((area.bottom() - v.ty) / side));
   const double ox = std::round(v.tx), oy = std::round(v.ty);
-  // Missing tiles are rendered side by side on the global pool: the renderer keeps no state and
-  // the scene is only read. On the pool's own threads the raster engine does not hand its fills
-  // on to the pool again, which for thousands of small shapes costs more than the fills.
+  // Missing tiles are rendered one after another on this thread: the scene's paths keep lazily
+  // made caches (bounds, the paint engine's vector form) that two threads drawing one path at once
+  // would both write, which left a tile's stroke spinning.
   std::vector<QPoint> missing;
   for (int j = j0; j <= j1; ++j)
     for (int i = i0; i <= i1; ++i)
       if (!full_.contains(QPoint(i, j))) missing.emplace_back(i, j);
   std::vector<QImage> made(missing.size());
-  QSemaphore done;
-  for (size_t n = 0; n < missing.size(); ++n) {
-    const auto job = [this, &made, &missing, &done, n] {
-      made[n] = render(missing[n], {});
-      done.release();
-    };
-    if (!QThreadPool::globalInstance()->tryStart(job)) job();
-  }
-  done.acquire(int(missing.size()));
+  for (size_t n = 0; n < missing.size(); ++n) made[n] = render(missing[n], {});
   for (size_t n = 0; n < missing.size(); ++n) full_.insert(missing[n], std::move(made[n]));
   for (int j = j0; j <= j1; ++j) {
     for (int i = i0; i <= i1; ++i) {
