@@ -9,15 +9,25 @@
 
 #include "KestrovaWire/Wire.h"
 
+#include "ModelBuilder.h"
+#include "SampleProject.h"
+
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+// The sample project as a project file's bytes, as a member would upload it.
+inline QByteArray sampleBytes() {
+  const std::vector<uint8_t> bytes = kestrova::projectBytes(kestrova::sampleProject());
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
 
 // The code a failing call ends with: the ServerError's code, "CIPHER" for a cipher failure, "" for
 // success.

@@ -19,11 +19,6 @@ using kestrova::Json;
 
 namespace {
 
-QByteArray sampleBytes() {
-  const std::vector<uint8_t> bytes = kestrova::projectBytes(kestrova::sampleProject());
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
-
 class LiveRoad : public EndToEnd {
 protected:
   void SetUp() override {

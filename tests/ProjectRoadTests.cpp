@@ -12,11 +12,6 @@
 
 namespace {
 
-QByteArray sampleBytes() {
-  const std::vector<uint8_t> bytes = kestrova::projectBytes(kestrova::sampleProject());
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
-
 const ProjectItem* itemOf(const std::vector<ProjectItem>& items, const QString& id) {
   for (const ProjectItem& item : items)
     if (item.projectId == id) return &item;

@@ -21,11 +21,6 @@ using kestrova::Json;
 
 namespace {
 
-QByteArray sampleBytes() {
-  const auto bytes = kestrova::projectBytes(kestrova::sampleProject());
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
-
 // A window that follows the project through its LiveChannel into a native core.
 struct Follower {
   ProjectMember member;

@@ -19,11 +19,6 @@
 
 namespace {
 
-QByteArray sampleBytes() {
-  const auto bytes = kestrova::projectBytes(kestrova::sampleProject());
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
-
 QByteArray readBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

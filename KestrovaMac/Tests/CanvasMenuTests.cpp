@@ -133,7 +133,7 @@ TEST_F(CanvasMenus, TheLineMenuCommitsTheCoresProposalOnlyWhileTheLineIsUnchange
   for (const auto& x : record_.commits[0].args) args.push_back(x);
   EXPECT_TRUE(member.edit("bends", args));
 
-  // Read-only: the specification and the inspector only.
+  // Read-only: only the relationship sheet and the inspector remain.
   canvas_->lines = lines_;
   canvas_->editable = false;
   std::unique_ptr<QMenu> readOnly(canvas_->menuFor(quarter));
