@@ -26,6 +26,7 @@ TEST_F(EndToEnd, ProjectRoadFromUploadToTrash) {
   const UploadedProject up = await(admin->upload(sampleBytes(), QStringLiteral("쇼핑 몰.vpp"), std::nullopt));
   EXPECT_EQ(up.name, QString::fromStdString(kestrova::text(sample.meta, "name")));
   const QString id = up.projectId;
+  EXPECT_EQ(up.revision, await(admin->projectFile(id)).revision());
   const std::vector<ProjectItem> projects = await(admin->projects());
   const ProjectItem* listed = itemOf(projects, id);
   ASSERT_TRUE(listed);

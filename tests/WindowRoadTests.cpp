@@ -269,10 +269,11 @@ TEST_F(WindowRoad, SaveCopiesAndUploadReopenWithTheSameDiagrams) {
   EXPECT_FALSE(readBytes(kest).isEmpty());
   Q_UNUSED(before);
 
-  // Upload of the local file makes a server project the window now shows, with every right.
+  // Upload of the local file makes a server project the window now shows, with every right, at
+  // the revision the server stores (the live channel and the first edit start from it).
   ASSERT_TRUE(await(local->upload()));
   ASSERT_TRUE(local->opened()->revision);
-  EXPECT_EQ(*local->opened()->revision, 0);
+  EXPECT_EQ(*local->opened()->revision, await(admin->projectFile(local->opened()->id)).revision());
   EXPECT_EQ(local->opened()->access, AppModel::ownerAccess());
   EXPECT_EQ(local->selection(), local->opened()->id);
   EXPECT_EQ(local->live, channels.back());

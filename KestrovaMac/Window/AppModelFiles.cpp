@@ -254,7 +254,7 @@ QCoro::Task<bool> AppModel::upload() {
       OpenedProject now = *opened_;
       now.id = made.projectId;
       now.name = made.name;
-      now.revision = 0;
+      now.revision = made.revision;
       now.access = ownerAccess();
       now.bytes = bytes;
       setOpened(now);

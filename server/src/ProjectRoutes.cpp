@@ -190,7 +190,7 @@ Result uploadProject(App& app, Call& call) {
   if (name.empty()) name = "project";
   const std::string id = stored(app, call.member->id, name, fileName.empty() ? std::nullopt : std::optional(fileName),
                                 scratch, upload);
-  return {200, {{"projectId", id}, {"name", name}}};
+  return {200, {{"projectId", id}, {"name", name}, {"revision", ProjectStore::kFirstRevision}}};
 }
 
 Result uploadKest(App& app, Call& call) {
@@ -204,7 +204,7 @@ Result uploadKest(App& app, Call& call) {
   if (name.empty()) name = "project";
   const std::string id = stored(app, call.member->id, name, fileName.empty() ? std::nullopt : std::optional(fileName),
                                 false, upload);
-  return {200, {{"projectId", id}, {"name", name}}};
+  return {200, {{"projectId", id}, {"name", name}, {"revision", ProjectStore::kFirstRevision}}};
 }
 
 Result newProject(App& app, Call& call) {
@@ -225,7 +225,7 @@ Result newProject(App& app, Call& call) {
   // The window edits it as its working copy until it is saved as a project of its own.
   std::string file = projectFileBytes(model);
   const std::string id = stored(app, call.member->id, name, std::nullopt, true, {std::move(model), std::move(file)});
-  return {200, {{"projectId", id}, {"name", name}}};
+  return {200, {{"projectId", id}, {"name", name}, {"revision", ProjectStore::kFirstRevision}}};
 }
 
 Result deleteProject(App& app, Call& call) {

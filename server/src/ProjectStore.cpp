@@ -27,23 +27,29 @@ std::string ProjectStore::create(const NewProject& p) {
   auto lock = db_.lock();
   Transaction t(db_);
   db_.prepare("INSERT INTO projects (id, owner_id, name, source_file, scratch, revision, created_at, modified_at) "
-              "VALUES (?, ?, ?, ?, ?, 1, ?, ?)")
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
       .bind(1, id)
       .bind(2, p.ownerId)
       .bind(3, p.name)
       .bind(4, p.sourceFile)
       .bind(5, std::int64_t(p.scratch))
-      .bind(6, now)
+      .bind(6, kFirstRevision)
       .bind(7, now)
+      .bind(8, now)
       .run();
   db_.prepare("INSERT INTO revisions (project_id, revision, member_id, at, label, row_count, diagrams, change) "
-              "VALUES (?, 1, ?, ?, NULL, ?, '[]', '{\"rows\":[]}')")
+              "VALUES (?, ?, ?, ?, NULL, ?, '[]', '{\"rows\":[]}')")
       .bind(1, id)
-      .bind(2, p.ownerId)
-      .bind(3, now)
-      .bind(4, p.records)
+      .bind(2, kFirstRevision)
+      .bind(3, p.ownerId)
+      .bind(4, now)
+      .bind(5, p.records)
       .run();
-  db_.prepare("INSERT INTO snapshots (project_id, revision, bytes) VALUES (?, 1, ?)").bind(1, id).bindBlob(2, p.snapshot).run();
+  db_.prepare("INSERT INTO snapshots (project_id, revision, bytes) VALUES (?, ?, ?)")
+      .bind(1, id)
+      .bind(2, kFirstRevision)
+      .bindBlob(3, p.snapshot)
+      .run();
   t.commit();
   return id;
 }

@@ -48,7 +48,9 @@ class ProjectStore {
 public:
   ProjectStore(Database& db, NowMs now) : db_(db), now_(std::move(now)) {}
 
-  // Makes the project at revision 1 with its snapshot; answers its id.
+  // A new project's revision: its snapshot and an empty first record.
+  static constexpr std::int64_t kFirstRevision = 1;
+  // Makes the project at kFirstRevision with its snapshot; answers its id.
   std::string create(const NewProject& project);
   std::optional<ProjectRow> find(std::string_view id);
   // The member's own projects, not scratch, in or out of the trash.

@@ -117,6 +117,8 @@ UploadedProject readId(const Answer& answer, int failStatus, const QString& file
   UploadedProject out{QString::fromStdString(id->get<std::string>()), fileName};
   const auto name = data.find("name");
   if (name != data.end() && name->is_string()) out.name = QString::fromStdString(name->get<std::string>());
+  const auto revision = data.find("revision");
+  if (revision != data.end() && revision->is_number_integer()) out.revision = revision->get<std::int64_t>();
   return out;
 }
 

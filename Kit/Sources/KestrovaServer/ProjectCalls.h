@@ -10,10 +10,12 @@
 
 #include <optional>
 
-// (projectId, name) answered by the two project uploads.
+// (projectId, name, revision) answered by the two project uploads.
 struct UploadedProject {
   QString projectId;
   QString name;
+  // The revision the new project starts at; 0 when an older server does not say.
+  std::int64_t revision = 0;
   bool operator==(const UploadedProject&) const = default;
 };
 
