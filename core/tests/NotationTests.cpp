@@ -225,7 +225,7 @@ TEST(Notations, FragmentsMembersAndReturnMessagesEditAndUndo) {
   for (const std::string& id : start.elements.with("parent", orders))
     if (text(*start.elements.find(id), "type") == "DBColumn") columns.push_back(id);
   ASSERT_GE(columns.size(), 2u);
-  const std::string index = m.run("addIndex", Json::array({orders, {{"name", ""}, {"kind", 1}, {"columns", {columns[1]}}}}))["focus"]["nodeId"];
+  const std::string index = m.run("addIndex", Json::array({orders, {{"name", ""}, {"kind", "unique"}, {"columns", {columns[1]}}}}))["focus"]["nodeId"];
   EXPECT_EQ((*m.session.model().elements.find(index))["columns"], Json::array({columns[1]}));
   EXPECT_THROW(m.run("updateIndex", Json::array({index, {{"columns", {elementNamed(start, "DBColumn", "email")}}}})), CoreError);
   // A picture and a drawn text on the ER diagram.
