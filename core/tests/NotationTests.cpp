@@ -12,6 +12,7 @@
 #include "Queries.h"
 #include "SampleProject.h"
 #include "SceneTestSupport.h"
+#include "SessionMember.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,11 @@ using namespace kestrova;
 
 namespace {
 
-struct Member {
-  EditServer server;
-  Session session;
-  explicit Member(const Model& model) : server(model) {
-    NativeSqlDb db(projectBytes(model));
-    session.open(db, "kinds.vpp");
-  }
+struct Member : SessionMember {
+  explicit Member(const Model& model) : SessionMember(model, "kinds.vpp") {}
   Json ask(const std::string& query, const Json& args) { return queries().at(query)(session, args); }
-  Json run(const std::string& op, const Json& args) { return session.applyAnswer(server.post(session.opBody(op, args, "k"))); }
   void undoAll() {
-    while (true) {
-      const Json stepped = session.stepBack(false, server.revision(), "k");
-      if (stepped.is_null()) return;
-      session.adopt(server.post(stepped["body"]));
+    while (undo()) {
     }
   }
   std::string typeOf(const std::string& element) { return text(*session.model().elements.find(element), "type"); }
