@@ -53,4 +53,19 @@ struct Member : SessionMember {
   const Json& record(const std::string& id) const { return *session.model().elements.find(id); }
 };
 
+// The project after the edits a user makes in the forms and the table sheet: a unique index on
+// account.email, every option of the sequence, and the REST resource turned into a POST on
+// /invoices/{id}. Each edit run by the executor.
+inline Model edited(const Project& p) {
+  Member m(p.model);
+  m.run("addIndex", {p.account, {{"name", ""}, {"kind", "unique"}, {"columns", {p.email}}}});
+  for (const Json& change : {Json{{"start", "100"}}, Json{{"minValue", "10"}}, Json{{"maxValue", "100000"}},
+                             Json{{"cache", "20"}}, Json{{"cycle", 1}}, Json{{"increment", "5"}}})
+    m.run("setDbSequence", {p.sequence, change});
+  m.run("setRestResource", {p.resource, {{"method", "POST"}}});
+  m.run("setRestResource", {p.resource, {{"uri", "/invoices/{id}"}}});
+  m.run("setRestResource", {p.resource, {{"summary", "청구서 보내기"}}});
+  return m.server.model();
+}
+
 } // namespace kestrova::formedits
