@@ -140,7 +140,7 @@ void setDbSequence(Tx& tx) {
       set[key] = next;
     }
   }
-  // The bounds as they will stand must hold the start.
+  // The bounds as they will stand must hold the start (checked when one of them changes).
   const auto after = [&](const char* key) -> std::optional<long long> {
     if (set.contains(key)) return set[key].get<long long>();
     if (std::find(unset.begin(), unset.end(), key) != unset.end() || !e.contains(key) || !e[key].is_number_integer())
@@ -148,8 +148,9 @@ void setDbSequence(Tx& tx) {
     return e[key].get<long long>();
   };
   const auto low = after("minValue"), high = after("maxValue"), start = after("start");
-  if (low && high && *low >= *high) refuse(L("최솟값은 최댓값보다 작아야 합니다"));
-  if (start && ((low && *start < *low) || (high && *start > *high))) refuse(L("시작값이 최솟값과 최댓값 사이에 있어야 합니다"));
+  const bool bounds = set.contains("minValue") || set.contains("maxValue") || set.contains("start");
+  if (bounds && low && high && *low >= *high) refuse(L("최솟값은 최댓값보다 작아야 합니다"));
+  if (bounds && start && ((low && *start < *low) || (high && *start > *high))) refuse(L("시작값이 최솟값과 최댓값 사이에 있어야 합니다"));
   if (set.empty() && unset.empty()) return;
   tx.update(TableId::Elements, id, set, unset);
   tx.setLabel(L("시퀀스 바꾸기"));
