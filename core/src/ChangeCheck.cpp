@@ -2,6 +2,7 @@
 
 #include "CoreError.h"
 #include "Deletion.h"
+#include "EditLimits.h"
 #include "EditRules.h"
 #include "Kinds.h"
 #include "Words.h"
@@ -178,6 +179,7 @@ void checkWritten(const Tx& tx, TableId table, const std::string& id, const Json
     for (const std::string& target : namedBy(*v, rule.value))
       if (rule.required || !target.empty()) needRecord(tx, table, id, rule.field, *rule.refersTo, target);
   }
+  checkLimits(table, now, changed);
   if (table == TableId::Elements && changed("parent")) checkParentChain(tx, table, id, now);
   if (table == TableId::Elements && (changed("mapping") || changed("from") || changed("to"))) {
     checkMapping(tx, id, now);

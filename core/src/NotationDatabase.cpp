@@ -20,7 +20,7 @@ void addDatabaseNotations(Registry& r) {
                                   200, 80, "RESULT_SET");
   resultSet.members = {"DBColumn"};
   ElementKind rest = element("rest", "RestResource", "REST 리소스", "REST Resource", Figure::Listing, 220, 70, "resource");
-  rest.props = {{"path", "/"}, {"methods", Json::array({"GET"})}};
+  rest.props = {{"method", "GET"}, {"uri", "/"}, {"summary", ""}};
   rest.edit = "rest";
   ElementKind decision = element("decision-table", "DecisionTable", "결정 테이블", "Decision Table", Figure::Listing, 240, 90, "DecisionTable");
   decision.props = {{"conditions", Json::array({"Condition"})}, {"actions", Json::array({"Action"})},

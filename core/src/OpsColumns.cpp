@@ -2,6 +2,8 @@
 #include "DataTypes.h"
 #include "Ops.h"
 
+#include <cmath>
+#include <cstdint>
 #include <set>
 
 namespace kestrova {
@@ -29,10 +31,18 @@ void checkNameFree(const Tx& tx, const std::string& table, const std::string& na
       refuse(L("같은 이름의 컬럼이 이미 있습니다: {0}", {name}));
 }
 
+// A column's length: a positive whole number, or null for none. Anything else is refused, never
+// stored and never taken as "none".
 Json lengthValue(const Json& v) {
   if (v.is_null()) return v;
-  if (!v.is_number_integer()) refuse(L("길이는 정수여야 합니다"));
-  return v;
+  long long n = 0;
+  if (v.is_number_integer()) n = v.get<long long>();
+  else if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>() && std::fabs(v.get<double>()) < 9.0e15)
+    n = static_cast<long long>(v.get<double>());
+  else refuse(L("길이는 1 이상의 정수여야 합니다"));
+  if (n < 1 || (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(INT64_MAX)))
+    refuse(L("길이는 1 이상의 정수여야 합니다: {0}", {v.dump()}));
+  return n;
 }
 
 // ["tableId", {"name", "type", "length", "nullable", "primaryKey"}]
@@ -56,7 +66,8 @@ void addColumn(Tx& tx) {
                  {"doc", ""}};
   if (spec.contains("type") && spec["type"].is_number_integer() && spec["type"].get<int>() >= 0)
     column["dataType"] = spec["type"];
-  if (spec.contains("length") && !lengthValue(spec["length"]).is_null()) column["length"] = spec["length"];
+  if (spec.contains("length"))
+    if (const Json length = lengthValue(spec["length"]); !length.is_null()) column["length"] = length;
   tx.insert(TableId::Elements, column);
   tx.setLabel(L("컬럼 추가"));
 }
@@ -81,10 +92,11 @@ void updateColumn(Tx& tx) {
         set["dataType"] = value;
       }
     } else if (key == "length") {
-      if (lengthValue(value).is_null()) {
+      const Json length = lengthValue(value);
+      if (length.is_null()) {
         if (column.contains("length")) unset.push_back("length");
-      } else if (column.value("length", Json()) != value) {
-        set["length"] = value;
+      } else if (column.value("length", Json()) != length) {
+        set["length"] = length;
       }
     } else if (key == "primaryKey") {
       if (!value.is_boolean()) refuse(L("기본 키는 참/거짓이어야 합니다"));
@@ -147,9 +159,22 @@ void moveColumn(Tx& tx) {
   tx.setLabel(L("컬럼 순서 바꾸기"));
 }
 
-const std::set<std::string>& actions() {
+// A referential action as stored ("SET NULL"), from any spelling of it the sheets send: any case,
+// words split by blanks or "_" ("Cascade", "set_null"). Empty when it is none of them.
+std::string actionNamed(const std::string& spelled) {
   static const std::set<std::string> all = {"NO ACTION", "RESTRICT", "CASCADE", "SET NULL", "SET DEFAULT"};
-  return all;
+  std::string out;
+  bool gap = false;
+  for (char c : spelled) {
+    if (c == ' ' || c == '_' || c == '\t') {
+      gap = !out.empty();
+      continue;
+    }
+    if (gap) out += ' ';
+    gap = false;
+    out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  return all.count(out) ? out : std::string();
 }
 
 // ["fkId", {the fourteen fields of the relationship sheet}]
@@ -187,8 +212,13 @@ void updateForeignKey(Tx& tx) {
                {"doc", textField("documentation")}};
   for (const char* key : {"onUpdate", "onDelete"}) {
     const Json v = optionalText(key);
-    if (!v.is_null() && !actions().count(v.get<std::string>())) refuse(L("알 수 없는 참조 동작입니다: {0}", {v.get<std::string>()}));
-    next[key] = v;
+    if (v.is_null()) {
+      next[key] = v;
+      continue;
+    }
+    const std::string action = actionNamed(v.get<std::string>());
+    if (action.empty()) refuse(L("알 수 없는 참조 동작입니다: {0}", {v.get<std::string>()}));
+    next[key] = action;
   }
   next["indexColumn"] = optionalText("indexColumn");
   const std::string parent = text(fk, "from"), child = text(fk, "to");
@@ -200,10 +230,17 @@ void updateForeignKey(Tx& tx) {
   };
   if (!f.contains("mapping") || !f["mapping"].is_array()) refuse(L("관계 속성 '{0}' 이(가) 목록이 아닙니다", {"mapping"}));
   Json mapping = Json::array();
+  std::set<std::string> childColumns;
   for (const Json& pair : f["mapping"]) {
     if (!pair.is_object()) refuse(L("관계의 컬럼 짝이 잘못되었습니다"));
     columnOf(pair.value("parentColumn", Json()), parent);
     columnOf(pair.value("childColumn", Json()), child);
+    // One child column holds one referenced value; mapped twice, the key could never be met.
+    const std::string& held = pair["childColumn"].get_ref<const std::string&>();
+    if (!childColumns.insert(held).second) {
+      const Json* c = tx.get(TableId::Elements, held);
+      refuse(L("한 FK 컬럼에 참조 컬럼 둘을 짝지을 수 없습니다: {0}", {c ? text(*c, "name") : held}));
+    }
     mapping.push_back({{"parentColumn", pair["parentColumn"]}, {"childColumn", pair["childColumn"]}});
   }
   next["mapping"] = mapping;

@@ -4,7 +4,11 @@
 #include "Ops.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
 
 namespace kestrova {
 namespace {
@@ -86,7 +90,29 @@ void setDiagramOverviewTarget(Tx& tx) {
   setField(tx, id, e, "target", target, "개요 대상 바꾸기");
 }
 
-// [sequenceId, {key: value}]: numbers of a database sequence, or its texts.
+// A whole number of a sequence option, given as a number or as the text the form commits. Empty
+// text means none; text that is not a 64-bit whole number is refused.
+std::optional<long long> sequenceNumber(const std::string& key, const Json& v) {
+  if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(INT64_MAX)))
+    return v.get<long long>();
+  if (v.is_string()) {
+    std::string t = v.get<std::string>();
+    const auto first = t.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return std::nullopt;
+    t = t.substr(first, t.find_last_not_of(" \t\r\n") - first + 1);
+    const size_t digits = t[0] == '+' || t[0] == '-' ? 1 : 0;
+    if (t.size() > digits && t.find_first_not_of("0123456789", digits) == std::string::npos) {
+      errno = 0;
+      char* end = nullptr;
+      const long long n = std::strtoll(t.c_str(), &end, 10);
+      if (errno != ERANGE) return n;
+    }
+  }
+  refuse(L("'{0}' 은(는) 정수여야 합니다: {1}", {key, v.is_string() ? v.get<std::string>() : v.dump()}));
+}
+
+// [sequenceId, {key: value}]: the numbers of a database sequence (numbers or their texts; empty
+// text clears one) and its two three-way choices (0 not given, 1 yes, 2 no).
 void setDbSequence(Tx& tx) {
   static const std::set<std::string> numbers = {"start", "increment", "minValue", "maxValue", "cache"};
   static const std::set<std::string> choices = {"cycle", "order"};
@@ -94,44 +120,62 @@ void setDbSequence(Tx& tx) {
   const Json& e = elementOf(tx, id, {"DBSequence"});
   const Json& changes = tx.object(1);
   if (changes.empty()) refuse(L("바꿀 항목이 없습니다"));
-  Json set = Json::object();
+  Json set = Json::object(), unset = Json::array();
   for (const auto& [key, value] : changes.items()) {
+    Json next;
     if (numbers.count(key)) {
-      if (!value.is_number_integer() && !(value.is_string() && value.get<std::string>().empty()))
-        refuse(L("'{0}' 은(는) 정수여야 합니다", {key}));
+      if (const auto n = sequenceNumber(key, value)) next = *n;
+      if (key == "increment" && next == 0) refuse(L("증가값은 0 일 수 없습니다"));
+      if (key == "cache" && next.is_number_integer() && next.get<long long>() < 1) refuse(L("캐시는 1 이상이어야 합니다"));
     } else if (choices.count(key)) {
       if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 2)
         refuse(L("'{0}' 은(는) 0, 1, 2 중 하나여야 합니다", {key}));
+      next = value;
     } else {
       refuse(L("시퀀스에는 '{0}' 항목이 없습니다", {key}));
     }
-    if (!e.contains(key) || e[key] != value) set[key] = value;
+    if (next.is_null()) {
+      if (e.contains(key)) unset.push_back(key);
+    } else if (!e.contains(key) || e[key] != next) {
+      set[key] = next;
+    }
   }
-  if (set.empty()) return;
-  tx.update(TableId::Elements, id, set);
+  // The bounds as they will stand must hold the start (checked when one of them changes).
+  const auto after = [&](const char* key) -> std::optional<long long> {
+    if (set.contains(key)) return set[key].get<long long>();
+    if (std::find(unset.begin(), unset.end(), key) != unset.end() || !e.contains(key) || !e[key].is_number_integer())
+      return std::nullopt;
+    return e[key].get<long long>();
+  };
+  const auto low = after("minValue"), high = after("maxValue"), start = after("start");
+  const bool bounds = set.contains("minValue") || set.contains("maxValue") || set.contains("start");
+  if (bounds && low && high && *low >= *high) refuse(L("최솟값은 최댓값보다 작아야 합니다"));
+  if (bounds && start && ((low && *start < *low) || (high && *start > *high))) refuse(L("시작값이 최솟값과 최댓값 사이에 있어야 합니다"));
+  if (set.empty() && unset.empty()) return;
+  tx.update(TableId::Elements, id, set, unset);
   tx.setLabel(L("시퀀스 바꾸기"));
 }
 
-// [resourceId, {path?, methods?, description?}]
+// [resourceId, {method? | uri? | summary?}]: the HTTP method (any case, stored in capitals), the
+// URI and the summary of a REST resource.
 void setRestResource(Tx& tx) {
-  static const std::set<std::string> verbs = {"GET", "POST", "PUT", "PATCH", "DELETE", "HEAD", "OPTIONS"};
+  static const std::set<std::string> verbs = {"GET", "POST", "PUT", "PATCH", "DELETE", "HEAD", "OPTIONS", "TRACE"};
   const std::string id = tx.text(0);
   const Json& e = elementOf(tx, id, {"RestResource"});
   const Json& changes = tx.object(1);
+  if (changes.empty()) refuse(L("바꿀 항목이 없습니다"));
   Json set = Json::object();
   for (const auto& [key, value] : changes.items()) {
-    if (key == "path") {
-      if (!value.is_string() || value.get<std::string>().rfind('/', 0) != 0) refuse(L("경로는 / 로 시작해야 합니다"));
-    } else if (key == "methods") {
-      if (!value.is_array()) refuse(L("메서드는 목록이어야 합니다"));
-      for (const Json& m : value)
-        if (!m.is_string() || !verbs.count(m.get<std::string>())) refuse(L("알 수 없는 HTTP 메서드입니다"));
-    } else if (key == "description") {
-      if (!value.is_string()) refuse(L("값은 글이어야 합니다"));
-    } else {
+    if (!value.is_string()) refuse(L("값은 글이어야 합니다"));
+    std::string next = value.get<std::string>();
+    if (key == "method") {
+      for (char& c : next)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (!verbs.count(next)) refuse(L("알 수 없는 HTTP 메서드입니다: {0}", {value.get<std::string>()}));
+    } else if (key != "uri" && key != "summary") {
       refuse(L("REST 리소스에는 '{0}' 항목이 없습니다", {key}));
     }
-    if (!e.contains(key) || e[key] != value) set[key] = value;
+    if (!e.contains(key) || e[key] != next) set[key] = next;
   }
   if (set.empty()) return;
   tx.update(TableId::Elements, id, set);

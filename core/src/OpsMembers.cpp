@@ -32,6 +32,13 @@ Json nameValue(const Json& v) {
   return name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+// Kinds of an index, as the table sheet names them.
+Json indexKindValue(const Json& v) {
+  static const std::set<std::string> kinds = {"index", "unique", "constraint"};
+  if (!v.is_string() || !kinds.count(v.get<std::string>())) refuse(L("인덱스 종류는 index, unique, constraint 중 하나여야 합니다"));
+  return v;
+}
+
 Json codeValue(const Json& v) {
   if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 99) refuse(L("종류 코드는 0 이상의 정수여야 합니다"));
   return v;
@@ -77,7 +84,7 @@ const std::vector<MemberKind>& memberKinds() {
       {"Procedure", "DBStoredProcedure", {"DBStoredProcedureContainer"}, "procedure", "프로시저",
        {{"procedureType", 0}, {"parameters", Json::array()}, {"createStatement", ""}, {"comment", ""}, {"resultSet", ""}}},
       {"Trigger", "DBTrigger", {"DBTriggerContainer"}, "trigger", "트리거", {{"createStatement", ""}}},
-      {"Index", "DBIndex", {"DBTable"}, "INDEX", "인덱스", {{"kind", 0}, {"columns", Json::array()}}},
+      {"Index", "DBIndex", {"DBTable"}, "INDEX", "인덱스", {{"kind", "index"}, {"columns", Json::array()}}},
   };
   return kinds;
 }
@@ -135,7 +142,7 @@ std::pair<std::string, Json> fieldValue(Tx& tx, const MemberKind& k, const Json&
   }
   if ((type == "DBStoredProcedure" || type == "DBTrigger") && key == "createStatement") return {"createStatement", textValue(v)};
   if (type == "DBStoredProcedure" && key == "comment") return {"comment", textValue(v)};
-  if (type == "DBIndex" && key == "kind") return {"kind", codeValue(v)};
+  if (type == "DBIndex" && key == "kind") return {"kind", indexKindValue(v)};
   if (type == "DBIndex" && key == "columns") return {"columns", indexColumns(tx, text(member, "parent"), v)};
   refuse(L("{0}에는 '{1}' 항목이 없습니다", {L(k.label), key}));
 }

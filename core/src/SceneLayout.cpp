@@ -461,12 +461,7 @@ void DiagramLayout::layFigure(Laid& l) {
       for (const Json* c : model_.with(TableId::Elements, "parent", field(e, "id")))
         if (std::find(l.kind->members.begin(), l.kind->members.end(), field(*c, "type")) != l.kind->members.end())
           l.first.push_back(field(*c, "name"));
-    if (l.type == "RestResource") {
-      std::string methods;
-      for (const Json& v : e.value("methods", Json::array()))
-        if (v.is_string()) methods += (methods.empty() ? "" : " ") + v.get<std::string>();
-      l.first.push_back(methods + " " + text(e, "path"));
-    }
+    if (l.type == "RestResource") l.first.push_back(text(e, "method") + " " + text(e, "uri"));
     if (l.type == "DecisionTable") {
       for (const char* key : {"conditions", "actions"})
         for (const Json& v : e.value(key, Json::array()))

@@ -158,6 +158,11 @@ std::string sequence(const std::string& name, const SqlSequence& s, const SqlWri
   std::string out = w.kw("CREATE SEQUENCE") + " " + w.name(name);
   if (s.start) out += " " + w.kw("START WITH") + " " + std::to_string(*s.start);
   if (s.increment) out += " " + w.kw("INCREMENT BY") + " " + std::to_string(*s.increment);
+  if (s.minValue) out += " " + w.kw("MINVALUE") + " " + std::to_string(*s.minValue);
+  if (s.maxValue) out += " " + w.kw("MAXVALUE") + " " + std::to_string(*s.maxValue);
+  if (s.cache) out += " " + w.kw("CACHE") + " " + std::to_string(*s.cache);
+  if (s.cycle) out += " " + w.kw(s.cycle == 1 ? "CYCLE" : w.dialect().noCycle);
+  if (s.order && w.dialect().sequenceOrder) out += " " + w.kw(s.order == 1 ? "ORDER" : "NOORDER");
   return out + w.end();
 }
 

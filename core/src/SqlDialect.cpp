@@ -98,6 +98,8 @@ SqlDialect makePostgres() {
   d.maxCommentBytes = 0;
   d.backslashEscapes = false;
   d.sequences = true;
+  d.noCycle = "NO CYCLE";
+  d.sequenceOrder = false;
   d.quoteInNames = true;
   d.bmpOnlyNames = false;
   d.trimsNames = false;
@@ -132,6 +134,8 @@ SqlDialect makeOracle() {
   d.maxCommentBytes = 4000;
   d.backslashEscapes = false;
   d.sequences = true;
+  d.noCycle = "NOCYCLE";
+  d.sequenceOrder = true;
   d.quoteInNames = false;
   d.bmpOnlyNames = false;
   d.trimsNames = false;
@@ -171,6 +175,7 @@ SqlDialect makeMysql() {
   d.backslashEscapes = true;
   d.tableOptions = " ENGINE=InnoDB";
   d.sequences = false;
+  d.sequenceOrder = false;
   d.quoteInNames = true;
   d.bmpOnlyNames = true;
   d.trimsNames = true;

@@ -31,6 +31,8 @@ struct SqlDialect {
   bool backslashEscapes;    // a backslash in a string literal escapes the next character
   std::string tableOptions; // written after the closing parenthesis of CREATE TABLE
   bool sequences;           // CREATE SEQUENCE exists
+  std::string noCycle;      // the clause of a sequence that stops at its bound ("NO CYCLE")
+  bool sequenceOrder;       // ORDER and NOORDER are sequence clauses (numbers handed out in request order)
   bool quoteInNames;        // the quote character can stand (doubled) inside a quoted name
   bool bmpOnlyNames;        // names hold no characters beyond the Basic Multilingual Plane
   bool trimsNames;          // trailing spaces of a name are dropped (and an all-space name refused)

@@ -175,7 +175,15 @@ SqlSchema readSchema(const Model& model, const SqlScope& scope) {
     } else if (type == kind::View) {
       schema.views.push_back({id, nameOf(*e), textRef(*e, "query"), textRef(*e, "doc")});
     } else if (type == "DBSequence") {
-      schema.sequences.push_back({id, nameOf(*e), integer(*e, "start"), integer(*e, "increment")});
+      SqlSequence s{id, nameOf(*e), integer(*e, "start"), integer(*e, "increment"), integer(*e, "minValue"),
+                    integer(*e, "maxValue"), integer(*e, "cache")};
+      const auto choice = [&](const char* field) {
+        const auto v = integer(*e, field);
+        return v && *v >= 0 && *v <= 2 ? static_cast<int>(*v) : 0;
+      };
+      s.cycle = choice("cycle");
+      s.order = choice("order");
+      schema.sequences.push_back(std::move(s));
     }
   }
   for (const Json* e : foreignKeys) {

@@ -6,7 +6,7 @@
 // Besides the fields of core/docs/model.md it reads, where present: a column's "default" (the
 // default as SQL text), indexes as "DBIndex" children of a table ({name, kind: "index" | "unique"
 // | "constraint", columns: [column ids]}) and sequences as "DBSequence" elements (optional
-// integer "start" and "increment").
+// integers "start", "increment", "minValue", "maxValue", "cache"; "cycle" and "order" 0, 1, 2).
 #include "Model.h"
 
 #include <map>
@@ -55,7 +55,8 @@ struct SqlView {
 
 struct SqlSequence {
   std::string id, name;
-  std::optional<long long> start, increment;
+  std::optional<long long> start, increment, minValue, maxValue, cache;
+  int cycle = 0, order = 0; // 0 not given, 1 yes, 2 no
 };
 
 struct SqlSchema {

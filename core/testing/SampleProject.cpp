@@ -172,7 +172,7 @@ void addDatabaseExtras(ModelBuilder& b, const std::string& root) {
            {"trig", "DBTriggerContainer", "TRIGGERS", 60, y + 200, 220, 80},
            {"rs", "DBStoredProcedureResultSet", "order_totals", 340, y + 50, 220, 100},
            {"seq", "DBSequence", "order_seq", 340, y + 200, 150, 64, {{"start", 1000}, {"increment", 1}}},
-           {"rest", "RestResource", "orders", 620, y + 50, 240, 80, {{"path", "/orders"}, {"methods", Json::array({"GET", "POST"})}}},
+           {"rest", "RestResource", "orders", 620, y + 50, 240, 80, {{"method", "GET"}, {"uri", "/orders"}, {"summary", "주문 목록"}}},
            {"rule", "BusinessRule", "Refund limit", 620, y + 200, 240, 90, {{"text", "Refunds over 500 need approval."}}},
            {"con", "DBConstraint", "positive_total", 60, y + 320, 240, 60, {{"expression", "total >= 0"}}},
            {"dt", "DecisionTable", "Shipping fee", 340, y + 290, 240, 100,

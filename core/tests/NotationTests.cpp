@@ -12,6 +12,7 @@
 #include "Queries.h"
 #include "SampleProject.h"
 #include "SceneTestSupport.h"
+#include "SessionMember.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,11 @@ using namespace kestrova;
 
 namespace {
 
-struct Member {
-  EditServer server;
-  Session session;
-  explicit Member(const Model& model) : server(model) {
-    NativeSqlDb db(projectBytes(model));
-    session.open(db, "kinds.vpp");
-  }
+struct Member : SessionMember {
+  explicit Member(const Model& model) : SessionMember(model, "kinds.vpp") {}
   Json ask(const std::string& query, const Json& args) { return queries().at(query)(session, args); }
-  Json run(const std::string& op, const Json& args) { return session.applyAnswer(server.post(session.opBody(op, args, "k"))); }
   void undoAll() {
-    while (true) {
-      const Json stepped = session.stepBack(false, server.revision(), "k");
-      if (stepped.is_null()) return;
-      session.adopt(server.post(stepped["body"]));
+    while (undo()) {
     }
   }
   std::string typeOf(const std::string& element) { return text(*session.model().elements.find(element), "type"); }
@@ -225,7 +217,7 @@ TEST(Notations, FragmentsMembersAndReturnMessagesEditAndUndo) {
   for (const std::string& id : start.elements.with("parent", orders))
     if (text(*start.elements.find(id), "type") == "DBColumn") columns.push_back(id);
   ASSERT_GE(columns.size(), 2u);
-  const std::string index = m.run("addIndex", Json::array({orders, {{"name", ""}, {"kind", 1}, {"columns", {columns[1]}}}}))["focus"]["nodeId"];
+  const std::string index = m.run("addIndex", Json::array({orders, {{"name", ""}, {"kind", "unique"}, {"columns", {columns[1]}}}}))["focus"]["nodeId"];
   EXPECT_EQ((*m.session.model().elements.find(index))["columns"], Json::array({columns[1]}));
   EXPECT_THROW(m.run("updateIndex", Json::array({index, {{"columns", {elementNamed(start, "DBColumn", "email")}}}})), CoreError);
   // A picture and a drawn text on the ER diagram.

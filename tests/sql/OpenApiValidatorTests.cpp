@@ -1,5 +1,6 @@
 // The generated OpenAPI documents, in YAML and in JSON, read by a real validator
 // (@apidevtools/swagger-parser from core/js, run with node).
+#include "FormEditProject.h"
 #include "OpenApi.h"
 #include "SampleProject.h"
 #include "SqlTestProjects.h"
@@ -97,6 +98,7 @@ TEST(OpenApiValidator, GeneratedDocumentsAreValidInYamlAndJson) {
       {"rest", rest, std::nullopt},
       {"rest-diagram", rest, diagramNamed(rest, "REST 서비스")},
       {"rest-other", rest, diagramNamed(rest, "기타")},
+      {"rest-edited-in-its-form", formedits::edited(formedits::project()), std::nullopt},
   };
   TempFolder folder;
   std::vector<std::string> files;
