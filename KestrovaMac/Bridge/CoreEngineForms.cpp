@@ -41,13 +41,14 @@ QCoro::Task<std::optional<CoreEngine::Form>> CoreEngine::tableSpec(std::optional
 }
 
 QCoro::Task<CoreEngine::Form> CoreEngine::formLists() {
-  const std::optional<Form> lists = co_await formsObject(QStringLiteral("lists"), {});
+  const std::optional<Form> lists = co_await formsObject(QStringLiteral("lists"), CoreArgs());
   if (!lists) throw DecodeError("forms.lists: no answer");
   co_return *lists;
 }
 
 QCoro::Task<JSONValue::Array> CoreEngine::parameterRows(QString op, QString node, QString text) {
-  const std::optional<QByteArray> answer = co_await group(kForms, op, {std::move(node), std::move(text)});
+  CoreArgs args{std::move(node), std::move(text)};
+  const std::optional<QByteArray> answer = co_await group(kForms, op, std::move(args));
   if (!answer) throw DecodeError("forms." + op.toStdString() + ": no answer");
   co_return *decoded(*answer, JSONValue::ArrayKind, op).array();
 }
