@@ -12,10 +12,8 @@
 namespace kestrova::forms {
 
 // {kind?, node, type, name, spec?, delete?: {label, op, ask?}, ...the kind's own keys}.
-// `kind` picks the window's sub-form (formKindOf); null for an id that names no element.
+// `kind` picks the window's sub-form; null for an id that names no element.
 Json formOf(const Model& model, const std::string& node);
-// The sub-form kind of an element type; empty for types that have none.
-std::string formKindOf(const std::string& type);
 
 // The quick editor of the shape at a point (diagram coordinates): a member row under the point,
 // else the shape's own: {kind, node?, shape, box: {x, y, w, h}, text, ...}. Null when the shape

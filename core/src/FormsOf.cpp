@@ -236,12 +236,6 @@ const Deleter kDeleters[] = {
 
 } // namespace
 
-std::string formKindOf(const std::string& type) {
-  for (const FormKind& k : formKinds())
-    if (type == k.type) return k.kind;
-  return {};
-}
-
 Json formOf(const Model& model, const std::string& node) {
   const Json* e = model.elements.find(node);
   if (!e) return nullptr;
