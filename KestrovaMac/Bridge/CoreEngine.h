@@ -271,6 +271,28 @@ private:
   // Decoded pictures by key (the reference without its scheme), kept for the engine's life.
   QHash<QString, QImage> pictures_;
 
+  // ---- Element forms, quick editors, table specifications and parameter texts (CoreEngineForms.cpp) ----
+public:
+  // A form dictionary of the core, read by the forms key by key.
+  using Form = JSONValue::Object;
+
+  // The property form of an element; none for an id that names no element.
+  QCoro::Task<std::optional<Form>> formOf(QString node);
+  // The quick editor of the shape at a point (diagram coordinates), or of one member row of it;
+  // none when the shape shows nothing to edit in place. `view` holds the window's drawing options.
+  QCoro::Task<std::optional<Form>> inlineForm(QString diagram, QString shape, double x, double y, JSONValue::Object view);
+  QCoro::Task<std::optional<Form>> inlineRow(QString diagram, QString shape, QString row, JSONValue::Object view);
+  // The table specification of a table or view, by element or shape id; none for anything else.
+  QCoro::Task<std::optional<Form>> tableSpec(std::optional<QString> diagram, QString id);
+  // The choice lists the forms share.
+  QCoro::Task<Form> formLists();
+  // The rows of a parameter text: `op` is "operationParameters" or "procedureParameters". A text
+  // that does not read throws Failure with the core's message.
+  QCoro::Task<JSONValue::Array> parameterRows(QString op, QString node, QString text);
+
+private:
+  QCoro::Task<std::optional<Form>> formsObject(QString op, CoreArgs args);
+
   // ---- SQL, OpenAPI and document exports (CoreEngineExports.cpp) ----
 public:
   using OpenApi = CoreRecord::OpenApi;

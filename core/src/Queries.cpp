@@ -14,6 +14,7 @@ const QueryTable& queries() {
     addSqlQueries(q);
     addSceneQueries(q);
     addAiQueries(q);
+    addFormQueries(q);
     return q;
   }();
   return table;

@@ -20,6 +20,7 @@ void addDeleteQueries(QueryTable& q);  // QueriesDelete.cpp: deletePlan, diagram
 void addSqlQueries(QueryTable& q);     // QueriesSql.cpp: sqlTokens, sql, openapi, forms.generate, exporter.start, exporter.next
 void addSceneQueries(QueryTable& q);   // QueriesScene.cpp: scene, previewPart, file, lines, lineMenu, tools, toolHint, pickToolEnd, createRequest
 void addAiQueries(QueryTable& q);      // QueriesAi.cpp: imports.aiContext
+void addFormQueries(QueryTable& q);    // QueriesForms.cpp: forms.of, inline, inlineRow, tableSpec, lists, operationParameters, procedureParameters
 
 // A past project opened beside the current one, for comparisons (QueriesDelete.cpp: compare).
 Json comparePast(const Session& session, const Model* past, const Json& args);

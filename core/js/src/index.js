@@ -112,6 +112,32 @@ const KestrovaCore = {
     menu(...args) {
       return query('forms.menu', args);
     },
+    // JSON text of an element's property form; null for an id that names no element.
+    of(node) {
+      return query('forms.of', [String(node)]);
+    },
+    // JSON text of the quick editor at a point of a shape, or of one member row; null for none.
+    // The drawing options are accepted and not needed.
+    inline(diagramId, shapeId, x, y) {
+      return query('forms.inline', [String(diagramId), String(shapeId), Number(x), Number(y)]);
+    },
+    inlineRow(diagramId, shapeId, rowId) {
+      return query('forms.inlineRow', [String(diagramId), String(shapeId), String(rowId)]);
+    },
+    // JSON text of a table's or view's specification, by element or shape id; null for anything else.
+    tableSpec(diagramId, id) {
+      return query('forms.tableSpec', [optionalSqlText(diagramId), String(id)]);
+    },
+    lists() {
+      return query('forms.lists', []);
+    },
+    // JSON text of the rows a parameter text reads as; throws with a message for a text that does not read.
+    operationParameters(node, text) {
+      return query('forms.operationParameters', [String(node), String(text)]);
+    },
+    procedureParameters(node, text) {
+      return query('forms.procedureParameters', [String(node), String(text)]);
+    },
   },
 
   exportVpp() {
