@@ -14,6 +14,8 @@ const QueryTable& queries() {
     addSqlQueries(q);
     addSceneQueries(q);
     addAiQueries(q);
+    addClipboardQueries(q);
+    addImportQueries(q);
     return q;
   }();
   return table;

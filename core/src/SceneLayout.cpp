@@ -26,6 +26,8 @@ bool isAreaKind(const std::string& type) {
                                            type.find("DeploymentNode") != std::string::npos));
 }
 
+} // namespace
+
 Look lookOf(const std::string& type, const Json* element) {
   const bool external = element && flag(*element, "external");
   if (type == kind::Table) return Look::Table;
@@ -40,6 +42,8 @@ Look lookOf(const std::string& type, const Json* element) {
   if (notation::figureOf(type)) return Look::Figure;
   return Look::Other;
 }
+
+namespace {
 
 LineLook lineLookOf(const std::string& type, const Json* element) {
   if (type == kind::ForeignKey) return LineLook::ForeignKey;
