@@ -246,10 +246,9 @@ void SceneDrawer::other(const Laid& l, const Ink& k, int owner) {
       .owner(owner);
 }
 
-void SceneDrawer::ieEnd(Pt e, Pt u, const std::string& text, int owner) {
+void SceneDrawer::ieEnd(Pt e, Pt u, const std::string& text, Rgba ink, int owner) {
   const Multiplicity m = readMultiplicity(text);
   if (!m.known) return;
-  const Rgba ink = palette_.line();
   const Pt n = normal(u);
   PathData d;
   const auto bar = [&](double at) { d.move(e + u * at + n * 6).line(e + u * at - n * 6); };
@@ -281,8 +280,8 @@ void SceneDrawer::line(const Laid& l, int owner) {
   const Pt ua = unit(l.route[1] - a), ub = unit(l.route[l.route.size() - 2] - b);
   switch (l.lineLook) {
   case LineLook::ForeignKey:
-    ieEnd(a, ua, l.fromEnd, owner);
-    ieEnd(b, ub, l.toEnd, owner);
+    ieEnd(a, ua, l.fromEnd, ink, owner);
+    ieEnd(b, ub, l.toEnd, ink, owner);
     break;
   case LineLook::Association:
     if (l.element) {

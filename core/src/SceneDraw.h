@@ -16,8 +16,8 @@ public:
   void caption(const Laid& l, int owner);
 
   // A relationship end in the IE notation ("1", "0..1", "0..*", "1..*"), at `end` of a line that
-  // leaves in direction `dir`.
-  void ieEnd(Pt end, Pt dir, const std::string& multiplicity, int owner);
+  // leaves in direction `dir`, in the line's ink.
+  void ieEnd(Pt end, Pt dir, const std::string& multiplicity, Rgba ink, int owner);
 
 private:
   void table(const Laid& l, const Ink& k, int owner);

@@ -96,6 +96,8 @@ TEST(Format, LineAndFontAreDrawnAndTheirResetsRestoreTheKind) {
   EXPECT_TRUE(has(boxItems, {{"t", "text"}, {"text", "customer"}, {"size", 20}, {"italic", true}, {"f", "#0000FF"}}));
   EXPECT_FALSE(has(boxItems, {{"t", "text"}, {"text", "customer"}, {"bold", true}}));
   EXPECT_TRUE(has(itemsOf(styled, s.line), {{"t", "poly"}, {"s", "#008000"}, {"w", 3}, {"dash", {6, 4}}}));
+  // The relationship's end marks follow its colour.
+  EXPECT_TRUE(has(itemsOf(styled, s.line), {{"t", "path"}, {"s", "#008000"}}));
 
   // A colour alone keeps the weight and style; the resets take every field away.
   run(s.m, "line", {s.erd, {s.box}, {1, 2, 3}, nullptr, nullptr, false});
