@@ -136,7 +136,7 @@ Json fillOf(const Model& model, const std::string& diagram, const std::string& i
   if (!a) return nullptr;
   Rgba fill = a->kind.line ? scene::rgb(0xFFFFFF) : a->ink.fill;
   if (a->own.fill) fill = *a->own.fill;
-  return {{"rgb", rgbOf(fill)}, {"see", a->own.fill ? a->own.see : 0}};
+  return {{"rgb", rgbOf(fill)}, {"see", a->own.see}};
 }
 
 Json lineOf(const Model& model, const std::string& diagram, const std::string& id) {

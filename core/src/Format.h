@@ -27,7 +27,7 @@ struct ShapeFormat {
   std::optional<bool> bold;
   std::optional<bool> italic;
   std::optional<scene::Rgba> font;
-  bool any() const { return fill || line || weight || style || size || bold || italic || font; }
+  bool any() const { return fill || see > 0 || line || weight || style || size || bold || italic || font; }
 };
 ShapeFormat formatOf(const Json& shape);
 

@@ -116,6 +116,9 @@ Ink formatted(Ink ink, const Json& shape) {
   if (f.fill) {
     ink.fill = *f.fill;
     ink.ownFill = true;
+  } else if (f.see > 0) {
+    // See-through alone: the kind's own fill, thinned.
+    ink.fill.a = static_cast<std::uint8_t>(ink.fill.a * format::alphaOf(f.see) / 255);
   }
   if (f.line) {
     ink.stroke = *f.line;

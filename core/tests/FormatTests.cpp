@@ -62,6 +62,13 @@ TEST(Format, FillWithSeeThroughIsStoredDrawnAndAnswered) {
   for (const Json& item : itemsOf(sceneOf(s.m, s.erd), s.box)) drawn = drawn || item.value("f", "") == "#FF0000B3";
   EXPECT_TRUE(drawn);
 
+  // See-through alone thins the colour the shape has.
+  run(s.m, "fill", {s.erd, {s.box}, nullptr, 50});
+  EXPECT_EQ(format::fillOf(s.m, s.erd, s.box), (Json{{"rgb", {255, 0, 0}}, {"see", 50}}));
+  drawn = false;
+  for (const Json& item : itemsOf(sceneOf(s.m, s.erd), s.box)) drawn = drawn || item.value("f", "") == "#FF000080";
+  EXPECT_TRUE(drawn);
+
   // A reset (no colour, no see-through) gives the kind's fill back: the same scene as before.
   run(s.m, "fill", {s.erd, {s.box}, nullptr, nullptr});
   EXPECT_FALSE(s.m.shapes.find(s.box)->contains("fill"));
