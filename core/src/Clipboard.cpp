@@ -176,6 +176,18 @@ void copyElements(Tx& tx, const std::vector<std::string>& originals, std::map<st
   }
 }
 
+// Whether an element above `id` is among `chosen`.
+bool insideChosen(const Tx& tx, const std::string& id, const std::set<std::string>& chosen) {
+  const Json* e = tx.get(TableId::Elements, id);
+  for (size_t guard = 0; e && guard < tx.base().elements.size(); ++guard) {
+    const std::string parent = text(*e, "parent");
+    if (parent.empty()) return false;
+    if (chosen.count(parent)) return true;
+    e = tx.get(TableId::Elements, parent);
+  }
+  return false;
+}
+
 enum class Paste { Views, Copies };
 
 // Places the clip on the diagram; answers nothing but the change.
@@ -197,19 +209,20 @@ void paste(Tx& tx, const Json& data, Paste how, bool aside) {
     }
   } else {
     std::map<std::string, std::string> ids;
-    std::set<std::string> originals;
-    for (const Clipped& c : clip) {
-      if (!tx.get(TableId::Elements, c.id) || originals.count(c.id)) continue;
-      copyElements(tx, subtree(tx, c.id), ids, ownerOf(tx, diagram));
-      originals.insert(c.id);
-    }
+    std::set<std::string> chosen;
+    for (const Clipped& c : clip)
+      if (tx.get(TableId::Elements, c.id)) chosen.insert(c.id);
+    // An element inside another chosen one (a class in a chosen package) comes with that one's copy.
+    for (const Clipped& c : clip)
+      if (chosen.count(c.id) && !ids.count(c.id) && !insideChosen(tx, c.id, chosen))
+        copyElements(tx, subtree(tx, c.id), ids, ownerOf(tx, diagram));
     // Relationships between two copied elements are copied with them.
     std::vector<std::string> links;
     for (const auto& [id, e] : tx.base().elements.rows())
-      if (!ids.count(id) && originals.count(text(e, "from")) && originals.count(text(e, "to"))) links.push_back(id);
+      if (!ids.count(id) && ids.count(text(e, "from")) && ids.count(text(e, "to"))) links.push_back(id);
     for (const std::string& id : links) copyElements(tx, {id}, ids, "");
     for (const Clipped& c : clip) {
-      if (!originals.count(c.id) || placed.count(ids[c.id])) continue;
+      if (!chosen.count(c.id) || placed.count(ids[c.id])) continue;
       focus(newShape(tx, diagram, ids[c.id], c, by), ids[c.id]);
       placed.insert(ids[c.id]);
     }

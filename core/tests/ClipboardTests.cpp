@@ -121,6 +121,27 @@ TEST(Clipboard, PasteInAnotherDiagramMakesViewsAndInTheSameOneCopies) {
   EXPECT_TRUE(checkModel(s.m)["ok"].get<bool>()) << checkModel(s.m)["problems"].dump();
 }
 
+TEST(Clipboard, AnElementCopiedWithItsPackageIsCopiedOnce) {
+  Shop s;
+  // A package on the diagram that owns the customer table.
+  const std::string model = text(*s.m.elements.find(s.customer), "parent");
+  applyRows(s.m, Json::array({row::insert("elements", {{"id", "pk1"}, {"type", "Package"}, {"name", "고객"}, {"parent", model}}),
+                              row::insert("shapes", {{"id", "pkbox"}, {"diagram", s.erd}, {"element", "pk1"}, {"x", 0},
+                                                     {"y", 0}, {"w", 600}, {"h", 400}}),
+                              row::update("elements", s.customer, {{"parent", "pk1"}})}));
+  const size_t tables = s.m.elements.with("type", "DBTable").size();
+  const Json clip = execute(s.m, optest::body("copyTables", {s.erd, {s.customerBox, "pkbox"}}))["rest"];
+  run(s.m, "pasteCopies", {s.erd, clip, nullptr});
+  ASSERT_EQ(s.m.elements.with("type", "DBTable").size(), tables + 1);
+  const std::string package = elementNamed(s.m, "Package", "고객_1");
+  std::string copy;
+  for (const std::string& id : s.m.elements.with("parent", package)) copy = id;
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(text(*s.m.elements.find(copy), "name"), "customer");
+  EXPECT_TRUE(shownOn(s.m, s.erd, copy));
+  EXPECT_TRUE(checkModel(s.m)["ok"].get<bool>()) << checkModel(s.m)["problems"].dump();
+}
+
 TEST(Clipboard, AClipOfAnotherProjectIsRefused) {
   Shop s;
   Json clip = s.copy();
