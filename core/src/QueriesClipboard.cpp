@@ -41,11 +41,15 @@ Json selectionQuery(const Session& session, const Json& args) {
     if (s && text(*s, "diagram") == diagram) keep.insert(id);
   }
   if (keep.empty()) throw CoreError(L("고른 도형이 없습니다"));
-  Model part = model;
+  // The diagram with only those shapes; pictures stay behind, the SVG takes them from the model.
+  Model part;
+  part.meta = model.meta;
+  part.elements = model.elements;
+  part.diagrams = model.diagrams; // boxes may name other diagrams
   for (const std::string& id : model.shapes.with("diagram", diagram)) {
     const Json& s = *model.shapes.find(id);
     const bool line = s.contains("from") && s.contains("to");
-    if (!keep.count(id) && !(line && keep.count(text(s, "from")) && keep.count(text(s, "to")))) part.shapes.erase(id);
+    if (keep.count(id) || (line && keep.count(text(s, "from")) && keep.count(text(s, "to")))) part.shapes.put(s);
   }
   const std::string scene = scene::diagramScene(part, nullptr, diagram, false, view, session.measure());
   const SvgDrawing svg = svgOfScene(scene, model, text(*d, "name"), "");
