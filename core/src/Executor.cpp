@@ -1,8 +1,10 @@
 #include "Executor.h"
 
 #include "ChangeCheck.h"
+#include "Clipboard.h"
 #include "CoreError.h"
 #include "EditRules.h"
+#include "Format.h"
 #include "Ops.h"
 #include "Rows.h"
 #include "Tx.h"
@@ -26,6 +28,9 @@ const OpTable& operations() {
     addMemberOps(t);
     addSequenceOps(t);
     addFieldOps(t);
+    // Clip data and shape formats.
+    addClipboardOps(t);
+    addFormatOps(t);
     return t;
   }();
   return table;

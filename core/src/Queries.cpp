@@ -15,6 +15,8 @@ const QueryTable& queries() {
     addSceneQueries(q);
     addAiQueries(q);
     addFormQueries(q);
+    addClipboardQueries(q);
+    addImportQueries(q);
     return q;
   }();
   return table;

@@ -1,5 +1,6 @@
 #include "SceneDraw.h"
 
+#include "Format.h"
 #include "SceneFigures.h"
 
 #include <algorithm>
@@ -63,12 +64,29 @@ void SceneDrawer::banded(const Box& f, double band, const Ink& k, int owner) {
   out_.poly({{f.x, f.y + band}, {f.right(), f.y + band}}).stroke(k.stroke).width(1).owner(owner);
 }
 
+Item& SceneDrawer::outline(Item& item, const Ink& k, double width, double on, double off) {
+  item.stroke(k.stroke).width(k.weight > 0 ? k.weight : width);
+  if (k.style >= 0) {
+    const std::vector<double>& dash = format::lineStyles()[static_cast<size_t>(k.style)];
+    if (dash.size() == 2) item.dash(dash[0], dash[1]);
+  } else if (on > 0) {
+    item.dash(on, off);
+  }
+  return item;
+}
+
+Item& SceneDrawer::named(Item& item, const Ink& k, bool bold) {
+  if (k.bold == 1 || (k.bold < 0 && bold)) item.bold();
+  if (k.italic) item.italic();
+  return item;
+}
+
 void SceneDrawer::box(const Laid& l, int owner) {
   if (!l.picture.empty()) {
     out_.image(l.frame, l.picture).owner(owner);
     return;
   }
-  const Ink k = palette_.ink(l.look, l.hasColor ? &l.color : nullptr);
+  const Ink k = formatted(palette_.ink(l.look, l.hasColor ? &l.color : nullptr), *l.shape);
   switch (l.look) {
   case Look::Table: table(l, k, owner); break;
   case Look::View: view(l, k, owner); break;
@@ -86,7 +104,7 @@ void SceneDrawer::box(const Laid& l, int owner) {
 }
 
 void SceneDrawer::title(Pt at, const std::string& text, const Ink& k, int owner) {
-  out_.text(at, text, kTitleSize).bold().anchor("middle").baseline("central").fill(k.text).owner(owner);
+  named(out_.text(at, text, nameSize(k, kTitleSize)), k, true).anchor("middle").baseline("central").fill(k.text).owner(owner);
 }
 
 void SceneDrawer::table(const Laid& l, const Ink& k, int owner) {
@@ -112,7 +130,7 @@ void SceneDrawer::table(const Laid& l, const Ink& k, int owner) {
     const double cy = f.y + kBand + 2 + kRow * static_cast<double>(i) + kRow / 2;
     out_.text({f.right() - kPad, cy}, r.type, kTypeSize).anchor("end").baseline("central").fill(k.muted).owner(owner);
   }
-  out_.rect(f).stroke(k.stroke).width(1).rx(kRadius).owner(owner);
+  outline(out_.rect(f).rx(kRadius), k, 1).owner(owner);
 }
 
 void SceneDrawer::view(const Laid& l, const Ink& k, int owner) {
@@ -124,7 +142,7 @@ void SceneDrawer::view(const Laid& l, const Ink& k, int owner) {
         .baseline("central")
         .fill(k.muted)
         .owner(owner);
-  out_.rect(f).stroke(k.stroke).width(1).rx(kRadius).dash(4, 2).owner(owner);
+  outline(out_.rect(f).rx(kRadius), k, 1, 4, 2).owner(owner);
 }
 
 void SceneDrawer::note(const Laid& l, const Ink& k, int owner) {
@@ -136,13 +154,15 @@ void SceneDrawer::note(const Laid& l, const Ink& k, int owner) {
       .line({f.right(), f.bottom()})
       .line({f.x, f.bottom()})
       .close();
-  out_.path(page).fill(k.fill).stroke(k.stroke).width(1).owner(owner);
+  outline(out_.path(page).fill(k.fill), k, 1).owner(owner);
   PathData fold;
   fold.move({f.right() - kFold, f.y}).line({f.right() - kFold, f.y + kFold}).line({f.right(), f.y + kFold}).close();
   out_.path(fold).fill(k.band).stroke(k.stroke).width(1).owner(owner);
   for (size_t i = 0; i < l.first.size(); ++i) {
     if (l.first[i].empty()) continue;
-    out_.text({f.x + kPad, f.y + kPad + kNoteStep * static_cast<double>(i) + kNoteStep / 2}, l.first[i], kNoteSize)
+    named(out_.text({f.x + kPad, f.y + kPad + kNoteStep * static_cast<double>(i) + kNoteStep / 2}, l.first[i],
+                    nameSize(k, kNoteSize)),
+          k, false)
         .baseline("central")
         .fill(k.text)
         .owner(owner);
@@ -173,7 +193,7 @@ void SceneDrawer::classBox(const Laid& l, const Ink& k, int owner) {
         .baseline("central")
         .fill(k.text)
         .owner(owner);
-  out_.rect(f).stroke(k.stroke).width(1).rx(kRadius).owner(owner);
+  outline(out_.rect(f).rx(kRadius), k, 1).owner(owner);
 }
 
 void SceneDrawer::c4(const Laid& l, const Ink& k, int owner) {
@@ -183,15 +203,15 @@ void SceneDrawer::c4(const Laid& l, const Ink& k, int owner) {
   if (person) {
     top = f.y + 2 * kHead - 4;
     const Box body{f.x, top, f.w, f.bottom() - top};
-    out_.rect(body).fill(k.fill).stroke(k.stroke).width(1).rx(std::min(18.0, body.h / 2)).owner(owner);
-    out_.circle({f.x + f.w / 2, f.y + kHead}, kHead).fill(k.fill).stroke(k.stroke).width(1).owner(owner);
+    outline(out_.rect(body).fill(k.fill).rx(std::min(18.0, body.h / 2)), k, 1).owner(owner);
+    outline(out_.circle({f.x + f.w / 2, f.y + kHead}, kHead).fill(k.fill), k, 1).owner(owner);
   } else if (l.look == Look::Container && l.element && number(*l.element, "containerKind") == 1) {
     // A database container.
-    out_.path(outlinePath(notation::Figure::Cylinder, f)).fill(k.fill).stroke(k.stroke).width(1).owner(owner);
+    outline(out_.path(outlinePath(notation::Figure::Cylinder, f)).fill(k.fill), k, 1).owner(owner);
     out_.path(cylinderRim(f)).stroke(k.stroke).width(1).owner(owner);
     top = f.y + 8;
   } else {
-    out_.rect(f).fill(k.fill).stroke(k.stroke).width(1).rx(l.look == Look::Component ? 4 : 8).owner(owner);
+    outline(out_.rect(f).fill(k.fill).rx(l.look == Look::Component ? 4 : 8), k, 1).owner(owner);
   }
   const double cx = f.x + f.w / 2;
   double y = top + 12 + 9;
@@ -209,23 +229,26 @@ void SceneDrawer::c4(const Laid& l, const Ink& k, int owner) {
 
 void SceneDrawer::area(const Laid& l, const Ink& k, int owner) {
   const Box& f = l.frame;
-  out_.rect(f).fill(k.fill).stroke(k.stroke).width(1).dash(6, 4).rx(8).owner(owner);
-  out_.text({f.x + 10, f.y + 14}, l.title, 12).bold().baseline("central").fill(k.text).owner(owner);
+  outline(out_.rect(f).fill(k.fill).rx(8), k, 1, 6, 4).owner(owner);
+  named(out_.text({f.x + 10, f.y + 14}, l.title, nameSize(k, 12)), k, true).baseline("central").fill(k.text).owner(owner);
 }
 
 void SceneDrawer::other(const Laid& l, const Ink& k, int owner) {
   const Box& f = l.frame;
-  out_.rect(f).fill(k.fill).stroke(k.stroke).width(1).rx(6).owner(owner);
+  outline(out_.rect(f).fill(k.fill).rx(6), k, 1).owner(owner);
   const Pt c = f.center();
   if (!l.subtitle.empty())
     out_.text({c.x, c.y - 8}, l.subtitle, 10).anchor("middle").baseline("central").fill(k.muted).owner(owner);
-  out_.text({c.x, l.subtitle.empty() ? c.y : c.y + 8}, l.title, 12).bold().anchor("middle").baseline("central").fill(k.text).owner(owner);
+  named(out_.text({c.x, l.subtitle.empty() ? c.y : c.y + 8}, l.title, nameSize(k, 12)), k, true)
+      .anchor("middle")
+      .baseline("central")
+      .fill(k.text)
+      .owner(owner);
 }
 
-void SceneDrawer::ieEnd(Pt e, Pt u, const std::string& text, int owner) {
+void SceneDrawer::ieEnd(Pt e, Pt u, const std::string& text, Rgba ink, int owner) {
   const Multiplicity m = readMultiplicity(text);
   if (!m.known) return;
-  const Rgba ink = palette_.line();
   const Pt n = normal(u);
   PathData d;
   const auto bar = [&](double at) { d.move(e + u * at + n * 6).line(e + u * at - n * 6); };
@@ -243,19 +266,22 @@ void SceneDrawer::ieEnd(Pt e, Pt u, const std::string& text, int owner) {
 }
 
 void SceneDrawer::line(const Laid& l, int owner) {
-  const Rgba ink = palette_.line();
+  Ink own;
+  own.stroke = palette_.line();
+  own = formatted(own, *l.shape);
+  const Rgba ink = own.stroke;
   {
     Item route = out_.poly(l.route);
-    route.stroke(ink).width(kLineWidth);
-    if (l.dashed) route.dash(6, 4);
+    if (l.dashed) outline(route, own, kLineWidth, 6, 4);
+    else outline(route, own, kLineWidth);
     route.owner(owner);
   }
   const Pt a = l.route.front(), b = l.route.back();
   const Pt ua = unit(l.route[1] - a), ub = unit(l.route[l.route.size() - 2] - b);
   switch (l.lineLook) {
   case LineLook::ForeignKey:
-    ieEnd(a, ua, l.fromEnd, owner);
-    ieEnd(b, ub, l.toEnd, owner);
+    ieEnd(a, ua, l.fromEnd, ink, owner);
+    ieEnd(b, ub, l.toEnd, ink, owner);
     break;
   case LineLook::Association:
     if (l.element) {
@@ -300,15 +326,15 @@ void SceneDrawer::line(const Laid& l, int owner) {
 void SceneDrawer::caption(const Laid& l, int owner) {
   if (!l.hasCaption) return;
   const Box& c = l.caption;
+  Ink own;
+  own.text = palette_.text();
+  own = formatted(own, *l.shape);
   for (size_t i = 0; i < l.captionLines.size(); ++i) {
     const bool detail = i > 0;
-    out_.text({c.x + c.w / 2, c.y + 1.5 + kLineStep * static_cast<double>(i) + kLineStep / 2}, l.captionLines[i],
-              detail ? 10 : kLineSize)
-        .anchor("middle")
-        .baseline("central")
-        .halo(palette_.paper(), 3)
-        .fill(detail ? palette_.line() : palette_.text())
-        .owner(owner);
+    Item t = out_.text({c.x + c.w / 2, c.y + 1.5 + kLineStep * static_cast<double>(i) + kLineStep / 2}, l.captionLines[i],
+                       detail ? 10 : nameSize(own, kLineSize));
+    if (!detail) named(t, own, false);
+    t.anchor("middle").baseline("central").halo(palette_.paper(), 3).fill(detail ? palette_.line() : own.text).owner(owner);
   }
 }
 

@@ -16,16 +16,22 @@ constexpr double kStroke = 1.25;
 
 void SceneDrawer::drawing(const Laid& l, const Ink& k, int owner) {
   const Box& f = l.frame;
-  const Rgba ink = palette_.line();
+  // Free drawings are drawn in the paper's ink unless the user gave them a line of their own.
+  Ink pen = k;
+  if (!k.ownLine) pen.stroke = palette_.line();
   if (l.draw == "rect") {
-    out_.rect(f).stroke(ink).width(1.5).owner(owner);
+    Item r = out_.rect(f);
+    if (k.ownFill) r.fill(k.fill);
+    outline(r, pen, 1.5).owner(owner);
   } else if (l.draw == "ellipse") {
-    out_.path(ellipsePath(f)).stroke(ink).width(1.5).owner(owner);
+    Item e = out_.path(ellipsePath(f));
+    if (k.ownFill) e.fill(k.fill);
+    outline(e, pen, 1.5).owner(owner);
   } else if (l.draw == "line" || l.draw == "free") {
-    if (l.path.size() >= 2) out_.poly(l.path).stroke(ink).width(1.8).owner(owner);
+    if (l.path.size() >= 2) outline(out_.poly(l.path), pen, 1.8).owner(owner);
   } else if (l.draw == "text") {
     for (size_t i = 0; i < l.first.size(); ++i)
-      out_.text({f.x + 4, f.y + 4 + kNoteStep * static_cast<double>(i) + kNoteStep / 2}, l.first[i], kNoteSize)
+      named(out_.text({f.x + 4, f.y + 4 + kNoteStep * static_cast<double>(i) + kNoteStep / 2}, l.first[i], nameSize(k, kNoteSize)), k, false)
           .baseline("central").fill(k.text).owner(owner);
   }
   // Something to take hold of, even where the drawing leaves the frame empty.
@@ -43,9 +49,8 @@ void SceneDrawer::figure(const Laid& l, const Ink& k, int owner) {
   const Pt c = f.center();
   const auto centred = [&](Pt at, const std::string& s, double size, bool bold) {
     if (s.empty()) return;
-    Item t = out_.text(at, s, size);
-    if (bold) t.bold();
-    t.anchor("middle").baseline("central").fill(k.text).owner(owner);
+    Item t = out_.text(at, s, nameSize(k, size));
+    named(t, k, bold).anchor("middle").baseline("central").fill(k.text).owner(owner);
   };
   // Names of small figures go below them.
   const auto below = [&]() {
@@ -66,7 +71,7 @@ void SceneDrawer::figure(const Laid& l, const Ink& k, int owner) {
     out_.rect(f).fill(k.text).rx(2).owner(owner);
     return;
   case Figure::Circle: {
-    out_.path(ellipsePath(f)).fill(k.fill).stroke(k.stroke).width(variant == "thick" ? 3.5 : kStroke).owner(owner);
+    outline(out_.path(ellipsePath(f)).fill(k.fill), k, variant == "thick" ? 3.5 : kStroke).owner(owner);
     if (variant == "double") out_.path(ellipsePath(f.grown(-3.5))).stroke(k.stroke).width(kStroke).owner(owner);
     if (variant == "x") {
       const double r = std::min(f.w, f.h) * 0.3;
@@ -95,7 +100,7 @@ void SceneDrawer::figure(const Laid& l, const Ink& k, int owner) {
   }
   case Figure::Frame: {
     const bool pool = variant == "pool";
-    out_.rect(f).fill(withAlpha(k.fill, pool ? 0x60 : 0x30)).stroke(k.stroke).width(1).owner(owner);
+    outline(out_.rect(f).fill(k.ownFill ? k.fill : withAlpha(k.fill, pool ? 0x60 : 0x30)), k, 1).owner(owner);
     if (pool) {
       // A pool or lane: its name runs in a band down its left side.
       out_.rect({f.x, f.y, 28, f.h}).fill(k.band).stroke(k.stroke).width(1).owner(owner);
@@ -145,7 +150,7 @@ void SceneDrawer::figure(const Laid& l, const Ink& k, int owner) {
   const bool plain = variant == "plain";
   if (!plain) {
     Item o = out_.path(outlinePath(fig, f));
-    o.fill(variant == "button" ? k.band : k.fill).stroke(k.stroke).width(variant == "thick" ? 3 : kStroke).owner(owner);
+    outline(o.fill(variant == "button" ? k.band : k.fill), k, variant == "thick" ? 3 : kStroke).owner(owner);
   }
   if (fig == Figure::Cylinder) out_.path(cylinderRim(f)).stroke(k.stroke).width(1).owner(owner);
   if (fig == Figure::Diamond && variant.size() == 1) {

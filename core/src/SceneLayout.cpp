@@ -2,6 +2,7 @@
 
 #include "CoreError.h"
 #include "DataTypes.h"
+#include "Format.h"
 #include "Kinds.h"
 #include "Words.h"
 
@@ -26,6 +27,8 @@ bool isAreaKind(const std::string& type) {
                                            type.find("DeploymentNode") != std::string::npos));
 }
 
+} // namespace
+
 Look lookOf(const std::string& type, const Json* element) {
   const bool external = element && flag(*element, "external");
   if (type == kind::Table) return Look::Table;
@@ -39,6 +42,14 @@ Look lookOf(const std::string& type, const Json* element) {
   if (isAreaKind(type)) return Look::Area;
   if (notation::figureOf(type)) return Look::Figure;
   return Look::Other;
+}
+
+namespace {
+
+// The name's width in the font the user gave the shape, else in the kind's own.
+double titleWidth(TextMetrics& m, const Laid& l, double size, bool bold) {
+  const format::ShapeFormat f = format::formatOf(*l.shape);
+  return m.width(l.title, f.size.value_or(size), f.bold.value_or(bold), f.italic.value_or(false));
 }
 
 LineLook lineLookOf(const std::string& type, const Json* element) {
@@ -314,14 +325,14 @@ void DiagramLayout::layTable(Laid& l) {
   }
   l.markWidth = markW;
   const double body = kPad + markW + nameW + (typeW > 0 ? kGap + typeW : 0) + kPad;
-  const double title = 2 * 14 + m.width(l.title, kTitleSize, true);
+  const double title = 2 * 14 + titleWidth(m, l, kTitleSize, true);
   grow(l, std::max({body, title, 80.0}), l.rows.empty() ? kBand + 12 : kBand + 4 + kRow * static_cast<double>(l.rows.size()));
 }
 
 void DiagramLayout::layView(Laid& l) {
   TextMetrics& m = metrics_;
   l.title = shownName(*l.element, view_.comments);
-  grow(l, std::max(2 * 14 + m.width(l.title, kTitleSize, true), 120.0), kBand + 12);
+  grow(l, std::max(2 * 14 + titleWidth(m, l, kTitleSize, true), 120.0), kBand + 12);
   const std::string query = text(*l.element, "query");
   if (query.find_first_not_of(" \t\r\n") == std::string::npos) return;
   const double size = 10, step = 14;
@@ -348,7 +359,7 @@ void DiagramLayout::layClass(Laid& l) {
   l.title = text(*l.element, "name");
   if (l.type == "Interface") l.subtitle = "\xC2\xAB" "interface" "\xC2\xBB";
   else if (l.type == "Enumeration") l.subtitle = "\xC2\xAB" "enumeration" "\xC2\xBB";
-  double w = 2 * 14 + m.width(l.title, kTitleSize, true);
+  double w = 2 * 14 + titleWidth(m, l, kTitleSize, true);
   if (!l.subtitle.empty()) w = std::max(w, 2 * 14 + m.width(l.subtitle, 10, false, true));
   for (const Json* c : model_.with(TableId::Elements, "parent", text(*l.element, "id"))) {
     const std::string type = text(*c, "type");
@@ -377,7 +388,7 @@ void DiagramLayout::layC4(Laid& l) {
   }
   const bool person = l.type == kind::C4Person;
   const double top = person ? 2 * kHead - 4 : 0;
-  grow(l, std::max({2 * 12 + m.width(l.title, kTitleSize, true), 2 * 12 + m.width(l.subtitle, 10), 120.0}), 0);
+  grow(l, std::max({2 * 12 + titleWidth(m, l, kTitleSize, true), 2 * 12 + m.width(l.subtitle, 10), 120.0}), 0);
   const std::string description = text(*l.element, "description");
   if (!description.empty()) l.first = m.wrap(description, kLineSize, l.frame.w - 2 * 12);
   const double body = 12 + 18 + 14 + (l.first.empty() ? 0 : 6 + kLineStep * static_cast<double>(l.first.size())) + 10;
@@ -386,7 +397,7 @@ void DiagramLayout::layC4(Laid& l) {
 
 void DiagramLayout::layArea(Laid& l) {
   l.title = text(*l.element, "name");
-  grow(l, std::max(2 * 10 + metrics_.width(l.title, 12, true), 60.0), 40);
+  grow(l, std::max(2 * 10 + titleWidth(metrics_, l, 12, true), 60.0), 40);
 }
 
 namespace {
@@ -467,7 +478,7 @@ void DiagramLayout::layFigure(Laid& l) {
         for (const Json& v : e.value(key, Json::array()))
           if (v.is_string()) l.first.push_back((std::string(key) == "conditions" ? "? " : "\xE2\x86\x92 ") + v.get<std::string>());
     }
-    double w = std::max(2 * 14 + m.width(l.title, kTitleSize, true), 2 * 14 + m.width(l.subtitle, 10, false, true));
+    double w = std::max(2 * 14 + titleWidth(m, l, kTitleSize, true), 2 * 14 + m.width(l.subtitle, 10, false, true));
     for (const std::string& line : l.first) w = std::max(w, 2 * kPad + m.width(line, kLineSize));
     grow(l, std::max(w, 120.0), kBand + 12 + (l.first.empty() ? 12 : 8 + kLineStep * static_cast<double>(l.first.size())));
     break;

@@ -144,6 +144,8 @@ private:
 };
 
 bool isLineShape(const Json& shape);
+// How a box of the kind looks; `element` is the element the box shows, when it shows one.
+Look lookOf(const std::string& type, const Json* element);
 // A text field of a record without copying it; empty when it is missing or not text.
 const std::string& field(const Json& record, const char* key);
 // How many points a line stores.

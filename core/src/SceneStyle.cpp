@@ -1,5 +1,7 @@
 #include "SceneStyle.h"
 
+#include "Format.h"
+
 namespace kestrova::scene {
 namespace {
 
@@ -105,6 +107,29 @@ Ink Palette::ink(Look look, const Rgba* own) const {
     if (look == Look::Area) c.a = tone ? 0x1A : 0x14;
     (banded ? ink.band : ink.fill) = c;
   }
+  return ink;
+}
+
+Ink formatted(Ink ink, const Json& shape) {
+  const format::ShapeFormat f = format::formatOf(shape);
+  if (!f.any()) return ink;
+  if (f.fill) {
+    ink.fill = *f.fill;
+    ink.ownFill = true;
+  } else if (f.see > 0) {
+    // See-through alone: the kind's own fill, thinned.
+    ink.fill.a = static_cast<std::uint8_t>(ink.fill.a * format::alphaOf(f.see) / 255);
+  }
+  if (f.line) {
+    ink.stroke = *f.line;
+    ink.ownLine = true;
+  }
+  if (f.weight) ink.weight = *f.weight;
+  if (f.style) ink.style = *f.style;
+  if (f.size) ink.nameSize = *f.size;
+  if (f.bold) ink.bold = *f.bold ? 1 : 0;
+  if (f.italic) ink.italic = *f.italic;
+  if (f.font) ink.text = *f.font;
   return ink;
 }
 

@@ -27,7 +27,18 @@ struct Ink {
   Rgba stroke; // the border
   Rgba text;   // names
   Rgba muted;  // types, descriptions and other secondary text
+  // The shape's own format (Format.h), where it has one; otherwise each kind draws as designed.
+  bool ownFill = false;
+  bool ownLine = false;
+  double weight = 0;   // the outline's width; 0: the kind's own
+  int style = -1;      // dash style (format::lineStyles()); -1: the kind's own
+  double nameSize = 0; // the name's size; 0: the kind's own
+  int bold = -1;       // the name bold (1) or not (0); -1: the kind's own
+  bool italic = false;
 };
+
+// The ink with the shape's own format over it: fill (with its see-through), line and font.
+Ink formatted(Ink ink, const Json& shape);
 
 enum class Look {
   Table,

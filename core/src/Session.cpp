@@ -20,7 +20,13 @@ std::string baseName(const std::string& fileName) {
   return name;
 }
 
-// The names of the models and packages above `parentId`, outermost first, joined by "/".
+
+long long msSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
 std::string modelPath(const Model& model, const std::string& parentId) {
   std::vector<std::string> names;
   std::string at = parentId;
@@ -34,12 +40,6 @@ std::string modelPath(const Model& model, const std::string& parentId) {
   for (auto it = names.rbegin(); it != names.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
   return path;
 }
-
-long long msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-}
-
-} // namespace
 
 Json Session::open(SqlDb& db, const std::string& fileName) {
   const auto start = std::chrono::steady_clock::now();

@@ -79,4 +79,7 @@ private:
   mutable std::shared_ptr<const Model> past_;
 };
 
+// The names of the models and packages above `parentId`, outermost first, joined by "/".
+std::string modelPath(const Model& model, const std::string& parentId);
+
 } // namespace kestrova

@@ -367,6 +367,7 @@ TEST(Edits, UndoAndRedoOfEveryOperationPassTheServersChecks) {
   fkFields = fkFields["fields"];
   fkFields["documentation"] = "긴 설명 😀 " + std::string(3000, 'x');
   const std::string email = elementNamed(base, "DBColumn", "email");
+  const Json clip = execute(base, {{"op", "copyTables"}, {"args", {f.diagram, {f.customerShape, f.ordersShape}}}})["rest"];
 
   const std::map<std::string, Json> cases = {
       {"move", {f.diagram, {f.customerShape, f.ordersShape}, {10.123456789012345, -5}}},
@@ -439,8 +440,16 @@ TEST(Edits, UndoAndRedoOfEveryOperationPassTheServersChecks) {
                             {{"conditions", {"total > 50", "member"}}, {"actions", {"free shipping"}}, {"rules", {"Rule1", "Rule2"}},
                              {"cells", Json::array({Json::array({"Y", "N"}), Json::array({"-", "Y"}), Json::array({"X", "X"})})}}}},
       {"setDiagramOverviewTarget", {named("DiagramOverview", "Orders"), seq}},
+      {"cutTables", {f.diagram, {f.customerShape}}},
+      {"duplicateTables", {f.diagram, {f.customerShape, f.ordersShape}}},
+      {"pasteViews", {seq, clip, {0, 0}}},
+      {"pasteCopies", {f.diagram, clip, nullptr}},
+      {"fill", {f.diagram, {f.customerShape}, {255, 0, 0}, 30}},
+      {"line", {f.diagram, {f.customerShape, line}, {0, 0, 0}, 2, 1, false}},
+      {"font", {f.diagram, {f.customerShape}, 14, false, true, {0, 0, 255}, false}},
   };
-  for (const auto& [op, def] : operations()) EXPECT_TRUE(cases.count(op)) << "no case for " << op;
+  // Copying answers clip data and changes nothing, so it leaves no step to undo.
+  for (const auto& [op, def] : operations()) EXPECT_TRUE(cases.count(op) || op == "copyTables") << "no case for " << op;
   for (const auto& [op, args] : cases) {
     EditServer server(base);
     Member a("ma", bytes);

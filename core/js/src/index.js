@@ -312,4 +312,59 @@ function optionalSqlText(value) {
 KestrovaCore.forms.generate = (tablesText, optionsText) =>
   call('forms.generate', [String(tablesText), optionsText === null || optionsText === undefined ? null : String(optionsText)]);
 
+// ---- The clipboard, formats, new diagrams, databases and described diagrams ----
+
+Object.assign(KestrovaCore.imports, {
+  // JSON text of {named, palette, lineStyles, lineWeights, fontSizes}.
+  formatColors() {
+    return call('imports.formatColors', []);
+  },
+  // JSON text of the shape's fill, line or font; null for a shape not on the diagram.
+  fillOf(diagramId, shapeId) {
+    return query('imports.fillOf', [String(diagramId), String(shapeId)]);
+  },
+  lineOf(diagramId, shapeId) {
+    return query('imports.lineOf', [String(diagramId), String(shapeId)]);
+  },
+  fontOf(diagramId, shapeId) {
+    return query('imports.fontOf', [String(diagramId), String(shapeId)]);
+  },
+  // JSON text of {models, names, defaultKind, defaultModel}.
+  newDiagram(diagramId) {
+    return call('imports.newDiagram', [optionalText(diagramId)]);
+  },
+  // JSON text of {dialects, supported, default}.
+  databases() {
+    return call('imports.databases', []);
+  },
+});
+
+KestrovaCore.clipboard = {
+  // JSON text of {text, scene, width, height, shapes}.
+  selection(diagramId, idsText, view) {
+    return call('clipboard.selection', [String(diagramId), String(idsText), viewObject(view)]);
+  },
+  // The chosen tables as a text for `ddl`; null when no table is chosen.
+  tables(diagramId, idsText) {
+    return textOrNull(call('clipboard.tables', [String(diagramId), String(idsText)]));
+  },
+  ddl(tablesText) {
+    return textOrNull(call('clipboard.ddl', [String(tablesText)]));
+  },
+  // "view" or "copy".
+  pasteHow(diagramId, idsText) {
+    return textOrNull(call('clipboard.pasteHow', [String(diagramId), String(idsText)]));
+  },
+  projectId() {
+    return textOrNull(call('clipboard.projectId', []));
+  },
+};
+
+KestrovaCore.docs = Object.assign(KestrovaCore.docs || {}, {
+  // JSON text of the ids of the diagrams that have a description.
+  list() {
+    return call('docs.list', []);
+  },
+});
+
 globalThis.KestrovaCore = KestrovaCore;
