@@ -2,6 +2,7 @@
 // stored procedures, triggers and indexes. Each family is one row of a table: its element kind,
 // the kinds that may own it, what a new one starts with and which fields an update may set.
 #include "Ops.h"
+#include "ParameterText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,13 @@ Json parameterRows(Tx& tx, const Json& v, bool operation) {
                 {"name", p["name"]},
                 {"type", p.contains("type") && p["type"].is_string() ? p["type"] : Json("")}};
     if (operation) {
-      const std::string direction = p.contains("direction") && p["direction"].is_string() ? p["direction"].get<std::string>() : "in";
+      // Stored as a word; the forms send the direction's code (0 in, 1 out, 2 inout, 3 return).
+      const Json given = p.value("direction", Json("in"));
+      std::string direction = given.is_string() ? given.get<std::string>() : given.dump();
+      if (given.is_number_integer()) {
+        const long long code = given.get<long long>();
+        if (code >= 0 && code < static_cast<long long>(std::size(params::kDirections))) direction = params::kDirections[code];
+      }
       if (!directions.count(direction)) refuse(L("알 수 없는 파라미터 방향입니다: {0}", {direction}));
       row["direction"] = direction;
     } else {

@@ -102,6 +102,14 @@ TEST(FormEdits, ClassAttributesAndOperationsWithStructuredParameters) {
          EXPECT_EQ(text(o["parameters"][0], "direction"), "in");
          EXPECT_EQ(text(o, "visibility"), "private");
        }},
+      // The operation form sends directions as codes; they are stored as the words the scene reads.
+      {"parameters with direction codes", "updateOperation",
+       {p.total, {{"parameters", {{{"name", "a"}, {"direction", 1}}, {{"name", "b"}, {"direction", 3}}}}}},
+       [&](const Member& m, const Json&) {
+         const Json& o = m.record(p.total);
+         EXPECT_EQ(text(o["parameters"][0], "direction"), "out");
+         EXPECT_EQ(text(o["parameters"][1], "direction"), "return");
+       }},
       {"move an operation up", "moveOperation", {p.send, -1},
        [&](const Member& m, const Json&) {
          EXPECT_EQ(childrenOf(m.session.model(), p.invoice, "Operation"), (std::vector<std::string>{p.send, p.total}));
@@ -258,6 +266,7 @@ TEST(FormEdits, RefusedEditsSayWhyAndStoreNothing) {
       {"a move of two places", "moveAttribute", {p.issued, -2}, "-1 이나 +1"},
       {"visibility code out of range", "updateAttribute", {p.number, {{"visibility", 7}}}, "가시성은 0에서 3"},
       {"unknown parameter direction", "updateOperation", {p.total, {{"parameters", {{{"name", "a"}, {"direction", "sideways"}}}}}}, "알 수 없는 파라미터 방향"},
+      {"direction code out of range", "updateOperation", {p.total, {{"parameters", {{{"name", "a"}, {"direction", 4}}}}}}, "알 수 없는 파라미터 방향"},
       {"name past the longest line", "renameNode", {p.account, std::string(16385, 'n')}, "'name' 이(가) 너무 깁니다"},
       {"documentation past 1 MiB", "setDocumentation", {p.invoice, std::string(1048577, 'd')}, "'doc' 이(가) 너무 깁니다"},
       {"too many parameters", "updateOperation", {p.total, {{"parameters", tooManyParameters}}}, "'parameters' 의 항목이 너무 많습니다"},
