@@ -25,14 +25,16 @@ public:
   }
   bool given() const { return state_->given; }
 
+  // The awaiter holds the state plainly: g++ 12 may destroy an awaiter temporary twice, and the
+  // awaited Handoff keeps the state alive anyway.
   auto operator co_await() const {
     struct Awaiter {
-      std::shared_ptr<typename Handoff::State> state;
+      typename Handoff::State* state;
       bool await_ready() const { return state->given; }
       void await_suspend(std::coroutine_handle<> waiter) { state->waiter = waiter; }
       T await_resume() { return std::move(*state->value); }
     };
-    return Awaiter{state_};
+    return Awaiter{state_.get()};
   }
 
 private:

@@ -20,10 +20,12 @@ public:
     const auto self = shared_from_this();
     co_await Turn{*self};
     Release release{self};
+    // Named: g++ 12 may destroy temporaries of a co_await expression twice.
+    auto running = job();
     if constexpr (std::is_void_v<R>) {
-      co_await job();
+      co_await running;
     } else {
-      co_return co_await job();
+      co_return co_await running;
     }
   }
   // The same without waiting for the job.

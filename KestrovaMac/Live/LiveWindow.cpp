@@ -57,28 +57,35 @@ private:
 
 } // namespace
 
+std::shared_ptr<LiveChannel> liveChannelFor(AppModel& model, const LiveStart& start) {
+  const QPointer<AppModel> self(&model);
+  auto channel = LiveChannel::make(start.client, start.projectId, start.revision, start.clientId);
+  auto feed = std::make_shared<ChangeFeed>(self, start.projectId);
+  channel->onChange = [feed](const LiveChange& change) { feed->push(change); };
+  channel->onReload = [self](std::int64_t) {
+    if (self) self->say(L(QStringLiteral("다른 사람이 고쳤습니다 — 다시 열면 최신입니다")));
+  };
+  channel->onPeers = [self](std::vector<LivePeer> peers) {
+    if (!self) return;
+    std::stable_sort(peers.begin(), peers.end(), [](const LivePeer& a, const LivePeer& b) { return a.name < b.name; });
+    QStringList names;
+    for (const LivePeer& peer : peers) names << peer.name;
+    self->setPeers(names);
+  };
+  channel->onState = [self](LiveChannel::State state) {
+    if (self) self->setLiveState(LiveChannel::stateName(state));
+  };
+  channel->onAccessChanged = [self] {
+    reopenLater(self, L(QStringLiteral("이 프로젝트에 대한 권한이 바뀌어 다시 엽니다")));
+  };
+  return channel;
+}
+
 std::function<std::shared_ptr<WindowLive>(const LiveStart&)> liveStarterFor(AppModel& model) {
   const QPointer<AppModel> self(&model);
   return [self](const LiveStart& start) -> std::shared_ptr<WindowLive> {
-    auto channel = LiveChannel::make(start.client, start.projectId, start.revision, start.clientId);
-    auto feed = std::make_shared<ChangeFeed>(self, start.projectId);
-    channel->onChange = [feed](const LiveChange& change) { feed->push(change); };
-    channel->onReload = [self](std::int64_t) {
-      if (self) self->say(L(QStringLiteral("다른 사람이 고쳤습니다 — 다시 열면 최신입니다")));
-    };
-    channel->onPeers = [self](std::vector<LivePeer> peers) {
-      if (!self) return;
-      std::stable_sort(peers.begin(), peers.end(), [](const LivePeer& a, const LivePeer& b) { return a.name < b.name; });
-      QStringList names;
-      for (const LivePeer& peer : peers) names << peer.name;
-      self->setPeers(names);
-    };
-    channel->onState = [self](LiveChannel::State state) {
-      if (self) self->setLiveState(LiveChannel::stateName(state));
-    };
-    channel->onAccessChanged = [self] {
-      reopenLater(self, L(QStringLiteral("이 프로젝트에 대한 권한이 바뀌어 다시 엽니다")));
-    };
+    if (!self) return nullptr;
+    auto channel = liveChannelFor(*self, start);
     channel->connect();
     return channel;
   };

@@ -493,7 +493,6 @@ private:
   std::optional<CoreEngine::Columns> columnsOf_;
   std::optional<JSONValue::Object> form_;
   QUndoStack* undoStack_ = nullptr;
-  std::shared_ptr<bool> undoMuted_ = std::make_shared<bool>(false);
   std::int64_t undoSwitch_ = 0; // the read the stack's entries belong to
   std::optional<std::pair<QString, nlohmann::json>> previewNext_;
   bool previewing_ = false;

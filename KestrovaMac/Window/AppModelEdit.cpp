@@ -28,11 +28,13 @@ QCoro::Task<std::optional<CoreEngine::Applied>> AppModel::run(QString op, CoreEn
   }
   QPointer<AppModel> self(this);
   setEditsPending(editsPending_ + 1);
-  auto job = [self, op = std::move(op), args = std::move(args)]() -> QCoro::Task<std::optional<CoreEngine::Applied>> {
+  std::function<QCoro::Task<std::optional<CoreEngine::Applied>>()> job =
+      [self, op = std::move(op), args = std::move(args)]() -> QCoro::Task<std::optional<CoreEngine::Applied>> {
     if (!self) return []() -> QCoro::Task<std::optional<CoreEngine::Applied>> { co_return std::nullopt; }();
     return self->editJob(op, args);
   };
-  auto result = co_await enqueue(std::move(job));
+  auto queued = enqueue(std::move(job));
+  auto result = co_await queued;
   if (self) setEditsPending(editsPending_ - 1);
   co_return result;
 }

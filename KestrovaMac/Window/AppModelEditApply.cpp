@@ -171,8 +171,9 @@ QCoro::Task<void> AppModel::inspect() {
   QPointer<AppModel> self(this);
   const std::shared_ptr<CoreEngine> engine = engine_;
   std::optional<CoreEngine::Inspected> found;
+  const std::optional<QString> shape = inspectedNode_ ? std::nullopt : selectedShape_;
   try {
-    found = co_await engine->inspect(inspectedNode_, diagramId_, inspectedNode_ ? std::nullopt : selectedShape_);
+    found = co_await engine->inspect(inspectedNode_, diagramId_, shape);
   } catch (...) {
   }
   if (!self) co_return;

@@ -70,7 +70,8 @@ QCoro::Task<void> AppModel::toolEvent(ToolEvent event) {
       if (entry.tool != event.tool) continue;
       if (entry.mode != QLatin1String("place")) break;
       const ToolState dropped{event.tool, entry.mode, entry.area, entry.single, entry.edit, true, std::nullopt, std::nullopt};
-      co_await make(*EditRules::createRequest(event, dropped), dropped);
+      nlohmann::json request = *EditRules::createRequest(event, dropped);
+      co_await make(std::move(request), dropped);
       break;
     }
     co_return;
@@ -99,11 +100,11 @@ QCoro::Task<void> AppModel::toolEvent(ToolEvent event) {
     say(refused);
     co_return;
   }
-  if (tool->single) {
-    co_await make(EditRules::connectRequest(*tool, *accepted, *accepted, event.point), *tool);
-  } else if (tool->first) {
-    const QPointF at = tool->at && tool->at->size() == 2 ? QPointF((*tool->at)[0], (*tool->at)[1]) : event.point;
-    co_await make(EditRules::connectRequest(*tool, *tool->first, *accepted, at), *tool);
+  if (tool->single || tool->first) {
+    const QString from = tool->single ? *accepted : *tool->first;
+    const QPointF at = !tool->single && tool->at && tool->at->size() == 2 ? QPointF((*tool->at)[0], (*tool->at)[1]) : event.point;
+    nlohmann::json request = EditRules::connectRequest(*tool, from, *accepted, at);
+    co_await make(std::move(request), *tool);
   } else {
     // The first end: kept on the tool, selected, and the hint speaks of the second end.
     auto next = *tool;
@@ -125,7 +126,10 @@ QCoro::Task<void> AppModel::make(nlohmann::json request, ToolState tool) {
       if (const auto it = request.find("at"); it != request.end() && it->is_array())
         for (const auto& v : *it)
           if (v.is_number()) at << v.get<double>();
-      if (edits.placePicture) co_await edits.placePicture(at, capture);
+      if (edits.placePicture) {
+        auto placing = edits.placePicture(at, capture);
+        co_await placing;
+      }
     } else {
       std::optional<CoreEngine::EditArgs> answer;
       try {
@@ -142,7 +146,11 @@ QCoro::Task<void> AppModel::make(nlohmann::json request, ToolState tool) {
         const QString op = QString::fromStdString(answer->front().get<std::string>());
         const auto applied = co_await run(op, CoreEngine::EditArgs(answer->begin() + 1, answer->end()));
         if (!self) co_return;
-        if (edits.afterCreate) co_await edits.afterCreate(applied ? applied->focus : std::nullopt, tool.edit);
+        if (edits.afterCreate) {
+          const std::optional<CoreEngine::Focus> focus = applied ? applied->focus : std::nullopt;
+          auto after = edits.afterCreate(focus, tool.edit);
+          co_await after;
+        }
       }
     }
     if (!self) co_return;

@@ -33,8 +33,7 @@ void AppModel::registerUndo(const QString& label) {
       Words::translate(label),
       [self](bool forward) {
         if (self) self->stepBack(forward); // runs on by itself
-      },
-      undoMuted_));
+      }));
 }
 
 void AppModel::undoAction() {
@@ -53,10 +52,12 @@ QCoro::Task<void> AppModel::stepBack(bool forward) {
   if (!opened_) co_return;
   QPointer<AppModel> self(this);
   setEditsPending(editsPending_ + 1);
-  co_await enqueueStep([self, forward]() -> QCoro::Task<void> {
+  std::function<QCoro::Task<void>()> job = [self, forward]() -> QCoro::Task<void> {
     if (!self) return []() -> QCoro::Task<void> { co_return; }();
     return self->stepJob(forward);
-  });
+  };
+  auto queued = enqueueStep(std::move(job));
+  co_await queued;
   if (self) setEditsPending(editsPending_ - 1);
 }
 
@@ -129,7 +130,8 @@ QCoro::Task<void> AppModel::stepJob(bool forward) {
   }
   const auto diagrams = adopted && adopted->diagrams ? adopted->diagrams : stepped->diagrams;
   const auto models = adopted && adopted->models ? adopted->models : stepped->models;
-  co_await changed(stepped->model || (adopted && adopted->model), diagrams, models, state, std::nullopt);
+  const bool model = stepped->model || (adopted && adopted->model);
+  co_await changed(model, diagrams, models, state, std::nullopt);
   if (!self) co_return;
   say(L(QStringLiteral("{0} — {1}"), forward ? L(QStringLiteral("다시 실행")) : L(QStringLiteral("실행 취소")),
         Words::translate(stepped->label)));
