@@ -82,5 +82,5 @@ QCoro::Task<int> windowOpenFigures() {
     prepares.push_back(msSince(start));
   }
   print("window.open_prepare_ms", Bench::median(prepares));
-  co_return 0;
+  co_return co_await windowEditFigures(client, made.projectId, made.name);
 }

@@ -2,6 +2,7 @@
 // revisions, new projects, and the files and server projects that save, copies and upload make,
 // each opened again with the same diagrams.
 #include "EndToEnd.h"
+#include "WindowSettings.h"
 
 #include "Window/AppModel.h"
 
@@ -46,10 +47,7 @@ protected:
   void SetUp() override {
     EndToEnd::SetUp();
     ASSERT_TRUE(settingsDir.isValid() && files.isValid());
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-    QSettings().clear();
-    Bundle::setRoot(QStringLiteral(KESTROVA_BUILD_DIR));
+    useWindowSettings(settingsDir.path());
     account = std::make_unique<WindowAccount>();
     admin = signUpAdmin();
     account->setClient(admin);

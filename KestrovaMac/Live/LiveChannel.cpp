@@ -285,7 +285,9 @@ void LiveChannel::stop() {
   stopped_ = true;
   auto waiting = std::move(ownApply_);
   ownApply_.clear();
-  for (auto& [revision, due] : waiting) due(false); // no edit is left waiting
+  // No edit is left waiting, and none applies its answer: the window is leaving this project, and
+  // its core may already hold another one.
+  for (auto& [revision, due] : waiting) due(true);
   for (QTimer* timer : {&heldTimer_, &retry_, &gap_, &presenceTimer_, &polling_, &ping_}) timer->stop();
   if (socket_) socket_->close();
   socket_.reset();

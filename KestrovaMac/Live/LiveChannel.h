@@ -59,8 +59,8 @@ public:
                    const std::optional<QPointF>& cursor) override;
 
   // An own edit's answer with revision R, waiting for its turn: false when R is already applied
-  // (the edit then does not apply its answer again). Else `due` is called once, with false, when
-  // R is due or at stop().
+  // (the edit then does not apply its answer again). Else `due` is called once: with false when
+  // R is due (apply it now), with true at stop() (do not apply it).
   bool registerOwn(std::int64_t revision, std::function<void(bool)> due);
   // An undo or redo step already applied to the core: stepped over when due, its echo ignored.
   void registerStep(std::int64_t revision);

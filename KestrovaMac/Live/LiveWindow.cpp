@@ -8,7 +8,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <deque>
 
 namespace {
 
@@ -26,82 +25,67 @@ void reopenLater(const QPointer<AppModel>& model, const QString& text) {
       Qt::QueuedConnection);
 }
 
-// Applies others' changes to the window's core one at a time, in the order they were handed over.
-class ApplyChain : public std::enable_shared_from_this<ApplyChain> {
+// Hands others' changes to the window's apply chain, where own answers take their turns too. After
+// a change the core refused, the changes behind it are not applied: the window reopens.
+class ChangeFeed : public std::enable_shared_from_this<ChangeFeed> {
 public:
-  explicit ApplyChain(QPointer<AppModel> model) : model_(std::move(model)) {}
+  ChangeFeed(QPointer<AppModel> model, QString projectId) : model_(std::move(model)), projectId_(std::move(projectId)) {}
 
-  void push(LiveChange change) {
-    waiting_.push_back(std::move(change));
-    if (!running_) run();
+  void push(const LiveChange& change) {
+    if (!model_ || !model_->engine()) return;
+    const std::string rows = change.rows.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    model_->inOrder([self = shared_from_this(), rows = QByteArray::fromStdString(rows), change] {
+      return self->apply(rows, change.revision, change.name, change.label);
+    });
   }
 
 private:
-  QCoro::Task<void> run() {
-    const auto keep = shared_from_this(); // changes already handed over run after the channel is gone
-    running_ = true;
-    while (!waiting_.empty()) {
-      LiveChange change = std::move(waiting_.front());
-      waiting_.pop_front();
-      if (!co_await apply(change)) {
-        // Everything after a refused change would build on a model the server does not have.
-        waiting_.clear();
-        reopenLater(model_, L(QStringLiteral("다른 사람의 편집을 적용하지 못해 프로젝트를 다시 엽니다")));
-      }
-    }
-    running_ = false;
-  }
-
-  // False when the core refused the change.
-  QCoro::Task<bool> apply(const LiveChange& change) {
-    if (!model_ || !model_->engine()) co_return true;
-    const std::shared_ptr<CoreEngine> engine = model_->engine();
-    const std::string rows = change.rows.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    try {
-      co_await engine->applyRemote(QByteArray::fromStdString(rows));
-    } catch (...) {
-      co_return false;
-    }
-    if (!model_ || model_->engine() != engine) co_return true;
-    if (auto opened = model_->opened(); opened && opened->revision && *opened->revision < change.revision) {
-      opened->revision = change.revision;
-      model_->setOpened(std::move(opened));
-    }
-    model_->redrawScene();
-    model_->say(L(QStringLiteral("{0} — {1}"), change.name.value_or(L(QStringLiteral("다른 사람"))),
-                  change.label ? Words::translate(*change.label) : L(QStringLiteral("편집"))));
-    co_return true;
+  QCoro::Task<void> apply(QByteArray rows, std::int64_t revision, std::optional<QString> name,
+                          std::optional<QString> label) {
+    if (refused_ || !model_) co_return;
+    const bool took = co_await model_->remoteChange(std::move(rows), revision, projectId_, name, label);
+    if (took || refused_) co_return;
+    // Everything after a refused change would build on a model the server does not have.
+    refused_ = true;
+    reopenLater(model_, L(QStringLiteral("다른 사람의 편집을 적용하지 못해 프로젝트를 다시 엽니다")));
   }
 
   QPointer<AppModel> model_;
-  std::deque<LiveChange> waiting_;
-  bool running_ = false;
+  QString projectId_;
+  bool refused_ = false;
 };
 
 } // namespace
 
+std::shared_ptr<LiveChannel> liveChannelFor(AppModel& model, const LiveStart& start) {
+  const QPointer<AppModel> self(&model);
+  auto channel = LiveChannel::make(start.client, start.projectId, start.revision, start.clientId);
+  auto feed = std::make_shared<ChangeFeed>(self, start.projectId);
+  channel->onChange = [feed](const LiveChange& change) { feed->push(change); };
+  channel->onReload = [self](std::int64_t) {
+    if (self) self->say(L(QStringLiteral("다른 사람이 고쳤습니다 — 다시 열면 최신입니다")));
+  };
+  channel->onPeers = [self](std::vector<LivePeer> peers) {
+    if (!self) return;
+    std::stable_sort(peers.begin(), peers.end(), [](const LivePeer& a, const LivePeer& b) { return a.name < b.name; });
+    QStringList names;
+    for (const LivePeer& peer : peers) names << peer.name;
+    self->setPeers(names);
+  };
+  channel->onState = [self](LiveChannel::State state) {
+    if (self) self->setLiveState(LiveChannel::stateName(state));
+  };
+  channel->onAccessChanged = [self] {
+    reopenLater(self, L(QStringLiteral("이 프로젝트에 대한 권한이 바뀌어 다시 엽니다")));
+  };
+  return channel;
+}
+
 std::function<std::shared_ptr<WindowLive>(const LiveStart&)> liveStarterFor(AppModel& model) {
   const QPointer<AppModel> self(&model);
   return [self](const LiveStart& start) -> std::shared_ptr<WindowLive> {
-    auto channel = LiveChannel::make(start.client, start.projectId, start.revision, start.clientId);
-    auto chain = std::make_shared<ApplyChain>(self);
-    channel->onChange = [chain](const LiveChange& change) { chain->push(change); };
-    channel->onReload = [self](std::int64_t) {
-      if (self) self->say(L(QStringLiteral("다른 사람이 고쳤습니다 — 다시 열면 최신입니다")));
-    };
-    channel->onPeers = [self](std::vector<LivePeer> peers) {
-      if (!self) return;
-      std::stable_sort(peers.begin(), peers.end(), [](const LivePeer& a, const LivePeer& b) { return a.name < b.name; });
-      QStringList names;
-      for (const LivePeer& peer : peers) names << peer.name;
-      self->setPeers(names);
-    };
-    channel->onState = [self](LiveChannel::State state) {
-      if (self) self->setLiveState(LiveChannel::stateName(state));
-    };
-    channel->onAccessChanged = [self] {
-      reopenLater(self, L(QStringLiteral("이 프로젝트에 대한 권한이 바뀌어 다시 엽니다")));
-    };
+    if (!self) return nullptr;
+    auto channel = liveChannelFor(*self, start);
     channel->connect();
     return channel;
   };

@@ -9,5 +9,8 @@
 #include <memory>
 
 class AppModel;
+class LiveChannel;
 
+// The window's channel with its callbacks installed, not yet connected.
+std::shared_ptr<LiveChannel> liveChannelFor(AppModel& model, const LiveStart& start);
 std::function<std::shared_ptr<WindowLive>(const LiveStart&)> liveStarterFor(AppModel& model);

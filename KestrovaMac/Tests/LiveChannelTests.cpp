@@ -89,10 +89,11 @@ TEST(LiveChannel, OwnEditsTakeTheirTurn) {
 TEST(LiveChannel, StopReleasesWaitingEditsAndIgnoresWhatFollows) {
   Watched w;
   int released = 0;
-  w.channel->registerOwn(12, [&](bool applied) { released += applied ? 100 : 1; });
-  w.channel->registerOwn(13, [&](bool applied) { released += applied ? 100 : 1; });
+  // Released, each once, and told not to apply: the window is leaving the project.
+  w.channel->registerOwn(12, [&](bool skip) { released += skip ? 100 : 1; });
+  w.channel->registerOwn(13, [&](bool skip) { released += skip ? 100 : 1; });
   w.channel->stop();
-  EXPECT_EQ(released, 2);
+  EXPECT_EQ(released, 200);
   EXPECT_EQ(w.states.back(), LiveChannel::State::closed);
   w.channel->receive(change(11));
   w.channel->receive({{"t", "revision"}, {"revision", 20}});

@@ -42,6 +42,7 @@ AppModel::AppModel(WindowAccount& account, QObject* parent) : QObject(parent), a
   inspectorWidth_ = WindowRules::columnWidth(settings.value(inspectorWidthKey), 320, 260, 520);
   docWidth_ = WindowRules::columnWidth(settings.value(docWidthKey), 420, 280, 760);
   liveStarter = liveStarterFor(*this);
+  edits = editLink();
   account_.windows.push_back(this);
 }
 

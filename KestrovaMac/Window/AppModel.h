@@ -25,6 +25,10 @@
 #include "Window/WindowHooks.h"
 #include "Window/WindowTarget.h"
 
+#include "Edit/EditTarget.h"
+#include "Edit/SerialQueue.h"
+#include "Canvas/DiagramState.h"
+
 #include "Bridge/CoreEngine.h"
 
 #include <QCoro/QCoroTask>
@@ -44,6 +48,7 @@
 #include <optional>
 
 class PreparedScene;
+class QUndoStack;
 
 class AppModel : public QObject {
   Q_OBJECT
@@ -404,4 +409,94 @@ private:
   bool exporting_ = false;
   std::optional<QString> lastWritten_;
   QStringList chosenShapes_;
+
+  // ==== Edit pipeline: edits, answers, undo, live changes, previews, drawing tools ====
+  // (AppModelEdit.cpp, AppModelEditApply.cpp, AppModelEditUndo.cpp, AppModelEditPreview.cpp,
+  // AppModelEditTools.cpp; Edit/). Every change of the model goes through run(): the edit queue,
+  // the server, then the core on the apply chain in revision order.
+public:
+  int editsPending() const { return editsPending_; }
+  std::exception_ptr editFailure; // the raw error of the last failed edit; never cleared here
+  bool groupingUndo = false;      // while set, a finished edit registers no undo entry
+  QString notEditable() const;
+  // The hooks the commands call (wired in AppModelOpen.cpp).
+  EditLink editLink();
+
+  // One edit: none when it was refused, failed, or its revision already came in live.
+  QCoro::Task<std::optional<CoreEngine::Applied>> run(QString op, CoreEngine::EditArgs args);
+  // The same for sheets: switches edit mode on first when the window may edit.
+  QCoro::Task<std::optional<CoreEngine::Applied>> runForDialog(QString op, CoreEngine::EditArgs args);
+  QCoro::Task<std::optional<CoreEngine::Applied>> enqueue(std::function<QCoro::Task<std::optional<CoreEngine::Applied>>()> job);
+  QCoro::Task<void> enqueueStep(std::function<QCoro::Task<void>()> job);
+  // The server project of the next edit; with create, the working copy is uploaded when needed.
+  QCoro::Task<std::optional<EditTarget>> editTarget(bool create);
+  // An own answer (adopt: an undo or redo step's) into the core, in revision order with the live
+  // channel when the target is the live project. None when it was not applied here.
+  QCoro::Task<std::optional<CoreEngine::Applied>> applyOwn(QByteArray answer, EditTarget target, bool adopt = false);
+  // Appends a job to the apply chain and returns at once.
+  void inOrder(std::function<QCoro::Task<void>()> job);
+  // Another member's change (rows), applied on the apply chain; false when the core refused it.
+  QCoro::Task<bool> remoteChange(QByteArray rows, std::int64_t revision, QString channelProject,
+                                 std::optional<QString> name, std::optional<QString> label);
+  // Brings everything shown in line with the core after a change.
+  QCoro::Task<void> changed(bool model, std::optional<QList<CoreEngine::DiagramInfo>> diagrams,
+                            std::optional<std::int64_t> models, std::optional<CoreEngine::EditState> state,
+                            std::optional<CoreEngine::Focus> focus);
+  QCoro::Task<void> inspect();
+  const std::optional<CoreEngine::Columns>& columnsOf() const { return columnsOf_; }
+  void setColumnsOf(std::optional<CoreEngine::Columns> value);
+  const std::optional<JSONValue::Object>& form() const { return form_; }
+  void setForm(std::optional<JSONValue::Object> value);
+
+  // Undo and redo: the stack mirrors the core's history, one entry per undoable change.
+  QUndoStack& undoStack();
+  void registerUndo(const QString& label);
+  void undoAction();
+  void redoAction();
+  QCoro::Task<void> stepBack(bool forward);
+
+  // Drag preview (newest wins) and the line menu.
+  void previewEdit(QString op, nlohmann::json args);
+  void commitEdit(QString op, nlohmann::json args);
+  std::optional<CoreEngine::LineMenu> lineMenu(const QString& shape, std::optional<std::int64_t> bend);
+  // The preview of the drag under way, for the scene shown now; null otherwise.
+  std::shared_ptr<const PreparedScene> previewScene() const;
+  int previewsDrawn = 0; // previews the core prepared
+
+  // Drawing tools.
+  QCoro::Task<void> loadPalette();
+  void paletteClick(const QString& id, int count);
+  QCoro::Task<void> toolEvent(ToolEvent event);
+
+signals:
+  void editsPendingChanged();
+  void columnsOfChanged();
+  void formChanged();
+  void previewSceneChanged();
+
+private:
+  void setEditsPending(int value);
+  QCoro::Task<std::optional<CoreEngine::Applied>> editJob(QString op, CoreEngine::EditArgs args);
+  QCoro::Task<void> stepJob(bool forward);
+  QCoro::Task<void> make(nlohmann::json request, ToolState tool);
+  QCoro::Task<void> refreshHint();
+  void afterMake(const ToolState& tool);
+  void raiseRevision(const EditTarget& target, std::int64_t revision);
+  // The window no longer matches the server: a bound project is opened again from the server, a
+  // working copy is dropped so that the next edit uploads the core's project afresh.
+  QCoro::Task<void> reconcile(EditTarget target);
+  void clearStaleUndo();
+
+  int editsPending_ = 0;
+  std::shared_ptr<SerialQueue> editChain_ = SerialQueue::make();
+  std::shared_ptr<SerialQueue> applyChain_ = SerialQueue::make();
+  std::optional<CoreEngine::Columns> columnsOf_;
+  std::optional<JSONValue::Object> form_;
+  QUndoStack* undoStack_ = nullptr;
+  std::int64_t undoSwitch_ = 0; // the read the stack's entries belong to
+  std::optional<std::pair<QString, nlohmann::json>> previewNext_;
+  bool previewing_ = false;
+  std::pair<std::shared_ptr<const PreparedScene>, std::shared_ptr<const PreparedScene>> preview_; // scene, preview
+  std::optional<QString> paletteKey_;
+  // ==== end of the edit pipeline ====
 };

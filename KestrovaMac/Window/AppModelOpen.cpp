@@ -139,6 +139,21 @@ void AppModel::dropScratch() {
   }(client, id);
 }
 
+// The window's commands reach the edit pipeline through these hooks.
+EditLink AppModel::editLink() {
+  QPointer<AppModel> self(this);
+  EditLink link;
+  link.run = [self](QString op, CoreEngine::EditArgs args) -> QCoro::Task<std::optional<CoreEngine::Applied>> {
+    if (!self) return []() -> QCoro::Task<std::optional<CoreEngine::Applied>> { co_return std::nullopt; }();
+    return self->run(std::move(op), std::move(args));
+  };
+  link.settled = [self]() -> QCoro::Task<void> {
+    if (!self) return []() -> QCoro::Task<void> { co_return; }();
+    return self->enqueueStep([]() -> QCoro::Task<void> { co_return; });
+  };
+  return link;
+}
+
 void AppModel::stopLive() {
   if (live) live->stop();
   live.reset();
