@@ -31,7 +31,9 @@ QSize placedSize(const QSize& pixels) {
   double scale = 1;
   if (pixels.width() >= 2) scale = std::min(scale, placedSide / pixels.width());
   if (pixels.height() >= 2) scale = std::min(scale, placedSide / pixels.height());
-  return {int(WindowRules::roundAway(pixels.width() * scale)), int(WindowRules::roundAway(pixels.height() * scale))};
+  // A one-pixel side of a long, thin picture would round to nothing, which the core refuses.
+  return {std::max(1, int(WindowRules::roundAway(pixels.width() * scale))),
+          std::max(1, int(WindowRules::roundAway(pixels.height() * scale)))};
 }
 
 } // namespace PictureHeader

@@ -23,7 +23,9 @@ QCoro::Task<AppModel::StepsEnd> AppModel::runSteps(QList<CoreEngine::DeletePlan:
       if (!holds) continue;
     }
     if (!edits.run) co_return StepsEnd::editStopped;
-    const auto applied = co_await edits.run(step.op, step.args.array() ? step.argList() : CoreEngine::EditArgs{});
+    CoreEngine::EditArgs args;
+    if (step.args.array()) args = step.argList();
+    const auto applied = co_await edits.run(step.op, std::move(args));
     if (!self) co_return StepsEnd::failed;
     if (!applied) co_return StepsEnd::editStopped;
   }

@@ -36,7 +36,8 @@ QCoro::Task<void> AppModel::beginRename(QString shape) {
   const auto engine = engine_;
   std::optional<CoreEngine::Inspected::Element> element;
   try {
-    element = (co_await engine->inspect(std::nullopt, *diagramId_, shape)).element;
+    const auto inspected = co_await engine->inspect(std::nullopt, *diagramId_, shape);
+    element = inspected.element;
   } catch (...) {
     co_return;
   }
@@ -167,7 +168,8 @@ QCoro::Task<void> AppModel::newColumn(QString shape) {
   const auto engine = engine_;
   std::optional<CoreEngine::Inspected::Element> element;
   try {
-    element = (co_await engine->inspect(std::nullopt, *diagramId_, shape)).element;
+    const auto inspected = co_await engine->inspect(std::nullopt, *diagramId_, shape);
+    element = inspected.element;
   } catch (...) {
     co_return;
   }
@@ -185,7 +187,8 @@ QCoro::Task<void> AppModel::afterCreate(std::optional<CoreEngine::Focus> focus, 
   const auto engine = engine_;
   std::optional<CoreEngine::Inspected::Element> element;
   try {
-    element = (co_await engine->inspect(focus->nodeId, *diagramId_, std::nullopt)).element;
+    const auto inspected = co_await engine->inspect(focus->nodeId, *diagramId_, std::nullopt);
+    element = inspected.element;
   } catch (...) {
     co_return;
   }

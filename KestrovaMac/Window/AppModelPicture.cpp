@@ -16,7 +16,8 @@ QCoro::Task<void> AppModel::placePicture(nlohmann::json at, bool capture) {
   const QString diagram = *diagramId_;
   std::optional<QByteArray> bytes;
   if (capture) {
-    const auto taken = commandHooks.capture ? co_await commandHooks.capture() : co_await ScreenCapture::take();
+    auto capturing = commandHooks.capture ? commandHooks.capture() : ScreenCapture::take();
+    const auto taken = co_await std::move(capturing);
     if (!self) co_return;
     if (taken.error) {
       setError(*taken.error);
