@@ -178,3 +178,17 @@ TEST_F(Commands, SeveralFormatPartsAreOneUndoStepAndOnePartIsItsOwn) {
   EXPECT_TRUE(undoEntries.isEmpty());
   EXPECT_FALSE(m->groupingUndo);
 }
+
+TEST_F(Commands, ARelationshipOpensItsOwnSheetAndLeavesTheTableSheetAlone) {
+  const auto fk = element("fk_category", "DBForeignKey");
+  ASSERT_TRUE(fk && fk->first);
+  m->setTableSpecTab(2);
+  WindowTest::run(m->openSpec(fk->first->shapeId));
+  EXPECT_FALSE(m->error());
+  ASSERT_TRUE(m->fkSpec());
+  EXPECT_FALSE(m->tableSpec());
+  EXPECT_EQ(m->tableSpecTab(), 2);
+  // Without a table sheet open a refresh asks nothing and changes nothing.
+  WindowTest::run(m->refreshTableSpec());
+  EXPECT_FALSE(m->tableSpec());
+}

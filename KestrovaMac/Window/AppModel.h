@@ -322,7 +322,7 @@ public:
     std::function<void(const QString& label)> registerUndo;
     // Refreshes the inspector from the core.
     std::function<QCoro::Task<void>()> inspect;
-    // The destructive alert: true only for the action button. Empty: cancelled.
+    // Answers the destructive alert in place of the window's message box (tests).
     std::function<bool(const QString& message, const QString& action)> confirm;
     // A picture file to place; none when cancelled.
     std::function<std::optional<QString>()> picturePanel;
@@ -360,6 +360,7 @@ public:
   // Edits from sheets and dialogs: edit mode goes on first when the window may edit.
   QCoro::Task<std::optional<CoreEngine::Applied>> runForDialog(QString op, CoreEngine::EditArgs args);
   QString notEditableText() const;
+  // The warning alert with a destructive action button and "취소": true only for the action.
   bool confirm(const QString& message, const QString& action);
 
   bool canPaste() const;

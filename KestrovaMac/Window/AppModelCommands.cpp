@@ -6,6 +6,10 @@
 
 #include "KestrovaServer/Words.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
 void AppModel::setClip(std::optional<Clip> value) {
   clip_ = std::move(value);
   emit clipChanged();
@@ -54,7 +58,14 @@ QString AppModel::notEditableText() const {
 }
 
 bool AppModel::confirm(const QString& message, const QString& action) {
-  return commandHooks.confirm && commandHooks.confirm(message, action);
+  if (commandHooks.confirm) return commandHooks.confirm(message, action);
+  QWidget* window = canvas ? canvas->window() : QApplication::activeWindow();
+  QMessageBox alert(QMessageBox::Warning, QString(), message, QMessageBox::NoButton, window);
+  if (window) alert.setWindowModality(Qt::WindowModal);
+  QPushButton* act = alert.addButton(action, QMessageBox::DestructiveRole);
+  alert.addButton(L(QStringLiteral("취소")), QMessageBox::RejectRole);
+  alert.exec();
+  return alert.clickedButton() == act;
 }
 
 void AppModel::canvasReady(DiagramCanvas* attached) {
