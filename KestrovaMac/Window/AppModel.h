@@ -30,10 +30,15 @@
 #include "Canvas/DiagramState.h"
 
 #include "Bridge/CoreEngine.h"
+#include "Edit/FormatApply.h"
+#include "Edit/ScreenCapture.h"
+#include "Edit/WindowClip.h"
 
 #include <QCoro/QCoroTask>
 
 #include <QHash>
+#include <QImage>
+#include <QUuid>
 #include <QMap>
 #include <QObject>
 #include <QPointF>
@@ -47,8 +52,10 @@
 #include <memory>
 #include <optional>
 
+class DiagramCanvas;
 class PreparedScene;
 class QUndoStack;
+class QWidget;
 
 class AppModel : public QObject {
   Q_OBJECT
@@ -291,6 +298,148 @@ public:
     double ty = 0;
   };
   std::optional<CanvasView> canvasView;
+
+  // ==== Edit commands ==== clipboard (AppModelClipboard.cpp), pictures (AppModelPicture.cpp),
+  // shape menu (AppModelShapeMenu.cpp), deleting (AppModelDelete.cpp), formats, edit mode and
+  // diagram commands (AppModelFormat.cpp), specification and SQL sheets (AppModelSheets.cpp),
+  // rename, inline editor and columns (AppModelInline.cpp).
+  using Clip = WindowClip;
+  struct TableSpec {
+    QString id;
+    JSONValue::Object data;
+    bool operator==(const TableSpec&) const = default;
+  };
+  struct GenerateRequest {
+    QUuid id;
+    QStringList tables;
+    bool operator==(const GenerateRequest&) const = default;
+  };
+  struct PendingRename {
+    QString shape;
+    QString text;
+    std::function<void(const QString&)> commit;
+  };
+  // What the commands need of the edit pipeline and the view besides edits.run; each may be empty.
+  struct CommandHooks {
+    // Refreshes the inspector in place of the model's own inspect() (tests count or narrow it).
+    std::function<QCoro::Task<void>()> inspect;
+    // Answers the destructive alert in place of the window's message box (tests).
+    std::function<bool(const QString& message, const QString& action)> confirm;
+    // A picture file to place; none when cancelled.
+    std::function<std::optional<QString>()> picturePanel;
+    // A screen capture; empty: the desktop portal.
+    std::function<QCoro::Task<ScreenCapture::Result>()> capture;
+    // The quick editor for an inline form, hosted on the canvas; empty: none is shown.
+    std::function<QWidget*(const JSONValue::Object& form, const QList<CoreEngine::Columns::TypeOption>& types,
+                           std::function<void()> close)>
+        inlineEditor;
+  };
+  CommandHooks commandHooks;
+
+  const std::optional<Clip>& clip() const { return clip_; }
+  void setClip(std::optional<Clip> value);
+  const std::optional<TableSpec>& tableSpec() const { return tableSpec_; }
+  void setTableSpec(std::optional<TableSpec> value);
+  int tableSpecTab() const { return tableSpecTab_; }
+  void setTableSpecTab(int value);
+  const std::optional<CoreEngine::FkSpec>& fkSpec() const { return fkSpec_; }
+  void setFkSpec(std::optional<CoreEngine::FkSpec> value);
+  const std::optional<GenerateRequest>& generateRequest() const { return generateRequest_; }
+  void setGenerateRequest(std::optional<GenerateRequest> value);
+  const std::optional<QString>& chosenColumn() const { return chosenColumn_; }
+  void setChosenColumn(std::optional<QString> value);
+  // The canvas showing the current diagram; canvasReady hands it a waiting rename.
+  QPointer<DiagramCanvas> canvas;
+  void canvasReady(DiagramCanvas* canvas);
+  std::optional<PendingRename> pendingRename;
+  QHash<QString, QImage> thumbs;
+
+  // The warning alert with a destructive action button and "취소": true only for the action.
+  bool confirm(const QString& message, const QString& action);
+
+  bool canPaste() const;
+  QCoro::Task<void> clipboard(QString verb, QStringList ids, std::optional<QPointF> at);
+  QCoro::Task<void> copyTables(std::optional<QStringList> ids);
+  QCoro::Task<void> cutTables(std::optional<QStringList> ids);
+  QCoro::Task<void> duplicate(std::optional<QStringList> ids);
+  QCoro::Task<void> removeViews(std::optional<QStringList> ids);
+  QCoro::Task<void> paste(std::optional<QString> choice, std::optional<QPointF> at);
+  QCoro::Task<void> copyPicture(std::optional<QStringList> ids, bool svg);
+  QCoro::Task<void> copyDdl(std::optional<QStringList> ids);
+  QCoro::Task<void> copyImage();
+  QCoro::Task<void> savePNG();
+  QCoro::Task<std::optional<QImage>> thumbnail(QString diagram, bool dark);
+  // Safe file name of a diagram's picture.
+  static QString pictureFileName(const QString& diagramName);
+
+  QCoro::Task<void> placePicture(nlohmann::json at, bool capture);
+
+  std::optional<JSONValue::Object> shapeMenu(const QString& shape);
+  QCoro::Task<void> shapeAction(QString action, QString shape, JSONValue::Object args);
+  // The automatic arrangement; set by the arrangement subsystem.
+  std::function<QCoro::Task<void>(QString mode, std::optional<QString> center, QString layout)> arrange;
+
+  QCoro::Task<void> deleteSelection();
+  QCoro::Task<void> deleteShapes(QStringList ids);
+  QCoro::Task<void> deleteDiagram(QString diagram, bool elements);
+  QCoro::Task<void> deleteModel(QString id, QString name);
+  // The diagram delete's question: the core's, then the names going and staying.
+  static QString diagramDeleteMessage(const CoreEngine::DiagramDeletePlan& plan);
+
+  QCoro::Task<void> applyFormat(QStringList targets, std::optional<FormatApply::Fill> fill,
+                                std::optional<FormatApply::Line> line, std::optional<FormatApply::Font> font);
+  void toggleEditing();
+  QCoro::Task<bool> renameDiagram(QString diagram, QString name);
+
+  QCoro::Task<void> openSpec(QString id);
+  QCoro::Task<void> refreshTableSpec();
+  QCoro::Task<void> generateSqlFor(QStringList ids);
+  QCoro::Task<std::optional<JSONValue::Object>> generateSql(QStringList tables, std::optional<JSONValue::Object> options);
+
+  QCoro::Task<void> beginRename(QString shape);
+  QCoro::Task<void> inlineAt(QString shape, QPointF at);
+  void showInline(const QString& shape, const JSONValue::Object& form);
+  QCoro::Task<void> newMember(QString shape, QString node, QString op, QString list);
+  QCoro::Task<void> updateColumn(QString column, JSONValue::Object changes);
+  QCoro::Task<void> addColumn(QString table);
+  QCoro::Task<void> deleteColumn(CoreEngine::Columns::Column column);
+  QCoro::Task<void> newColumn(QString shape);
+  QCoro::Task<void> afterCreate(std::optional<CoreEngine::Focus> focus, std::optional<QString> edit);
+  void showInInspector(const QString& shape);
+
+signals:
+  void clipChanged();
+  void tableSpecChanged();
+  void tableSpecTabChanged();
+  void fkSpecChanged();
+  void generateRequestChanged();
+  void chosenColumnChanged();
+
+private:
+  QCoro::Task<std::optional<CoreEngine::Applied>> runOn(QString op, std::optional<QStringList> ids);
+  void clearSelection();
+  // How a plan's run ended: every step ran (or was skipped), an edit stopped it, or a condition
+  // test failed (its error shown).
+  enum class StepsEnd { done, editStopped, failed };
+  QCoro::Task<StepsEnd> runSteps(QList<CoreEngine::DeletePlan::Step> steps);
+  QCoro::Task<std::int64_t> editCount();
+  // The edits of `body` as one undo entry under `label`; a body answering false ends it ungrouped.
+  QCoro::Task<void> grouped(QString label, std::function<QCoro::Task<bool>()> body);
+  // The form answer of a "forms" or "clipboard" call as a JSON object; none for anything else.
+  QCoro::Task<std::optional<JSONValue::Object>> formObject(QString group, QString op, CoreArgs args);
+  QCoro::Task<QSet<QString>> memberRows(QString node, QString list);
+  // Renames the node when the committed text differs from `old` (any text when there is none).
+  std::function<void(const QString&)> renameCommit(QString node, std::optional<QString> old);
+
+  std::optional<Clip> clip_;
+  std::optional<TableSpec> tableSpec_;
+  int tableSpecTab_ = 0;
+  std::optional<CoreEngine::FkSpec> fkSpec_;
+  std::optional<GenerateRequest> generateRequest_;
+  std::optional<QString> chosenColumn_;
+
+public:
+  // ==== end of edit commands ====
 
 signals:
   void openedChanged();

@@ -45,7 +45,9 @@ QCoro::Task<std::optional<CoreEngine::Applied>> AppModel::runForDialog(QString o
     co_return std::nullopt;
   }
   if (!editing_) setEditing(true);
-  co_return co_await run(std::move(op), std::move(args));
+  // Through the edit link, so a window given another road (tests) keeps it for sheets too.
+  if (!edits.run) co_return std::nullopt;
+  co_return co_await edits.run(std::move(op), std::move(args));
 }
 
 QCoro::Task<std::optional<CoreEngine::Applied>>

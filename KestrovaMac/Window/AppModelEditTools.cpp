@@ -122,14 +122,8 @@ QCoro::Task<void> AppModel::make(nlohmann::json request, ToolState tool) {
   if (diagramId_ && engine_) {
     const bool capture = tool.id == QLatin1String("screen-capture");
     if (capture || tool.id == QLatin1String("image")) {
-      QList<double> at;
-      if (const auto it = request.find("at"); it != request.end() && it->is_array())
-        for (const auto& v : *it)
-          if (v.is_number()) at << v.get<double>();
-      if (edits.placePicture) {
-        auto placing = edits.placePicture(at, capture);
-        co_await placing;
-      }
+      const nlohmann::json at = request.value("at", nlohmann::json());
+      co_await placePicture(at, capture);
     } else {
       std::optional<CoreEngine::EditArgs> answer;
       try {
@@ -146,11 +140,8 @@ QCoro::Task<void> AppModel::make(nlohmann::json request, ToolState tool) {
         const QString op = QString::fromStdString(answer->front().get<std::string>());
         const auto applied = co_await run(op, CoreEngine::EditArgs(answer->begin() + 1, answer->end()));
         if (!self) co_return;
-        if (edits.afterCreate) {
-          const std::optional<CoreEngine::Focus> focus = applied ? applied->focus : std::nullopt;
-          auto after = edits.afterCreate(focus, tool.edit);
-          co_await after;
-        }
+        const std::optional<CoreEngine::Focus> focus = applied ? applied->focus : std::nullopt;
+        co_await afterCreate(focus, tool.edit);
       }
     }
     if (!self) co_return;

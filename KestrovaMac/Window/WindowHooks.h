@@ -65,9 +65,4 @@ struct EditLink {
   std::function<QCoro::Task<std::optional<CoreEngine::Applied>>(QString op, CoreEngine::EditArgs args)> run;
   // Waits for the last queued edit.
   std::function<QCoro::Task<void>()> settled;
-  // Set by the commands, empty until then: what follows a drawing tool's new element (the focus
-  // of its change, the tool's `edit`), and placing a picture at a point (capture: a screen
-  // capture first) for the picture tools.
-  std::function<QCoro::Task<void>(std::optional<CoreEngine::Focus> focus, std::optional<QString> edit)> afterCreate;
-  std::function<QCoro::Task<void>(QList<double> at, bool capture)> placePicture;
 };

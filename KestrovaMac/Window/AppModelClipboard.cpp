@@ -1,0 +1,267 @@
+// The window's own clip of model elements (copy, cut, paste, duplicate, remove views) and the
+// copies that leave the window: pictures and DDL on the desktop clipboard, the diagram's PNG, and
+// the gallery's thumbnails.
+#include "Window/AppModel.h"
+
+#include "Bridge/JSONWriter.h"
+#include "Canvas/DiagramCanvas.h"
+#include "Edit/SystemClipboard.h"
+
+#include "KestrovaRender/PreparedScene.h"
+#include "KestrovaRender/SceneImage.h"
+
+#include "KestrovaServer/Words.h"
+
+#include <QPromise>
+#include <QRegularExpression>
+
+#include <QCoro/QCoroFuture>
+
+#include <thread>
+
+namespace {
+nlohmann::json idArray(const QStringList& ids) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& id : ids) out.push_back(id.toStdString());
+  return out;
+}
+// The ids as JSON text for the core; none when the writer refuses them.
+std::optional<QString> idText(const QStringList& ids) {
+  try {
+    return QString::fromUtf8(JSONWriter::write(idArray(ids)));
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+std::int64_t wholeOr0(const nlohmann::json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_number() ? it->get<std::int64_t>() : 0;
+}
+} // namespace
+
+bool AppModel::canPaste() const {
+  std::optional<QString> type;
+  if (scene_) type = scene_->diagramType;
+  return ClipRules::canPaste({clip_ ? &*clip_ : nullptr, projectInfoId, canEdit(), editing_, type});
+}
+
+QCoro::Task<void> AppModel::clipboard(QString verb, QStringList ids, std::optional<QPointF> at) {
+  const std::optional<QStringList> given = ids.isEmpty() ? std::nullopt : std::optional(ids);
+  if (verb == QLatin1String("copy")) co_await copyTables(given);
+  else if (verb == QLatin1String("cut")) co_await cutTables(given);
+  else if (verb == QLatin1String("paste")) co_await paste(std::nullopt, at);
+  else if (verb == QLatin1String("pasteView")) co_await paste(QStringLiteral("view"), at);
+  else if (verb == QLatin1String("pasteCopy")) co_await paste(QStringLiteral("copy"), at);
+  else if (verb == QLatin1String("duplicate")) co_await duplicate(given);
+  else if (verb == QLatin1String("removeViews")) co_await removeViews(given);
+  else if (verb == QLatin1String("png")) co_await copyPicture(given, false);
+  else if (verb == QLatin1String("svg")) co_await copyPicture(given, true);
+  else if (verb == QLatin1String("ddl")) co_await copyDdl(given);
+}
+
+QCoro::Task<std::optional<CoreEngine::Applied>> AppModel::runOn(QString op, std::optional<QStringList> ids) {
+  if (!diagramId_) co_return std::nullopt;
+  const QStringList targets = ids ? *ids : selectionShapes();
+  if (targets.isEmpty() || !edits.run) co_return std::nullopt;
+  CoreEngine::EditArgs args{diagramId_->toStdString(), idArray(targets)};
+  co_return co_await edits.run(op, std::move(args));
+}
+
+QCoro::Task<void> AppModel::copyTables(std::optional<QStringList> ids) {
+  QPointer<AppModel> self(this);
+  if (!diagramId_ || (ids ? ids->isEmpty() : selectionShapes().isEmpty())) co_return;
+  const auto applied = co_await runOn(QStringLiteral("copyTables"), std::move(ids));
+  if (!self || !applied) co_return;
+  const auto made = applied->rest ? Clip::of(applied->rest->any()) : std::nullopt;
+  if (!made) {
+    setError(L(QStringLiteral("복사할 테이블 · 뷰가 없습니다")));
+    co_return;
+  }
+  setClip(made);
+  const QString names = made->names().join(QStringLiteral(", "));
+  say(made->c4 ? L(QStringLiteral("복사했습니다 — {0} · 붙여넣기 ⌘V (다른 다이어그램에는 같은 요소로, 여기에는 복사본으로)"), names)
+               : L(QStringLiteral("복사했습니다 — {0} · 붙여넣기 ⌘V (다른 다이어그램에는 같은 테이블로, 여기에는 복사본으로)"), names));
+}
+
+QCoro::Task<void> AppModel::cutTables(std::optional<QStringList> ids) {
+  QPointer<AppModel> self(this);
+  const auto applied = co_await runOn(QStringLiteral("cutTables"), std::move(ids));
+  if (!self || !applied || !applied->rest) co_return;
+  const auto rest = applied->rest->any();
+  if (!rest.is_object() || !rest.contains("clip")) co_return;
+  const auto made = Clip::of(rest["clip"]);
+  if (!made) co_return;
+  setClip(made);
+  clearSelection();
+  const QString names = made->names().join(QStringLiteral(", "));
+  say(made->c4 ? L(QStringLiteral("잘라냈습니다 — {0}. 요소는 모델에 남아 있고, ⌘V 로 원하는 다이어그램에 다시 놓습니다."), names)
+               : L(QStringLiteral("잘라냈습니다 — {0}. 테이블은 모델에 남아 있고, ⌘V 로 원하는 다이어그램에 다시 놓습니다."), names));
+}
+
+QCoro::Task<void> AppModel::duplicate(std::optional<QStringList> ids) {
+  co_await runOn(QStringLiteral("duplicateTables"), std::move(ids));
+}
+
+QCoro::Task<void> AppModel::removeViews(std::optional<QStringList> ids) {
+  QPointer<AppModel> self(this);
+  const auto applied = co_await runOn(QStringLiteral("removeViews"), std::move(ids));
+  if (self && applied) clearSelection();
+}
+
+QCoro::Task<void> AppModel::paste(std::optional<QString> choice, std::optional<QPointF> at) {
+  if (!clip_ || !diagramId_ || !engine_) co_return;
+  QPointer<AppModel> self(this);
+  const Clip taken = *clip_;
+  const QString diagram = *diagramId_;
+  if (!ClipRules::sameProject(taken.project, projectInfoId)) {
+    setError(L(QStringLiteral("다른 프로젝트에서 복사한 것은 붙여넣을 수 없습니다")));
+    co_return;
+  }
+  if (!choice) {
+    if (const auto text = idText(taken.ids())) {
+      const auto engine = engine_;
+      try {
+        CoreArgs how{diagram, *text};
+        if (const auto answer = co_await engine->group(QStringLiteral("clipboard"), QStringLiteral("pasteHow"), std::move(how)))
+          choice = QString::fromUtf8(*answer);
+      } catch (...) {
+      }
+      if (!self) co_return;
+    }
+  }
+  if (!edits.run) co_return;
+  CoreEngine::EditArgs args{diagram.toStdString(), taken.wire, ClipRules::pastePoint(at)};
+  co_await edits.run(ClipRules::pasteOperation(choice), std::move(args));
+}
+
+QCoro::Task<void> AppModel::copyPicture(std::optional<QStringList> ids, bool svg) {
+  if (!engine_ || !diagramId_) co_return;
+  QPointer<AppModel> self(this);
+  const auto engine = engine_;
+  const auto text = idText(ids ? *ids : selectionShapes());
+  if (!text) {
+    setError(L(QStringLiteral("고른 도형이 없습니다")));
+    co_return;
+  }
+  nlohmann::json answer;
+  try {
+    CoreArgs callArgs{*diagramId_, *text, JSONValue(view())};
+    const auto bytes = co_await engine->group(QStringLiteral("clipboard"), QStringLiteral("selection"), std::move(callArgs));
+    if (bytes) answer = nlohmann::json::parse(bytes->constData(), bytes->constData() + bytes->size());
+  } catch (...) {
+  }
+  if (!self) co_return;
+  if (!answer.is_object() || !answer.contains("text") || !answer["text"].is_string()) {
+    setError(L(QStringLiteral("고른 도형이 없습니다")));
+    co_return;
+  }
+  QString kind;
+  if (svg) {
+    SystemClipboard::putSvg(QString::fromStdString(answer["text"].get<std::string>()));
+    kind = QStringLiteral("SVG");
+  } else {
+    // The clipboard is replaced only once the picture exists: a failed copy keeps what was there.
+    std::optional<QByteArray> png;
+    try {
+      if (answer.contains("scene")) {
+        const auto scene = PreparedScene::fromJson(QByteArray::fromStdString(answer["scene"].dump()));
+        png = SceneImage::png(scene, 2);
+      }
+    } catch (...) {
+    }
+    if (!png) {
+      setError(L(QStringLiteral("그림을 만들지 못했습니다")));
+      co_return;
+    }
+    SystemClipboard::putPng(*png);
+    kind = L(QStringLiteral("그림(PNG)"));
+  }
+  say(L(QStringLiteral("{0} 으로 복사했습니다 — 도형 {1}개, {2}×{3}."), kind, wholeOr0(answer, "shapes"),
+        wholeOr0(answer, "width"), wholeOr0(answer, "height")));
+}
+
+QCoro::Task<void> AppModel::copyDdl(std::optional<QStringList> ids) {
+  if (!engine_ || !diagramId_) co_return;
+  QPointer<AppModel> self(this);
+  const auto engine = engine_;
+  const auto text = idText(ids ? *ids : selectionShapes());
+  if (!text) co_return;
+  std::optional<QByteArray> ddl;
+  try {
+    CoreArgs chosen{*diagramId_, *text};
+    const auto tables = co_await engine->group(QStringLiteral("clipboard"), QStringLiteral("tables"), std::move(chosen));
+    if (tables) {
+      CoreArgs ddlArgs{QString::fromUtf8(*tables)};
+      ddl = co_await engine->group(QStringLiteral("clipboard"), QStringLiteral("ddl"), std::move(ddlArgs));
+    }
+  } catch (...) {
+    co_return;
+  }
+  if (!self || !ddl) co_return;
+  SystemClipboard::putText(QString::fromUtf8(*ddl));
+  say(L(QStringLiteral("DDL 로 복사했습니다")));
+}
+
+namespace {
+std::optional<QByteArray> pngAt2Or1(const PreparedScene& scene) {
+  if (auto png = SceneImage::png(scene, 2)) return png;
+  return SceneImage::png(scene, 1);
+}
+} // namespace
+
+QCoro::Task<void> AppModel::copyImage() {
+  QPointer<AppModel> self(this);
+  const auto scene = co_await paperScene();
+  if (!self || !scene) co_return;
+  const auto png = pngAt2Or1(*scene);
+  if (!png) co_return;
+  SystemClipboard::putPng(*png);
+  say(L(QStringLiteral("그림을 복사했습니다")));
+}
+
+QString AppModel::pictureFileName(const QString& diagramName) {
+  static const QRegularExpression unsafe(QStringLiteral(R"([\\/:*?"<>|]+)"));
+  return QString(diagramName).replace(unsafe, QStringLiteral("_")) + QStringLiteral(".png");
+}
+
+QCoro::Task<void> AppModel::savePNG() {
+  QPointer<AppModel> self(this);
+  const auto scene = co_await paperScene();
+  if (!self || !scene) co_return;
+  const auto png = pngAt2Or1(*scene);
+  if (!png) {
+    setError(L(QStringLiteral("그림이 너무 큽니다")));
+    co_return;
+  }
+  const auto path = savePanel(pictureFileName(scene->name), {QStringLiteral("png")});
+  if (!path) co_return;
+  write(*png, *path);
+}
+
+QCoro::Task<std::optional<QImage>> AppModel::thumbnail(QString diagram, bool dark) {
+  const QString key = diagram + QLatin1Char('|') + (dark ? QStringLiteral("true") : QStringLiteral("false")) +
+                      QLatin1Char('|') + colorsKey();
+  if (const auto it = thumbs.constFind(key); it != thumbs.constEnd()) co_return *it;
+  if (!engine_) co_return std::nullopt;
+  QPointer<AppModel> self(this);
+  const auto engine = engine_;
+  std::shared_ptr<const PreparedScene> scene;
+  try {
+    scene = co_await engine->scene(diagram, dark, view());
+  } catch (...) {
+    co_return std::nullopt;
+  }
+  // Drawn off the main thread so that a gallery of thumbnails does not hold up the window.
+  QPromise<std::optional<QImage>> promise;
+  QFuture<std::optional<QImage>> future = promise.future();
+  promise.start();
+  std::thread([promise = std::move(promise), scene]() mutable {
+    promise.addResult(SceneImage::thumbnail(*scene, QSizeF(230, 150), 2));
+    promise.finish();
+  }).detach();
+  co_await future;
+  const auto image = future.result();
+  if (!self || !image) co_return image;
+  thumbs.insert(key, *image);
+  co_return image;
+}
