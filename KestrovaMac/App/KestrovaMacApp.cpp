@@ -64,6 +64,7 @@ WindowRoot* KestrovaMacApp::openWindow(WindowTarget target) {
   start.account = &account_;
   start.views = views;
   start.sceneMode = sceneMode_;
+  start.setUpModel = setUpModel;
   start.takeLocal = [this]() -> std::optional<QString> {
     if (!startFile_ || localGiven_) return std::nullopt;
     localGiven_ = true;

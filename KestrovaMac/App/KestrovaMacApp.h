@@ -36,6 +36,8 @@ public:
 
   WindowViews views;
   Dialogs dialogs;
+  // Fits every new window model out before its window opens anything.
+  std::function<void(AppModel&)> setUpModel;
 
   // Brings back the windows open at the last quit, or one new window when there were none.
   void start();

@@ -29,6 +29,7 @@ void WindowRoot::showEvent(QShowEvent* event) {
     // Only the first window shown in a process takes the start-up file.
     if (start_.takeLocal) local_ = start_.takeLocal();
     model_ = std::make_unique<AppModel>(*start_.account);
+    if (start_.setUpModel) start_.setUpModel(*model_);
     content_ = new WindowContent(*this, *model_, local_, start_.sceneMode, start_.views, this);
     setCentralWidget(content_);
   }

@@ -23,6 +23,8 @@ public:
     bool sceneMode = false;
     // Hands out the start-up project file to the first window that asks, then none.
     std::function<std::optional<QString>()> takeLocal;
+    // Fits a new window model out (its hooks and starters) before the window opens anything.
+    std::function<void(AppModel&)> setUpModel;
   };
 
   WindowRoot(WindowTarget target, Start start, QWidget* parent = nullptr);

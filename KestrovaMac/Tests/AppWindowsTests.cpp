@@ -1,6 +1,7 @@
 // The application's windows: targets kept as JSON and restored after a restart, the front window
 // and what menu commands act on, what a window shows, the start-up file for the first window
 // only, the theme, and the about box.
+#include "RealCoreSupport.h"
 #include "ViewsTestSupport.h"
 
 #include "App/AboutView.h"
@@ -13,6 +14,7 @@
 #include "Window/AppModel.h"
 #include "Window/WindowAccount.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -218,6 +220,62 @@ TEST_F(AppWindows, TheSceneSwitchShowsTheSceneViewerInEveryWindow) {
   EXPECT_EQ(made, 2);
   EXPECT_EQ(one->content()->shows(), WindowContent::Shows::scene);
   EXPECT_EQ(one->windowTitle(), QStringLiteral("scene — 100%"));
+}
+
+TEST_F(AppWindows, ARestoredLocalTargetReopensItsFileAndKeepsTheDiagramShown) {
+  QTemporaryDir files;
+  const QString path = files.filePath(QStringLiteral("shop.vpp"));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(RealCore::sampleFile());
+  }
+  // The target names a diagram the project does not hold: the window picks one and stores it.
+  const WindowTarget stored = target(std::nullopt, std::nullopt, path, QStringLiteral("no-such-diagram"));
+  WindowTargets::store({stored});
+  auto kestrova = app();
+  const auto engine = RealCore::start();
+  ASSERT_TRUE(engine);
+  kestrova->setUpModel = [engine](AppModel& model) {
+    model.engineStarter = [engine]() -> QCoro::Task<std::shared_ptr<CoreEngine>> { co_return engine; };
+  };
+  kestrova->start();
+  ASSERT_EQ(kestrova->windows().size(), 1);
+  WindowRoot* window = kestrova->windows()[0];
+  AppModel* model = window->model();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (model->opened() && model->diagramId()) || model->error(); }, 120000));
+  ASSERT_FALSE(model->error()) << model->error()->toStdString();
+  EXPECT_EQ(model->opened()->id, path);
+  const WindowTarget now = window->target();
+  EXPECT_EQ(now.nonce, stored.nonce);
+  EXPECT_EQ(now.local, path);
+  EXPECT_EQ(now.diagram, model->diagramId());
+  EXPECT_NE(now.diagram, QStringLiteral("no-such-diagram"));
+  EXPECT_EQ(WindowTargets::load(), QList<WindowTarget>{now});
+
+  // Another diagram in the window is written into its target; the same target opens nothing again.
+  const auto other = std::find_if(model->opened()->diagrams.begin(), model->opened()->diagrams.end(),
+                                  [&](const auto& d) { return d.id != *model->diagramId(); });
+  ASSERT_NE(other, model->opened()->diagrams.end());
+  model->setDiagramId(other->id);
+  EXPECT_EQ(window->target().diagram, other->id);
+  EXPECT_EQ(window->target().local, path);
+}
+
+TEST_F(AppWindows, SettingsActOnTheSpareModelWithNoWindowInFront) {
+  auto kestrova = app();
+  QList<AppModel*> given;
+  kestrova->dialogs.settings = [&](AppModel& model) -> QWidget* {
+    given << &model;
+    return new QLabel(QStringLiteral("settings"));
+  };
+  AppModel* spare = &kestrova->commandModel();
+  kestrova->showSettings();
+  kestrova->showSettings(); // one window, made once
+  WindowRoot* window = kestrova->openWindow();
+  kestrova->showSettings(); // now over the front window's model
+  EXPECT_EQ(given, (QList<AppModel*>{spare, window->model()}));
+  EXPECT_EQ(kestrova->settingsWindow()->windowTitle(), QStringLiteral("설정"));
 }
 
 TEST(AppContent, TheFirstMatchChoosesWhatAWindowShows) {
