@@ -59,6 +59,19 @@ void KestrovaMacApp::start() {
   for (const WindowTarget& target : stored) openWindow(target);
 }
 
+void KestrovaMacApp::quit() {
+  quitting_ = true;
+  storeWindows();
+  for (WindowRoot* w : QList<WindowRoot*>(windows_)) {
+    if (!w->close()) {
+      quitting_ = false;
+      storeWindows();
+      return;
+    }
+  }
+  QCoreApplication::quit();
+}
+
 WindowRoot* KestrovaMacApp::openWindow(WindowTarget target) {
   WindowRoot::Start start;
   start.account = &account_;

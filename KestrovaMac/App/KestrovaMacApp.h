@@ -41,6 +41,9 @@ public:
 
   // Brings back the windows open at the last quit, or one new window when there were none.
   void start();
+  // Closes every window and ends the run; their targets come back at the next start. A window
+  // that refuses to close (unsaved edits kept) cancels the quit.
+  void quit();
   // A new window for the target (a fresh one by default), shown in front.
   WindowRoot* openWindow(WindowTarget target = {});
   // Open windows, the front one last.

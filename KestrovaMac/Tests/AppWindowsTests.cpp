@@ -1,8 +1,8 @@
 // The application's windows: targets kept as JSON and restored after a restart, the front window
 // and what menu commands act on, what a window shows, the start-up file for the first window
 // only, the theme, and the about box.
-#include "RealCoreSupport.h"
 #include "ViewsTestSupport.h"
+#include "WindowTestSupport.h"
 
 #include "App/AboutView.h"
 #include "App/AppearancePortal.h"
@@ -14,7 +14,6 @@
 #include "Window/AppModel.h"
 #include "Window/WindowAccount.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -190,6 +189,16 @@ TEST_F(AppWindows, ClosingTheFrontWindowMakesTheOtherTheFront) {
   EXPECT_EQ(WindowTargets::load(), QList<WindowTarget>{kept});
 }
 
+TEST_F(AppWindows, QuittingKeepsEveryWindowOpenAtThatTime) {
+  auto kestrova = app();
+  const WindowTarget one = target("p1"), two = target("p2");
+  kestrova->openWindow(one);
+  kestrova->openWindow(two);
+  kestrova->quit();
+  EXPECT_TRUE(kestrova->windows().isEmpty());
+  EXPECT_EQ(WindowTargets::load(), (QList<WindowTarget>{one, two}));
+}
+
 TEST_F(AppWindows, OnlyTheFirstWindowTakesTheStartUpFile) {
   QList<std::optional<QString>> given;
   auto kestrova = app({QStringLiteral("kestrova"), QStringLiteral("-vpp"), QStringLiteral("/tmp/start.vpp")});
@@ -225,11 +234,7 @@ TEST_F(AppWindows, TheSceneSwitchShowsTheSceneViewerInEveryWindow) {
 TEST_F(AppWindows, ARestoredLocalTargetReopensItsFileAndKeepsTheDiagramShown) {
   QTemporaryDir files;
   const QString path = files.filePath(QStringLiteral("shop.vpp"));
-  {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(RealCore::sampleFile());
-  }
+  ASSERT_TRUE(WindowTest::writeBytes(path, RealCore::sampleFile()));
   // The target names a diagram the project does not hold: the window picks one and stores it.
   const WindowTarget stored = target(std::nullopt, std::nullopt, path, QStringLiteral("no-such-diagram"));
   WindowTargets::store({stored});
