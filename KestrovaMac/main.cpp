@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   const LaunchSwitches switches(arguments);
   const auto scene = SceneViewer::scenePath(switches);
-  // The headless modes keep to a GUI application without widgets.
-  if (!scene && (CoreCheck::asked(arguments) || switches.value(QStringLiteral("vpp")))) {
+  // The headless modes keep to a GUI application without widgets; the self-test comes first.
+  if (CoreCheck::asked(arguments) || (!scene && switches.value(QStringLiteral("vpp")))) {
     QGuiApplication app(argc, argv);
     if (const auto status = CoreCheck::runIfAsked(app.arguments())) return *status;
     return runProjectReport(app);
