@@ -15,6 +15,7 @@
 #include "Window/WindowAccount.h"
 
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -231,7 +232,7 @@ TEST_F(AppWindows, TheSceneSwitchShowsTheSceneViewerInEveryWindow) {
   EXPECT_EQ(one->windowTitle(), QStringLiteral("scene — 100%"));
 }
 
-TEST_F(AppWindows, ARestoredLocalTargetReopensItsFileAndKeepsTheDiagramShown) {
+TEST_F(AppWindows, ARestoredLocalTargetReopensItsFileKeepsTheDiagramShownAndClosesOnSignOut) {
   QTemporaryDir files;
   const QString path = files.filePath(QStringLiteral("shop.vpp"));
   ASSERT_TRUE(WindowTest::writeBytes(path, RealCore::sampleFile()));
@@ -265,6 +266,18 @@ TEST_F(AppWindows, ARestoredLocalTargetReopensItsFileAndKeepsTheDiagramShown) {
   model->setDiagramId(other->id);
   EXPECT_EQ(window->target().diagram, other->id);
   EXPECT_EQ(window->target().local, path);
+
+  // Signing in shows the main view over the open file; signing out closes it, empties the target
+  // but for its nonce and goes back to the sign-in view.
+  QNetworkAccessManager network;
+  EXPECT_EQ(window->content()->shows(), WindowContent::Shows::login);
+  account->setClient(std::make_shared<KestrovaClient>(Session{QStringLiteral("http://127.0.0.1:9")}, &network));
+  EXPECT_EQ(window->content()->shows(), WindowContent::Shows::main);
+  EXPECT_EQ(model->opened()->id, path);
+  account->setClient(nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !model->opened(); }, 30000));
+  EXPECT_EQ(window->target(), WindowTarget{stored.nonce});
+  EXPECT_EQ(window->content()->shows(), WindowContent::Shows::login);
 }
 
 TEST_F(AppWindows, SettingsActOnTheSpareModelWithNoWindowInFront) {
