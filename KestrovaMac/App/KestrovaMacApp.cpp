@@ -23,6 +23,7 @@ KestrovaMacApp::KestrovaMacApp(WindowAccount& account, const LaunchSwitches& swi
   portal_ = new AppearancePortal(this);
   connect(portal_, &AppearancePortal::changed, this, &KestrovaMacApp::applyTheme);
   connect(&account_, &WindowAccount::themeChanged, this, &KestrovaMacApp::applyTheme);
+  connect(this, &KestrovaMacApp::frontChanged, this, &KestrovaMacApp::followFront);
   // A quit closes every window; those windows are the ones to bring back.
   qApp->installEventFilter(this);
   applyTheme();
@@ -85,9 +86,10 @@ WindowRoot* KestrovaMacApp::openWindow(WindowTarget target) {
   };
   auto* window = new WindowRoot(std::move(target), std::move(start));
   adopt(window);
-  window->show();
+  window->show(); // makes its model
   window->raise();
   window->activateWindow();
+  emit frontChanged();
   return window;
 }
 
@@ -100,7 +102,6 @@ void KestrovaMacApp::adopt(WindowRoot* window) {
     if (windows_.contains(window)) forget(window);
   });
   storeWindows();
-  emit frontChanged();
 }
 
 void KestrovaMacApp::bringToFront(WindowRoot* window) {
@@ -147,6 +148,17 @@ MenuFlags KestrovaMacApp::menuFlags() const {
   return model ? model->menuState() : MenuFlags{};
 }
 
+namespace {
+// A window whose content is not built yet shows its title.
+QWidget* orStandIn(QWidget* content, const QString& title) {
+  if (content) return content;
+  auto* label = new QLabel(title);
+  label->setAlignment(Qt::AlignCenter);
+  label->setMinimumSize(360, 160);
+  return label;
+}
+} // namespace
+
 QDialog* KestrovaMacApp::single(QPointer<QDialog>& slot, const QString& objectName, const QString& title,
                                 const std::function<QWidget*()>& content) {
   if (!slot) {
@@ -156,14 +168,7 @@ QDialog* KestrovaMacApp::single(QPointer<QDialog>& slot, const QString& objectNa
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize); // sized to its content
-    QWidget* inside = content ? content() : nullptr;
-    if (!inside) {
-      auto* label = new QLabel(title);
-      label->setAlignment(Qt::AlignCenter);
-      label->setMinimumSize(360, 160);
-      inside = label;
-    }
-    layout->addWidget(inside);
+    layout->addWidget(orStandIn(content ? content() : nullptr, title));
     slot = dialog;
   }
   slot->show();
@@ -173,12 +178,30 @@ QDialog* KestrovaMacApp::single(QPointer<QDialog>& slot, const QString& objectNa
 }
 
 void KestrovaMacApp::showSettings() {
-  // The settings act on the model chosen when they open; a later front window gets them anew.
-  if (settings_ && settings_->property("model").value<QObject*>() != &commandModel()) delete settings_;
   AppModel& model = commandModel();
-  single(settings_, QStringLiteral("settings"), L(QStringLiteral("설정")), [this, &model]() -> QWidget* {
-    return dialogs.settings ? dialogs.settings(model) : nullptr;
-  });
+  if (!settings_) {
+    single(settings_, QStringLiteral("settings"), L(QStringLiteral("설정")), [this, &model]() -> QWidget* {
+      return dialogs.settings ? dialogs.settings(model) : nullptr;
+    });
+    settings_->setProperty("model", QVariant::fromValue<QObject*>(&model));
+    return;
+  }
+  followFront();
+  single(settings_, QString(), QString(), {});
+}
+
+void KestrovaMacApp::followFront() {
+  // The open settings window acts on the front window's model, else the spare one.
+  if (!settings_) return;
+  AppModel& model = commandModel();
+  if (settings_->property("model").value<QObject*>() == &model) return;
+  QLayout* layout = settings_->layout();
+  // The old content goes now: its model may be on its way out with its window.
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  layout->addWidget(orStandIn(dialogs.settings ? dialogs.settings(model) : nullptr, settings_->windowTitle()));
   settings_->setProperty("model", QVariant::fromValue<QObject*>(&model));
 }
 

@@ -74,6 +74,7 @@ private:
   void forget(WindowRoot* window);
   void storeWindows();
   void applyTheme();
+  void followFront();
   QDialog* single(QPointer<QDialog>& slot, const QString& objectName, const QString& title,
                   const std::function<QWidget*()>& content);
   bool eventFilter(QObject* watched, QEvent* event) override;

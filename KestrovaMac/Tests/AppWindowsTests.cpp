@@ -289,10 +289,18 @@ TEST_F(AppWindows, SettingsActOnTheSpareModelWithNoWindowInFront) {
   };
   AppModel* spare = &kestrova->commandModel();
   kestrova->showSettings();
+  QDialog* settings = kestrova->settingsWindow();
   kestrova->showSettings(); // one window, made once
+  EXPECT_EQ(kestrova->settingsWindow(), settings);
+  // A window coming to the front takes the open settings over; closing it gives them back.
   WindowRoot* window = kestrova->openWindow();
-  kestrova->showSettings(); // now over the front window's model
-  EXPECT_EQ(given, (QList<AppModel*>{spare, window->model()}));
+  AppModel* front = window->model();
+  EXPECT_EQ(given, (QList<AppModel*>{spare, front}));
+  kestrova->showSettings();
+  EXPECT_EQ(given.size(), 2);
+  window->close();
+  EXPECT_EQ(given, (QList<AppModel*>{spare, front, spare}));
+  EXPECT_EQ(kestrova->settingsWindow(), settings);
   EXPECT_EQ(kestrova->settingsWindow()->windowTitle(), QStringLiteral("설정"));
 }
 
