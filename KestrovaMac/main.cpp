@@ -1,11 +1,13 @@
-// kestrova: the application. For now it runs the headless self-test when asked
-// (kestrova -coreCheck FILE ...), shows a prepared scene file (kestrova -scene FILE, or
-// KESTROVA_SCENE), or opens a project file in the modelling core and prints what it holds
-// (kestrova -vpp FILE).
+// kestrova: the application. It runs the headless self-test when asked (kestrova -coreCheck
+// FILE ...) and prints what a project file holds (kestrova -vpp FILE); otherwise it brings back
+// the document windows of the last run. With -scene FILE (or KESTROVA_SCENE) every window shows
+// that prepared scene.
+#include "App/KestrovaMacApp.h"
 #include "App/LaunchSwitches.h"
 #include "Bridge/CoreCheck.h"
 #include "Bridge/ProjectReport.h"
 #include "Canvas/SceneViewer.h"
+#include "Window/WindowAccount.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -15,14 +17,23 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  // Only the viewer needs widgets; the headless modes keep to a GUI application without them.
-  if (const auto scene = SceneViewer::scenePath(LaunchSwitches(arguments))) {
-    QApplication app(argc, argv);
-    SceneViewer viewer(SceneViewer::load(scene));
-    viewer.show();
-    return app.exec();
+  const LaunchSwitches switches(arguments);
+  const auto scene = SceneViewer::scenePath(switches);
+  // The headless modes keep to a GUI application without widgets; the self-test comes first.
+  if (CoreCheck::asked(arguments) || (!scene && switches.value(QStringLiteral("vpp")))) {
+    QGuiApplication app(argc, argv);
+    if (const auto status = CoreCheck::runIfAsked(app.arguments())) return *status;
+    return runProjectReport(app);
   }
-  QGuiApplication app(argc, argv);
-  if (const auto status = CoreCheck::runIfAsked(app.arguments())) return *status;
-  return runProjectReport(app);
+
+  QApplication app(argc, argv);
+  WindowAccount account;
+  KestrovaMacApp kestrova(account, switches);
+  kestrova.views.scene = [scene](AppModel&) -> QWidget* {
+    auto* viewer = new SceneViewer(SceneViewer::load(scene));
+    viewer->setWindowFlags(Qt::Widget);
+    return viewer;
+  };
+  kestrova.start();
+  return app.exec();
 }

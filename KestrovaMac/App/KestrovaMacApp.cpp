@@ -1,0 +1,218 @@
+#include "App/KestrovaMacApp.h"
+
+#include "App/AboutView.h"
+#include "App/AppearancePortal.h"
+#include "App/LaunchSwitches.h"
+#include "App/Theme.h"
+#include "App/WindowTargets.h"
+#include "Window/AppModel.h"
+#include "Window/WindowAccount.h"
+
+#include "KestrovaServer/Words.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+KestrovaMacApp::KestrovaMacApp(WindowAccount& account, const LaunchSwitches& switches, QObject* parent)
+    : QObject(parent), account_(account) {
+  if (const auto vpp = switches.value(QStringLiteral("vpp")); vpp && !vpp->isEmpty()) startFile_ = *vpp;
+  sceneMode_ = switches.value(QStringLiteral("scene")).has_value() || qEnvironmentVariableIsSet("KESTROVA_SCENE");
+  portal_ = new AppearancePortal(this);
+  connect(portal_, &AppearancePortal::changed, this, &KestrovaMacApp::applyTheme);
+  connect(&account_, &WindowAccount::themeChanged, this, &KestrovaMacApp::applyTheme);
+  connect(this, &KestrovaMacApp::frontChanged, this, &KestrovaMacApp::followFront);
+  // A quit closes every window; those windows are the ones to bring back.
+  qApp->installEventFilter(this);
+  applyTheme();
+}
+
+KestrovaMacApp::~KestrovaMacApp() {
+  quitting_ = true;
+  storeWindows();
+  for (WindowRoot* w : windows_) {
+    disconnect(w, nullptr, this, nullptr);
+    delete w;
+  }
+  delete settings_;
+  delete about_;
+  delete update_;
+}
+
+bool KestrovaMacApp::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == qApp && event->type() == QEvent::Quit) quitting_ = true;
+  return QObject::eventFilter(watched, event);
+}
+
+void KestrovaMacApp::applyTheme() {
+  dark_ = Theme::isDark(account_.theme(), portal_->prefersDark());
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) Theme::apply(*app, dark_);
+}
+
+void KestrovaMacApp::start() {
+  const QList<WindowTarget> stored = WindowTargets::load();
+  if (stored.isEmpty()) {
+    openWindow();
+    return;
+  }
+  for (const WindowTarget& target : stored) openWindow(target);
+}
+
+void KestrovaMacApp::quit() {
+  quitting_ = true;
+  storeWindows();
+  for (WindowRoot* w : QList<WindowRoot*>(windows_)) {
+    if (!w->close()) {
+      quitting_ = false;
+      storeWindows();
+      return;
+    }
+  }
+  QCoreApplication::quit();
+}
+
+WindowRoot* KestrovaMacApp::openWindow(WindowTarget target) {
+  WindowRoot::Start start;
+  start.account = &account_;
+  start.views = views;
+  start.sceneMode = sceneMode_;
+  start.setUpModel = setUpModel;
+  start.takeLocal = [this]() -> std::optional<QString> {
+    if (!startFile_ || localGiven_) return std::nullopt;
+    localGiven_ = true;
+    return startFile_;
+  };
+  auto* window = new WindowRoot(std::move(target), std::move(start));
+  adopt(window);
+  window->show(); // makes its model
+  window->raise();
+  window->activateWindow();
+  emit frontChanged();
+  return window;
+}
+
+void KestrovaMacApp::adopt(WindowRoot* window) {
+  windows_ << window;
+  connect(window, &WindowRoot::activated, this, [this, window] { bringToFront(window); });
+  connect(window, &WindowRoot::targetChanged, this, &KestrovaMacApp::storeWindows);
+  connect(window, &WindowRoot::closed, this, [this, window] { forget(window); });
+  connect(window, &QObject::destroyed, this, [this, window] {
+    if (windows_.contains(window)) forget(window);
+  });
+  storeWindows();
+}
+
+void KestrovaMacApp::bringToFront(WindowRoot* window) {
+  if (frontWindow() == window || !windows_.contains(window)) return;
+  windows_.removeOne(window);
+  windows_ << window;
+  emit frontChanged();
+}
+
+void KestrovaMacApp::forget(WindowRoot* window) {
+  const bool wasFront = frontWindow() == window;
+  windows_.removeOne(window);
+  // Closing the last window is how the application quits here: it comes back at the next start.
+  if (!quitting_ && !windows_.isEmpty()) storeWindows();
+  if (wasFront) {
+    if (WindowRoot* next = frontWindow()) {
+      next->raise();
+      next->activateWindow();
+    }
+    emit frontChanged();
+  }
+}
+
+void KestrovaMacApp::storeWindows() {
+  if (quitting_ && windows_.isEmpty()) return;
+  QList<WindowTarget> targets;
+  for (const WindowRoot* w : windows_) targets << w->target();
+  WindowTargets::store(targets);
+}
+
+AppModel* KestrovaMacApp::front() const {
+  const WindowRoot* w = frontWindow();
+  return w ? w->model() : nullptr;
+}
+
+AppModel& KestrovaMacApp::commandModel() {
+  if (AppModel* model = front()) return *model;
+  if (!spare_) spare_ = std::make_unique<AppModel>(account_);
+  return *spare_;
+}
+
+MenuFlags KestrovaMacApp::menuFlags() const {
+  const AppModel* model = front();
+  return model ? model->menuState() : MenuFlags{};
+}
+
+namespace {
+// A window whose content is not built yet shows its title.
+QWidget* orStandIn(QWidget* content, const QString& title) {
+  if (content) return content;
+  auto* label = new QLabel(title);
+  label->setAlignment(Qt::AlignCenter);
+  label->setMinimumSize(360, 160);
+  return label;
+}
+} // namespace
+
+QDialog* KestrovaMacApp::single(QPointer<QDialog>& slot, const QString& objectName, const QString& title,
+                                const std::function<QWidget*()>& content) {
+  if (!slot) {
+    auto* dialog = new QDialog;
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // sized to its content
+    layout->addWidget(orStandIn(content ? content() : nullptr, title));
+    slot = dialog;
+  }
+  slot->show();
+  slot->raise();
+  slot->activateWindow();
+  return slot;
+}
+
+void KestrovaMacApp::showSettings() {
+  AppModel& model = commandModel();
+  if (!settings_) {
+    single(settings_, QStringLiteral("settings"), L(QStringLiteral("설정")), [this, &model]() -> QWidget* {
+      return dialogs.settings ? dialogs.settings(model) : nullptr;
+    });
+    settings_->setProperty("model", QVariant::fromValue<QObject*>(&model));
+    return;
+  }
+  followFront();
+  single(settings_, QString(), QString(), {});
+}
+
+void KestrovaMacApp::followFront() {
+  // The open settings window acts on the front window's model, else the spare one.
+  if (!settings_) return;
+  AppModel& model = commandModel();
+  if (settings_->property("model").value<QObject*>() == &model) return;
+  QLayout* layout = settings_->layout();
+  // The old content goes now: its model may be on its way out with its window.
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  layout->addWidget(orStandIn(dialogs.settings ? dialogs.settings(model) : nullptr, settings_->windowTitle()));
+  settings_->setProperty("model", QVariant::fromValue<QObject*>(&model));
+}
+
+void KestrovaMacApp::showAbout() {
+  single(about_, QStringLiteral("about.window"), L(QStringLiteral("Kestrova 정보")), [] {
+    return new AboutView(QCoreApplication::applicationVersion(), qApp->property("build").toString());
+  });
+}
+
+void KestrovaMacApp::showUpdate() {
+  single(update_, QStringLiteral("update.window"), L(QStringLiteral("소프트웨어 업데이트")), [this]() -> QWidget* {
+    return dialogs.update ? dialogs.update() : nullptr;
+  });
+}

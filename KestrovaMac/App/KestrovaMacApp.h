@@ -1,0 +1,92 @@
+#pragma once
+// The application: one document window per window target (restored at start, default size
+// 1400 × 900), the settings, about and update windows (one each), the window model that the menu
+// bar and the settings act on (the front window's, else a spare one never shown), and the look
+// (Fusion, our palettes, "system" following the desktop).
+#include "App/WindowRoot.h"
+#include "App/WindowViews.h"
+#include "Window/MenuFlags.h"
+
+#include <QDialog>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppearancePortal;
+class AppModel;
+class LaunchSwitches;
+class QWidget;
+class WindowAccount;
+
+class KestrovaMacApp : public QObject {
+  Q_OBJECT
+public:
+  // The settings and update windows' contents come from their owners, over the chosen model.
+  struct Dialogs {
+    std::function<QWidget*(AppModel&)> settings;
+    std::function<QWidget*()> update;
+  };
+
+  KestrovaMacApp(WindowAccount& account, const LaunchSwitches& switches, QObject* parent = nullptr);
+  ~KestrovaMacApp() override;
+
+  WindowViews views;
+  Dialogs dialogs;
+  // Fits every new window model out before its window opens anything.
+  std::function<void(AppModel&)> setUpModel;
+
+  // Brings back the windows open at the last quit, or one new window when there were none.
+  void start();
+  // Closes every window and ends the run; their targets come back at the next start. A window
+  // that refuses to close (unsaved edits kept) cancels the quit.
+  void quit();
+  // A new window for the target (a fresh one by default), shown in front.
+  WindowRoot* openWindow(WindowTarget target = {});
+  // Open windows, the front one last.
+  const QList<WindowRoot*>& windows() const { return windows_; }
+  WindowRoot* frontWindow() const { return windows_.isEmpty() ? nullptr : windows_.last(); }
+  AppModel* front() const;
+  // What menu commands act on: the front window's model, else the spare one.
+  AppModel& commandModel();
+  // The front window's menu flags, else all off.
+  MenuFlags menuFlags() const;
+
+  void showSettings();
+  void showAbout();
+  void showUpdate();
+  QDialog* settingsWindow() const { return settings_; }
+  QDialog* aboutWindow() const { return about_; }
+  QDialog* updateWindow() const { return update_; }
+
+  // Whether the theme draws dark now.
+  bool dark() const { return dark_; }
+
+signals:
+  void frontChanged();
+
+private:
+  void adopt(WindowRoot* window);
+  void bringToFront(WindowRoot* window);
+  void forget(WindowRoot* window);
+  void storeWindows();
+  void applyTheme();
+  void followFront();
+  QDialog* single(QPointer<QDialog>& slot, const QString& objectName, const QString& title,
+                  const std::function<QWidget*()>& content);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  WindowAccount& account_;
+  std::optional<QString> startFile_;
+  bool localGiven_ = false;
+  bool sceneMode_ = false;
+  bool quitting_ = false;
+  QList<WindowRoot*> windows_;
+  std::unique_ptr<AppModel> spare_;
+  AppearancePortal* portal_;
+  bool dark_ = false;
+  QPointer<QDialog> settings_, about_, update_;
+};
