@@ -27,7 +27,7 @@ bool shown(QWidget& root, const char* name) {
 TEST_F(AccountRoad, AServerWithoutMembersOpensOnSignUpAndTheFieldsMakeTheFirstAccount) {
   SignInView view(*model);
   QSignalSpy checked(&view, &SignInView::checked);
-  view.resize(760, 900);
+  view.resize(760, 980);
   view.show();
   ASSERT_TRUE(checked.wait(10000));
   EXPECT_TRUE(view.setupNeeded());
@@ -74,7 +74,7 @@ TEST_F(AccountRoad, SignInShowsTheServersRefusalAndSignOutClearsTheStoredSession
   signUpAdmin();
   SignInView view(*model);
   QSignalSpy checked(&view, &SignInView::checked);
-  view.resize(760, 900);
+  view.resize(760, 980);
   view.show();
   ASSERT_TRUE(checked.wait(10000));
   EXPECT_EQ(view.tab(), QStringLiteral("login"));
@@ -153,7 +153,7 @@ TEST_F(AccountRoad, ThePasswordSheetChecksItsRulesAndShowsTheServersWord) {
   type(*sheet, "password.next2", QStringLiteral("a new password of ours"));
   shots(*sheet, QStringLiteral("password-sheet"));
   click(*sheet, "password.submit");
-  ASSERT_TRUE(until([&] { return !sheet->busy() && shown(*sheet, "password.error"); }));
+  ASSERT_TRUE(until([&] { return !sheet->busy() && !textOf(*sheet, "password.error").isEmpty(); }));
   const QString refusal = textOf(*sheet, "password.error");
   EXPECT_FALSE(refusal.isEmpty());
   EXPECT_FALSE(sheet->finished());
@@ -165,6 +165,7 @@ TEST_F(AccountRoad, ThePasswordSheetChecksItsRulesAndShowsTheServersWord) {
   const auto other = signInRaw();
   type(*sheet, "password.current", QString::fromLatin1(adminPassword));
   click(*sheet, "password.submit");
+  EXPECT_EQ(textOf(*sheet, "password.error"), refusal) << "the last error stays while the next attempt runs";
   ASSERT_TRUE(until([&] { return sheet->finished(); })) << textOf(*sheet, "password.error").toStdString();
   EXPECT_TRUE(shown(*sheet, "password.done"));
   EXPECT_FALSE(shown(*sheet, "password.submit"));

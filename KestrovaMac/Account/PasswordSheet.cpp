@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -41,6 +42,29 @@ QWidget* titled(const QString& title, QWidget* content) {
   return box;
 }
 
+// The band's symbol: a padlock in the indigo tone on a tinted rounded square.
+QPixmap lockGlyph() {
+  const QColor indigo(88, 86, 214);
+  QPixmap pixmap(36, 36);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  QColor back = indigo;
+  back.setAlphaF(0.16);
+  p.setPen(Qt::NoPen);
+  p.setBrush(back);
+  p.drawRoundedRect(QRectF(0, 0, 36, 36), 9, 9);
+  p.setPen(QPen(indigo, 2.4));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(12, 7, 12, 14), 0, 180 * 16);
+  p.drawLine(QPointF(12, 14), QPointF(12, 17));
+  p.drawLine(QPointF(24, 14), QPointF(24, 17));
+  p.setPen(Qt::NoPen);
+  p.setBrush(indigo);
+  p.drawRoundedRect(QRectF(9, 16, 18, 13), 3, 3);
+  return pixmap;
+}
+
 } // namespace
 
 PasswordSheet::PasswordSheet(AppModel& model, QWidget* parent) : QDialog(parent), model_(&model) {
@@ -57,10 +81,8 @@ PasswordSheet::PasswordSheet(AppModel& model, QWidget* parent) : QDialog(parent)
   auto* band = new QWidget;
   auto* bandLayout = new QHBoxLayout(band);
   bandLayout->setContentsMargins(20, 16, 20, 16);
-  auto* lock = new QLabel(QStringLiteral("🔒"));
-  QFont big = lock->font();
-  big.setPointSizeF(big.pointSizeF() * 1.8);
-  lock->setFont(big);
+  auto* lock = new QLabel;
+  lock->setPixmap(lockGlyph());
   bandLayout->addWidget(lock, 0, Qt::AlignTop);
   auto* bandText = new QVBoxLayout;
   auto* title = new QLabel(L(QStringLiteral("비밀번호 바꾸기")));
@@ -148,7 +170,6 @@ PasswordSheet::PasswordSheet(AppModel& model, QWidget* parent) : QDialog(parent)
   error_->setObjectName(QStringLiteral("password.error"));
   error_->setWordWrap(true);
   error_->setStyleSheet(QStringLiteral("color: #d70015;"));
-  error_->hide();
   foot->addWidget(error_, 1);
   cancel_ = new QPushButton(L(QStringLiteral("취소")));
   submit_ = new QPushButton(L(QStringLiteral("바꾸기")));
@@ -191,7 +212,6 @@ void PasswordSheet::update() {
     ruleRows_[i]->setForegroundRole(ok ? QPalette::WindowText : QPalette::PlaceholderText);
   }
   submit_->setEnabled(PasswordRules::canChange(current_->text(), next_->text(), next2_->text(), busy_));
-  error_->setVisible(!error_->text().isEmpty());
   pages_->setCurrentIndex(done_ ? 1 : 0);
   cancel_->setVisible(!done_);
   submit_->setVisible(!done_);

@@ -52,6 +52,7 @@ void SignInScene::paintEvent(QPaintEvent*) {
     body.addRoundedRect(t.box, 8, 8);
     p.fillPath(body, dark ? QColor(36, 48, 72) : Qt::white);
     p.setPen(QPen(t.head.darker(dark ? 100 : 115), 1.2));
+    p.setBrush(Qt::NoBrush);
     p.drawPath(body);
     QPainterPath head;
     head.addRoundedRect(QRectF(t.box.topLeft(), QSizeF(t.box.width(), 24)), 8, 8);

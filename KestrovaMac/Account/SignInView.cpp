@@ -156,10 +156,10 @@ SignInView::SignInView(AppModel& model, QWidget* parent) : QWidget(parent), mode
   resend_->setObjectName(QStringLiteral("signup.resend"));
   auto* changeEmail = new QPushButton(L(QStringLiteral("전자우편 바꾸기")));
   changeEmail->setObjectName(QStringLiteral("signup.changeEmail"));
+  changeEmail_ = changeEmail;
   for (QPushButton* link : {resend_, changeEmail}) {
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); border: none; padding: 0; }"));
     QFont f = link->font();
     f.setPointSizeF(f.pointSizeF() * 0.85);
     link->setFont(f);
@@ -195,8 +195,8 @@ SignInView::SignInView(AppModel& model, QWidget* parent) : QWidget(parent), mode
   root->addSpacing(12);
   root->addWidget(smallText(L(QStringLiteral("모델은 하나, 보는 눈은 여럿")), 0.85));
   root->addSpacing(4);
-  auto* privacy = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(Words::privacyURL().toHtmlEscaped(),
-                                                                         L(QStringLiteral("개인정보처리방침")).toHtmlEscaped()));
+  auto* privacy = new QLabel;
+  privacy_ = privacy;
   privacy->setObjectName(QStringLiteral("login.privacy"));
   privacy->setOpenExternalLinks(true);
   privacy->setAlignment(Qt::AlignCenter);
@@ -242,7 +242,22 @@ SignInView::SignInView(AppModel& model, QWidget* parent) : QWidget(parent), mode
   });
   connect(&model, &AppModel::busyChanged, this, &SignInView::update);
   connect(&model, &AppModel::errorChanged, this, &SignInView::update);
+  restyleLinks();
   update();
+}
+
+void SignInView::restyleLinks() {
+  const QString link = palette().color(QPalette::Link).name();
+  for (QPushButton* button : {resend_, changeEmail_})
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0; }"
+                                         "QPushButton:disabled { color: palette(mid); }").arg(link));
+  privacy_->setText(QStringLiteral("<a style=\"color: %1\" href=\"%2\">%3</a>")
+                        .arg(link, Words::privacyURL().toHtmlEscaped(), L(QStringLiteral("개인정보처리방침")).toHtmlEscaped()));
+}
+
+void SignInView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) restyleLinks();
 }
 
 QString SignInView::tab() const { return tabs_->currentIndex() == 1 ? QStringLiteral("signup") : QStringLiteral("login"); }
@@ -277,7 +292,10 @@ void SignInView::update() {
   signupEmail_->setVisible(step1);
   inviteNote_->setVisible(step1);
   message_->setVisible(step2);
-  if (sent_) message_->setText(sentMessage(*sent_));
+  if (sent_) {
+    message_->setText(sentMessage(*sent_));
+    message_->setMinimumHeight(message_->heightForWidth(message_->width()));
+  }
   for (QWidget* w : std::initializer_list<QWidget*>{number_, name_, newPassword_, newPassword2_, hints_}) w->setVisible(step2);
   resend_->setEnabled(!busy);
   mismatch_->setVisible(mismatchShown_);

@@ -44,6 +44,7 @@ signals:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   void submit();
@@ -51,6 +52,8 @@ private:
   QCoro::Task<void> checkSetup();
   void update();
   bool dark() const;
+  // Links take the palette's link colour, again whenever the palette changes.
+  void restyleLinks();
 
   QPointer<AppModel> model_;
   QTabBar* tabs_;
@@ -68,6 +71,8 @@ private:
   QLineEdit* newPassword2_;
   QWidget* hints_;
   QPushButton* resend_;
+  QPushButton* changeEmail_;
+  QLabel* privacy_;
   QLabel* mismatch_;
   QLabel* error_;
   QPushButton* submit_;
