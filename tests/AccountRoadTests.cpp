@@ -25,6 +25,7 @@ bool shown(QWidget& root, const char* name) {
 } // namespace
 
 TEST_F(AccountRoad, AServerWithoutMembersOpensOnSignUpAndTheFieldsMakeTheFirstAccount) {
+  account->setServer(base() + QStringLiteral("//")); // as typed: the calls cut the slashes
   SignInView view(*model);
   QSignalSpy checked(&view, &SignInView::checked);
   view.resize(760, 980);
@@ -66,6 +67,7 @@ TEST_F(AccountRoad, AServerWithoutMembersOpensOnSignUpAndTheFieldsMakeTheFirstAc
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->token, account->client()->session().token);
   EXPECT_EQ(QSettings().value(QStringLiteral("lastServer")).toString(), base());
+  EXPECT_EQ(find<QLineEdit>(view, "login.server")->text(), base() + QStringLiteral("//")) << "the field keeps what was typed";
   EXPECT_TRUE(account->listedAt) << "the lists were loaded after signing up";
   EXPECT_FALSE(model->error());
 }

@@ -268,3 +268,11 @@ TEST_F(AccountFixture, MarkingANoticeWithoutAnIdOnlyClearsTheBanner) {
   ASSERT_EQ(account.notices().size(), 1u);
   EXPECT_FALSE(account.notices()[0].contains("readOn"));
 }
+
+TEST_F(AccountFixture, ASetUpQuestionThatCannotBeAskedAnswersNo) {
+  AccountState account;
+  for (const char* server : {"http://127.0.0.1:1", "not an address", ""}) {
+    account.setServer(QString::fromLatin1(server));
+    EXPECT_FALSE(QCoro::waitFor(AccountActions::setupNeeded(account))) << server;
+  }
+}
