@@ -13,6 +13,7 @@
 #include "KestrovaServer/MemberSettings.h"
 #include "KestrovaServer/TrashItem.h"
 
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QString>
@@ -104,6 +105,23 @@ public:
   std::function<bool()> isActive;
   DesktopNotifier& notifier() { return *notifier_; }
 
+  // ---- The window registry (AccountWindows.cpp) ----
+  // The window models of the open document windows, in the order they were attached, and the one
+  // of the active window. (WindowAccount::windows lists every live window model.)
+  QList<AppModel*> attached() const;
+  AppModel* front() const { return front_; }
+  // Registers a shown window's model; the first one becomes the front one when there is none.
+  void attach(AppModel& model);
+  // Ties the model to its window: the window becoming active makes the model the front one, the
+  // window closing closes its project and detaches it.
+  void found(AppModel& model, QWidget* window);
+  void detach(AppModel& model);
+  // A model tied to no window, for menu commands and the settings window while no document
+  // window is in front; never attached, never the front one.
+  AppModel& spare();
+  // The model commands act on: the front one, else the spare one.
+  AppModel& target() { return front_ ? *front_ : spare(); }
+
 signals:
   void serverChanged();
   void listsChanged();
@@ -117,8 +135,14 @@ signals:
   void noticeToastChanged();
   // The notice socket opened (again).
   void noticesOpened();
+  void frontChanged();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void setFront(AppModel* model);
+  void activated(QWidget* window);
   void noticeClosed(LiveSocket* socket, int code);
   void noticePing(LiveSocket* socket);
   // System notifications are skipped for memory-only runs and UI tests.
@@ -137,4 +161,8 @@ private:
   std::unique_ptr<LiveSocket> noticeSocket_;
   QTimer noticePinger_;
   std::unique_ptr<DesktopNotifier> notifier_;
+  QList<QPointer<AppModel>> attached_;
+  QHash<AppModel*, QPointer<QWidget>> windowOf_;
+  QPointer<AppModel> front_;
+  std::unique_ptr<AppModel> spare_;
 };

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -275,4 +276,43 @@ TEST_F(AccountFixture, ASetUpQuestionThatCannotBeAskedAnswersNo) {
     account.setServer(QString::fromLatin1(server));
     EXPECT_FALSE(QCoro::waitFor(AccountActions::setupNeeded(account))) << server;
   }
+}
+
+TEST_F(AccountFixture, TheFrontWindowFollowsAttachingAndDetaching) {
+  AccountState account;
+  AppModel one(account);
+  AppModel two(account);
+  account.found(two, nullptr);
+  account.attach(one);
+  account.attach(one);
+  EXPECT_EQ(account.attached(), (QList<AppModel*>{&one})) << "attached once";
+  account.attach(two);
+  EXPECT_EQ(account.front(), &one) << "the first attached stays in front";
+  account.detach(one);
+  EXPECT_EQ(account.front(), &two);
+  account.detach(two);
+  EXPECT_EQ(account.front(), nullptr);
+  EXPECT_EQ(&account.target(), &account.spare());
+  EXPECT_FALSE(account.attached().contains(&account.spare()));
+}
+
+TEST_F(AccountFixture, AClosingWindowDetachesItsModel) {
+  AccountState account;
+  AppModel one(account);
+  AppModel two(account);
+  QWidget first;
+  QWidget second;
+  account.attach(one);
+  account.attach(two);
+  account.found(one, &first);
+  account.found(two, &second);
+  first.show();
+  second.show();
+  second.activateWindow();
+  QSignalSpy front(&account, &AccountState::frontChanged);
+  if (account.front() != &two) ASSERT_TRUE(front.wait(5000));
+  EXPECT_EQ(account.front(), &two);
+  second.close();
+  if (account.front() != &one) ASSERT_TRUE(front.wait(5000));
+  EXPECT_EQ(account.attached(), (QList<AppModel*>{&one}));
 }
