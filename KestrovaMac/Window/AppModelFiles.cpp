@@ -277,7 +277,7 @@ QCoro::Task<bool> AppModel::upload() {
   setEditState(state);
   startLive();
   if (account_.refreshLists) {
-    co_await account_.refreshLists();
+    co_await account_.refreshLists(*this);
     if (!self) co_return false;
   }
   setSelection(opened_->id);
@@ -302,7 +302,7 @@ QCoro::Task<void> AppModel::saveToOwn() {
         std::nullopt);
     if (!self) co_return;
     if (account_.refreshLists) {
-      co_await account_.refreshLists();
+      co_await account_.refreshLists(*this);
       if (!self) co_return;
     }
     setSelection(made.projectId);

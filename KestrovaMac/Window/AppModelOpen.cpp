@@ -99,7 +99,7 @@ QCoro::Task<void> AppModel::openKest(QString path) {
     const UploadedProject made = co_await client->uploadKest(bytes, QFileInfo(path).fileName());
     if (!self) co_return;
     kestFiles.insert(made.projectId, QFileInfo(path).absoluteFilePath());
-    if (account_.refreshLists) co_await account_.refreshLists();
+    if (account_.refreshLists) co_await account_.refreshLists(*this);
     if (!self) co_return;
     setSelection(made.projectId);
     say(L(QStringLiteral(".kest 를 서버 프로젝트로 열었습니다 — {0}"), made.name));

@@ -2,9 +2,11 @@
 
 #include <QSettings>
 
+#include <QCoro/QCoroSignal>
+
 namespace {
 const char* colorsKey = "kestrova.diagramColors";
-const char* commentsKey = "kestrova.comments";
+const char* commentsKey = "kestrova.erdComments";
 const char* themeKey = "kestrova.theme";
 } // namespace
 
@@ -14,7 +16,7 @@ WindowAccount::WindowAccount(QObject* parent) : QObject(parent) {
   recent_ = RecentRules::load(recentKey_);
   const QByteArray stored = settings.value(colorsKey).toByteArray();
   if (auto c = DiagramColors::fromJson(nlohmann::json::parse(stored.toStdString(), nullptr, false))) colors_ = *c;
-  comments_ = settings.value(commentsKey, true).toBool();
+  comments_ = settings.value(commentsKey, false).toBool();
   theme_ = settings.value(themeKey, QStringLiteral("system")).toString();
 }
 
@@ -26,6 +28,7 @@ void WindowAccount::setClient(std::shared_ptr<KestrovaClient> client) {
     recent_ = RecentRules::load(key);
     listedAt.reset();
     emit recentChanged();
+    setRecentFromServer(false);
   }
   emit clientChanged();
 }
@@ -35,6 +38,12 @@ void WindowAccount::setRecent(QList<RecentFile> list) {
   recent_ = std::move(list);
   RecentRules::store(recentKey_, recent_);
   if (changed) emit recentChanged();
+}
+
+void WindowAccount::setRecentFromServer(bool value) {
+  if (value == recentFromServer_) return;
+  recentFromServer_ = value;
+  emit recentFromServerChanged();
 }
 
 void WindowAccount::queueRecentCall(std::function<QCoro::Task<void>(KestrovaClient&)> call) {
@@ -57,26 +66,34 @@ QCoro::Task<void> WindowAccount::drainRecentCalls() {
       // the server's recent list is a mirror; a failed call leaves the local list as it is
     }
   }
-  if (self) draining_ = false;
+  if (!self) co_return;
+  draining_ = false;
+  emit recentCallsDrained();
 }
 
+QCoro::Task<void> WindowAccount::recentCallsDone() {
+  if (!draining_) co_return;
+  co_await qCoro(this, &WindowAccount::recentCallsDrained);
+}
+
+// The three drawing settings are written on every assignment; observers hear only of changes.
 void WindowAccount::setColors(const DiagramColors& colors) {
+  QSettings().setValue(colorsKey, QByteArray::fromStdString(colors.toJson().dump()));
   if (colors == colors_) return;
   colors_ = colors;
-  QSettings().setValue(colorsKey, QByteArray::fromStdString(colors_.toJson().dump()));
   emit colorsChanged();
 }
 
 void WindowAccount::setComments(bool on) {
+  QSettings().setValue(commentsKey, on);
   if (on == comments_) return;
   comments_ = on;
-  QSettings().setValue(commentsKey, on);
   emit commentsChanged();
 }
 
 void WindowAccount::setTheme(const QString& theme) {
+  QSettings().setValue(themeKey, theme);
   if (theme == theme_) return;
   theme_ = theme;
-  QSettings().setValue(themeKey, theme);
   emit themeChanged();
 }

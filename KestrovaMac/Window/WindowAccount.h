@@ -1,7 +1,8 @@
 #pragma once
 // What the window models share of the account: the signed-in client, the recent-files list per
-// member and server, the drawing options and the windows open. The account subsystem builds its
-// sign-in and lists around this; the window models read and change it on the main thread.
+// member and server, the drawing options and the windows open. AccountState (Account/) is the one
+// application-wide instance and adds the server address, the sign-in, the server lists beyond
+// these and the notice channel; the window models read and change it on the main thread.
 #include "Window/DiagramColors.h"
 #include "Window/RecentFile.h"
 #include "Window/RecentRules.h"
@@ -34,15 +35,21 @@ public:
   std::vector<ProjectItem> projects;
   std::vector<SharedItem> shared;
   std::optional<QDateTime> listedAt;
-  // Reloads the server lists; the account's sign-in installs it. None does nothing.
-  std::function<QCoro::Task<void>()> refreshLists;
+  // Reloads the server lists for the window (its busy flag and error line); AccountState installs
+  // it. None does nothing.
+  std::function<QCoro::Task<void>(AppModel&)> refreshLists;
 
   const QList<RecentFile>& recent() const { return recent_; }
+  // Whether `recent` was last filled from the server's list; false again after an account switch.
+  bool recentFromServer() const { return recentFromServer_; }
+  void setRecentFromServer(bool value);
   const QString& recentKey() const { return recentKey_; }
   void setRecent(QList<RecentFile> list); // stores it
   RecentRules::Lists lists() const { return {&projects, &shared}; }
   // Server calls about the recent list run one after the other; their failures are dropped.
   void queueRecentCall(std::function<QCoro::Task<void>(KestrovaClient&)> call);
+  // Ends once every queued recent-list call has reached the server.
+  QCoro::Task<void> recentCallsDone();
 
   DiagramColors colors() const { return colors_; }
   void setColors(const DiagramColors& colors);
@@ -57,6 +64,8 @@ public:
 signals:
   void clientChanged();
   void recentChanged();
+  void recentFromServerChanged();
+  void recentCallsDrained();
   void colorsChanged();
   void commentsChanged();
   void themeChanged();
@@ -67,9 +76,10 @@ private:
   std::shared_ptr<KestrovaClient> client_;
   QList<RecentFile> recent_;
   QString recentKey_;
+  bool recentFromServer_ = false;
   std::deque<std::function<QCoro::Task<void>(KestrovaClient&)>> recentCalls_;
   bool draining_ = false;
   DiagramColors colors_;
-  bool comments_ = true;
+  bool comments_ = false;
   QString theme_;
 };

@@ -1,0 +1,253 @@
+// The notice channel: the member's notice socket kept open and alive, its messages, the notice
+// list with its unread count, the banner and the desktop notification, and the notice calls.
+#include "Account/AccountState.h"
+
+#include "Account/DesktopNotifier.h"
+#include "Account/QueryEscape.h"
+#include "Window/AppModel.h"
+
+#include "KestrovaServer/LiveSocket.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+#include <QSettings>
+#include <QUuid>
+
+namespace {
+
+using Json = nlohmann::json;
+
+// The notice's "noticeId" when it is a string.
+std::optional<std::string> noticeId(const Json& notice) {
+  const auto it = notice.find("noticeId");
+  if (it == notice.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+QString stringField(const Json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+std::optional<qint64> integerField(const Json& object, const char* key) {
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_number_integer()) return std::nullopt;
+  return it->get<qint64>();
+}
+
+// Methods as plain strings: QStringLiteral inside a co_await expression trips the compiler.
+const QString get = QString::fromLatin1("GET");
+const QString put = QString::fromLatin1("PUT");
+
+QString isoNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
+
+} // namespace
+
+void AccountState::setNotices(std::vector<Json> value) {
+  notices_ = std::move(value);
+  emit noticesChanged();
+}
+
+void AccountState::setNoticesUnread(qint64 value) {
+  if (value == noticesUnread_) return;
+  noticesUnread_ = value;
+  emit noticesUnreadChanged();
+}
+
+void AccountState::setNoticeMail(bool value) {
+  if (value == noticeMail_) return;
+  noticeMail_ = value;
+  emit noticeMailChanged();
+}
+
+void AccountState::setNoticeToast(std::optional<Json> value) {
+  noticeToast_ = std::move(value);
+  emit noticeToastChanged();
+}
+
+bool AccountState::quietDesktop() {
+  return AppModel::memoryOnly() || QSettings().contains(QStringLiteral("uiTest"));
+}
+
+void AccountState::startNotices() {
+  if (!client() || noticeSocket_) return;
+  const std::shared_ptr<KestrovaClient> current = client();
+  [](std::shared_ptr<KestrovaClient> c) -> QCoro::Task<void> { co_await c->syncLang(); }(current);
+
+  noticeSocket_ = LiveSocket::notices(*current);
+  LiveSocket* socket = noticeSocket_.get();
+  QPointer<AccountState> self(this);
+  // The callbacks run on the socket's own thread: each hands its work to the main thread.
+  socket->setOnMessage([self](const Json& message) {
+    QMetaObject::invokeMethod(self, [self, message] {
+      if (self) self->noticeMessage(message);
+    }, Qt::QueuedConnection);
+  });
+  socket->setOnOpen([self, socket] {
+    QMetaObject::invokeMethod(self, [self, socket] {
+      if (self && self->noticeSocket_.get() == socket) {
+        self->noticePing(socket);
+        emit self->noticesOpened();
+      }
+    }, Qt::QueuedConnection);
+  });
+  socket->setOnClose([self, socket](int code) {
+    QMetaObject::invokeMethod(self, [self, socket, code] {
+      if (self) self->noticeClosed(socket, code);
+    }, Qt::QueuedConnection);
+  });
+  socket->connect();
+  loadNotices();
+}
+
+void AccountState::noticePing(LiveSocket* socket) {
+  noticePinger_.stop();
+  noticePinger_.disconnect();
+  connect(&noticePinger_, &QTimer::timeout, this, [this, socket] {
+    if (noticeSocket_.get() == socket) socket->send(Json{{"t", "ping"}});
+  });
+  noticePinger_.start(int(noticeTimes.ping.count()));
+}
+
+void AccountState::noticeClosed(LiveSocket* socket, int code) {
+  if (noticeSocket_.get() != socket) return;
+  noticePinger_.stop();
+  // The socket may be the one whose callback is running: it is let go on a later turn.
+  LiveSocket* closed = noticeSocket_.release();
+  QMetaObject::invokeMethod(this, [closed] { delete closed; }, Qt::QueuedConnection);
+  // 1008: the server refused the session; the channel stays closed until the next start.
+  if (code == 1008 || !client()) return;
+  QPointer<AccountState> self(this);
+  QTimer::singleShot(noticeTimes.reconnect, this, [self] {
+    if (self && !self->noticeSocket_) self->startNotices();
+  });
+}
+
+void AccountState::stopNotices() {
+  noticePinger_.stop();
+  if (noticeSocket_) noticeSocket_->close();
+  noticeSocket_.reset();
+  setNotices({});
+  setNoticesUnread(0);
+  setNoticeToast(std::nullopt);
+}
+
+void AccountState::noticeMessage(const Json& message) {
+  if (!message.is_object()) return;
+  const QString kind = stringField(message, "t");
+  if (kind == QLatin1String("notice")) {
+    const auto it = message.find("notice");
+    if (it == message.end() || !it->is_object()) return;
+    const Json notice = *it;
+    const std::string id = noticeId(notice).value_or(std::string());
+    std::vector<Json> list{notice};
+    for (const Json& entry : notices_)
+      if (noticeId(entry) != id) list.push_back(entry);
+    setNotices(std::move(list));
+    setNoticesUnread(integerField(message, "unread").value_or(noticesUnread_ + 1));
+    setNoticeToast(notice);
+    // The banner goes after its time unless a newer notice took its place meanwhile.
+    const std::optional<std::string> shownId = noticeId(notice);
+    QPointer<AccountState> self(this);
+    QTimer::singleShot(noticeTimes.toast, this, [self, shownId] {
+      if (self && self->noticeToast_ && noticeId(*self->noticeToast_) == shownId) self->setNoticeToast(std::nullopt);
+    });
+    if (!isActive() && !quietDesktop()) {
+      const QString nid = stringField(notice, "noticeId");
+      notifier_->post({nid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : nid,
+                       stringField(notice, "projectId"), QStringLiteral("Kestrova"), stringField(notice, "title")});
+    }
+  } else if (kind == QLatin1String("welcome") || kind == QLatin1String("unread")) {
+    if (const auto unread = integerField(message, "unread")) setNoticesUnread(*unread);
+  }
+}
+
+QCoro::Task<void> AccountState::loadNotices() {
+  const std::shared_ptr<KestrovaClient> c = client();
+  if (!c) co_return;
+  QPointer<AccountState> self(this);
+  Json data;
+  try {
+    data = co_await c->call(get, QString::fromLatin1("/notices"));
+  } catch (...) {
+    co_return; // the notice list is a convenience: failures keep what is shown
+  }
+  if (!self || !data.is_object()) co_return;
+  std::vector<Json> items;
+  if (const auto it = data.find("items"); it != data.end() && it->is_array()) {
+    bool objects = true;
+    for (const Json& item : *it) objects = objects && item.is_object();
+    if (objects) items.assign(it->begin(), it->end());
+  }
+  self->setNotices(std::move(items));
+  self->setNoticesUnread(integerField(data, "unread").value_or(0));
+  const auto mail = data.find("mail");
+  self->setNoticeMail(mail != data.end() && mail->is_boolean() ? mail->get<bool>() : true);
+}
+
+// Marks the notice read at once; when the server refuses or cannot be reached, the notice shows
+// unread again with the error beside it (the key "readError"), since the server still counts it.
+QCoro::Task<void> AccountState::markRead(Json notice) {
+  setNoticeToast(std::nullopt);
+  // A notice without an id cannot be named in the call: "/notices//read" would be another path.
+  const std::optional<QString> segment = escSegment(notice.value("noticeId", Json()));
+  if (!segment || (notice.contains("readOn") && notice["readOn"].is_string())) co_return;
+  const std::string id = notice["noticeId"].get<std::string>();
+  const auto mark = [this, &id](const std::optional<QString>& failure) {
+    std::vector<Json> list = notices_;
+    for (Json& entry : list) {
+      if (noticeId(entry) != id) continue;
+      if (failure) {
+        entry.erase("readOn");
+        entry["readError"] = failure->toStdString();
+      } else {
+        entry["readOn"] = isoNow().toStdString();
+        entry.erase("readError");
+      }
+    }
+    setNotices(std::move(list));
+  };
+  mark(std::nullopt);
+  const std::shared_ptr<KestrovaClient> c = client();
+  if (!c) co_return;
+  QPointer<AccountState> self(this);
+  std::optional<QString> failure;
+  try {
+    const QString path = QString::fromLatin1("/notices/") + *segment + QString::fromLatin1("/read");
+    const Json data = co_await c->call(put, path);
+    if (self) {
+      if (const auto unread = integerField(data, "unread")) self->setNoticesUnread(*unread);
+    }
+  } catch (...) {
+    failure = AppModel::words(std::current_exception());
+  }
+  if (self && failure) mark(failure);
+}
+
+QCoro::Task<void> AccountState::readAllNotices() {
+  QPointer<AccountState> self(this);
+  if (const std::shared_ptr<KestrovaClient> c = client()) {
+    try {
+      const Json data = co_await c->call(put, QString::fromLatin1("/notices/read"));
+      if (self && data.is_object()) self->setNoticesUnread(integerField(data, "unread").value_or(0));
+    } catch (...) {
+      // the reload below shows what the server holds
+    }
+  }
+  if (self) co_await self->loadNotices();
+}
+
+QCoro::Task<void> AccountState::switchNoticeMail(bool on) {
+  const std::shared_ptr<KestrovaClient> c = client();
+  if (!c) co_return;
+  QPointer<AccountState> self(this);
+  try {
+    const Json body{{"mail", on}};
+    const Json data = co_await c->call(put, QString::fromLatin1("/notices/settings"), body);
+    if (!self || !data.is_object()) co_return;
+    const auto mail = data.find("mail");
+    self->setNoticeMail(mail != data.end() && mail->is_boolean() ? mail->get<bool>() : on);
+  } catch (...) {
+    // the switch keeps showing what the server last said
+  }
+}

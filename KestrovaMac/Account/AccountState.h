@@ -1,0 +1,168 @@
+#pragma once
+// The application-wide account: one instance, AccountState::instance(), made on first use and kept
+// for the life of the process. It is the WindowAccount every window model shares (client, recent
+// list, drawing settings) plus the server address, the server lists beyond the projects, the
+// member's settings, the server health and the notice channel. It lives on the main thread and
+// signals every observed change; the notice socket's callbacks hop to the main thread first.
+//
+// Methods by concern: AccountState.cpp (start-up, fields), AccountNotices.cpp (the notice
+// channel). The sign-in, list and project actions of a window live in AccountActions.
+#include "Window/WindowAccount.h"
+
+#include "KestrovaServer/ListReplies.h"
+#include "KestrovaServer/MemberSettings.h"
+#include "KestrovaServer/TrashItem.h"
+
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class LiveSocket;
+class DesktopNotifier;
+
+class AccountState : public WindowAccount {
+  Q_OBJECT
+public:
+  struct Health {
+    QString level; // "checking", "up", "partial" or "down"
+    QString text;
+    bool operator==(const Health&) const = default;
+  };
+
+  // How long the notice banner stays, when a dropped notice socket is opened again, and how often
+  // an open one is pinged. Tests shorten them.
+  struct NoticeTimes {
+    std::chrono::milliseconds toast{8000};
+    std::chrono::milliseconds reconnect{5000};
+    std::chrono::milliseconds ping{25000};
+  };
+
+  // Starts as the application does: the server address from the settings, the stored session
+  // (unless the window models' memory-only switch is on), the drawing settings.
+  explicit AccountState(QObject* parent = nullptr);
+  ~AccountState() override;
+
+  // (Named instance(): `shared` is the field of the projects shared with the member.)
+  static AccountState& instance();
+  // The account of a window model: every window model of the application is made over one.
+  static AccountState& of(const class AppModel& model);
+
+  static QString defaultServer();
+
+  QNetworkAccessManager* network() { return &network_; }
+
+  const QString& server() const { return server_; }
+  void setServer(QString value);
+
+  // Projects, shared projects and when they were listed, at once.
+  void setLists(std::vector<ProjectItem> projects, std::vector<SharedItem> shared, std::optional<QDateTime> at);
+  const std::vector<TrashItem>& trash() const { return trash_; }
+  const std::optional<qint64>& trashDays() const { return trashDays_; }
+  void setTrash(std::vector<TrashItem> items, std::optional<qint64> days);
+  void setTrashItems(std::vector<TrashItem> items);
+  void setTrashDays(std::optional<qint64> days);
+  const std::optional<MemberSettings>& memberSettings() const { return memberSettings_; }
+  void setMemberSettings(std::optional<MemberSettings> value);
+  const Health& health() const { return health_; }
+  void setHealth(Health value); // signals on every assignment
+
+  // ---- The notice channel (AccountNotices.cpp) ----
+  const std::vector<nlohmann::json>& notices() const { return notices_; }
+  void setNotices(std::vector<nlohmann::json> value); // signals on every assignment
+  qint64 noticesUnread() const { return noticesUnread_; }
+  void setNoticesUnread(qint64 value);
+  bool noticeMail() const { return noticeMail_; }
+  void setNoticeMail(bool value);
+  const std::optional<nlohmann::json>& noticeToast() const { return noticeToast_; }
+  void setNoticeToast(std::optional<nlohmann::json> value); // signals on every assignment
+  bool noticesOpen() const { return noticeSocket_ != nullptr; }
+
+  // Opens the channel when signed in and not open yet.
+  void startNotices();
+  // Closes it for good and clears the notice state.
+  void stopNotices();
+  QCoro::Task<void> loadNotices();
+  QCoro::Task<void> markRead(nlohmann::json notice);
+  QCoro::Task<void> readAllNotices();
+  QCoro::Task<void> switchNoticeMail(bool on);
+  // One message of the channel.
+  void noticeMessage(const nlohmann::json& message);
+
+  NoticeTimes noticeTimes;
+  // Whether the application is the active one; a notice that arrives while it is not also goes to
+  // the desktop's notification service.
+  std::function<bool()> isActive;
+  DesktopNotifier& notifier() { return *notifier_; }
+
+  // ---- The window registry (AccountWindows.cpp) ----
+  // The window models of the open document windows, in the order they were attached, and the one
+  // of the active window. (WindowAccount::windows lists every live window model.)
+  QList<AppModel*> attached() const;
+  AppModel* front() const { return front_; }
+  // Registers a shown window's model; the first one becomes the front one when there is none.
+  void attach(AppModel& model);
+  // Ties the model to its window: the window becoming active makes the model the front one, the
+  // window closing closes its project and detaches it.
+  void found(AppModel& model, QWidget* window);
+  void detach(AppModel& model);
+  // A model tied to no window, for menu commands and the settings window while no document
+  // window is in front; never attached, never the front one.
+  AppModel& spare();
+  // The model commands act on: the front one, else the spare one.
+  AppModel& target() { return front_ ? *front_ : spare(); }
+
+signals:
+  void serverChanged();
+  void listsChanged();
+  void trashChanged();
+  void trashDaysChanged();
+  void memberSettingsChanged();
+  void healthChanged();
+  void noticesChanged();
+  void noticesUnreadChanged();
+  void noticeMailChanged();
+  void noticeToastChanged();
+  // The notice socket opened (again).
+  void noticesOpened();
+  void frontChanged();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void setFront(AppModel* model);
+  void activated(QWidget* window);
+  void noticeClosed(LiveSocket* socket, int code);
+  void noticePing(LiveSocket* socket);
+  // System notifications are skipped for memory-only runs and UI tests.
+  static bool quietDesktop();
+
+  QNetworkAccessManager network_;
+  QString server_;
+  std::vector<TrashItem> trash_;
+  std::optional<qint64> trashDays_;
+  std::optional<MemberSettings> memberSettings_;
+  Health health_;
+  std::vector<nlohmann::json> notices_;
+  qint64 noticesUnread_ = 0;
+  bool noticeMail_ = true;
+  std::optional<nlohmann::json> noticeToast_;
+  std::unique_ptr<LiveSocket> noticeSocket_;
+  QTimer noticePinger_;
+  std::unique_ptr<DesktopNotifier> notifier_;
+  QList<QPointer<AppModel>> attached_;
+  QHash<AppModel*, QPointer<QWidget>> windowOf_;
+  QPointer<AppModel> front_;
+  std::unique_ptr<AppModel> spare_;
+};

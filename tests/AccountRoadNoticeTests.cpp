@@ -1,0 +1,185 @@
+// The notice channel against the real server: a notice the server posts reaches the unread count
+// and the banner, a dropped socket is opened again, a read that the server refuses shows the
+// notice unread again with its error, and a notice that arrives while the application is not the
+// active one goes to the desktop's notification service (a small double on a private bus).
+#include "AccountRoad.h"
+
+#include "Account/DesktopNotifier.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace {
+
+// The notification service as far as Notify: it keeps what it was sent.
+class NotificationDouble : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+  struct Note {
+    QString app, summary, body;
+    QVariantMap hints;
+  };
+  QList<Note> notes;
+
+public slots:
+  uint Notify(const QString& app, uint, const QString&, const QString& summary, const QString& body, const QStringList&,
+              const QVariantMap& hints, int) {
+    notes.push_back({app, summary, body, hints});
+    return uint(notes.size());
+  }
+  QStringList GetCapabilities() { return {QStringLiteral("body")}; }
+};
+
+class AccountRoadNotices : public AccountRoad {
+protected:
+  std::string memberId() const { return account->client()->session().member.memberId.toStdString(); }
+  nlohmann::json post(const std::string& title) { return app->notices().post(memberId(), {title, "p1"}); }
+};
+
+} // namespace
+
+TEST_F(AccountRoadNotices, APostedNoticeReachesTheCountAndTheBannerWhichThenGoes) {
+  QSignalSpy open(account.get(), &AccountState::noticesOpened);
+  signUpAdmin();
+  await(AccountActions::signIn(*model, QString::fromLatin1(adminEmail), QString::fromLatin1(adminPassword)));
+  ASSERT_TRUE(until([&] { return open.count() > 0; }));
+
+  const nlohmann::json notice = post("Owner 님이 가게를 공유했습니다");
+  ASSERT_TRUE(until([&] { return account->noticesUnread() == 1 && account->noticeToast().has_value(); }));
+  EXPECT_EQ(account->noticeToast()->at("noticeId"), notice.at("noticeId"));
+  ASSERT_FALSE(account->notices().empty());
+  EXPECT_EQ(account->notices().front().at("title"), "Owner 님이 가게를 공유했습니다");
+  ASSERT_TRUE(until([&] { return !account->noticeToast().has_value(); })) << "the banner goes after its time";
+  EXPECT_EQ(account->noticesUnread(), 1) << "the count stays until the notice is read";
+
+  await(account->markRead(account->notices().front()));
+  EXPECT_EQ(account->noticesUnread(), 0);
+  EXPECT_TRUE(account->notices().front().contains("readOn"));
+}
+
+TEST_F(AccountRoadNotices, ADroppedNoticeSocketIsOpenedAgain) {
+  QSignalSpy open(account.get(), &AccountState::noticesOpened);
+  signUpAdmin();
+  await(AccountActions::signIn(*model, QString::fromLatin1(adminEmail), QString::fromLatin1(adminPassword)));
+  ASSERT_TRUE(until([&] { return open.count() == 1; }));
+
+  app->hub().closeAll(1011); // the server drops every socket, as on an internal error
+  ASSERT_TRUE(until([&] { return open.count() == 2; })) << "opened again after the pause";
+  post("after the drop");
+  ASSERT_TRUE(until([&] { return account->noticesUnread() == 1; }));
+  EXPECT_EQ(account->notices().front().at("title"), "after the drop");
+}
+
+TEST_F(AccountRoadNotices, AReadTheServerRefusesShowsTheNoticeUnreadAgainWithTheError) {
+  QSignalSpy open(account.get(), &AccountState::noticesOpened);
+  signUpAdmin();
+  await(AccountActions::signIn(*model, QString::fromLatin1(adminEmail), QString::fromLatin1(adminPassword)));
+  ASSERT_TRUE(until([&] { return open.count() == 1; }));
+  post("one");
+  ASSERT_TRUE(until([&] { return account->noticesUnread() == 1; }));
+
+  // A notice the server does not know: the read is refused.
+  const nlohmann::json stranger{{"noticeId", "n-unknown"}, {"title", "stranger"}};
+  account->noticeMessage({{"t", "notice"}, {"notice", stranger}, {"unread", 1}});
+  await(account->markRead(stranger));
+  ASSERT_EQ(account->notices().front().at("noticeId"), "n-unknown");
+  EXPECT_FALSE(account->notices().front().contains("readOn")) << "still unread";
+  ASSERT_TRUE(account->notices().front().contains("readError"));
+  EXPECT_FALSE(account->notices().front().at("readError").get<std::string>().empty());
+  EXPECT_EQ(account->noticesUnread(), 1);
+}
+
+TEST_F(AccountRoad, EmptyingTheTrashDropsRecentEntriesOnlyOnceTheServerEmptiedIt) {
+  const auto admin = signUpAdmin();
+  await(AccountActions::signIn(*model, QString::fromLatin1(adminEmail), QString::fromLatin1(adminPassword)));
+  ASSERT_TRUE(account->client());
+  const auto project = await(account->client()->call(QStringLiteral("POST"), QStringLiteral("/projects/new"),
+                                                     nlohmann::json{{"name", "Trashed"}, {"database", 16}}));
+  const QString id = QString::fromStdString(project.value("projectId", std::string()));
+  ASSERT_FALSE(id.isEmpty()) << project.dump();
+  await(account->client()->keep(id, QStringLiteral("Trashed")));
+  await(AccountActions::refresh(*model));
+  ASSERT_EQ(account->projects.size(), 1u);
+  EXPECT_TRUE(await(AccountActions::trashServerProject(*model, account->projects.front())).has_value());
+  ASSERT_EQ(account->trash().size(), 1u);
+  // The entry as the window had it when the project went to the trash.
+  const auto listed = [&] {
+    RecentFile entry;
+    entry.kind = RecentFile::Kind::server;
+    entry.id = id;
+    entry.name = QStringLiteral("Trashed");
+    entry.at = QDateTime::currentDateTimeUtc();
+    account->setRecent({entry});
+  };
+  listed();
+
+  // The server refuses (this session ended elsewhere): the entry stays.
+  KestrovaClient same(account->client()->session(), &network);
+  await(same.signOut());
+  await(AccountActions::emptyServerTrash(*model));
+  ASSERT_TRUE(model->error());
+  EXPECT_EQ(account->recent().front().id, id);
+
+  await(AccountActions::signIn(*model, QString::fromLatin1(adminEmail), QString::fromLatin1(adminPassword)));
+  ASSERT_EQ(account->trash().size(), 1u);
+  listed();
+  await(AccountActions::emptyServerTrash(*model));
+  EXPECT_FALSE(model->error());
+  EXPECT_TRUE(account->trash().empty());
+  for (const RecentFile& e : account->recent()) EXPECT_NE(e.id, id);
+  EXPECT_TRUE(model->notice() && model->notice()->contains(QStringLiteral("1")));
+}
+
+TEST_F(AccountRoad, AnEmptyProjectIdIsRefusedBeforeAnyCall) {
+  signUpAdmin();
+  await(AccountActions::signIn(*model, QString::fromLatin1(adminEmail), QString::fromLatin1(adminPassword)));
+  ASSERT_TRUE(account->client());
+  await(AccountActions::deleteServerProject(*model, QString(), QStringLiteral("x")));
+  EXPECT_TRUE(model->error());
+  EXPECT_FALSE(await(AccountActions::trashServerProject(*model, ProjectItem{})).has_value());
+}
+
+class AccountRoadDesktop : public AccountRoad {};
+
+TEST_F(AccountRoadDesktop, ANoticeWhileInactiveGoesToTheDesktopOnce) {
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus (ctest runs this under dbus-run-session)";
+  QDBusConnection serviceBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("notification-double"));
+  ASSERT_TRUE(serviceBus.isConnected());
+  NotificationDouble service;
+  ASSERT_TRUE(serviceBus.registerObject(QString::fromLatin1(DesktopNotifier::path), &service, QDBusConnection::ExportAllSlots));
+  ASSERT_TRUE(serviceBus.registerService(QString::fromLatin1(DesktopNotifier::service)));
+
+  QSignalSpy open(account.get(), &AccountState::noticesOpened);
+  signUpAdmin();
+  await(AccountActions::signIn(*model, QString::fromLatin1(adminEmail), QString::fromLatin1(adminPassword)));
+  ASSERT_TRUE(until([&] { return open.count() == 1; }));
+
+  bool active = false;
+  account->isActive = [&active] { return active; };
+  const nlohmann::json notice = app->notices().post(account->client()->session().member.memberId.toStdString(),
+                                                    {"공유받았습니다", std::string("p9")});
+  ASSERT_TRUE(until([&] { return service.notes.size() == 1; }));
+  EXPECT_EQ(service.notes[0].app, QStringLiteral("Kestrova"));
+  EXPECT_EQ(service.notes[0].summary, QStringLiteral("Kestrova"));
+  EXPECT_EQ(service.notes[0].body, QStringLiteral("공유받았습니다"));
+  EXPECT_EQ(service.notes[0].hints.value(QStringLiteral("x-kestrova-notice-id")).toString(),
+            QString::fromStdString(notice.at("noticeId").get<std::string>()));
+  EXPECT_EQ(service.notes[0].hints.value(QStringLiteral("x-kestrova-project-id")).toString(), QStringLiteral("p9"));
+
+  // While active the banner is enough: of the next two notices only the one that comes while
+  // inactive again reaches the service (the bus keeps one sender's calls in order).
+  active = true;
+  app->notices().post(account->client()->session().member.memberId.toStdString(), {"second", std::nullopt});
+  ASSERT_TRUE(until([&] { return account->noticesUnread() == 2; }));
+  active = false;
+  app->notices().post(account->client()->session().member.memberId.toStdString(), {"third", std::nullopt});
+  ASSERT_TRUE(until([&] { return service.notes.size() >= 2; }));
+  EXPECT_EQ(service.notes.size(), 2);
+  EXPECT_EQ(service.notes[1].body, QStringLiteral("third"));
+  serviceBus.unregisterService(QString::fromLatin1(DesktopNotifier::service));
+}
+
+#include "AccountRoadNoticeTests.moc"
