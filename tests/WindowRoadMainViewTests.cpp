@@ -101,7 +101,7 @@ TEST_F(MainWindowRoad, TheSampleOpensSwitchesFitsAndTakesANewTable) {
       model.openLocal(sample);
       ASSERT_TRUE(settle([&] { return model.scene() && view.pane().canvas() && view.pane().canvas()->fitted(); }))
           << (model.error() ? model.error()->toStdString() : "");
-      EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("sample")));
+      EXPECT_TRUE(window.windowTitle().startsWith(model.opened()->name + QStringLiteral(" — "))) << window.windowTitle().toStdString();
       shoot(window, prefix + QStringLiteral("2-opened"));
 
       const QString first = *model.diagramId();
@@ -117,8 +117,7 @@ TEST_F(MainWindowRoad, TheSampleOpensSwitchesFitsAndTakesANewTable) {
       view.pane().canvas()->zoom(2.5, view.pane().canvas()->seen().center());
       settle([] { return false; }, 100);
       action(window, "diagram.fit")->trigger();
-      settle([] { return false; }, 100);
-      EXPECT_EQ(model.zoom(), qRound(view.pane().canvas()->state().scale * 100));
+      EXPECT_TRUE(settle([&] { return model.zoom() == qRound(view.pane().canvas()->state().scale * 100); }));
       shoot(window, prefix + QStringLiteral("4-fitted"));
 
       ASSERT_TRUE(settle([&] { return action(window, "diagram.editMode")->isEnabled(); }));

@@ -8,7 +8,9 @@
 
 #include "Window/AppModel.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
+#include <QStyle>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -33,12 +35,10 @@ MainView::MainView(AppModel& model, QMainWindow& window, std::optional<QString> 
   window.setUnifiedTitleAndToolBarOnMac(true);
 
   watchFlags();
-  connect(&model, &AppModel::menuStateChanged, this, [this] {
-    // One turn later, never inside the action that changed the flags.
-    if (menusPending_) return;
-    menusPending_ = true;
-    QTimer::singleShot(0, this, &MainView::rebuildMenus);
-  });
+  // One turn later, never inside the action that changed the flags; undo and redo read the edit
+  // state, which the flags leave out.
+  connect(&model, &AppModel::menuStateChanged, this, [this] { menus_(); });
+  connect(&model, &AppModel::editStateChanged, this, [this] { menus_(); });
   for (auto signal : {&AppModel::openedChanged, &AppModel::diagramIdChanged, &AppModel::pastChanged})
     connect(&model, signal, this, &MainView::refreshTitle);
   connect(&model.account(), &WindowAccount::clientChanged, this, &MainView::refreshTitle);
@@ -63,10 +63,11 @@ void MainView::setTrailing(QWidget* columns) {
   if (columns) row_->addWidget(columns);
 }
 
-// The window's own scheme: light or dark as chosen, the application's palette for "system".
+// The account's scheme applies to every window (menus and icons included): light or dark as
+// chosen, the style's own palette for "system".
 void MainView::applyScheme() {
   const auto scheme = model_.colorScheme();
-  window_.setPalette(scheme ? WindowPalette::make(*scheme == u"dark") : QPalette());
+  QApplication::setPalette(scheme ? WindowPalette::make(*scheme == u"dark") : QApplication::style()->standardPalette());
 }
 
 void MainView::setHealth(const ServerHealth& health) { toolbar_->setHealth(health); }
@@ -74,14 +75,7 @@ void MainView::setHealth(const ServerHealth& health) { toolbar_->setHealth(healt
 // Every change the flags depend on schedules one comparison; menuState is written only when the
 // flags differ, so the menu bar is rebuilt only then.
 void MainView::watchFlags() {
-  auto later = [this] {
-    if (flagsPending_) return;
-    flagsPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-      flagsPending_ = false;
-      model_.refreshMenuState();
-    });
-  };
+  auto later = [this] { flags_(); };
   for (auto signal : {&AppModel::openedChanged, &AppModel::pastChanged, &AppModel::readOnlyCopyChanged,
                       &AppModel::sceneChanged, &AppModel::spaceChanged, &AppModel::busyChanged,
                       &AppModel::inspectorShownChanged, &AppModel::editingChanged, &AppModel::aiChatShownChanged,
@@ -92,8 +86,9 @@ void MainView::watchFlags() {
     connect(&model_.account(), signal, this, later);
 }
 
+void MainView::refreshFlags() { model_.refreshMenuState(); }
+
 void MainView::rebuildMenus() {
-  menusPending_ = false;
   AppCommands::build(*window_.menuBar(), model_, model_.menuState(), hooks, &window_);
 }
 

@@ -5,6 +5,7 @@
 // (rebuilding the menu bar only when they changed) and presents the sheet that `dialog` names.
 // The left columns and the trailing columns are given by their subsystems through setLeading
 // and setTrailing.
+#include "Main/Later.h"
 #include "Main/MainHooks.h"
 
 #include <QWidget>
@@ -47,6 +48,7 @@ private:
   void openSelection();
   void presentDialog();
   void applyScheme();
+  void refreshFlags();
 
   AppModel& model_;
   QMainWindow& window_;
@@ -57,6 +59,6 @@ private:
   QWidget* leading_ = nullptr;
   QWidget* trailing_ = nullptr;
   bool started_ = false;
-  bool flagsPending_ = false;
-  bool menusPending_ = false;
+  Later flags_{this, [this] { refreshFlags(); }};
+  Later menus_{this, [this] { rebuildMenus(); }};
 };

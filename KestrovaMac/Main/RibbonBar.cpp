@@ -81,8 +81,9 @@ RibbonBar::RibbonBar(AppModel& model, MainHooks& hooks, QWidget* parent)
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWidgetResizable(true);
+  // The canvas's window shows through: no fill of the area's own.
+  setAutoFillBackground(false);
   viewport()->setAutoFillBackground(false);
-  setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   row_ = new QWidget;
   row_->setAutoFillBackground(false);
   layout_ = new QHBoxLayout(row_);
