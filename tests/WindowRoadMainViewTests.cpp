@@ -91,6 +91,11 @@ TEST_F(MainWindowRoad, TheSampleOpensSwitchesFitsAndTakesANewTable) {
         model.redrawScene();
         co_return applied;
       };
+      // Drawn: the canvas fitted and the zoom read-out caught up with it.
+      auto drawn = [&](QMainWindow&, MainView& v) {
+        auto* c = v.pane().canvas();
+        return model.scene() && c && c->fitted() && model.zoom() == qRound(c->state().scale * 100);
+      };
       QMainWindow window;
       MainView view(model, window);
       window.resize(size);
@@ -99,7 +104,7 @@ TEST_F(MainWindowRoad, TheSampleOpensSwitchesFitsAndTakesANewTable) {
       shoot(window, prefix + QStringLiteral("1-start"));
 
       model.openLocal(sample);
-      ASSERT_TRUE(settle([&] { return model.scene() && view.pane().canvas() && view.pane().canvas()->fitted(); }))
+      ASSERT_TRUE(settle([&] { return drawn(window, view); }))
           << (model.error() ? model.error()->toStdString() : "");
       EXPECT_TRUE(window.windowTitle().startsWith(model.opened()->name + QStringLiteral(" — "))) << window.windowTitle().toStdString();
       shoot(window, prefix + QStringLiteral("2-opened"));
@@ -108,8 +113,9 @@ TEST_F(MainWindowRoad, TheSampleOpensSwitchesFitsAndTakesANewTable) {
       ASSERT_TRUE(action(window, "diagram.next")->isEnabled());
       action(window, "diagram.next")->trigger();
       ASSERT_TRUE(settle([&] {
-        return model.diagramId() != first && model.scene() && view.pane().canvas() && view.pane().canvas()->fitted();
-      }));
+        return model.diagramId() != first && drawn(window, view);
+      })) << model.zoom() << " " << (view.pane().canvas() ? view.pane().canvas()->state().scale : -1) << " "
+          << (view.pane().canvas() && view.pane().canvas()->fitted());
       shoot(window, prefix + QStringLiteral("3-next-diagram"));
       action(window, "diagram.previous")->trigger();
       ASSERT_TRUE(settle([&] { return model.diagramId() == first && model.scene() && view.pane().canvas(); }));

@@ -162,8 +162,12 @@ void DiagramPane::refreshCentre() {
   spinner_->setVisible(next == u"spinner");
   empty_->setVisible(next == u"empty");
   if (next == u"canvas") {
-    if (!canvas_ || canvasScene_ != m.scene()) makeCanvas();
+    const bool made = !canvas_ || canvasScene_ != m.scene();
+    if (made) makeCanvas();
     canvas_->show();
+    // Shown, a new canvas has laid out its first viewport: it reports it at once, so that the
+    // zoom read-out and the centre of insertions follow it from the start.
+    if (made) canvas_->publish(true);
   } else if (canvas_) {
     canvas_->hide();
     delete canvas_.data();

@@ -7,6 +7,7 @@
 #include "Main/AppIcons.h"
 #include "Main/MainHooks.h"
 #include "Main/MainRules.h"
+#include "Main/MainView.h"
 #include "Main/ShortcutTable.h"
 #include "Main/StartView.h"
 
@@ -15,6 +16,8 @@
 #include <QMenuBar>
 #include <QNetworkAccessManager>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -326,4 +329,51 @@ TEST_F(MainMenu, SigningOutAsksAboutUnsavedLocalEditsFirst) {
     EXPECT_EQ(signOuts, c.signedOut ? 1 : 0) << c.name;
     EXPECT_EQ(m->opened().has_value(), !c.signedOut) << c.name;
   }
+}
+
+TEST_F(MainMenu, TitlesStepsZoomAndDrops) {
+  OpenedProject p;
+  p.id = QStringLiteral("p1");
+  p.name = QStringLiteral("Shop");
+  p.revision = 12;
+  CoreEngine::DiagramInfo orders, items;
+  orders.id = QStringLiteral("d1");
+  orders.name = QStringLiteral("Orders");
+  items.id = QStringLiteral("d2");
+  items.name = QStringLiteral("Items");
+  p.diagrams = {orders, items};
+  Member me;
+  me.name = QStringLiteral("Kim");
+  me.loginId = QStringLiteral("kim");
+  const QString d1 = QStringLiteral("d1");
+  EXPECT_EQ(MainRules::subtitle(&p, d1, std::nullopt, me), QStringLiteral("Orders · 서버 r12"));
+  EXPECT_EQ(MainRules::subtitle(&p, d1, 7, me), QStringLiteral("Orders · r7 판(보기만)"));
+  EXPECT_EQ(MainRules::subtitle(&p, std::nullopt, std::nullopt, me), QStringLiteral("서버 r12"));
+  OpenedProject file = p;
+  file.revision.reset();
+  EXPECT_EQ(MainRules::subtitle(&file, QStringLiteral("gone"), std::nullopt, me), QStringLiteral("이 Mac 의 파일"));
+  EXPECT_EQ(MainRules::subtitle(nullptr, std::nullopt, std::nullopt, me), QStringLiteral("Kim · kim"));
+  EXPECT_EQ(MainRules::subtitle(nullptr, std::nullopt, std::nullopt, std::nullopt), QString());
+  EXPECT_EQ(MainRules::title(nullptr), QStringLiteral("Kestrova"));
+
+  // No wrap-around; without a current diagram, previous gives the first and next the second.
+  const std::tuple<std::optional<QString>, bool, const char*> steps[] = {
+      {QStringLiteral("d1"), false, "d1"}, {QStringLiteral("d2"), true, "d2"}, {QStringLiteral("d1"), true, "d2"},
+      {std::nullopt, false, "d1"},         {std::nullopt, true, "d2"},         {QStringLiteral("x"), true, "d2"}};
+  for (const auto& [current, forward, want] : steps)
+    EXPECT_EQ(MainRules::stepDiagram(p.diagrams, current, forward), QString::fromLatin1(want));
+  EXPECT_EQ(MainRules::stepDiagram({}, std::nullopt, true), std::nullopt);
+  EXPECT_EQ(MainRules::stepDiagram({orders}, std::nullopt, true), QStringLiteral("d1"));
+
+  const std::pair<double, int> zooms[] = {{1, 100}, {1.234, 123}, {0.125, 13}, {0.05, 5}, {8, 800}, {0.005, 1}};
+  for (const auto& [scale, want] : zooms) EXPECT_EQ(MainRules::zoomPercent(scale, 42), want) << scale;
+  EXPECT_EQ(MainRules::zoomPercent(std::numeric_limits<double>::infinity(), 42), 42);
+  EXPECT_EQ(MainRules::zoomPercent(std::nan(""), 42), 42);
+
+  auto url = [](const char* name) { return QUrl::fromLocalFile(QStringLiteral("/tmp/") + QString::fromLatin1(name)); };
+  EXPECT_EQ(MainView::droppedProject({url("notes.txt"), url("Shop.VPP")}), QStringLiteral("/tmp/Shop.VPP"));
+  EXPECT_EQ(MainView::droppedProject({url("a.kest"), url("b.vpp")}), QStringLiteral("/tmp/a.kest"));
+  EXPECT_EQ(MainView::droppedProject({url("m.erwin")}), QStringLiteral("/tmp/m.erwin"));
+  EXPECT_EQ(MainView::droppedProject({url("picture.png")}), std::nullopt);
+  EXPECT_EQ(MainView::droppedProject({}), std::nullopt);
 }
