@@ -42,7 +42,7 @@ DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
   middle_->setObjectName(QStringLiteral("diagram.middle"));
   column->addWidget(middle_, 1);
 
-  start_ = new StartView(model, middle_);
+  start_ = new StartView(model, hooks, middle_);
   spinner_ = new QWidget(middle_);
   spinner_->setObjectName(QStringLiteral("diagram.spinner"));
   auto* spin = new QProgressBar(spinner_);

@@ -2,6 +2,7 @@
 
 #include "Main/AppIcons.h"
 #include "Main/GlassPane.h"
+#include "Main/MainHooks.h"
 #include "Main/MainRules.h"
 
 #include "Window/AppModel.h"
@@ -64,7 +65,8 @@ private:
 
 } // namespace
 
-StartView::StartView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+StartView::StartView(AppModel& model, const MainHooks& hooks, QWidget* parent)
+    : QWidget(parent), model_(model), hooks_(hooks) {
   setObjectName(QStringLiteral("start"));
   auto* outer = new QVBoxLayout(this);
   outer->addStretch(1);
@@ -127,7 +129,8 @@ StartView::StartView(AppModel& model, QWidget* parent) : QWidget(parent), model_
 }
 
 void StartView::rebuild() {
-  server_->setEnabled(model_.account().client() != nullptr);
+  // The server projects sheet comes with its subsystem; until then the button is there and off.
+  server_->setEnabled(model_.account().client() != nullptr && hooks_.hasSheet(QStringLiteral("projects")));
   while (QLayoutItem* it = rows_->takeAt(0)) {
     delete it->widget();
     delete it;

@@ -4,18 +4,20 @@
 #include <QWidget>
 
 class AppModel;
+struct MainHooks;
 class QVBoxLayout;
 class QPushButton;
 
 class StartView : public QWidget {
   Q_OBJECT
 public:
-  explicit StartView(AppModel& model, QWidget* parent = nullptr);
+  StartView(AppModel& model, const MainHooks& hooks, QWidget* parent = nullptr);
 
 private:
   void rebuild();
 
   AppModel& model_;
+  const MainHooks& hooks_;
   QPushButton* server_ = nullptr;
   QWidget* box_ = nullptr;
   QVBoxLayout* rows_ = nullptr;

@@ -267,7 +267,8 @@ TEST_F(MainMenu, TheStartPageShowsPinnedFirstAtMostEight) {
   }
   account->setRecent(list);
   AppModel model(*account);
-  StartView page(model);
+  MainHooks hooks = allHooks();
+  StartView page(model, hooks);
   QStringList rows;
   for (QWidget* w : page.findChildren<QWidget*>())
     if (w->objectName().startsWith(QLatin1String("start.recent."))) rows << w->objectName().mid(13);
@@ -279,7 +280,7 @@ TEST_F(MainMenu, TheStartPageShowsPinnedFirstAtMostEight) {
   EXPECT_TRUE(page.findChild<QWidget*>(QStringLiteral("start.open"))->isEnabled());
 
   account->setRecent({});
-  StartView empty(model);
+  StartView empty(model, hooks);
   EXPECT_TRUE(empty.findChild<QWidget*>(QStringLiteral("start.recent"))->isHidden());
 }
 
