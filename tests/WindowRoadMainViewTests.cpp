@@ -4,6 +4,7 @@
 #include "EndToEnd.h"
 
 #include "Main/DiagramPane.h"
+#include "Main/MainRules.h"
 #include "Main/MainView.h"
 #include "Window/AppModel.h"
 
@@ -91,10 +92,12 @@ TEST_F(MainWindowRoad, TheSampleOpensSwitchesFitsAndTakesANewTable) {
         model.redrawScene();
         co_return applied;
       };
-      // Drawn: the canvas fitted and the zoom read-out caught up with it.
+      // Drawn: the current diagram's scene on a fitted canvas, the zoom read-out caught up with it.
       auto drawn = [&](QMainWindow&, MainView& v) {
         auto* c = v.pane().canvas();
-        return model.scene() && c && c->fitted() && model.zoom() == qRound(c->state().scale * 100);
+        const auto* d = MainRules::diagramOf(model.opened() ? &*model.opened() : nullptr, model.diagramId());
+        return d && model.scene() && model.scene()->name == d->name && c && &c->scene() == model.scene().get() &&
+               c->fitted() && model.zoom() == qRound(c->state().scale * 100);
       };
       QMainWindow window;
       MainView view(model, window);
@@ -118,7 +121,7 @@ TEST_F(MainWindowRoad, TheSampleOpensSwitchesFitsAndTakesANewTable) {
           << (view.pane().canvas() && view.pane().canvas()->fitted());
       shoot(window, prefix + QStringLiteral("3-next-diagram"));
       action(window, "diagram.previous")->trigger();
-      ASSERT_TRUE(settle([&] { return model.diagramId() == first && model.scene() && view.pane().canvas(); }));
+      ASSERT_TRUE(settle([&] { return model.diagramId() == first && drawn(window, view); }));
 
       view.pane().canvas()->zoom(2.5, view.pane().canvas()->seen().center());
       settle([] { return false; }, 100);
