@@ -1,0 +1,126 @@
+#include "Main/AppIcons.h"
+
+#include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+static void initIcons() { Q_INIT_RESOURCE(icons); }
+
+namespace {
+
+// Breeze draws in one text colour; the engine paints the shape and fills it with the tint, so the
+// icons follow the window's palette instead of Breeze's own light or dark variant.
+class TintedEngine : public QIconEngine {
+public:
+  TintedEngine(QString file, QColor tint) : file_(std::move(file)), tint_(tint) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawPixmap(rect, render(rect.size(), dpr, mode));
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override { return render(size, 1.0, mode); }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+    QPixmap p = render(size * scale, 1.0, mode);
+    p.setDevicePixelRatio(scale);
+    return p;
+  }
+  QIconEngine* clone() const override { return new TintedEngine(file_, tint_); }
+  QString key() const override { return QStringLiteral("kestrova-tinted"); }
+
+private:
+  QPixmap render(const QSize& size, qreal dpr, QIcon::Mode mode) const {
+    QPixmap out(size * dpr);
+    out.fill(Qt::transparent);
+    QSvgRenderer svg(file_);
+    if (!svg.isValid() || size.isEmpty()) return out;
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    QSizeF drawn = QSizeF(svg.defaultSize()).scaled(QSizeF(out.size()), Qt::KeepAspectRatio);
+    svg.render(&p, QRectF(QPointF((out.width() - drawn.width()) / 2, (out.height() - drawn.height()) / 2), drawn));
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(out.rect(), colour(mode));
+    p.end();
+    out.setDevicePixelRatio(dpr);
+    return out;
+  }
+  QColor colour(QIcon::Mode mode) const {
+    const QPalette pal = QApplication::palette();
+    QColor c = tint_.isValid() ? tint_ : pal.color(QPalette::Active, QPalette::WindowText);
+    if (mode == QIcon::Disabled) c.setAlphaF(c.alphaF() * 0.4);
+    if (mode == QIcon::Selected) c = pal.color(QPalette::HighlightedText);
+    return c;
+  }
+
+  QString file_;
+  QColor tint_;
+};
+
+} // namespace
+
+namespace AppIcons {
+
+const QHash<QString, QString>& map() {
+  static const QHash<QString, QString> table = [] {
+    initIcons();
+    const std::pair<const char*, const char*> rows[] = {
+        {"folder", "document-open"},
+        {"rectangle.connected.to.line.below", "distribute-graph-directed"},
+        {"wrench.and.screwdriver", "tools"},
+        {"sidebar.left", "sidebar-expand-left"},
+        {"sidebar.right", "sidebar-expand-right"},
+        {"pencil", "document-edit"},
+        {"plus", "list-add"},
+        {"arrow.uturn.backward", "edit-undo"},
+        {"arrow.uturn.forward", "edit-redo"},
+        {"bubble.left.and.text.bubble.right", "dialog-messages"},
+        {"paintpalette", "color-fill"},
+        {"sun.max", "brightness-high"},
+        {"moon", "contrast"},
+        {"desktopcomputer", "computer"},
+        {"circle.fill", "media-record"},
+        {"person.crop.circle", "user"},
+        {"doc.badge.plus", "document-new"},
+        {"icloud.and.arrow.down", "cloud-download"},
+        {"square.and.arrow.down", "document-save"},
+        {"checkmark.icloud", "checkmark"},
+        {"icloud.and.arrow.up", "cloud-upload"},
+        {"person.2", "system-users"},
+        {"xmark.square", "document-close"},
+        {"printer", "document-print"},
+        {"rectangle.badge.plus", "list-add"},
+        {"doc.on.doc", "edit-copy"},
+        {"doc.on.clipboard", "edit-paste"},
+        {"photo.on.rectangle", "insert-image"},
+        {"photo", "document-export"},
+        {"square.grid.2x2", "view-list-icons"},
+        {"clock.arrow.circlepath", "view-history"},
+        {"cube", "draw-cuboid"},
+        {"trash", "edit-delete"},
+        {"cylinder", "table"},
+        {"curlybraces", "code-context"},
+        {"star.fill", "rating"},
+        {"doc", "document-properties"},
+        {"icloud", "globe"},
+        {"chevron.down", "arrow-down"},
+        {"arrow.clockwise", "view-refresh"},
+    };
+    QHash<QString, QString> out;
+    for (const auto& [symbol, file] : rows)
+      out.insert(QString::fromLatin1(symbol), QStringLiteral(":/icons/%1.svg").arg(QLatin1String(file)));
+    return out;
+  }();
+  return table;
+}
+
+QIcon icon(const QString& symbol) { return icon(symbol, QColor()); }
+
+QIcon icon(const QString& symbol, const QColor& tint) {
+  const QString file = map().value(symbol);
+  if (file.isEmpty()) return {};
+  return QIcon(new TintedEngine(file, tint));
+}
+
+} // namespace AppIcons

@@ -1,0 +1,158 @@
+#include "Main/DiagramBar.h"
+
+#include "Main/AppCommands.h"
+#include "Main/AppIcons.h"
+#include "Main/MainHooks.h"
+#include "Main/MainRules.h"
+#include "Main/ShortcutTable.h"
+
+#include "Canvas/DiagramCanvas.h"
+#include "Window/AppModel.h"
+
+#include "KestrovaRender/PreparedScene.h"
+#include "KestrovaServer/Words.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QColor secondary(const QPalette& p) {
+  QColor c = p.color(QPalette::WindowText);
+  c.setAlphaF(0.6);
+  return c;
+}
+
+QToolButton* button(QWidget* parent, const char* id, const QString& text, const QString& tip, bool enabled) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(id));
+  b->setText(text);
+  b->setToolTip(ShortcutTable::shown(tip));
+  b->setEnabled(enabled);
+  b->setAutoRaise(true);
+  b->setFocusPolicy(Qt::NoFocus);
+  QFont f = b->font();
+  f.setPixelSize(12);
+  b->setFont(f);
+  return b;
+}
+
+} // namespace
+
+DiagramBar::DiagramBar(AppModel& model, MainHooks& hooks, std::function<DiagramCanvas*()> canvas, QWidget* parent)
+    : QWidget(parent), model_(model), hooks_(hooks), canvas_(std::move(canvas)) {
+  setObjectName(QStringLiteral("diagram.bar"));
+  setFixedHeight(height);
+  layout_ = new QHBoxLayout(this);
+  layout_->setContentsMargins(12, 0, 12, 0);
+  layout_->setSpacing(8);
+  for (auto signal : {&AppModel::openedChanged, &AppModel::diagramIdChanged, &AppModel::editingChanged,
+                      &AppModel::liveStateChanged, &AppModel::sceneChanged, &AppModel::spaceChanged,
+                      &AppModel::zoomChanged, &AppModel::pastChanged, &AppModel::readOnlyCopyChanged})
+    connect(&model, signal, this, [this] { schedule_(); });
+  connect(&model.account(), &WindowAccount::commentsChanged, this, [this] { schedule_(); });
+  connect(&model.account(), &WindowAccount::clientChanged, this, [this] { schedule_(); });
+  rebuild();
+}
+
+void DiagramBar::rebuild() {
+  while (QLayoutItem* it = layout_->takeAt(0)) {
+    if (it->widget()) it->widget()->deleteLater();
+    delete it;
+  }
+  AppModel& m = model_;
+  const QString type = m.scene() ? m.scene()->diagramType : QString();
+  const QColor dim = secondary(palette());
+
+  if (const auto* d = MainRules::diagramOf(m.opened() ? &*m.opened() : nullptr, m.diagramId())) {
+    auto* icon = new QLabel(this);
+    icon->setPixmap(AppIcons::icon(QStringLiteral("rectangle.connected.to.line.below"), dim).pixmap(16, 16));
+    layout_->addWidget(icon);
+    auto* name = new QLabel(d->name, this);
+    QFont nf = name->font();
+    nf.setWeight(QFont::DemiBold);
+    name->setFont(nf);
+    name->setObjectName(QStringLiteral("bar.name"));
+    layout_->addWidget(name);
+    auto* kind = new QLabel(L(QStringLiteral("{0} · 도형 {1}"), d->type, qint64(d->shapes)), this);
+    QPalette kp = kind->palette();
+    kp.setColor(QPalette::WindowText, dim);
+    kind->setPalette(kp);
+    kind->setObjectName(QStringLiteral("bar.kind"));
+    layout_->addWidget(kind);
+  }
+  layout_->addStretch(1);
+
+  if (m.canEdit()) {
+    const bool editing = m.editing();
+    QToolButton* mode = button(this, "bar.mode", editing ? L(QStringLiteral("편집 중")) : L(QStringLiteral("보기 모드")),
+                               editing ? L(QStringLiteral("누르면 보기 모드로 (⌥⇧E)")) : L(QStringLiteral("누르면 편집 모드로 (⌥⇧E)")),
+                               true);
+    QFont f = mode->font();
+    f.setWeight(editing ? QFont::DemiBold : QFont::Normal);
+    mode->setFont(f);
+    QPalette mp = mode->palette();
+    mp.setColor(QPalette::ButtonText, editing ? palette().color(QPalette::Highlight) : dim);
+    mode->setPalette(mp);
+    connect(mode, &QToolButton::clicked, this, [this] { AppCommands::toggleEditing(model_, hooks_); });
+    layout_->addWidget(mode);
+  }
+  if (const auto& live = m.liveState()) {
+    QString text, tip;
+    if (*live == u"live") {
+      text = L(QStringLiteral("● 실시간"));
+      tip = L(QStringLiteral("다른 사람의 편집이 바로 들어옵니다"));
+    } else if (*live == u"polling") {
+      text = L(QStringLiteral("동기화(폴링)"));
+      tip = L(QStringLiteral("실시간 연결이 안 되어 3초마다 따라갑니다"));
+    } else if (*live == u"connecting") {
+      text = L(QStringLiteral("연결 중…"));
+    } else {
+      text = L(QStringLiteral("연결 끊김"));
+    }
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QStringLiteral("bar.live"));
+    label->setToolTip(tip);
+    QPalette lp = label->palette();
+    lp.setColor(QPalette::WindowText, *live == u"live" ? QColor(0x2E, 0xA0, 0x43) : dim);
+    label->setPalette(lp);
+    layout_->addWidget(label);
+  }
+
+  const bool scene = m.scene() != nullptr;
+  QToolButton* comments = button(this, "bar.comments", L(QStringLiteral("주석")),
+                                 L(QStringLiteral("ERD 의 테이블 · 컬럼을 이름 대신 주석으로 (주석이 없으면 이름)")),
+                                 scene && type == u"ERDiagram");
+  comments->setCheckable(true);
+  comments->setChecked(m.account().comments());
+  connect(comments, &QToolButton::toggled, this, [this](bool on) { model_.account().setComments(on); });
+  layout_->addWidget(comments);
+  // The API document and the 3D view come with their subsystems.
+  layout_->addWidget(button(this, "bar.apidoc", L(QStringLiteral("API 문서")),
+                            L(QStringLiteral("OpenAPI YAML 과 문서로 보기 — 편집 모드면 YAML 을 고쳐 다이어그램에 적용")), false));
+  layout_->addWidget(button(this, "bar.3d", QStringLiteral("3D"), L(QStringLiteral("3D 보기 (⌥⇧3)")), false));
+  const bool view = scene && !m.space();
+  QToolButton* fit = button(this, "bar.fit", L(QStringLiteral("맞춤")), L(QStringLiteral("화면에 맞춤 (⌘0)")), view);
+  connect(fit, &QToolButton::clicked, this, [this] {
+    if (auto* c = canvas_()) c->fit();
+  });
+  layout_->addWidget(fit);
+  QToolButton* actual = button(this, "bar.100", QStringLiteral("100%"), L(QStringLiteral("실제 크기 (⌘1)")), view);
+  connect(actual, &QToolButton::clicked, this, [this] {
+    if (auto* c = canvas_()) c->actualSize();
+  });
+  layout_->addWidget(actual);
+  auto* zoom = new QLabel(view ? QStringLiteral("%1%").arg(m.zoom()) : QString(), this);
+  zoom->setObjectName(QStringLiteral("bar.zoom"));
+  zoom->setFixedWidth(44);
+  zoom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  QFont zf = zoom->font();
+  zf.setStyleHint(QFont::Monospace);
+  zoom->setFont(zf);
+  QPalette zp = zoom->palette();
+  zp.setColor(QPalette::WindowText, dim);
+  zoom->setPalette(zp);
+  layout_->addWidget(zoom);
+}

@@ -1,0 +1,306 @@
+#include "Main/DiagramPane.h"
+
+#include "Main/AppCommands.h"
+#include "Main/DiagramBar.h"
+#include "Main/GlassPane.h"
+#include "Main/MainRules.h"
+#include "Main/RibbonBar.h"
+#include "Main/StartView.h"
+
+#include "Canvas/DiagramCanvas.h"
+#include "Window/AppModel.h"
+
+#include "KestrovaRender/PreparedScene.h"
+#include "KestrovaServer/Words.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int barBottom = 8;
+constexpr int barSide = 10;
+constexpr int pillLift = 50;
+
+} // namespace
+
+DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
+    : QWidget(parent), model_(model), hooks_(hooks) {
+  setObjectName(QStringLiteral("diagram.pane"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  ribbon_ = new RibbonBar(model, hooks, this);
+  column->addWidget(ribbon_);
+  middle_ = new QWidget(this);
+  middle_->setObjectName(QStringLiteral("diagram.middle"));
+  column->addWidget(middle_, 1);
+
+  start_ = new StartView(model, hooks, middle_);
+  spinner_ = new QWidget(middle_);
+  spinner_->setObjectName(QStringLiteral("diagram.spinner"));
+  auto* spin = new QProgressBar(spinner_);
+  spin->setRange(0, 0);
+  spin->setTextVisible(false);
+  spin->setFixedSize(160, 6);
+  auto* sl = new QVBoxLayout(spinner_);
+  sl->addStretch(1);
+  sl->addWidget(spin, 0, Qt::AlignCenter);
+  sl->addStretch(1);
+  empty_ = new QWidget(middle_);
+  empty_->setObjectName(QStringLiteral("diagram.empty"));
+
+  bar_ = new GlassPane(-1, this);
+  bar_->setObjectName(QStringLiteral("diagram.barPane"));
+  auto* bl = new QHBoxLayout(bar_);
+  bl->setContentsMargins(6, 0, 6, 0);
+  barContent_ = new DiagramBar(model, hooks, [this] { return canvas(); }, bar_);
+  bl->addWidget(barContent_);
+
+  pill_ = new GlassPane(-1, this);
+  pill_->setObjectName(QStringLiteral("notice"));
+  auto* pl = new QHBoxLayout(pill_);
+  pl->setContentsMargins(14, 7, 14, 7);
+  pillText_ = new QLabel(pill_);
+  pillText_->setObjectName(QStringLiteral("notice.text"));
+  pl->addWidget(pillText_);
+  pill_->hide();
+
+  cover_ = new GlassPane(14, this);
+  cover_->setObjectName(QStringLiteral("busy.cover"));
+  auto* cl = new QVBoxLayout(cover_);
+  cl->setContentsMargins(22, 16, 22, 16);
+  auto* coverSpin = new QProgressBar(cover_);
+  coverSpin->setRange(0, 0);
+  coverSpin->setTextVisible(false);
+  coverSpin->setFixedHeight(6);
+  coverText_ = new QLabel(cover_);
+  coverText_->setAlignment(Qt::AlignCenter);
+  cl->addWidget(coverText_);
+  cl->addWidget(coverSpin);
+  cover_->hide();
+
+  auto centreLater = [this] { QTimer::singleShot(0, this, &DiagramPane::refreshCentre); };
+  for (auto signal : {&AppModel::sceneChanged, &AppModel::openedChanged, &AppModel::diagramIdChanged,
+                      &AppModel::busyChanged, &AppModel::spaceChanged})
+    connect(&model, signal, this, centreLater);
+  connect(&model, &AppModel::editingChanged, this, [this] {
+    // Another mode clears the drawing tool and its hint, and the canvas follows editability.
+    model_.setTool(std::nullopt);
+    model_.setToolHint(std::nullopt);
+    if (canvas_) canvas_->editable = model_.canEdit() && model_.editing();
+  });
+  for (auto signal : {&AppModel::diagramIdChanged, &AppModel::sceneChanged})
+    connect(&model, signal, this, [this] { QTimer::singleShot(0, this, &DiagramPane::redrawKey); });
+  connect(&model.account(), &WindowAccount::colorsChanged, this, &DiagramPane::redrawKey);
+  connect(&model.account(), &WindowAccount::commentsChanged, this, &DiagramPane::redrawKey);
+  connect(&model, &AppModel::errorChanged, this, &DiagramPane::refreshNotice);
+  connect(&model, &AppModel::noticeChanged, this, &DiagramPane::refreshNotice);
+  connect(&model, &AppModel::revealShape, this, [this](const QString& shape, bool go) {
+    if (canvas_) canvas_->reveal(shape, go);
+  });
+  connect(&model, &AppModel::endRename, this, [this] {
+    if (canvas_) canvas_->endRename();
+  });
+  paletteKey_ = dark() ? QStringLiteral("dark") : QStringLiteral("light");
+  refreshCentre();
+  redrawKey();
+}
+
+DiagramPane::~DiagramPane() {
+  if (model_.canvasView) model_.canvasView.reset();
+}
+
+bool DiagramPane::dark() const { return palette().color(QPalette::Window).lightnessF() < 0.5; }
+
+void DiagramPane::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::PaletteChange) {
+    const QString key = dark() ? QStringLiteral("dark") : QStringLiteral("light");
+    if (key != paletteKey_) {
+      paletteKey_ = key;
+      QTimer::singleShot(0, this, &DiagramPane::redrawKey);
+    }
+  }
+}
+
+// The scene is drawn again when the diagram, the appearance or the drawing options change, or
+// when the scene was dropped while a diagram is current.
+void DiagramPane::redrawKey() {
+  const auto& id = model_.diagramId();
+  const QString key = QStringList{id.value_or(QString()), dark() ? QStringLiteral("true") : QStringLiteral("false"),
+                                  model_.colorsKey(), model_.scene() ? QStringLiteral("false") : QStringLiteral("true")}
+                          .join(QLatin1Char('|'));
+  if (key == drawnKey_) return;
+  drawnKey_ = key;
+  if (!id) return;
+  QPointer<AppModel> m(&model_);
+  [](QPointer<AppModel> m, QString id, bool dark) -> QCoro::Task<void> {
+    if (m) co_await m->show(id, dark);
+  }(m, *id, dark());
+}
+
+void DiagramPane::refreshCentre() {
+  const AppModel& m = model_;
+  QString next;
+  if (m.scene())
+    next = QStringLiteral("canvas");
+  else if (m.busy() || (m.opened() && m.diagramId()))
+    next = QStringLiteral("spinner");
+  else if (m.opened())
+    next = QStringLiteral("empty");
+  else
+    next = QStringLiteral("start");
+  centre_ = next;
+  start_->setVisible(next == u"start");
+  spinner_->setVisible(next == u"spinner");
+  empty_->setVisible(next == u"empty");
+  if (next == u"canvas") {
+    const bool made = !canvas_ || canvasScene_ != m.scene();
+    if (made) makeCanvas();
+    canvas_->show();
+    // Shown, a new canvas has laid out its first viewport: it reports it at once, so that the
+    // zoom read-out and the centre of insertions follow it from the start.
+    if (made) canvas_->publish(true);
+  } else if (canvas_) {
+    canvas_->hide();
+    delete canvas_.data();
+    canvasScene_.reset();
+    model_.canvasView.reset();
+  }
+  bar_->setVisible(next != u"start");
+  placeOverlays();
+}
+
+void DiagramPane::makeCanvas() {
+  const auto scene = model_.scene();
+  auto* canvas = new DiagramCanvas(scene, middle_);
+  canvas->setObjectName(QStringLiteral("diagram.canvas"));
+  canvas->editable = model_.canEdit() && model_.editing();
+  canvas->lines = model_.sceneLines;
+  // The same diagram drawn again keeps its viewport and chosen shapes.
+  if (canvas_ && canvasDiagram_ && canvasDiagram_ == model_.diagramId()) {
+    canvas->preset = canvas_->state();
+    canvas->presetChosen = canvas_->chosen();
+  }
+  QPointer<AppModel> m(&model_);
+  CanvasCallbacks& cb = canvas->callbacks;
+  cb.onChange = [this, m](const DiagramState& state) {
+    if (!m) return;
+    if (canvas_) m->canvasView = AppModel::CanvasView{canvas_->seen(), state.scale, state.tx, state.ty};
+    if (state.selected != m->selectedShape()) m->setSelectedShape(state.selected);
+    const int zoom = MainRules::zoomPercent(state.scale, m->zoom());
+    if (zoom != m->zoom()) m->setZoom(zoom);
+  };
+  cb.onPick = [m](const std::optional<QString>& id) {
+    if (!m) return;
+    m->setSelectedShape(id);
+    m->setInspectedNode(std::nullopt);
+  };
+  cb.onChoose = [m](const QStringList& ids) {
+    if (m) m->setChosenShapes(ids);
+  };
+  cb.onInsert = [m](const QString& kind, QPointF at) {
+    if (m) m->insert(kind, at);
+  };
+  if (hooks_.wireCanvas) hooks_.wireCanvas(cb, model_);
+  if (canvas_) delete canvas_.data();
+  canvas_ = canvas;
+  canvasScene_ = scene;
+  canvasDiagram_ = model_.diagramId();
+  canvas->setGeometry(middle_->rect());
+  canvas->setObscured(QMarginsF(0, 0, 0, DiagramBar::height + barBottom + 4));
+  canvas->lower();
+  // A shape waiting to be revealed (found in the tree before the scene was drawn).
+  if (model_.pendingShape) {
+    canvas->reveal(model_.pendingShape->first, model_.pendingShape->second);
+    model_.pendingShape.reset();
+  }
+  model_.canvasView = AppModel::CanvasView{canvas->seen(), canvas->state().scale, canvas->state().tx, canvas->state().ty};
+}
+
+void DiagramPane::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placeOverlays();
+}
+
+void DiagramPane::placeOverlays() {
+  const QRect inner = middle_->rect();
+  for (QWidget* w : {static_cast<QWidget*>(start_), spinner_, empty_}) w->setGeometry(inner);
+  if (canvas_) canvas_->setGeometry(inner);
+  const QPoint origin = middle_->geometry().topLeft();
+  bar_->setGeometry(barSide, origin.y() + inner.height() - barBottom - DiagramBar::height,
+                    std::max(0, width() - 2 * barSide), DiagramBar::height);
+  bar_->raise();
+  if (pill_->isVisible()) {
+    const QSize s = pill_->sizeHint().boundedTo(QSize(width() - 40, 200));
+    pill_->setGeometry((width() - s.width()) / 2, height() - pillLift - s.height(), s.width(), s.height());
+    pill_->raise();
+  }
+  if (cover_->isVisible()) {
+    const QSize s = cover_->sizeHint().expandedTo(QSize(240, 0));
+    cover_->setGeometry(QRect(QPoint(0, 0), s).translated(origin + inner.center() - QPoint(s.width() / 2, s.height() / 2)));
+    cover_->raise();
+  }
+}
+
+void DiagramPane::refreshNotice() {
+  const auto& error = model_.error();
+  const auto& notice = model_.notice();
+  if (!error && !notice) {
+    pill_->hide();
+    return;
+  }
+  pillText_->setText(error ? *error : *notice);
+  QPalette p = pillText_->palette();
+  p.setColor(QPalette::WindowText, error ? QColor(0xD7, 0x3A, 0x3A) : palette().color(QPalette::WindowText));
+  pillText_->setPalette(p);
+  pill_->show();
+  pill_->adjustSize();
+  placeOverlays();
+}
+
+void DiagramPane::setTidying(const std::optional<QString>& text) {
+  cover_->setVisible(text.has_value());
+  if (text) coverText_->setText(*text);
+  placeOverlays();
+}
+
+void DiagramPane::showServerAlert(const ServerAlert& alert) {
+  QMessageBox box(window());
+  box.setObjectName(QStringLiteral("server.alert"));
+  box.setIcon(QMessageBox::Warning);
+  box.setText(alert.signIn ? L(QStringLiteral("로그인이 끊겼습니다")) : L(QStringLiteral("서버에 연결할 수 없습니다")));
+  box.setInformativeText(
+      alert.signIn
+          ? L(QStringLiteral("서버가 이 로그인을 더 이상 알지 못합니다. 다시 로그인한 뒤 「{0}」을(를) 해 주세요. 올라가지 않은 편집은 없습니다."),
+              alert.what)
+          : L(QStringLiteral("「{0}」은(는) 서버가 계산합니다. 지금 서버에 닿지 못해 하지 못했습니다 — 다이어그램은 그대로입니다.\n\n"
+                             "· 인터넷(사내망)에 연결돼 있는지\n"
+                             "· 도구 막대의 「서버」 동그라미가 초록인지 — 눌러서 다시 확인할 수 있습니다\n"
+                             "· 잠시 뒤 「다시 시도」"),
+              alert.what));
+  QPushButton* act = box.addButton(alert.signIn ? L(QStringLiteral("다시 로그인")) : L(QStringLiteral("다시 시도")),
+                                   QMessageBox::AcceptRole);
+  act->setObjectName(QStringLiteral("server.alert.act"));
+  QPushButton* close = box.addButton(L(QStringLiteral("닫기")), QMessageBox::RejectRole);
+  close->setObjectName(QStringLiteral("server.alert.close"));
+  box.setDefaultButton(act);
+  box.setEscapeButton(close);
+  box.exec();
+  if (box.clickedButton() != act) return;
+  QPointer<AppModel> m(&model_);
+  if (alert.signIn) {
+    // Signing in again drops the window's project: a local project's unsaved edits are asked
+    // about first, and a kept project keeps the member signed in.
+    start(AppCommands::signInAgain(m, hooks_.signOut));
+  } else if (hooks_.arrange) {
+    start(hooks_.arrange(alert.mode, alert.center, alert.layout));
+  }
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The centre of a project window: the ribbon above, the start page, a spinner or the diagram
+// canvas in the middle, the status bar floating at the foot, the notice pill over it, the busy
+// cover while an arrangement runs and the arrangement's server alert. It wires the canvas to the
+// window model and keeps the scene drawn for the current diagram, appearance and colours.
+#include "Main/MainHooks.h"
+
+#include "Canvas/DiagramCanvas.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class AppModel;
+class DiagramBar;
+class DiagramCanvas;
+class GlassPane;
+class PreparedScene;
+class QLabel;
+class RibbonBar;
+class StartView;
+
+class DiagramPane : public QWidget {
+  Q_OBJECT
+public:
+  DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent = nullptr);
+  ~DiagramPane() override;
+
+  DiagramCanvas* canvas() const { return canvas_; }
+  // The arrangement's server work failed: the window asks to sign in again or to try again.
+  void showServerAlert(const ServerAlert& alert);
+  // The busy cover while an arrangement runs: its text, or none to take it away.
+  void setTidying(const std::optional<QString>& text);
+
+  // What the centre shows, for tests: "start", "spinner", "empty" or "canvas".
+  QString centre() const { return centre_; }
+
+protected:
+  void resizeEvent(QResizeEvent*) override;
+  void changeEvent(QEvent*) override;
+
+private:
+  void refreshCentre();
+  void makeCanvas();
+  void placeOverlays();
+  void refreshNotice();
+  void redrawKey();
+  void paletteKey();
+  bool dark() const;
+
+  AppModel& model_;
+  MainHooks& hooks_;
+  RibbonBar* ribbon_ = nullptr;
+  QWidget* middle_ = nullptr;
+  StartView* start_ = nullptr;
+  QWidget* spinner_ = nullptr;
+  QWidget* empty_ = nullptr;
+  QPointer<DiagramCanvas> canvas_;
+  std::shared_ptr<const PreparedScene> canvasScene_;
+  std::optional<QString> canvasDiagram_;
+  GlassPane* bar_ = nullptr;
+  DiagramBar* barContent_ = nullptr;
+  GlassPane* pill_ = nullptr;
+  QLabel* pillText_ = nullptr;
+  GlassPane* cover_ = nullptr;
+  QLabel* coverText_ = nullptr;
+  QString centre_;
+  QString drawnKey_;
+  QString paletteKey_;
+  bool showing_ = false;
+};

@@ -1,0 +1,69 @@
+#include "Main/MainRules.h"
+
+#include "KestrovaServer/Words.h"
+
+#include <cmath>
+
+namespace MainRules {
+
+QString title(const OpenedProject* opened) { return opened ? opened->name : QStringLiteral("Kestrova"); }
+
+const CoreEngine::DiagramInfo* diagramOf(const OpenedProject* opened, const std::optional<QString>& id) {
+  if (!opened || !id) return nullptr;
+  for (const auto& d : opened->diagrams)
+    if (d.id == *id) return &d;
+  return nullptr;
+}
+
+QString subtitle(const OpenedProject* opened, const std::optional<QString>& diagramId,
+                 const std::optional<std::int64_t>& pastRevision, const std::optional<Member>& member) {
+  const QString dot = QStringLiteral(" · ");
+  if (!opened) return member ? member->name + dot + member->loginId : QString();
+  QStringList parts;
+  if (const auto* d = diagramOf(opened, diagramId)) parts << d->name;
+  if (pastRevision)
+    parts << L(QStringLiteral("r{0} 판(보기만)"), qint64(*pastRevision));
+  else if (!opened->revision)
+    parts << L(QStringLiteral("이 Mac 의 파일"));
+  else
+    parts << L(QStringLiteral("서버 r{0}"), qint64(*opened->revision));
+  return parts.join(dot);
+}
+
+std::optional<QString> stepDiagram(const QList<CoreEngine::DiagramInfo>& diagrams,
+                                   const std::optional<QString>& current, bool forward) {
+  const qsizetype n = diagrams.size();
+  if (n == 0) return std::nullopt;
+  qsizetype i = 0;
+  if (current)
+    for (qsizetype k = 0; k < n; ++k)
+      if (diagrams[k].id == *current) {
+        i = k;
+        break;
+      }
+  const qsizetype j = forward ? std::max(std::min(i + 1, n - 1), qsizetype(0)) : std::max(std::min(i, n) - 1, qsizetype(0));
+  return diagrams[j].id;
+}
+
+int zoomPercent(double scale, int previous) {
+  const double v = scale * 100;
+  if (!std::isfinite(v) || std::abs(v) > 1e9) return previous;
+  return int(std::round(v)); // std::round rounds halves away from zero
+}
+
+QList<RecentFile> startEntries(const QList<RecentFile>& shown) {
+  QList<RecentFile> out;
+  for (const auto& e : shown)
+    if (e.isPinned()) out << e;
+  for (const auto& e : shown)
+    if (!e.isPinned()) out << e;
+  if (out.size() > startSize) out.resize(startSize);
+  return out;
+}
+
+QString recentLabel(const RecentFile& entry) {
+  return (entry.isPinned() ? QStringLiteral("★ ") : QString()) + entry.name + QStringLiteral(" — ") +
+         RecentFile::where(entry);
+}
+
+} // namespace MainRules

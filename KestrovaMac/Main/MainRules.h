@@ -1,0 +1,36 @@
+#pragma once
+// The main window's rules as plain functions: titles, the diagram steps, the zoom read-out, the
+// start page's list and the labels of the recent menu.
+#include "Bridge/CoreEngine.h"
+#include "Window/OpenedProject.h"
+#include "Window/RecentFile.h"
+
+#include "KestrovaServer/Member.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace MainRules {
+
+// The window title: the open project's name, "Kestrova" without one.
+QString title(const OpenedProject* opened);
+// Diagram name and revision text joined by " · "; without a project the member's name and login
+// (empty when signed out).
+QString subtitle(const OpenedProject* opened, const std::optional<QString>& diagramId,
+                 const std::optional<std::int64_t>& pastRevision, const std::optional<Member>& member);
+// The diagram a step to the previous or next one lands on; none for an empty list. No wrap-around.
+std::optional<QString> stepDiagram(const QList<CoreEngine::DiagramInfo>& diagrams,
+                                   const std::optional<QString>& current, bool forward);
+// scale × 100 rounded half away from zero; a scale that is not finite keeps `previous`.
+int zoomPercent(double scale, int previous);
+// The start page's entries: pinned first, then the others, each in list order, at most eight.
+QList<RecentFile> startEntries(const QList<RecentFile>& shown);
+inline constexpr int startSize = 8;
+// A recent menu item: "★ " for a pinned entry, the name, " — ", the location.
+QString recentLabel(const RecentFile& entry);
+// The diagram of a list by id; null when absent.
+const CoreEngine::DiagramInfo* diagramOf(const OpenedProject* opened, const std::optional<QString>& id);
+
+} // namespace MainRules

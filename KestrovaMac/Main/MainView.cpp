@@ -1,0 +1,188 @@
+#include "Main/MainView.h"
+
+#include "Main/AppCommands.h"
+#include "Main/DiagramPane.h"
+#include "Main/MainRules.h"
+#include "Main/MainToolbar.h"
+#include "Main/WindowPalette.h"
+
+#include "Window/AppModel.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QStyle>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+
+MainView::MainView(AppModel& model, QMainWindow& window, std::optional<QString> local)
+    : QWidget(&window), model_(model), window_(window), local_(std::move(local)) {
+  setObjectName(QStringLiteral("main"));
+  setAcceptDrops(true);
+  row_ = new QHBoxLayout(this);
+  row_->setContentsMargins(0, 0, 0, 0);
+  row_->setSpacing(0);
+  pane_ = new DiagramPane(model, hooks, this);
+  row_->addWidget(pane_, 1);
+  window.setCentralWidget(this);
+  toolbar_ = new MainToolbar(model, hooks, &window);
+  window.addToolBar(Qt::TopToolBarArea, toolbar_);
+  window.setUnifiedTitleAndToolBarOnMac(true);
+
+  watchFlags();
+  // One turn later, never inside the action that changed the flags; undo and redo read the edit
+  // state, which the flags leave out.
+  connect(&model, &AppModel::menuStateChanged, this, [this] { menus_(); });
+  connect(&model, &AppModel::editStateChanged, this, [this] { menus_(); });
+  for (auto signal : {&AppModel::openedChanged, &AppModel::diagramIdChanged, &AppModel::pastChanged})
+    connect(&model, signal, this, &MainView::refreshTitle);
+  connect(&model.account(), &WindowAccount::clientChanged, this, &MainView::refreshTitle);
+  connect(&model, &AppModel::selectionChanged, this, &MainView::openSelection);
+  connect(&model, &AppModel::dialogChanged, this, [this] { QTimer::singleShot(0, this, &MainView::presentDialog); });
+  connect(&model.account(), &WindowAccount::themeChanged, this, &MainView::applyScheme);
+  applyScheme();
+  model.refreshMenuState();
+  rebuildMenus();
+  refreshTitle();
+}
+
+void MainView::setLeading(QWidget* columns) {
+  if (leading_) leading_->deleteLater();
+  leading_ = columns;
+  if (columns) row_->insertWidget(0, columns);
+}
+
+void MainView::setTrailing(QWidget* columns) {
+  if (trailing_) trailing_->deleteLater();
+  trailing_ = columns;
+  if (columns) row_->addWidget(columns);
+}
+
+// The account's scheme applies to every window (menus and icons included): light or dark as
+// chosen, the style's own palette for "system".
+void MainView::applyScheme() {
+  const auto scheme = model_.colorScheme();
+  QApplication::setPalette(scheme ? WindowPalette::make(*scheme == u"dark") : QApplication::style()->standardPalette());
+}
+
+void MainView::setHealth(const ServerHealth& health) { toolbar_->setHealth(health); }
+
+// Every change the flags depend on schedules one comparison; menuState is written only when the
+// flags differ, so the menu bar is rebuilt only then.
+void MainView::watchFlags() {
+  auto later = [this] { flags_(); };
+  for (auto signal : {&AppModel::openedChanged, &AppModel::pastChanged, &AppModel::readOnlyCopyChanged,
+                      &AppModel::sceneChanged, &AppModel::spaceChanged, &AppModel::busyChanged,
+                      &AppModel::inspectorShownChanged, &AppModel::editingChanged, &AppModel::aiChatShownChanged,
+                      &AppModel::selectedShapeChanged, &AppModel::diagramIdChanged, &AppModel::editStateChanged})
+    connect(&model_, signal, this, later);
+  for (auto signal : {&WindowAccount::clientChanged, &WindowAccount::recentChanged, &WindowAccount::colorsChanged,
+                      &WindowAccount::commentsChanged})
+    connect(&model_.account(), signal, this, later);
+}
+
+void MainView::refreshFlags() { model_.refreshMenuState(); }
+
+void MainView::rebuildMenus() {
+  AppCommands::build(*window_.menuBar(), model_, model_.menuState(), hooks, &window_);
+}
+
+QString MainView::subtitle() const {
+  const auto client = model_.account().client();
+  std::optional<Member> member;
+  if (client) member = client->session().member;
+  std::optional<std::int64_t> past;
+  if (model_.past()) past = model_.past()->revision;
+  return MainRules::subtitle(model_.opened() ? &*model_.opened() : nullptr, model_.diagramId(), past, member);
+}
+
+void MainView::refreshTitle() {
+  const QString title = MainRules::title(model_.opened() ? &*model_.opened() : nullptr);
+  const QString sub = subtitle();
+  window_.setWindowTitle(sub.isEmpty() ? title : title + QStringLiteral(" — ") + sub);
+}
+
+void MainView::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (started_) return;
+  started_ = true;
+  QPointer<MainView> self(this);
+  if (hooks.checkHealth) hooks.checkHealth();
+  if (local_)
+    model_.openLocal(*local_);
+  else if (hooks.refresh)
+    hooks.refresh();
+}
+
+void MainView::openSelection() {
+  const auto& selection = model_.selection();
+  if (!selection) return;
+  const auto& opened = model_.opened();
+  if (selection->startsWith(QLatin1String("local:"))) {
+    const QString path = selection->mid(6);
+    if (opened && opened->id == path) return;
+    model_.openLocal(path);
+    return;
+  }
+  const QString id = *selection;
+  if (opened && opened->id == id) return;
+  QString name = id;
+  bool found = false;
+  for (const auto& p : model_.account().projects)
+    if (!found && p.projectId == id) {
+      name = p.name;
+      found = true;
+    }
+  for (const auto& s : model_.account().shared)
+    if (!found && s.projectId == id) {
+      name = s.name;
+      found = true;
+    }
+  for (const auto& r : model_.account().recent())
+    if (!found && r.id == id) {
+      name = r.name;
+      found = true;
+    }
+  model_.open(id, name);
+}
+
+void MainView::presentDialog() {
+  const auto& dialog = model_.dialog();
+  if (!dialog) return;
+  // An identity with a payload ("renameDiagram:<id>") is presented by the sheet of its case.
+  const QString id = dialog->section(QLatin1Char(':'), 0, 0);
+  const auto it = hooks.sheets.find(hooks.sheets.contains(*dialog) ? *dialog : id);
+  if (it == hooks.sheets.end()) {
+    model_.setDialog(std::nullopt);
+    return;
+  }
+  it.value()(&window_, model_);
+}
+
+std::optional<QString> MainView::droppedProject(const QList<QUrl>& urls) {
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) continue;
+    const QString ext = QFileInfo(url.toLocalFile()).suffix().toLower();
+    if (ext == u"vpp" || ext == u"kest" || ext == u"erwin") return url.toLocalFile();
+  }
+  return std::nullopt;
+}
+
+void MainView::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasUrls() && droppedProject(e->mimeData()->urls())) e->acceptProposedAction();
+}
+
+void MainView::dropEvent(QDropEvent* e) {
+  const auto path = e->mimeData()->hasUrls() ? droppedProject(e->mimeData()->urls()) : std::nullopt;
+  if (!path) {
+    e->ignore();
+    return;
+  }
+  e->acceptProposedAction();
+  model_.openFile(*path);
+}

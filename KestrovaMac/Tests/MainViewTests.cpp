@@ -1,0 +1,96 @@
+// The project window's frame without a project: the start page in the centre, the title, the
+// notice pill, the sheet routing, and the toolbar's switches.
+#include "WindowTestSupport.h"
+
+#include "Main/DiagramPane.h"
+#include "Main/MainView.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QToolButton>
+
+using namespace WindowTest;
+
+namespace {
+
+class MainViewFrame : public Fixture {
+protected:
+  void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+};
+
+} // namespace
+
+TEST_F(MainViewFrame, StartPageTitleNoticesAndSheets) {
+  AppModel model(*account);
+  QMainWindow window;
+  MainView view(model, window);
+  int shown = 0;
+  view.hooks.sheets.insert(QStringLiteral("renameDiagram"), [&](QWidget*, AppModel& m) {
+    ++shown;
+    m.setDialog(std::nullopt);
+  });
+  window.resize(1024, 700);
+  window.show();
+  settle();
+  EXPECT_EQ(view.pane().centre(), QStringLiteral("start"));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Kestrova"));
+  EXPECT_FALSE(window.menuBar()->actions().isEmpty());
+
+  // An error shows in the pill in red; a notice alone in the text colour; neither, no pill.
+  auto* pill = view.pane().findChild<QWidget*>(QStringLiteral("notice"));
+  auto* text = view.pane().findChild<QLabel*>(QStringLiteral("notice.text"));
+  model.setNotice(QStringLiteral("saved"));
+  model.setError(QStringLiteral("failed"));
+  settle();
+  EXPECT_TRUE(pill->isVisible());
+  EXPECT_EQ(text->text(), QStringLiteral("failed"));
+  EXPECT_EQ(text->palette().color(QPalette::WindowText), QColor(0xD7, 0x3A, 0x3A));
+  model.setError(std::nullopt);
+  settle();
+  EXPECT_EQ(text->text(), QStringLiteral("saved"));
+  EXPECT_NE(text->palette().color(QPalette::WindowText), QColor(0xD7, 0x3A, 0x3A));
+  model.setNotice(std::nullopt);
+  settle();
+  EXPECT_FALSE(pill->isVisible());
+
+  // A dialog identity with a payload goes to the sheet of its case; one without a sheet is dropped.
+  model.setDialog(QStringLiteral("renameDiagram:d1"));
+  settle();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(model.dialog(), std::nullopt);
+  model.setDialog(QStringLiteral("history"));
+  settle();
+  EXPECT_EQ(model.dialog(), std::nullopt);
+
+  // The toolbar: the inspector switch, the column fold, the tabs, the theme.
+  auto* inspector = window.findChild<QToolButton*>(QStringLiteral("inspector.toggle"));
+  ASSERT_TRUE(inspector);
+  const bool was = model.inspectorShown();
+  inspector->click();
+  EXPECT_EQ(model.inspectorShown(), !was);
+  model.setNavigatorShown(true);
+  model.setListShown(false);
+  settle();
+  window.findChild<QToolButton*>(QStringLiteral("toolbar.columns"))->click();
+  EXPECT_FALSE(model.navigatorShown() || model.listShown());
+  settle();
+  window.findChild<QToolButton*>(QStringLiteral("toolbar.columns"))->click();
+  EXPECT_TRUE(model.navigatorShown() && model.listShown());
+  settle();
+  window.findChild<QToolButton*>(QStringLiteral("ribbon.tab.2"))->click();
+  EXPECT_EQ(model.ribbonTab(), AppModel::RibbonTab::tools);
+  settle();
+  EXPECT_TRUE(view.pane().findChild<QWidget*>(QStringLiteral("ribbon.DB")));
+  account->setTheme(QStringLiteral("other"));
+  settle();
+  auto* theme = window.findChild<QToolButton*>(QStringLiteral("theme"));
+  EXPECT_EQ(theme->text(), QStringLiteral("시스템"));
+  theme->click();
+  EXPECT_EQ(account->theme(), QStringLiteral("system"));
+  // Signed out: no account menu, and the edit switch is off.
+  EXPECT_FALSE(window.findChild<QToolButton*>(QStringLiteral("account.menu")));
+  EXPECT_FALSE(window.findChild<QToolButton*>(QStringLiteral("toolbar.edit"))->isEnabled());
+}
