@@ -1,4 +1,5 @@
 #pragma once
+#include <QUndoStack>
 // A window model on the real core with the sample project open, signed in and in edit mode, whose
 // edits run as the edit pipeline will run them: the core builds the body, the native executor
 // applies it as the server does, and the answer goes back into the core. Every edit is recorded;
@@ -36,7 +37,10 @@ protected:
     m->edits.settled = [this]() -> QCoro::Task<void> {
       while (inFlight > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     };
-    m->commandHooks.registerUndo = [this](const QString& label) { undoEntries.append(label); };
+    // Entries the model itself registers (grouped edits) land on its undo stack.
+    QObject::connect(&m->undoStack(), &QUndoStack::indexChanged, m.get(), [this](int index) {
+      if (index > 0 && index == m->undoStack().count()) undoEntries.append(m->undoStack().text(index - 1));
+    });
     m->commandHooks.confirm = [this](const QString& message, const QString& action) {
       asked.append({message, action});
       return answer;
@@ -49,7 +53,7 @@ protected:
     ++inFlight;
     const auto done = qScopeGuard([this] { --inFlight; });
     if (!m->canEdit() || !m->editing()) {
-      m->setError(m->notEditableText());
+      m->setError(m->notEditable());
       co_return std::nullopt;
     }
     const auto engine = m->engine();
