@@ -59,3 +59,10 @@ nlohmann::json JSONValue::any() const {
   }
   return nullptr;
 }
+
+std::optional<JSONValue::Object> JSONValue::objectOf(const QByteArray& text) {
+  const auto parsed = nlohmann::json::parse(text.toStdString(), nullptr, false);
+  if (!parsed.is_object()) return std::nullopt;
+  JSONValue decoded = decode(parsed);
+  return std::move(*std::get_if<Object>(&decoded.value_));
+}

@@ -4,9 +4,11 @@
 // it crosses to the core again as the JSON it came from.
 #include <nlohmann/json.hpp>
 
+#include <QByteArray>
 #include <QString>
 
 #include <map>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -25,6 +27,8 @@ public:
   explicit JSONValue(Object value) : value_(std::move(value)) {}
 
   static JSONValue decode(const nlohmann::json& json);
+  // The object of a JSON text; none when the text is no JSON object.
+  static std::optional<Object> objectOf(const QByteArray& text);
   nlohmann::json any() const;
 
   Kind kind() const { return Kind(value_.index()); }

@@ -165,7 +165,6 @@ TEST(FormatApply, PartsBecomeEditsInOrderWithNullsForWhatWasNotChosen) {
 }
 
 TEST_F(Commands, SeveralFormatPartsAreOneUndoStepAndOnePartIsItsOwn) {
-  // The core has no format operations yet: the edits are refused, so the grouping adds nothing.
   const auto customer = element("customer", "DBTable");
   ASSERT_TRUE(customer && customer->first);
   FormatApply::Fill fill{QList<int>{255, 0, 0}, std::nullopt};
@@ -175,8 +174,14 @@ TEST_F(Commands, SeveralFormatPartsAreOneUndoStepAndOnePartIsItsOwn) {
   ASSERT_EQ(ran.size(), 2u);
   EXPECT_EQ(ran[0].op, QStringLiteral("fill"));
   EXPECT_EQ(ran[1].op, QStringLiteral("line"));
-  EXPECT_TRUE(undoEntries.isEmpty());
+  EXPECT_FALSE(m->error()) << m->error()->toStdString();
+  EXPECT_EQ(undoEntries.size(), 1) << "two parts, one undo step";
   EXPECT_FALSE(m->groupingUndo);
+
+  // One part alone is its own step.
+  WindowTest::run(m->applyFormat({customer->first->shapeId}, fill, std::nullopt, std::nullopt));
+  ASSERT_EQ(ran.size(), 3u);
+  EXPECT_EQ(undoEntries.size(), 2);
 }
 
 TEST_F(Commands, ARelationshipOpensItsOwnSheetAndLeavesTheTableSheetAlone) {

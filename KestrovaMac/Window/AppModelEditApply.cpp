@@ -196,11 +196,8 @@ QCoro::Task<void> AppModel::inspect() {
   try {
     CoreArgs args;
     args.emplace_back(element->id);
-    if (const auto text = co_await engine->group(QStringLiteral("forms"), QStringLiteral("of"), std::move(args))) {
-      const auto parsed = nlohmann::json::parse(text->toStdString(), nullptr, false);
-      if (parsed.is_object())
-        if (const auto* object = JSONValue::decode(parsed).object()) form = *object;
-    }
+    if (const auto text = co_await engine->group(QStringLiteral("forms"), QStringLiteral("of"), std::move(args)))
+      if (auto object = JSONValue::objectOf(*text)) form = std::move(*object);
   } catch (...) {
   }
   if (!self) co_return;

@@ -39,11 +39,8 @@ QCoro::Task<bool> AppModel::read(QByteArray bytes, QString id, QString name, std
   if (stale()) co_return false;
   JSONValue::Object lists;
   try {
-    if (const auto text = co_await engine->group(QStringLiteral("forms"), QStringLiteral("lists"))) {
-      const auto parsed = nlohmann::json::parse(text->toStdString(), nullptr, false);
-      if (parsed.is_object())
-        if (const auto* object = JSONValue::decode(parsed).object()) lists = *object;
-    }
+    if (const auto text = co_await engine->group(QStringLiteral("forms"), QStringLiteral("lists")))
+      if (auto object = JSONValue::objectOf(*text)) lists = std::move(*object);
   } catch (...) {
   }
   if (stale()) co_return false;
