@@ -137,7 +137,7 @@ TEST_F(WindowRoadForms, EveryFormKindOpensOnItsElement) {
       {"BusinessRule", "Refund limit", "ruleText", "text"},
       {"DecisionTable", "Shipping fee", "decisionTable", "decisionTable"},
       {"DiagramOverview", "Orders", "overview", "diagram"},
-      {"Note", "", "shapeText", "text"},
+      {"NOTE", "", "shapeText", "text"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
@@ -163,7 +163,7 @@ TEST_F(WindowRoadForms, EachFieldCommitsOneEditTheServerRecords) {
   } cases[] = {
       {"Attribute", "", "type", [](QWidget* f) { commitText(f, QStringLiteral("Long")); }, "dataType", "Long"},
       {"Attribute", "", "visibility", [](QWidget* f) { choose(f, QStringLiteral("# protected")); }, "visibility", "protected"},
-      {"Operation", "total", "returnType", [](QWidget* f) { commitText(f, QStringLiteral("Money")); }, "returnType", "Money"},
+      {"Operation", "total", "returnType", [](QWidget* f) { commitText(f, QStringLiteral("Decimal")); }, "returnType", "Decimal"},
       {"Operation", "total", "documentation", [](QWidget* f) { commitText(f, QStringLiteral("Sum of lines")); }, "doc", "Sum of lines"},
       {"DBTrigger", "audit_orders", "createStatement", [](QWidget* f) { commitText(f, QStringLiteral("CREATE TRIGGER t")); }, "createStatement", "CREATE TRIGGER t"},
       {"DBSequence", "order_seq", "start", [](QWidget* f) { commitText(f, QStringLiteral("2000")); }, "start", 2000},
