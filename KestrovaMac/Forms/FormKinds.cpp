@@ -270,6 +270,7 @@ void fragmentKind(Page& p) {
     auto* remove = new QPushButton(QStringLiteral("−"), line);
     remove->setObjectName(QStringLiteral("removeOperand.") + text(*o, "id"));
     remove->setAccessibleName(L(QStringLiteral("피연산자 삭제")));
+    remove->setFixedWidth(32);
     QObject::connect(remove, &QPushButton::clicked, remove,
                      [v, diagram, operand] { v->send(QStringLiteral("removeOperand"), {diagram, operand}); });
     h->addWidget(guard, 1);
