@@ -10,6 +10,7 @@
 #include "Forms/FormChoice.h"
 #include "Forms/RelationshipSheet.h"
 #include "Forms/RowListEditor.h"
+#include "Forms/SpecSheets.h"
 #include "Forms/TableSheet.h"
 #include "Window/AppModel.h"
 
@@ -292,9 +293,13 @@ TEST_F(WindowRoadForms, TheRelationshipSheetsOnDeleteCascadeShowsInTheDdl) {
   const auto ddl = [&] { return await(m->engine()->sql(std::nullopt, QStringLiteral("postgresql"), false, false, QStringLiteral("colon"))); };
   ASSERT_FALSE(ddl().contains(QStringLiteral("ON DELETE CASCADE")));
   const std::string fk = idOf("DBForeignKey");
+  QWidget window;
+  SpecSheets::follow(*m, &window);
   await(m->openSpec(QString::fromStdString(fk)));
   ASSERT_TRUE(m->fkSpec()) << m->error().value_or(QString()).toStdString();
-  RelationshipSheet sheet(*m, *m->fkSpec(), nullptr);
+  auto* opened = window.findChild<RelationshipSheet*>();
+  ASSERT_TRUE(opened) << "the window opened the sheet";
+  RelationshipSheet& sheet = *opened;
   choose(sheet.findChild<QWidget*>(QStringLiteral("onDelete")), QStringLiteral("CASCADE"));
   sheet.resize(460, 420);
   sheet.grab().save(QStringLiteral(KESTROVA_BUILD_DIR "/shots/sheet-relationship.png"));
