@@ -2,6 +2,7 @@
 
 #include "App/WindowRoot.h"
 #include "App/WindowTargets.h"
+#include "Forms/SpecSheets.h"
 #include "Window/AppModel.h"
 #include "Window/WindowError.h"
 
@@ -54,6 +55,7 @@ WindowContent::WindowContent(WindowRoot& root, AppModel& model, std::optional<QS
   connect(&root_, &WindowRoot::targetChanged, this, &WindowContent::rekey);
   connect(&model_, &AppModel::openedChanged, this, &WindowContent::followDiagramKey);
   connect(&model_, &AppModel::diagramIdChanged, this, &WindowContent::followDiagramKey);
+  SpecSheets::follow(model_, this);
   rekey();
 }
 

@@ -1,0 +1,101 @@
+#include "Forms/ElementFormView.h"
+
+#include "Forms/FormKinds.h"
+#include "Forms/FormObject.h"
+#include "Window/AppModel.h"
+
+#include "KestrovaServer/Words.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ElementFormView::ElementFormView(AppModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), layout_(new QVBoxLayout(this)) {
+  layout_->setContentsMargins(12, 12, 12, 12);
+  connect(&model_, &AppModel::formChanged, this, [this] { rebuild(); });
+  rebuild();
+}
+
+QString ElementFormView::node() const { return FormObject::text(form_, "node"); }
+
+void ElementFormView::send(const QString& op, CoreEngine::EditArgs args) {
+  [](QPointer<AppModel> model, QString op, CoreEngine::EditArgs args) -> QCoro::Task<void> {
+    if (model) co_await model->runForDialog(op, std::move(args));
+  }(&model_, op, std::move(args));
+}
+
+nlohmann::json ElementFormView::listToEdit(const QString& key, nlohmann::json fromForm) const {
+  const auto kept = sentLists_.find(node() + QLatin1Char('\n') + key);
+  return kept != sentLists_.end() && model_.editsPending() > 0 ? *kept : fromForm;
+}
+
+void ElementFormView::listSent(const QString& key, nlohmann::json rows) {
+  sentLists_.insert(node() + QLatin1Char('\n') + key, std::move(rows));
+}
+
+void ElementFormView::deleteElement() {
+  const auto entry = form_.find(QStringLiteral("delete"));
+  const auto* del = entry == form_.end() ? nullptr : entry->second.object();
+  const QString op = del ? FormObject::text(*del, "op") : QString();
+  if (op.isEmpty() || node().isEmpty()) {
+    model_.setError(L(QStringLiteral("지울 수 없는 요소입니다")));
+    return;
+  }
+  const QString ask = FormObject::text(*del, "ask");
+  if (!ask.isEmpty() && !model_.confirm(ask, L(QStringLiteral("삭제")))) return;
+  send(op, {node().toStdString()});
+}
+
+void ElementFormView::inspectMember(const QString& id) {
+  model_.setInspectedNode(id);
+  [](QPointer<AppModel> model) -> QCoro::Task<void> {
+    if (!model) co_return;
+    if (model->commandHooks.inspect) co_await model->commandHooks.inspect();
+    else co_await model->inspect();
+  }(&model_);
+}
+
+void ElementFormView::rebuild() {
+  const auto& next = model_.form();
+  if (next && shown_ && *next == form_) return;
+  if (model_.editsPending() == 0) sentLists_.clear();
+  form_ = next.value_or(JSONValue::Object());
+  shown_ = next.has_value();
+  if (body_) body_->deleteLater();
+  body_ = new QWidget(this);
+  layout_->addWidget(body_);
+  auto* fields = new QFormLayout(body_);
+  fields->setContentsMargins(0, 0, 0, 0);
+  fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  if (!next) {
+    fields->addRow(new QLabel(L(QStringLiteral("고른 요소가 없습니다")), body_));
+    return;
+  }
+  auto* title = new QLabel(FormObject::text(form_, "type"), body_);
+  title->setObjectName(QStringLiteral("formType"));
+  fields->addRow(title);
+  auto* name = new QLineEdit(FormObject::text(form_, "name"), body_);
+  name->setObjectName(QStringLiteral("name"));
+  name->setEnabled(model_.canEdit());
+  connect(name, &QLineEdit::editingFinished, this, [this, name] {
+    if (name->text() == FormObject::text(form_, "name") || name->text().trimmed().isEmpty()) return;
+    form_[QStringLiteral("name")] = JSONValue(name->text());
+    send(QStringLiteral("renameNode"), {node().toStdString(), name->text().toStdString()});
+  });
+  fields->addRow(L(QStringLiteral("이름")), name);
+  FormKinds::build(FormObject::text(form_, "kind"), *this, *fields);
+  for (auto* field : body_->findChildren<QWidget*>())
+    if (field != title && !qobject_cast<QLabel*>(field)) field->setEnabled(model_.canEdit());
+  const auto del = FormObject::object(form_, "delete");
+  if (!del.empty()) {
+    auto* button = new QPushButton(FormObject::text(del, "label"), body_);
+    button->setObjectName(QStringLiteral("delete"));
+    button->setEnabled(model_.canEdit());
+    connect(button, &QPushButton::clicked, this, [this] { deleteElement(); });
+    fields->addRow(button);
+  }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The element form of the inspector: it follows AppModel::form(), shows the name and the fields
+// of the element's kind (FormKinds.cpp) and the delete button the core offers. Every field
+// commits one edit through the window's sheet path.
+#include "Bridge/CoreEngine.h"
+
+#include <QHash>
+#include <QWidget>
+
+class AppModel;
+class QFormLayout;
+class QVBoxLayout;
+
+class ElementFormView : public QWidget {
+  Q_OBJECT
+public:
+  ElementFormView(AppModel& model, QWidget* parent);
+
+  AppModel& model() const { return model_; }
+  const JSONValue::Object& form() const { return form_; }
+  QString node() const;
+  // One edit of the element; runs in the background, its failure shown by the window.
+  void send(const QString& op, CoreEngine::EditArgs args);
+  // The list a list editor starts from: the one it last sent while edits are still under way
+  // (a form answered in between may not hold them yet), else the form's.
+  nlohmann::json listToEdit(const QString& key, nlohmann::json fromForm) const;
+  void listSent(const QString& key, nlohmann::json rows);
+  // The core's delete entry run: asked first when it has a question, nothing sent when the entry
+  // is malformed.
+  void deleteElement();
+  // The member `id` shown in the inspector (a row of a class, procedure or trigger list).
+  void inspectMember(const QString& id);
+
+private:
+  void rebuild();
+
+  AppModel& model_;
+  QVBoxLayout* layout_;
+  QWidget* body_ = nullptr;
+  JSONValue::Object form_;
+  bool shown_ = false;
+  QHash<QString, nlohmann::json> sentLists_; // node + key → the list last sent
+};

@@ -1,0 +1,337 @@
+// The element forms of the inspector with the real server and the real core: every form kind
+// opens on its element of the sample project, a field commits one edit the server records, two
+// quick list edits both survive, deletes ask and never send a malformed entry, and an operand is
+// removed on the diagram that shows its fragment.
+#include "EndToEnd.h"
+#include "LiveMember.h"
+#include "WindowSettings.h"
+
+#include "Forms/ElementFormView.h"
+#include "Forms/FormChoice.h"
+#include "Forms/RelationshipSheet.h"
+#include "Forms/RowListEditor.h"
+#include "Forms/SpecSheets.h"
+#include "Forms/TableSheet.h"
+#include "Window/AppModel.h"
+
+#include "KestrovaServer/Bundle.h"
+
+#include "ModelBuilder.h"
+#include "SampleProject.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <functional>
+
+using kestrova::Json;
+
+namespace {
+
+class WindowRoadForms : public EndToEnd {
+protected:
+  void SetUp() override {
+    EndToEnd::SetUp();
+    ASSERT_TRUE(settingsDir.isValid());
+    useWindowSettings(settingsDir.path());
+    admin = signUpAdmin();
+    account = std::make_unique<WindowAccount>();
+    account->setClient(admin);
+    projectId = await(admin->upload(sampleBytes(), QStringLiteral("shop.vpp"), QStringLiteral("Shop"))).projectId;
+    m = std::make_unique<AppModel>(*account);
+    m->liveStarter = nullptr;
+    m->pendingDiagram = QString::fromStdString(kestrova::erDiagram(sample));
+    await(m->open(projectId, QStringLiteral("Shop")));
+    ASSERT_TRUE(m->opened()) << (m->error() ? m->error()->toStdString() : "");
+    m->setInspectorShown(true);
+    m->setEditing(true);
+  }
+  void TearDown() override { Bundle::setRoot(QString()); }
+
+  // The first element of this type (and name, when one is given) in the sample.
+  std::string idOf(const std::string& type, const std::string& name = {}) const {
+    std::vector<std::pair<double, std::string>> found;
+    for (const auto& [id, e] : sample.elements.rows())
+      if (kestrova::text(e, "type") == type && (name.empty() || kestrova::text(e, "name") == name))
+        found.push_back({kestrova::number(e, "ord"), id});
+    std::sort(found.begin(), found.end());
+    if (found.empty()) ADD_FAILURE() << "no " << type << " " << name;
+    return found.empty() ? std::string() : found.front().second;
+  }
+
+  // Shows the element in the inspector; the form follows.
+  void inspect(const std::string& id) {
+    m->setInspectedNode(QString::fromStdString(id));
+    await(m->inspect());
+  }
+
+  kestrova::Model serverModel() const { return modelOfBytes(await(admin->projectFile(projectId)).bytes()); }
+  std::int64_t serverRevision() const { return await(admin->projectFile(projectId)).revision(); }
+  Json serverElement(const std::string& id) const {
+    const auto model = serverModel();
+    const Json* e = model.elements.find(id);
+    return e ? *e : Json();
+  }
+  // Waits until no edit is under way and the window's form has followed.
+  void settle() {
+    EXPECT_TRUE(waitUntil([&] { return m->editsPending() == 0; }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  }
+
+  static void commitText(QWidget* field, const QString& text) {
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+      line->setText(text);
+      emit line->editingFinished();
+    } else if (auto* area = qobject_cast<QPlainTextEdit*>(field)) {
+      area->setPlainText(text);
+      QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+      QCoreApplication::sendEvent(area, &out);
+    }
+  }
+  static void choose(QWidget* field, const QString& label) {
+    auto* box = static_cast<FormChoice*>(field);
+    const int index = box->findText(label);
+    ASSERT_GE(index, 0) << label.toStdString();
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+  }
+
+  QTemporaryDir settingsDir;
+  std::unique_ptr<WindowAccount> account;
+  std::shared_ptr<KestrovaClient> admin;
+  QString projectId;
+  std::unique_ptr<AppModel> m;
+  const kestrova::Model sample = kestrova::sampleProject();
+};
+
+} // namespace
+
+TEST_F(WindowRoadForms, EveryFormKindOpensOnItsElement) {
+  const QString shots = QStringLiteral(KESTROVA_BUILD_DIR "/shots");
+  QDir().mkpath(shots);
+  const struct {
+    const char* type;
+    const char* name;
+    const char* kind;
+    const char* field; // a field the kind shows
+  } cases[] = {
+      {"Class", "Invoice", "class", "attributes"},
+      {"Enumeration", "InvoiceStatus", "class", "attributes"},
+      {"Attribute", "", "attribute", "multiplicity"},
+      {"Operation", "total", "operation", "parameters"},
+      {"DBStoredProcedureContainer", "", "procedures", "procedures"},
+      {"DBStoredProcedure", "place_order", "procedure", "createStatement"},
+      {"DBTriggerContainer", "", "triggers", "triggers"},
+      {"DBTrigger", "audit_orders", "trigger", "createStatement"},
+      {"DBSequence", "order_seq", "sequence", "start"},
+      {"CombinedFragment", "", "fragment", "operator"},
+      {"InteractionOperand", "", "operand", "guard"},
+      {"RestResource", "orders", "rest", "uri"},
+      {"C4modelContainer", "Database", "c4", "containerKind"},
+      {"DBConstraint", "positive_total", "constraint", "expression"},
+      {"BusinessRule", "Refund limit", "ruleText", "text"},
+      {"DecisionTable", "Shipping fee", "decisionTable", "decisionTable"},
+      {"DiagramOverview", "Orders", "overview", "diagram"},
+      {"NOTE", "", "shapeText", "text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    inspect(idOf(c.type, c.name));
+    ASSERT_TRUE(m->form());
+    ElementFormView view(*m, nullptr);
+    EXPECT_EQ(view.form().at(QStringLiteral("kind")), JSONValue(QString::fromLatin1(c.kind)));
+    EXPECT_TRUE(view.findChild<QLineEdit*>(QStringLiteral("name")));
+    EXPECT_TRUE(view.findChild<QWidget*>(QString::fromLatin1(c.field)));
+    view.resize(380, view.sizeHint().height());
+    view.grab().save(shots + QStringLiteral("/form-%1-%2.png").arg(QString::fromLatin1(c.kind), QString::fromLatin1(c.type)));
+  }
+}
+
+TEST_F(WindowRoadForms, EachFieldCommitsOneEditTheServerRecords) {
+  const struct {
+    const char* type;
+    const char* name;
+    const char* field;
+    std::function<void(QWidget*)> edit;
+    const char* stored; // the element's field on the server
+    Json value;
+  } cases[] = {
+      {"Attribute", "", "type", [](QWidget* f) { commitText(f, QStringLiteral("Long")); }, "dataType", "Long"},
+      {"Attribute", "", "visibility", [](QWidget* f) { choose(f, QStringLiteral("# protected")); }, "visibility", "protected"},
+      {"Operation", "total", "returnType", [](QWidget* f) { commitText(f, QStringLiteral("Decimal")); }, "returnType", "Decimal"},
+      {"Operation", "total", "documentation", [](QWidget* f) { commitText(f, QStringLiteral("Sum of lines")); }, "doc", "Sum of lines"},
+      {"DBTrigger", "audit_orders", "createStatement", [](QWidget* f) { commitText(f, QStringLiteral("CREATE TRIGGER t")); }, "createStatement", "CREATE TRIGGER t"},
+      {"DBSequence", "order_seq", "start", [](QWidget* f) { commitText(f, QStringLiteral("2000")); }, "start", 2000},
+      {"DBSequence", "order_seq", "cycle", [](QWidget* f) { choose(f, QStringLiteral("예")); }, "cycle", 1},
+      {"RestResource", "orders", "uri", [](QWidget* f) { commitText(f, QStringLiteral("/v2/orders")); }, "uri", "/v2/orders"},
+      {"RestResource", "orders", "method", [](QWidget* f) { choose(f, QStringLiteral("POST")); }, "method", "POST"},
+      {"C4modelContainer", "Database", "technology", [](QWidget* f) { commitText(f, QStringLiteral("SQLite")); }, "technology", "SQLite"},
+      {"C4modelContainer", "Database", "containerKind", [](QWidget* f) { static_cast<FormChoice*>(f)->setCurrentIndex(2); emit static_cast<FormChoice*>(f)->activated(2); }, "containerKind", 2},
+      {"DBConstraint", "positive_total", "expression", [](QWidget* f) { commitText(f, QStringLiteral("total > 0")); }, "expression", "total > 0"},
+      {"BusinessRule", "Refund limit", "text", [](QWidget* f) { commitText(f, QStringLiteral("No refunds.")); }, "text", "No refunds."},
+      {"InteractionOperand", "", "guard", [](QWidget* f) { commitText(f, QStringLiteral("in stock")); }, "guard", "in stock"},
+      {"DBStoredProcedure", "place_order", "comment", [](QWidget* f) { commitText(f, QStringLiteral("places")); }, "comment", "places"},
+      {"Class", "Invoice", "name", [](QWidget* f) { commitText(f, QStringLiteral("Bill")); }, "name", "Bill"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + "." + c.field);
+    const std::string id = idOf(c.type, c.name);
+    inspect(id);
+    ElementFormView view(*m, nullptr);
+    QWidget* field = view.findChild<QWidget*>(QString::fromLatin1(c.field));
+    ASSERT_TRUE(field);
+    const auto before = serverRevision();
+    c.edit(field);
+    settle();
+    EXPECT_FALSE(m->error()) << m->error().value_or(QString()).toStdString();
+    EXPECT_EQ(serverRevision(), before + 1);
+    EXPECT_EQ(serverElement(id).value(c.stored, Json()), c.value);
+  }
+}
+
+TEST_F(WindowRoadForms, TwoQuickListEditsBothSurvive) {
+  const std::string total = idOf("Operation", "total");
+  const auto stored = serverElement(total).value("parameters", Json::array()).size();
+  inspect(total);
+  {
+    ElementFormView view(*m, nullptr);
+    auto* parameters = view.findChild<RowListEditor*>(QStringLiteral("parameters"));
+    ASSERT_TRUE(parameters);
+    // Both before either answer: the second builds on the first.
+    parameters->addRow();
+    parameters->setCell(int(stored), "type", "Money");
+    settle();
+    const Json after = serverElement(total).value("parameters", Json::array());
+    ASSERT_EQ(after.size(), stored + 1);
+    EXPECT_EQ(after.back().value("type", Json()), "Money");
+    // The form that came back shows the list the server holds.
+    auto* shown = view.findChild<RowListEditor*>(QStringLiteral("parameters"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->sent().size(), stored + 1);
+  }
+
+  const std::string table = idOf("DecisionTable", "Shipping fee");
+  const auto rules = serverElement(table).value("rules", Json::array()).size();
+  inspect(table);
+  ElementFormView view(*m, nullptr);
+  auto* addRule = view.findChild<QPushButton*>(QStringLiteral("addRule"));
+  ASSERT_TRUE(addRule);
+  addRule->click();
+  addRule->click();
+  settle();
+  EXPECT_EQ(serverElement(table).value("rules", Json::array()).size(), rules + 2);
+  EXPECT_FALSE(m->error());
+}
+
+TEST_F(WindowRoadForms, DeleteAsksAndNeverSendsAMalformedEntry) {
+  const std::string attribute = idOf("Attribute");
+  inspect(attribute);
+  {
+    ElementFormView view(*m, nullptr);
+    auto* del = view.findChild<QPushButton*>(QStringLiteral("delete"));
+    ASSERT_TRUE(del);
+    del->click();
+    settle();
+    EXPECT_TRUE(serverElement(attribute).is_null()) << "the attribute is gone on the server";
+  }
+
+  // A column's delete asks; declined, nothing is sent.
+  const std::string orders = kestrova::elementNamed(sample, "DBTable", "orders");
+  std::string column;
+  for (const auto& [id, e] : sample.elements.rows())
+    if (kestrova::text(e, "parent") == orders && kestrova::text(e, "type") == "DBColumn") column = id;
+  inspect(column);
+  int asked = 0;
+  m->commandHooks.confirm = [&](const QString&, const QString&) { return ++asked, false; };
+  const auto before = serverRevision();
+  {
+    ElementFormView view(*m, nullptr);
+    auto* del = view.findChild<QPushButton*>(QStringLiteral("delete"));
+    ASSERT_TRUE(del);
+    del->click();
+    settle();
+  }
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(serverRevision(), before);
+
+  // An entry without its operation sends nothing and says so.
+  JSONValue::Object form = *m->form();
+  form[QStringLiteral("delete")] = JSONValue(JSONValue::Object{{QStringLiteral("label"), JSONValue(QStringLiteral("x"))}});
+  m->setForm(form);
+  ElementFormView view(*m, nullptr);
+  view.findChild<QPushButton*>(QStringLiteral("delete"))->click();
+  settle();
+  EXPECT_EQ(serverRevision(), before);
+  EXPECT_TRUE(m->error());
+}
+
+TEST_F(WindowRoadForms, AnOperandIsRemovedOnTheDiagramOfItsFragment) {
+  // The window shows the ER diagram; the fragment lives on a sequence diagram.
+  const std::string fragment = idOf("CombinedFragment");
+  inspect(fragment);
+  std::vector<std::string> operands;
+  for (const auto& [id, e] : sample.elements.rows())
+    if (kestrova::text(e, "parent") == fragment && kestrova::text(e, "type") == "InteractionOperand") operands.push_back(id);
+  ASSERT_EQ(operands.size(), 2u);
+  ElementFormView view(*m, nullptr);
+  auto* remove = view.findChild<QPushButton*>(QStringLiteral("removeOperand.") + QString::fromStdString(operands.back()));
+  ASSERT_TRUE(remove);
+  remove->click();
+  settle();
+  EXPECT_FALSE(m->error()) << m->error().value_or(QString()).toStdString();
+  EXPECT_TRUE(serverElement(operands.back()).is_null());
+  EXPECT_FALSE(serverElement(operands.front()).is_null());
+}
+
+TEST_F(WindowRoadForms, TheRelationshipSheetsOnDeleteCascadeShowsInTheDdl) {
+  const auto ddl = [&] { return await(m->engine()->sql(std::nullopt, QStringLiteral("postgresql"), false, false, QStringLiteral("colon"))); };
+  ASSERT_FALSE(ddl().contains(QStringLiteral("ON DELETE CASCADE")));
+  const std::string fk = idOf("DBForeignKey");
+  QWidget window;
+  SpecSheets::follow(*m, &window);
+  await(m->openSpec(QString::fromStdString(fk)));
+  ASSERT_TRUE(m->fkSpec()) << m->error().value_or(QString()).toStdString();
+  auto* opened = window.findChild<RelationshipSheet*>();
+  ASSERT_TRUE(opened) << "the window opened the sheet";
+  RelationshipSheet& sheet = *opened;
+  choose(sheet.findChild<QWidget*>(QStringLiteral("onDelete")), QStringLiteral("CASCADE"));
+  sheet.resize(460, 420);
+  sheet.grab().save(QStringLiteral(KESTROVA_BUILD_DIR "/shots/sheet-relationship.png"));
+  const auto before = serverRevision();
+  sheet.findChild<QPushButton*>(QStringLiteral("apply"))->click();
+  settle();
+  EXPECT_FALSE(m->error()) << m->error().value_or(QString()).toStdString();
+  EXPECT_EQ(serverRevision(), before + 1);
+  EXPECT_EQ(serverElement(fk).value("onDelete", Json()), "CASCADE");
+  EXPECT_TRUE(ddl().contains(QStringLiteral("ON DELETE CASCADE")));
+  EXPECT_FALSE(m->fkSpec()) << "the sheet closed once the edit was in";
+}
+
+TEST_F(WindowRoadForms, AnIndexMadeInTheTableSheetShowsInTheDdl) {
+  const auto ddl = [&] { return await(m->engine()->sql(std::nullopt, QStringLiteral("postgresql"), false, false, QStringLiteral("colon"))); };
+  const std::string orders = kestrova::elementNamed(sample, "DBTable", "orders");
+  await(m->openSpec(QString::fromStdString(orders)));
+  ASSERT_TRUE(m->tableSpec()) << m->error().value_or(QString()).toStdString();
+  TableSheet sheet(*m, nullptr);
+  sheet.findChild<QLineEdit*>(QStringLiteral("indexName"))->setText(QStringLiteral("orders_status_idx"));
+  auto* columns = sheet.findChild<QListWidget*>(QStringLiteral("indexColumns"));
+  ASSERT_TRUE(columns);
+  const auto status = columns->findItems(QStringLiteral("status"), Qt::MatchExactly);
+  ASSERT_EQ(status.size(), 1);
+  status.front()->setCheckState(Qt::Checked);
+  static_cast<QTabWidget*>(sheet.findChild<QTabWidget*>())->setCurrentIndex(1);
+  sheet.grab().save(QStringLiteral(KESTROVA_BUILD_DIR "/shots/sheet-table-indexes.png"));
+  const auto before = serverRevision();
+  sheet.findChild<QPushButton*>(QStringLiteral("addIndex"))->click();
+  settle();
+  EXPECT_TRUE(waitUntil([&] { return !sheet.findChild<QListWidget*>(QStringLiteral("indexes"))->findItems(QStringLiteral("orders_status_idx"), Qt::MatchStartsWith).isEmpty(); }));
+  EXPECT_FALSE(m->error()) << m->error().value_or(QString()).toStdString();
+  EXPECT_EQ(serverRevision(), before + 1);
+  EXPECT_TRUE(ddl().contains(QStringLiteral("orders_status_idx"))) << ddl().toStdString();
+}
