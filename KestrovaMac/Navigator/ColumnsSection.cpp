@@ -153,6 +153,7 @@ void ColumnsSection::follow() {
     below_ = hint;
   }
   layout()->addWidget(below_);
+  below_->show();
 }
 
 ColumnFields::ColumnFields(AppModel& model, Column column, QList<CoreEngine::Columns::TypeOption> types, QWidget* parent)

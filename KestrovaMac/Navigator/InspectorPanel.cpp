@@ -87,7 +87,10 @@ void InspectorPanel::place(QPointer<QWidget>& slot, QWidget* fresh, int at) {
     slot->deleteLater();
   }
   slot = fresh;
-  if (fresh) stack_->insertWidget(at, fresh);
+  if (fresh) {
+    stack_->insertWidget(at, fresh);
+    fresh->show();
+  }
 }
 
 QString InspectorPanel::editKey() const {
@@ -153,6 +156,7 @@ void InspectorPanel::showColumns() {
   shownColumns_ = data->columns;
   columns_ = new ColumnsSection(model_, model_.inspected()->element->id, *data);
   columnsSlot_->addWidget(columns_);
+  columns_->show();
 }
 
 InspectorPanel::Parts InspectorPanel::elementTab() {

@@ -40,10 +40,12 @@ protected:
         return nav->results()->topLevelItem(i);
     return nullptr;
   }
+  // Types the text and waits for the answer to it (the answer shown before is for the old text).
   void typeAndWait(const QString& text) {
+    QSignalSpy answers(m.get(), &AppModel::foundChanged);
     nav->field()->selectAll();
     QTest::keyClicks(nav->field(), text);
-    QTRY_VERIFY(m->found() && m->findQuery() == text);
+    QTRY_VERIFY(!answers.isEmpty() && m->found());
   }
 
   std::unique_ptr<FindNavigator> nav;
@@ -72,7 +74,7 @@ TEST_F(Find, SectionsAndChoosing) {
   EXPECT_EQ(shown(), QStringList{QStringLiteral("# ") + NavigatorRules::elementsHeader(*m->found())});
   EXPECT_TRUE(shown().first().endsWith(QStringLiteral(" 0")));
 
-  typeAndWait(QStringLiteral("o"));
+  typeAndWait(QStringLiteral("cust"));
   const auto found = *m->found();
   ASSERT_FALSE(found.elements.isEmpty());
   const QStringList rows = shown();
