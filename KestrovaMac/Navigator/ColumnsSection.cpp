@@ -54,8 +54,14 @@ ColumnsSection::ColumnsSection(AppModel& model, QString table, CoreEngine::Colum
     line->setSpacing(6);
     auto* icon = new QLabel(row);
     icon->setFixedWidth(12);
-    icon->setText(column.pk ? QStringLiteral("🔑") : QStringLiteral("○"));
-    icon->setForegroundRole(QPalette::PlaceholderText);
+    icon->setText(column.pk ? QStringLiteral("●") : QStringLiteral("○"));
+    if (column.pk) {
+      QPalette yellow = icon->palette();
+      yellow.setColor(QPalette::WindowText, QColor(0xff, 0xcc, 0x00));
+      icon->setPalette(yellow);
+    } else {
+      icon->setForegroundRole(QPalette::PlaceholderText);
+    }
     line->addWidget(icon);
     line->addWidget(new QLabel(column.name, row));
     line->addStretch(1);
