@@ -106,6 +106,28 @@ const QHash<QString, QString>& map() {
         {"icloud", "globe"},
         {"chevron.down", "arrow-down"},
         {"arrow.clockwise", "view-refresh"},
+        // The navigator, inspector and palette.
+        {"clock", "clock"},
+        {"list.bullet.indent", "view-list-tree"},
+        {"magnifyingglass", "edit-find"},
+        {"function", "code-function"},
+        {"person", "im-user"},
+        {"circle.dashed", "draw-circle"},
+        {"chevron.right", "arrow-right"},
+        {"folder.fill", "folder"},
+        {"line.3.horizontal.decrease.circle", "view-filter"},
+        {"line.3.horizontal", "format-list-unordered"},
+        {"arrow.triangle.branch", "vcs-branch"},
+        {"rectangle.3.group", "code-class"},
+        {"note.text", "note"},
+        {"arrow.right", "mail-forward"},
+        {"tablecells", "insert-table"},
+        {"list.bullet.rectangle", "view-list-details"},
+        {"info.circle", "help-about"},
+        {"rectangle.on.rectangle", "window-duplicate"},
+        {"square.on.circle", "shape-choose"},
+        {"minus", "list-remove"},
+        {"chevron.up", "arrow-up"},
     };
     QHash<QString, QString> out;
     for (const auto& [symbol, file] : rows)

@@ -1,0 +1,229 @@
+#include "Navigator/ColumnsSection.h"
+
+#include "KestrovaServer/Words.h"
+#include "Main/AppIcons.h"
+#include "Navigator/ColumnRules.h"
+#include "Navigator/CommitField.h"
+#include "Navigator/CommitText.h"
+#include "Views/Look.h"
+#include "Window/AppModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+using Column = CoreEngine::Columns::Column;
+
+// One "updateColumn" with a single changed field.
+void updateOne(AppModel& model, const QString& column, const char* field, nlohmann::json value) {
+  model.run(QStringLiteral("updateColumn"), {column.toStdString(), nlohmann::json{{field, std::move(value)}}});
+}
+} // namespace
+
+ColumnsSection::ColumnsSection(AppModel& model, QString table, CoreEngine::Columns data, QWidget* parent)
+    : QWidget(parent), model_(model), table_(std::move(table)), data_(std::move(data)) {
+  auto* stack = new QVBoxLayout(this);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(6);
+  auto* header = new QLabel(L(QStringLiteral("컬럼 {0}"), QString::number(data_.columns.size())), this);
+  QFont bold = header->font();
+  bold.setBold(true);
+  header->setFont(bold);
+  header->setContentsMargins(0, 6, 0, 0);
+  stack->addWidget(header);
+
+  list_ = new QListWidget(this);
+  list_->setObjectName(QStringLiteral("columns.list"));
+  list_->setAlternatingRowColors(true);
+  list_->setFixedHeight(ColumnRules::listHeight(int(data_.columns.size())));
+  for (const Column& column : data_.columns) {
+    auto* item = new QListWidgetItem(list_);
+    item->setData(Qt::UserRole, column.id);
+    item->setData(Qt::AccessibleTextRole, QStringLiteral("columns.row.") + column.id);
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(4, 0, 4, 0);
+    line->setSpacing(6);
+    auto* icon = new QLabel(row);
+    icon->setFixedWidth(12);
+    icon->setText(column.pk ? QStringLiteral("●") : QStringLiteral("○"));
+    if (column.pk) {
+      QPalette yellow = icon->palette();
+      yellow.setColor(QPalette::WindowText, QColor(0xff, 0xcc, 0x00));
+      icon->setPalette(yellow);
+    } else {
+      icon->setForegroundRole(QPalette::PlaceholderText);
+    }
+    line->addWidget(icon);
+    line->addWidget(new QLabel(column.name, row));
+    line->addStretch(1);
+    auto* type = new QLabel(ColumnRules::typeLabel(column, data_.types), row);
+    type->setForegroundRole(QPalette::PlaceholderText);
+    line->addWidget(type);
+    if (column.nullable) {
+      auto* n = new QLabel(QStringLiteral("N"), row);
+      n->setForegroundRole(QPalette::PlaceholderText);
+      line->addWidget(n);
+    }
+    item->setSizeHint(QSize(0, 24));
+    list_->setItemWidget(item, row);
+  }
+  stack->addWidget(list_);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(2);
+  QToolButton* add = button(QStringLiteral("plus"), L(QStringLiteral("컬럼 추가")), QStringLiteral("columns.add"));
+  delete_ = button(QStringLiteral("minus"), L(QStringLiteral("고른 컬럼 삭제")), QStringLiteral("columns.delete"));
+  up_ = button(QStringLiteral("chevron.up"), L(QStringLiteral("위로")), QStringLiteral("columns.up"));
+  down_ = button(QStringLiteral("chevron.down"), L(QStringLiteral("아래로")), QStringLiteral("columns.down"));
+  buttons->addWidget(add);
+  buttons->addWidget(delete_);
+  buttons->addStretch(1);
+  buttons->addWidget(up_);
+  buttons->addWidget(down_);
+  stack->addLayout(buttons);
+
+  QPointer<AppModel> owner(&model_);
+  connect(add, &QToolButton::clicked, this, [owner, table = table_] {
+    if (owner) owner->addColumn(table);
+  });
+  // The column acted on is fixed at the click, from the list this section was built with.
+  connect(delete_, &QToolButton::clicked, this, [this, owner] {
+    if (const auto column = chosen(); column && owner) owner->deleteColumn(*column);
+  });
+  for (const auto& [button, step] : {std::pair{up_, -1}, std::pair{down_, 1}})
+    connect(button, &QToolButton::clicked, this, [this, owner, step] {
+      if (const auto column = chosen(); column && owner)
+        owner->run(QStringLiteral("moveColumn"), {column->id.toStdString(), step});
+    });
+  connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+    if (item) model_.setChosenColumn(item->data(Qt::UserRole).toString());
+  });
+  connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+    if (list_->selectedItems().isEmpty() && chosen()) model_.setChosenColumn(std::nullopt);
+  });
+  connect(&model, &AppModel::chosenColumnChanged, this, &ColumnsSection::follow);
+  follow();
+}
+
+QToolButton* ColumnsSection::button(const QString& symbol, const QString& help, const QString& id) {
+  auto* b = new QToolButton(this);
+  b->setObjectName(id);
+  b->setAutoRaise(true);
+  b->setIcon(AppIcons::icon(symbol));
+  b->setToolTip(help);
+  return b;
+}
+
+std::optional<Column> ColumnsSection::chosen() const {
+  const auto& id = model_.chosenColumn();
+  if (!id) return std::nullopt;
+  for (const Column& column : data_.columns)
+    if (column.id == *id) return column;
+  return std::nullopt;
+}
+
+void ColumnsSection::follow() {
+  const auto column = chosen();
+  const int at = column ? int(std::find_if(data_.columns.begin(), data_.columns.end(),
+                                           [&](const Column& c) { return c.id == column->id; }) -
+                              data_.columns.begin())
+                        : -1;
+  {
+    const QSignalBlocker quiet(list_);
+    list_->setCurrentRow(at);
+  }
+  delete_->setEnabled(column.has_value());
+  up_->setEnabled(column && at > 0);
+  down_->setEnabled(column && at < data_.columns.size() - 1);
+  // The fields of another column start afresh; the same column keeps its editor.
+  const QString key = column ? column->id : QString();
+  if (below_ && belowOf_ == key) return;
+  delete below_;
+  belowOf_ = key;
+  if (column) {
+    below_ = new ColumnFields(model_, *column, data_.types, this);
+  } else {
+    auto* hint = new QLabel(L(QStringLiteral("컬럼을 고르면 이름 · 타입 · 길이 · 키 · 주석을 고칩니다.")), this);
+    hint->setObjectName(QStringLiteral("columns.hint"));
+    hint->setWordWrap(true);
+    hint->setForegroundRole(QPalette::PlaceholderText);
+    below_ = hint;
+  }
+  layout()->addWidget(below_);
+  below_->show();
+}
+
+ColumnFields::ColumnFields(AppModel& model, Column column, QList<CoreEngine::Columns::TypeOption> types, QWidget* parent)
+    : QWidget(parent) {
+  auto* stack = new QVBoxLayout(this);
+  stack->setContentsMargins(8, 8, 8, 8);
+  stack->setSpacing(6);
+  QPointer<AppModel> owner(&model);
+  const QString id = column.id;
+  stack->addWidget(new CommitField(L(QStringLiteral("이름")), column.name, QStringLiteral("column.name"), false, QString(),
+                                   [owner, id](const QString& text) {
+                                     if (owner) updateOne(*owner, id, "name", text.toStdString());
+                                   }));
+  auto* typeRow = new QHBoxLayout;
+  typeRow->addWidget(new QLabel(L(QStringLiteral("타입"))));
+  auto* picker = new QComboBox;
+  picker->setObjectName(QStringLiteral("column.type"));
+  for (const auto& [label, code] : ColumnRules::typeEntries(column, types)) picker->addItem(label, qlonglong(code));
+  picker->setCurrentIndex(picker->findData(qlonglong(column.type.value_or(-1))));
+  typeRow->addWidget(picker, 1);
+  stack->addLayout(typeRow);
+  connect(picker, &QComboBox::activated, this, [owner, id, picker](int index) {
+    if (owner) updateOne(*owner, id, "type", picker->itemData(index).toLongLong());
+  });
+  const QString storedLength = column.length ? QString::number(*column.length) : QString();
+  // A text that is no whole number is refused with a message and the stored length shown again;
+  // sending it as "no length" would silently drop the stored value.
+  auto lengthField = std::make_shared<QPointer<CommitField>>();
+  auto* length = new CommitField(L(QStringLiteral("길이")), storedLength, QStringLiteral("column.length"), false, QString(),
+                                 [owner, id, lengthField, storedLength](const QString& text) {
+                                   if (!owner) return;
+                                   const auto value = ColumnRules::length(text);
+                                   if (!value) {
+                                     owner->setError(L(QStringLiteral("길이는 정수로 적으세요: {0}"), text));
+                                     if (*lengthField) (*lengthField)->field()->setText(storedLength);
+                                     return;
+                                   }
+                                   owner->updateColumn(id, {{QStringLiteral("length"), JSONValue(double(*value))}});
+                                 });
+  *lengthField = length;
+  stack->addWidget(length);
+  auto* pk = new QCheckBox(L(QStringLiteral("기본 키(PK)")));
+  pk->setObjectName(QStringLiteral("column.pk"));
+  pk->setChecked(column.pk);
+  auto* nullable = new QCheckBox(L(QStringLiteral("NULL 허용")));
+  nullable->setObjectName(QStringLiteral("column.nullable"));
+  nullable->setChecked(column.nullable);
+  nullable->setEnabled(!column.pk);
+  stack->addWidget(pk);
+  stack->addWidget(nullable);
+  connect(pk, &QCheckBox::clicked, this, [owner, id](bool on) {
+    if (owner) updateOne(*owner, id, "primaryKey", on);
+  });
+  connect(nullable, &QCheckBox::clicked, this, [owner, id](bool on) {
+    if (owner) updateOne(*owner, id, "nullable", on);
+  });
+  stack->addWidget(new CommitText(L(QStringLiteral("주석")), column.doc, QStringLiteral("column.doc"),
+                                  [owner, id](const QString& text) {
+                                    if (owner) updateOne(*owner, id, "documentation", text.toStdString());
+                                  }));
+}
+
+void ColumnFields::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  Look::roundBox(p, QRectF(rect()), 6, Look::primary(this, 0.04));
+}

@@ -1,0 +1,137 @@
+#include "Navigator/ModelNavigator.h"
+
+#include "KestrovaServer/Words.h"
+#include "Navigator/EmptyState.h"
+#include "Navigator/ModelTreeModel.h"
+#include "Navigator/NavigatorRules.h"
+#include "Navigator/TreeRowDelegate.h"
+#include "Window/AppModel.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+ModelNavigator::ModelNavigator(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+  auto* stack = new QVBoxLayout(this);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+  pages_ = new QStackedWidget(this);
+  pages_->addWidget(new EmptyState(QStringLiteral("list.bullet.indent"), L(QStringLiteral("열린 프로젝트가 없습니다")),
+                                   L(QStringLiteral("프로젝트 내비게이터에서 프로젝트를 고르세요")), pages_));
+  tree_ = new ModelTreeModel(model, this);
+  view_ = new QTreeView(pages_);
+  view_->setObjectName(QStringLiteral("model.tree"));
+  view_->setModel(tree_);
+  view_->setItemDelegate(new TreeRowDelegate(view_));
+  view_->header()->hide();
+  view_->setIndentation(14);
+  view_->setFrameShape(QFrame::NoFrame);
+  view_->setMouseTracking(true);
+  // Rows open and close by the window model's keys only; the view never does so on its own.
+  view_->setItemsExpandable(false);
+  view_->setExpandsOnDoubleClick(false);
+  view_->setUniformRowHeights(true);
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  pages_->addWidget(view_);
+  stack->addWidget(pages_, 1);
+
+  bar_ = new QWidget(this);
+  bar_->setFixedHeight(30);
+  auto* row = new QHBoxLayout(bar_);
+  row->setContentsMargins(10, 0, 10, 0);
+  row->setSpacing(8);
+  count_ = new QLabel(bar_);
+  count_->setForegroundRole(QPalette::PlaceholderText);
+  auto* fold = new QPushButton(L(QStringLiteral("모두 접기")), bar_);
+  fold->setObjectName(QStringLiteral("tree.fold"));
+  fold->setToolTip(L(QStringLiteral("모든 폴더를 접습니다")));
+  auto* expand = new QPushButton(L(QStringLiteral("펼치기")), bar_);
+  expand->setObjectName(QStringLiteral("tree.expand"));
+  expand->setToolTip(L(QStringLiteral("모델 · 패키지와 그 안의 유형 폴더까지 엽니다")));
+  for (auto* button : {fold, expand}) button->setFlat(true);
+  row->addWidget(count_);
+  row->addStretch(1);
+  row->addWidget(fold);
+  row->addWidget(expand);
+  stack->addWidget(bar_);
+
+  connect(fold, &QPushButton::clicked, this, [this] { model_.setTreeOpen({}); });
+  connect(expand, &QPushButton::clicked, this, [this] { model_.expandTree(); });
+  connect(view_, &QTreeView::clicked, this, &ModelNavigator::activate);
+  connect(view_, &QTreeView::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (QMenu* menu = menuFor(view_->indexAt(at), this)) {
+      menu->setAttribute(Qt::WA_DeleteOnClose);
+      menu->popup(view_->viewport()->mapToGlobal(at));
+    }
+  });
+  // A reset (every loaded level, every edit) keeps the scroll place and reopens the open keys.
+  connect(tree_, &QAbstractItemModel::modelAboutToBeReset, this,
+          [this] { scrolled_ = view_->verticalScrollBar()->value(); });
+  connect(tree_, &QAbstractItemModel::modelReset, this, [this] {
+    follow();
+    view_->verticalScrollBar()->setValue(scrolled_);
+  });
+  connect(&model, &AppModel::treeOpenChanged, this, &ModelNavigator::follow);
+  connect(&model, &AppModel::openedChanged, this, &ModelNavigator::showState);
+  showState();
+  follow();
+}
+
+void ModelNavigator::showState() {
+  const bool open = model_.opened().has_value();
+  pages_->setCurrentIndex(open ? 1 : 0);
+  bar_->setEnabled(open);
+  count_->setText(L(QStringLiteral("모델 {0}"), QString::number(open ? model_.opened()->models : 0)));
+}
+
+void ModelNavigator::follow() {
+  const QSet<QString>& open = model_.treeOpen();
+  std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+    for (int i = 0; i < tree_->rowCount(parent); ++i) {
+      const QModelIndex at = tree_->index(i, 0, parent);
+      const bool wanted = open.contains(at.data(ModelTreeModel::KeyRole).toString());
+      if (wanted != view_->isExpanded(at)) view_->setExpanded(at, wanted);
+      if (wanted) walk(at);
+    }
+  };
+  walk({});
+}
+
+void ModelNavigator::activate(const QModelIndex& index) {
+  const CoreEngine::TreeRow* row = tree_->rowAt(index);
+  if (!row) return;
+  const QString key = row->key;
+  if (row->isGroup()) {
+    model_.toggle(key);
+    return;
+  }
+  if (row->count > 0) model_.toggle(key);
+  model_.setInspectedNode(key);
+  model_.setInspectorShown(true);
+}
+
+QMenu* ModelNavigator::menuFor(const QModelIndex& index, QWidget* parent) {
+  const CoreEngine::TreeRow* row = tree_->rowAt(index);
+  if (!row) return nullptr;
+  const auto label = NavigatorRules::deleteLabel(*row);
+  if (!label) return nullptr;
+  const bool empty = NavigatorRules::emptyRow(*row, model_.opened());
+  auto* menu = new QMenu(parent);
+  menu->setToolTipsVisible(true);
+  QAction* remove = menu->addAction(*label);
+  remove->setObjectName(QStringLiteral("tree.delete"));
+  remove->setEnabled(model_.canEdit() && empty);
+  remove->setToolTip(NavigatorRules::deleteHelp(empty));
+  const QString key = row->key, name = row->label;
+  QPointer<AppModel> model(&model_);
+  connect(remove, &QAction::triggered, menu, [model, key, name] {
+    if (model) model->deleteModel(key, name);
+  });
+  return menu;
+}

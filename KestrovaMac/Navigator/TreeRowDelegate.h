@@ -1,0 +1,11 @@
+#pragma once
+// Draws a model-tree row: the highlight of the inspected element, the symbol (accent for
+// elements), the label, the count and the type in quieter text.
+#include <QStyledItemDelegate>
+
+class TreeRowDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
