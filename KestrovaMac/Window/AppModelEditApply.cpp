@@ -198,8 +198,8 @@ QCoro::Task<void> AppModel::inspect() {
     args.emplace_back(element->id);
     if (const auto text = co_await engine->group(QStringLiteral("forms"), QStringLiteral("of"), std::move(args))) {
       const auto parsed = nlohmann::json::parse(text->toStdString(), nullptr, false);
-      if (parsed.is_object())
-        if (const auto* object = JSONValue::decode(parsed).object()) form = *object;
+      const JSONValue decoded = parsed.is_object() ? JSONValue::decode(parsed) : JSONValue();
+      if (const auto* object = decoded.object()) form = *object;
     }
   } catch (...) {
   }

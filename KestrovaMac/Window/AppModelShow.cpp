@@ -41,8 +41,8 @@ QCoro::Task<bool> AppModel::read(QByteArray bytes, QString id, QString name, std
   try {
     if (const auto text = co_await engine->group(QStringLiteral("forms"), QStringLiteral("lists"))) {
       const auto parsed = nlohmann::json::parse(text->toStdString(), nullptr, false);
-      if (parsed.is_object())
-        if (const auto* object = JSONValue::decode(parsed).object()) lists = *object;
+      const JSONValue decoded = parsed.is_object() ? JSONValue::decode(parsed) : JSONValue();
+      if (const auto* object = decoded.object()) lists = *object;
     }
   } catch (...) {
   }
