@@ -7,6 +7,8 @@
 #include "Main/MainWiring.h"
 #include "Views/Glyph.h"
 
+#include <QScrollArea>
+
 namespace AppViews {
 
 void install(KestrovaMacApp& app) {
@@ -20,7 +22,16 @@ void install(KestrovaMacApp& app) {
     MainWiring::followHealth(*view, model);
     return view;
   };
-  app.views.login = [](AppModel& model) -> QWidget* { return new SignInView(model); };
+  // The sign-in view needs more height than a small window has: it scrolls there instead of
+  // holding the window open beyond the screen.
+  app.views.login = [](AppModel& model) -> QWidget* {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("login.scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(new SignInView(model));
+    return scroll;
+  };
 }
 
 } // namespace AppViews

@@ -10,6 +10,14 @@
 
 namespace {
 
+QCoro::Task<void> signOut(QPointer<AppModel> model) {
+  if (model) co_await AccountActions::signOut(*model);
+}
+
+QCoro::Task<void> refresh(QPointer<AppModel> model) {
+  if (model) co_await AccountActions::refresh(*model);
+}
+
 ServerHealth shown(const AccountState::Health& health) {
   ServerHealth out;
   if (!health.level.isEmpty()) out.level = health.level;
@@ -81,27 +89,20 @@ MainHooks hooks(AppModel& model, AppHooks app) {
   };
   hooks.wireCanvas = &MainWiring::wireCanvas;
 
-  hooks.signOut = [m]() -> QCoro::Task<void> {
-    if (m) co_await AccountActions::signOut(*m);
-  };
-  hooks.checkHealth = [&account]() -> QCoro::Task<void> { co_await AccountActions::checkHealth(account); };
-  hooks.refresh = [m]() -> QCoro::Task<void> {
-    if (m) co_await AccountActions::refresh(*m);
-  };
+  // The coroutines keep their model in their own frames: a closure may go with its view while
+  // they run (signing out replaces the main view).
+  hooks.signOut = [m] { return signOut(m); };
+  hooks.checkHealth = [&account] { return AccountActions::checkHealth(account); };
+  hooks.refresh = [m] { return refresh(m); };
 
   hooks.openWindow = std::move(app.openWindow);
   hooks.about = std::move(app.about);
   hooks.checkUpdates = std::move(app.checkUpdates);
 
-  hooks.copyImage = [m]() -> QCoro::Task<void> {
-    if (m) co_await m->copyImage();
-  };
-  hooks.savePNG = [m]() -> QCoro::Task<void> {
-    if (m) co_await m->savePNG();
-  };
-  hooks.deleteDiagram = [m](QString diagram, bool elements) -> QCoro::Task<void> {
-    if (m) co_await m->deleteDiagram(std::move(diagram), elements);
-  };
+  // The hooks live no longer than the view over the model: the model is there while they are called.
+  hooks.copyImage = [m] { return m->copyImage(); };
+  hooks.savePNG = [m] { return m->savePNG(); };
+  hooks.deleteDiagram = [m](QString diagram, bool elements) { return m->deleteDiagram(std::move(diagram), elements); };
   // The arrangement subsystem sets the model's; until then the commands stay off.
   if (model.arrange) hooks.arrange = model.arrange;
 
