@@ -1,13 +1,14 @@
 // kestrova: the application. It runs the headless self-test when asked (kestrova -coreCheck
-// FILE ...) and prints what a project file holds (kestrova -vpp FILE); otherwise it brings back
-// the document windows of the last run. With -scene FILE (or KESTROVA_SCENE) every window shows
-// that prepared scene.
+// FILE ...); otherwise it brings back the document windows of the last run, the first of them
+// opening FILE when given -vpp FILE. With -scene FILE (or KESTROVA_SCENE) every window shows that
+// prepared scene.
+#include "Account/AccountState.h"
+#include "App/AppViews.h"
 #include "App/KestrovaMacApp.h"
 #include "App/LaunchSwitches.h"
 #include "Bridge/CoreCheck.h"
-#include "Bridge/ProjectReport.h"
 #include "Canvas/SceneViewer.h"
-#include "Window/WindowAccount.h"
+#include "Window/AppModel.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -17,18 +18,17 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const LaunchSwitches switches(arguments);
-  const auto scene = SceneViewer::scenePath(switches);
-  // The headless modes keep to a GUI application without widgets; the self-test comes first.
-  if (CoreCheck::asked(arguments) || (!scene && switches.value(QStringLiteral("vpp")))) {
+  // The self-test keeps to a GUI application without widgets.
+  if (CoreCheck::asked(arguments)) {
     QGuiApplication app(argc, argv);
-    if (const auto status = CoreCheck::runIfAsked(app.arguments())) return *status;
-    return runProjectReport(app);
+    return CoreCheck::runIfAsked(app.arguments()).value_or(1);
   }
 
+  const LaunchSwitches switches(arguments);
+  const auto scene = SceneViewer::scenePath(switches);
   QApplication app(argc, argv);
-  WindowAccount account;
-  KestrovaMacApp kestrova(account, switches);
+  KestrovaMacApp kestrova(AccountState::instance(), switches);
+  AppViews::install(kestrova);
   kestrova.views.scene = [scene](AppModel&) -> QWidget* {
     auto* viewer = new SceneViewer(SceneViewer::load(scene));
     viewer->setWindowFlags(Qt::Widget);

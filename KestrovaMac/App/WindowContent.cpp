@@ -42,6 +42,8 @@ WindowContent::WindowContent(WindowRoot& root, AppModel& model, std::optional<QS
     : QWidget(parent), root_(root), model_(model), local_(std::move(local)), sceneMode_(sceneMode),
       views_(std::move(views)) {
   setObjectName(QStringLiteral("window.content"));
+  // Central before any view is made: the main view places itself inside it then.
+  root_.setCentralWidget(this);
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
   signedOut_ = !model_.account().client();
@@ -73,10 +75,10 @@ QWidget* WindowContent::make(Shows shows) {
     if (views_.scene) made = views_.scene(model_);
     break;
   case Shows::mainWithFile:
-    if (views_.main) made = views_.main(model_, local_);
+    if (views_.main) made = views_.main(model_, root_, local_);
     break;
   case Shows::main:
-    if (views_.main) made = views_.main(model_, std::nullopt);
+    if (views_.main) made = views_.main(model_, root_, std::nullopt);
     break;
   case Shows::login:
     if (views_.login) made = views_.login(model_);

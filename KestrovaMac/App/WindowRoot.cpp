@@ -30,8 +30,8 @@ void WindowRoot::showEvent(QShowEvent* event) {
     if (start_.takeLocal) local_ = start_.takeLocal();
     model_ = std::make_unique<AppModel>(*start_.account);
     if (start_.setUpModel) start_.setUpModel(*model_);
+    // The content makes itself the central widget.
     content_ = new WindowContent(*this, *model_, local_, start_.sceneMode, start_.views, this);
-    setCentralWidget(content_);
   }
   QMainWindow::showEvent(event);
 }

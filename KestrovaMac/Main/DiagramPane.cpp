@@ -212,6 +212,7 @@ void DiagramPane::makeCanvas() {
   if (hooks_.wireCanvas) hooks_.wireCanvas(cb, model_);
   if (canvas_) delete canvas_.data();
   canvas_ = canvas;
+  model_.canvasReady(canvas);
   canvasScene_ = scene;
   canvasDiagram_ = model_.diagramId();
   canvas->setGeometry(middle_->rect());

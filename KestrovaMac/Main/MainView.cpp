@@ -4,13 +4,10 @@
 #include "Main/DiagramPane.h"
 #include "Main/MainRules.h"
 #include "Main/MainToolbar.h"
-#include "Main/WindowPalette.h"
 
 #include "Window/AppModel.h"
 
-#include <QApplication>
 #include <QDragEnterEvent>
-#include <QStyle>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -20,8 +17,8 @@
 #include <QPointer>
 #include <QTimer>
 
-MainView::MainView(AppModel& model, QMainWindow& window, std::optional<QString> local)
-    : QWidget(&window), model_(model), window_(window), local_(std::move(local)) {
+MainView::MainView(AppModel& model, QMainWindow& window, std::optional<QString> local, MainHooks given)
+    : QWidget(&window), hooks(std::move(given)), model_(model), window_(window), local_(std::move(local)) {
   setObjectName(QStringLiteral("main"));
   setAcceptDrops(true);
   row_ = new QHBoxLayout(this);
@@ -29,7 +26,8 @@ MainView::MainView(AppModel& model, QMainWindow& window, std::optional<QString> 
   row_->setSpacing(0);
   pane_ = new DiagramPane(model, hooks, this);
   row_->addWidget(pane_, 1);
-  window.setCentralWidget(this);
+  // A window with content of its own (the document window's) places the view itself.
+  if (!window.centralWidget()) window.setCentralWidget(this);
   toolbar_ = new MainToolbar(model, hooks, &window);
   window.addToolBar(Qt::TopToolBarArea, toolbar_);
   window.setUnifiedTitleAndToolBarOnMac(true);
@@ -44,8 +42,6 @@ MainView::MainView(AppModel& model, QMainWindow& window, std::optional<QString> 
   connect(&model.account(), &WindowAccount::clientChanged, this, &MainView::refreshTitle);
   connect(&model, &AppModel::selectionChanged, this, &MainView::openSelection);
   connect(&model, &AppModel::dialogChanged, this, [this] { QTimer::singleShot(0, this, &MainView::presentDialog); });
-  connect(&model.account(), &WindowAccount::themeChanged, this, &MainView::applyScheme);
-  applyScheme();
   model.refreshMenuState();
   rebuildMenus();
   refreshTitle();
@@ -63,11 +59,10 @@ void MainView::setTrailing(QWidget* columns) {
   if (columns) row_->addWidget(columns);
 }
 
-// The account's scheme applies to every window (menus and icons included): light or dark as
-// chosen, the style's own palette for "system".
-void MainView::applyScheme() {
-  const auto scheme = model_.colorScheme();
-  QApplication::setPalette(scheme ? WindowPalette::make(*scheme == u"dark") : QApplication::style()->standardPalette());
+MainView::~MainView() {
+  // The window stays when the view goes (signing out shows the sign-in view in it).
+  delete toolbar_.data();
+  window_.menuBar()->clear();
 }
 
 void MainView::setHealth(const ServerHealth& health) { toolbar_->setHealth(health); }

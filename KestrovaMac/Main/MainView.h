@@ -1,20 +1,21 @@
 #pragma once
-// The content of a signed-in project window: set as the central widget of its QMainWindow, it
-// adds the toolbar and the menu bar, keeps the title and subtitle, opens what the model's
+// The content of a signed-in project window: the central widget of its QMainWindow (or inside the
+// one the window has), it adds the toolbar and the menu bar and takes them away again when it goes, keeps the title and subtitle, opens what the model's
 // `selection` asks for, accepts dropped project files, copies the menu flags into `menuState`
 // (rebuilding the menu bar only when they changed) and presents the sheet that `dialog` names.
 // The left columns and the trailing columns are given by their subsystems through setLeading
 // and setTrailing.
 #include "Main/Later.h"
 #include "Main/MainHooks.h"
+#include "Main/MainToolbar.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class AppModel;
 class DiagramPane;
-class MainToolbar;
 class QHBoxLayout;
 class QMainWindow;
 
@@ -22,7 +23,9 @@ class MainView : public QWidget {
   Q_OBJECT
 public:
   // `local`: a project file to open when the view is first shown (instead of reloading lists).
-  MainView(AppModel& model, QMainWindow& window, std::optional<QString> local = std::nullopt);
+  // `hooks`: filled before the toolbar, the menus and the panes read them.
+  MainView(AppModel& model, QMainWindow& window, std::optional<QString> local = std::nullopt, MainHooks hooks = {});
+  ~MainView() override;
 
   MainHooks hooks;
 
@@ -47,14 +50,13 @@ private:
   void refreshTitle();
   void openSelection();
   void presentDialog();
-  void applyScheme();
   void refreshFlags();
 
   AppModel& model_;
   QMainWindow& window_;
   std::optional<QString> local_;
   DiagramPane* pane_ = nullptr;
-  MainToolbar* toolbar_ = nullptr;
+  QPointer<MainToolbar> toolbar_;
   QHBoxLayout* row_ = nullptr;
   QWidget* leading_ = nullptr;
   QWidget* trailing_ = nullptr;

@@ -203,7 +203,7 @@ TEST_F(AppWindows, QuittingKeepsEveryWindowOpenAtThatTime) {
 TEST_F(AppWindows, OnlyTheFirstWindowTakesTheStartUpFile) {
   QList<std::optional<QString>> given;
   auto kestrova = app({QStringLiteral("kestrova"), QStringLiteral("-vpp"), QStringLiteral("/tmp/start.vpp")});
-  kestrova->views.main = [&](AppModel&, std::optional<QString> local) -> QWidget* {
+  kestrova->views.main = [&](AppModel&, QMainWindow&, std::optional<QString> local) -> QWidget* {
     given << local;
     return new QLabel(QStringLiteral("main"));
   };

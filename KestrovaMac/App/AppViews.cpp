@@ -1,0 +1,37 @@
+#include "App/AppViews.h"
+
+#include "Account/SignInView.h"
+#include "App/KestrovaMacApp.h"
+#include "Main/AppIcons.h"
+#include "Main/MainView.h"
+#include "Main/MainWiring.h"
+#include "Views/Glyph.h"
+
+#include <QScrollArea>
+
+namespace AppViews {
+
+void install(KestrovaMacApp& app) {
+  setSymbolSource([](const QString& name) { return AppIcons::icon(name); });
+  app.views.main = [&app](AppModel& model, QMainWindow& window, std::optional<QString> local) -> QWidget* {
+    MainWiring::AppHooks hooks;
+    hooks.openWindow = [&app](const WindowTarget& target) { app.openWindow(target); };
+    hooks.about = [&app] { app.showAbout(); };
+    hooks.checkUpdates = [&app] { app.showUpdate(); };
+    auto* view = new MainView(model, window, std::move(local), MainWiring::hooks(model, std::move(hooks)));
+    MainWiring::followHealth(*view, model);
+    return view;
+  };
+  // The sign-in view needs more height than a small window has: it scrolls there instead of
+  // holding the window open beyond the screen.
+  app.views.login = [](AppModel& model) -> QWidget* {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("login.scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(new SignInView(model));
+    return scroll;
+  };
+}
+
+} // namespace AppViews

@@ -1,0 +1,129 @@
+#include "Main/MainWiring.h"
+
+#include "Account/AccountActions.h"
+#include "Account/PasswordSheet.h"
+#include "Canvas/DiagramCanvas.h"
+#include "Main/MainView.h"
+#include "Window/AppModel.h"
+
+#include <QPointer>
+
+namespace {
+
+QCoro::Task<void> signOut(QPointer<AppModel> model) {
+  if (model) co_await AccountActions::signOut(*model);
+}
+
+QCoro::Task<void> refresh(QPointer<AppModel> model) {
+  if (model) co_await AccountActions::refresh(*model);
+}
+
+ServerHealth shown(const AccountState::Health& health) {
+  ServerHealth out;
+  if (!health.level.isEmpty()) out.level = health.level;
+  out.text = health.text;
+  return out;
+}
+
+} // namespace
+
+namespace MainWiring {
+
+void wireCanvas(CanvasCallbacks& cb, AppModel& model) {
+  // The canvas may outlive a closing window's model by a turn.
+  QPointer<AppModel> m(&model);
+  cb.onPreview = [m](const QString& op, const nlohmann::json& args) {
+    if (m) m->previewEdit(op, args);
+  };
+  cb.onCommit = [m](const QString& op, const nlohmann::json& args) {
+    if (m) m->commitEdit(op, args);
+  };
+  cb.onTool = [m](const ToolEvent& event) {
+    if (m) start(m->toolEvent(event));
+  };
+  cb.onDelete = [m] {
+    if (m) start(m->deleteSelection());
+  };
+  cb.onClipboard = [m](const QString& verb, const QStringList& ids, const std::optional<QPointF>& at) {
+    if (m) start(m->clipboard(verb, ids, at));
+  };
+  cb.onRename = [m](const QString& shape) {
+    if (m) start(m->beginRename(shape));
+  };
+  cb.onInline = [m](const QString& shape, QPointF at) {
+    if (m) start(m->inlineAt(shape, at));
+  };
+  cb.shapeMenu = [m](const QString& shape) -> std::optional<JSONValue::Object> {
+    return m ? m->shapeMenu(shape) : std::nullopt;
+  };
+  cb.onShapeAction = [m](const QString& shape, const QString& action, const JSONValue::Object& args) {
+    if (m) start(m->shapeAction(action, shape, args));
+  };
+  cb.onNewColumn = [m](const QString& shape) {
+    if (m) start(m->newColumn(shape));
+  };
+  cb.onInspect = [m](const QString& shape) {
+    if (m) m->showInInspector(shape);
+  };
+  cb.onSpec = [m](const QString& id) {
+    if (m) start(m->openSpec(id));
+  };
+  cb.lineMenu = [m](const QString& line, std::optional<qint64> bend) -> std::optional<CoreScene::LineMenu> {
+    return m ? m->lineMenu(line, bend) : std::nullopt;
+  };
+}
+
+MainHooks hooks(AppModel& model, AppHooks app) {
+  MainHooks hooks;
+  QPointer<AppModel> m(&model);
+  AccountState& account = AccountState::of(model);
+
+  hooks.toggleEditing = [m] {
+    if (m) m->toggleEditing();
+  };
+  hooks.undo = [m] {
+    if (m) m->undoAction();
+  };
+  hooks.redo = [m] {
+    if (m) m->redoAction();
+  };
+  hooks.wireCanvas = &MainWiring::wireCanvas;
+
+  // The coroutines keep their model in their own frames: a closure may go with its view while
+  // they run (signing out replaces the main view).
+  hooks.signOut = [m] { return signOut(m); };
+  hooks.checkHealth = [&account] { return AccountActions::checkHealth(account); };
+  hooks.refresh = [m] { return refresh(m); };
+
+  hooks.openWindow = std::move(app.openWindow);
+  hooks.about = std::move(app.about);
+  hooks.checkUpdates = std::move(app.checkUpdates);
+
+  // The hooks live no longer than the view over the model: the model is there while they are called.
+  hooks.copyImage = [m] { return m->copyImage(); };
+  hooks.savePNG = [m] { return m->savePNG(); };
+  hooks.deleteDiagram = [m](QString diagram, bool elements) { return m->deleteDiagram(std::move(diagram), elements); };
+  // The arrangement subsystem sets the model's; until then the commands stay off.
+  if (model.arrange) hooks.arrange = model.arrange;
+
+  hooks.sheets.insert(QStringLiteral("password"), [](QWidget* window, AppModel& model) {
+    auto* sheet = new PasswordSheet(model, window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<AppModel> m(&model);
+    QObject::connect(sheet, &QDialog::finished, &model, [m] {
+      if (m) m->setDialog(std::nullopt);
+    });
+    sheet->open();
+  });
+
+  return hooks;
+}
+
+void followHealth(MainView& view, AppModel& model) {
+  AccountState& account = AccountState::of(model);
+  view.setHealth(shown(account.health()));
+  QObject::connect(&account, &AccountState::healthChanged, &view,
+                   [&view, &account] { view.setHealth(shown(account.health())); });
+}
+
+} // namespace MainWiring
