@@ -1,6 +1,9 @@
 #include "App/AppViews.h"
 
 #include "Account/SignInView.h"
+#include "Forms/ElementFormView.h"
+#include "Navigator/InspectorPanel.h"
+#include "Navigator/NavigatorColumn.h"
 #include "App/KestrovaMacApp.h"
 #include "Main/AppIcons.h"
 #include "Main/MainView.h"
@@ -20,6 +23,9 @@ void install(KestrovaMacApp& app) {
     hooks.checkUpdates = [&app] { app.showUpdate(); };
     auto* view = new MainView(model, window, std::move(local), MainWiring::hooks(model, std::move(hooks)));
     MainWiring::followHealth(*view, model);
+    // The side columns: the navigator on the left, the inspector with the element forms on the right.
+    view->setLeading(new NavigatorColumn(model, [&app](const WindowTarget& target) { app.openWindow(target); }));
+    view->setTrailing(new InspectorPanel(model, [](AppModel& m) -> QWidget* { return new ElementFormView(m, nullptr); }));
     return view;
   };
   // The sign-in view needs more height than a small window has: it scrolls there instead of
