@@ -134,10 +134,15 @@ QCoro::Task<void> signOut(AppModel& model) {
   QPointer<AppModel> self(&model);
   AccountState& account = AccountState::of(model);
   // Unsaved local edits are asked about first; keeping the project keeps the session too.
-  if (!co_await model.closeProject()) co_return;
-  if (!self) co_return;
+  // Awaited values are named: g++ 12 can destroy a temporary awaited inside a condition twice.
+  auto closing = model.closeProject();
+  const bool closed = co_await closing;
+  if (!closed || !self) co_return;
   account.stopNotices();
-  if (const std::shared_ptr<KestrovaClient> client = account.client()) co_await client->signOut();
+  if (const std::shared_ptr<KestrovaClient> client = account.client()) {
+    auto signingOut = client->signOut();
+    co_await signingOut;
+  }
   if (!AppModel::memoryOnly()) SessionStore::remove();
   account.setClient(nullptr);
   account.setLists({}, {}, std::nullopt);

@@ -425,15 +425,27 @@ bool routeEdit(const QString& verb, DiagramCanvas* canvas) {
 
 QCoro::Task<void> signInAgain(QPointer<AppModel> model, std::function<QCoro::Task<void>()> signOut) {
   if (!model) co_return;
-  if (model->hasUnsavedEdits() && !co_await model->closeProject()) co_return;
-  if (model && signOut) co_await signOut();
+  // Awaited values are named: g++ 12 can destroy a temporary awaited inside a condition twice.
+  if (model->hasUnsavedEdits()) {
+    auto closing = model->closeProject();
+    const bool closed = co_await closing;
+    if (!closed) co_return;
+  }
+  if (!model || !signOut) co_return;
+  auto signingOut = signOut();
+  co_await signingOut;
 }
 
 QCoro::Task<void> signOut(QPointer<AppModel> model, std::function<QCoro::Task<void>()> signOut) {
   if (!model) co_return;
-  if (model->opened() && !co_await model->closeProject()) co_return;
+  if (model->opened()) {
+    auto closing = model->closeProject();
+    const bool closed = co_await closing;
+    if (!closed) co_return;
+  }
   if (!model || !signOut) co_return;
-  co_await signOut();
+  auto signingOut = signOut();
+  co_await signingOut;
 }
 
 void toggleEditing(AppModel& model, MainHooks& hooks) {
