@@ -198,10 +198,10 @@ TEST_F(AppRoad, SignUpOpenEditUndoRestartAndSignOut) {
   ASSERT_TRUE(until([&] { return shows() == WindowContent::Shows::main; }));
   shots(QStringLiteral("6-restarted"));
 
-  // Signing out clears the stored session and shows the sign-in view. (Through the account
-  // menu's action the detached sign-out crashes at its end: under investigation.)
-  ASSERT_TRUE(until([&] { return window().findChild<QAction*>(QStringLiteral("account.signout")) != nullptr; }));
-  start(AccountActions::signOut(model()));
+  // Signing out from the account menu clears the stored session and shows the sign-in view.
+  QAction* signOut = nullptr;
+  ASSERT_TRUE(until([&] { return (signOut = window().findChild<QAction*>(QStringLiteral("account.signout"))) != nullptr; }));
+  signOut->trigger();
   ASSERT_TRUE(until([&] { return !account->client(); }));
   EXPECT_FALSE(SessionStore::load());
   ASSERT_TRUE(until([&] { return shows() == WindowContent::Shows::login; }));
