@@ -423,10 +423,12 @@ bool routeEdit(const QString& verb, DiagramCanvas* canvas) {
   return true;
 }
 
-QCoro::Task<void> signInAgain(QPointer<AppModel> model, std::function<QCoro::Task<void>()> signOut) {
-  if (!model) co_return;
+namespace {
+
+// Closes the project first where asked (it asks about unsaved local edits), then signs out.
+QCoro::Task<void> closeThenSignOut(QPointer<AppModel> model, bool close, std::function<QCoro::Task<void>()> signOut) {
   // Awaited values are named: g++ 12 can destroy a temporary awaited inside a condition twice.
-  if (model->hasUnsavedEdits()) {
+  if (close) {
     auto closing = model->closeProject();
     const bool closed = co_await closing;
     if (!closed) co_return;
@@ -436,16 +438,16 @@ QCoro::Task<void> signInAgain(QPointer<AppModel> model, std::function<QCoro::Tas
   co_await signingOut;
 }
 
+} // namespace
+
+QCoro::Task<void> signInAgain(QPointer<AppModel> model, std::function<QCoro::Task<void>()> signOut) {
+  if (!model) return []() -> QCoro::Task<void> { co_return; }();
+  return closeThenSignOut(model, model->hasUnsavedEdits(), std::move(signOut));
+}
+
 QCoro::Task<void> signOut(QPointer<AppModel> model, std::function<QCoro::Task<void>()> signOut) {
-  if (!model) co_return;
-  if (model->opened()) {
-    auto closing = model->closeProject();
-    const bool closed = co_await closing;
-    if (!closed) co_return;
-  }
-  if (!model || !signOut) co_return;
-  auto signingOut = signOut();
-  co_await signingOut;
+  if (!model) return []() -> QCoro::Task<void> { co_return; }();
+  return closeThenSignOut(model, model->opened().has_value(), std::move(signOut));
 }
 
 void toggleEditing(AppModel& model, MainHooks& hooks) {

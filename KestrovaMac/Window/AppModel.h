@@ -422,6 +422,10 @@ private:
   // test failed (its error shown).
   enum class StepsEnd { done, editStopped, failed };
   QCoro::Task<StepsEnd> runSteps(QList<CoreEngine::DeletePlan::Step> steps);
+  // The core's delete plan for the shapes, its question, then its steps; true when all ran.
+  QCoro::Task<bool> deleteByPlan(QStringList shapes);
+  // The element a shape of the diagram shown stands for; none when it cannot be inspected.
+  QCoro::Task<std::optional<CoreEngine::Inspected::Element>> shapeElement(QString shape);
   QCoro::Task<std::int64_t> editCount();
   // The edits of `body` as one undo entry under `label`; a body answering false ends it ungrouped.
   QCoro::Task<void> grouped(QString label, std::function<QCoro::Task<bool>()> body);

@@ -42,42 +42,35 @@ QCoro::Task<void> AppModel::deleteSelection() {
                                   ? chosenShapes_
                                   : QStringList{*selectedShape_};
   QPointer<AppModel> self(this);
-  const auto engine = engine_;
-  CoreEngine::DeletePlan plan;
-  try {
-    plan = co_await engine->deletePlan(*diagramId_, targets);
-  } catch (...) {
-    if (self) setError(WindowErrors::describe(std::current_exception()));
-    co_return;
-  }
-  if (!self) co_return;
-  if (plan.refusal) {
-    setError(*plan.refusal);
-    co_return;
-  }
-  if (plan.ask && !confirm(*plan.ask, L(QStringLiteral("삭제")))) co_return;
-  const auto end = co_await runSteps(plan.steps);
-  if (self && end == StepsEnd::done) clearSelection();
+  auto deleting = deleteByPlan(targets);
+  const bool done = co_await deleting;
+  if (self && done) clearSelection();
 }
 
 QCoro::Task<void> AppModel::deleteShapes(QStringList ids) {
   if (!engine_ || !diagramId_ || !canEdit() || !editing_) co_return;
+  auto deleting = deleteByPlan(std::move(ids));
+  co_await deleting;
+}
+
+QCoro::Task<bool> AppModel::deleteByPlan(QStringList shapes) {
   QPointer<AppModel> self(this);
   const auto engine = engine_;
   CoreEngine::DeletePlan plan;
   try {
-    plan = co_await engine->deletePlan(*diagramId_, ids);
+    plan = co_await engine->deletePlan(*diagramId_, shapes);
   } catch (...) {
     if (self) setError(WindowErrors::describe(std::current_exception()));
-    co_return;
+    co_return false;
   }
-  if (!self) co_return;
+  if (!self) co_return false;
   if (plan.refusal) {
     setError(*plan.refusal);
-    co_return;
+    co_return false;
   }
-  if (plan.ask && !confirm(*plan.ask, L(QStringLiteral("삭제")))) co_return;
-  co_await runSteps(plan.steps);
+  if (plan.ask && !confirm(*plan.ask, L(QStringLiteral("삭제")))) co_return false;
+  const auto end = co_await runSteps(plan.steps);
+  co_return end == StepsEnd::done;
 }
 
 QString AppModel::diagramDeleteMessage(const CoreEngine::DiagramDeletePlan& plan) {

@@ -30,17 +30,21 @@ std::function<void(const QString&)> AppModel::renameCommit(QString node, std::op
   };
 }
 
+QCoro::Task<std::optional<CoreEngine::Inspected::Element>> AppModel::shapeElement(QString shape) {
+  const auto engine = engine_;
+  try {
+    const auto inspected = co_await engine->inspect(std::nullopt, *diagramId_, shape);
+    co_return inspected.element;
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
 QCoro::Task<void> AppModel::beginRename(QString shape) {
   if (!canEdit() || !editing_ || !engine_ || !diagramId_ || !canvas) co_return;
   QPointer<AppModel> self(this);
-  const auto engine = engine_;
-  std::optional<CoreEngine::Inspected::Element> element;
-  try {
-    const auto inspected = co_await engine->inspect(std::nullopt, *diagramId_, shape);
-    element = inspected.element;
-  } catch (...) {
-    co_return;
-  }
+  auto finding = shapeElement(shape);
+  const std::optional<CoreEngine::Inspected::Element> element = co_await finding;
   if (!self || !canvas || !element || !element->renamable) co_return;
   // An element without a name commits any text.
   canvas->beginRename(shape, element->name.value_or(QString()), std::nullopt, renameCommit(element->id, element->name));
@@ -166,14 +170,8 @@ QCoro::Task<void> AppModel::deleteColumn(CoreEngine::Columns::Column column) {
 QCoro::Task<void> AppModel::newColumn(QString shape) {
   if (!engine_ || !diagramId_) co_return;
   QPointer<AppModel> self(this);
-  const auto engine = engine_;
-  std::optional<CoreEngine::Inspected::Element> element;
-  try {
-    const auto inspected = co_await engine->inspect(std::nullopt, *diagramId_, shape);
-    element = inspected.element;
-  } catch (...) {
-    co_return;
-  }
+  auto finding = shapeElement(shape);
+  const std::optional<CoreEngine::Inspected::Element> element = co_await finding;
   if (self && element) co_await addColumn(element->id);
 }
 
