@@ -18,6 +18,7 @@
 #include "SampleProject.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QKeyEvent>
@@ -251,7 +252,7 @@ TEST_F(WindowRoadCommand, DeletingATableShownElsewhereAsksAndCancelSendsNothing)
 
 TEST_F(WindowRoadCommand, ADiagramDeleteIsOneUndoStepAndItsUndoOneRevision) {
   auto a = window();
-  auto b = window();
+  auto b = window(other); // shows the diagram that goes
   const auto before = serverModel();
   const QString target = QString::fromStdString(other);
   QString asked;
@@ -271,6 +272,9 @@ TEST_F(WindowRoadCommand, ADiagramDeleteIsOneUndoStepAndItsUndoOneRevision) {
   EXPECT_EQ(a->undoStack().undoText(), L(QStringLiteral("다이어그램 삭제: {0}"), QStringLiteral("저장 프로시저와 규칙")));
   EXPECT_TRUE(a->notice() && a->notice()->contains(QStringLiteral("저장 프로시저와 규칙")));
   sameAsServer(*a, *b);
+  // The other window moved to a diagram that is still there, and draws it.
+  ASSERT_TRUE(waitUntil([&] { return b->diagramId() && *b->diagramId() != target && b->scene(); }));
+  EXPECT_FALSE(b->error()) << errorOf(*b).toStdString();
 
   const auto deleted = serverRevision();
   a->undoAction();
@@ -308,6 +312,16 @@ TEST_F(WindowRoadCommand, FormatsAndStackingOrderReachTheServerAndTheOtherWindow
   EXPECT_TRUE(shapes.at(ordersShape.toStdString()).contains("lineColor"));
   EXPECT_EQ(a->undoStack().count(), undoBefore + 1) << "fill and line: one undo step";
   EXPECT_EQ(a->undoStack().undoText(), L(QStringLiteral("형식 바꾸기 {0}개"), 3));
+  sameAsServer(*a, *b);
+
+  // One undo takes fill and line back, in one revision.
+  const auto formatted = serverRevision();
+  a->undoAction();
+  ASSERT_TRUE(waitUntil([&] { return a->editsPending() == 0 && revisionOf(*a) > formatted; })) << errorOf(*a).toStdString();
+  EXPECT_EQ(serverRevision(), formatted + 1);
+  server = serverModel();
+  EXPECT_TRUE(server.shapes.rows().at(ordersShape.toStdString()) == sample.shapes.rows().at(ordersShape.toStdString()));
+  EXPECT_TRUE(server.shapes.rows().at(line) == sample.shapes.rows().at(line));
   sameAsServer(*a, *b);
 
   // Bring to front, as the canvas's stacking-order actions commit it.
@@ -362,6 +376,45 @@ TEST_F(WindowRoadCommand, APictureLandsAtItsScaledSize) {
     EXPECT_EQ(added[0].value("h", 0.0), c.placed.height());
     x += 500;
   }
+  // A capture lands the same way; a file that is no picture, or a cancelled capture, sends nothing.
+  QImage shot(QSize(800, 800), QImage::Format_RGB32);
+  shot.fill(Qt::darkRed);
+  QByteArray shotBytes;
+  {
+    QBuffer buffer(&shotBytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && shot.save(&buffer, "PNG"));
+  }
+  std::optional<QByteArray> captured = shotBytes;
+  a->commandHooks.capture = [&]() -> QCoro::Task<ScreenCapture::Result> { co_return ScreenCapture::Result{captured, std::nullopt}; };
+  const auto placeWith = [&](const char* tool) {
+    a->paletteClick(QString::fromLatin1(tool), 1);
+    ToolEvent place;
+    place.kind = ToolEvent::Place;
+    place.point = {x, 1400};
+    place.release = place.point;
+    await(a->toolEvent(place));
+    x += 500;
+  };
+  auto revision = serverRevision();
+  const auto shapesBefore = serverModel().shapes.rows();
+  placeWith("screen-capture");
+  EXPECT_FALSE(a->error()) << errorOf(*a).toStdString();
+  ASSERT_EQ(serverRevision(), revision + 1);
+  const auto captureModel = serverModel();
+  for (const auto& [id, row] : captureModel.shapes.rows())
+    if (!shapesBefore.count(id)) EXPECT_TRUE(row.value("w", 0) == 400 && row.value("h", 0) == 400) << "800 by 800 is placed 400 by 400";
+
+  captured.reset();
+  revision = serverRevision();
+  placeWith("screen-capture");
+  path = files.filePath(QStringLiteral("not-a-picture.png"));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("no picture here") > 0);
+  }
+  placeWith("image");
+  EXPECT_EQ(serverRevision(), revision);
+  EXPECT_FALSE(a->error()) << errorOf(*a).toStdString();
   sameAsServer(*a, *b);
 }
 
@@ -495,4 +548,47 @@ TEST_F(WindowRoadCommand, EveryErToolMakesItsElementAndOpensWhatItsEditNames) {
   shoot("command-tools-made");
   sameAsServer(a, *b);
   frame.close();
+}
+
+TEST_F(WindowRoadCommand, ACutTablePastesTwiceAndTheOtherWindowFollows) {
+  auto a = window();
+  auto b = window();
+  a->setSelectedShape(ordersShape);
+  await(a->clipboard(QStringLiteral("cut"), {ordersShape}, std::nullopt));
+  ASSERT_TRUE(a->clip() && a->clip()->cut) << errorOf(*a).toStdString();
+  EXPECT_FALSE(a->selectedShape());
+  auto server = serverModel();
+  EXPECT_TRUE(server.elements.rows().count(orders)) << "the table stays in the model";
+  EXPECT_TRUE(shapesOf(server, orders, diagram).empty()) << "its shape left the diagram";
+  sameAsServer(*a, *b);
+
+  const auto elements = server.elements.size();
+  await(a->clipboard(QStringLiteral("pasteView"), {}, QPointF(700, 1300)));
+  server = serverModel();
+  EXPECT_EQ(shapesOf(server, orders, diagram).size(), 1u) << errorOf(*a).toStdString();
+  EXPECT_EQ(server.elements.size(), elements);
+  const auto revision = serverRevision();
+  await(a->clipboard(QStringLiteral("pasteCopy"), {}, QPointF(1000, 1300)));
+  EXPECT_EQ(serverRevision(), revision + 1) << "the same clip pastes again";
+  EXPECT_GT(serverModel().elements.size(), elements);
+  sameAsServer(*a, *b);
+}
+
+TEST_F(WindowRoadCommand, AShapeMenuMemberRowReachesTheOtherWindow) {
+  const std::string classes = diagramNamed(sample, "도메인 클래스");
+  const std::string customerClass = kestrova::elementNamed(sample, "Class", "Customer");
+  ASSERT_FALSE(classes.empty());
+  ASSERT_FALSE(customerClass.empty());
+  const QString shape = QString::fromStdString(shapesOf(sample, customerClass, classes).front());
+  auto a = window(classes);
+  auto b = window(classes);
+  const auto menu = a->shapeMenu(shape);
+  ASSERT_TRUE(menu);
+  const auto revision = serverRevision();
+  const auto before = serverModel();
+  await(a->shapeAction(QStringLiteral("newAttribute"), shape, {}));
+  EXPECT_FALSE(a->error()) << errorOf(*a).toStdString();
+  EXPECT_EQ(serverRevision(), revision + 1);
+  EXPECT_FALSE(serverModel() == before);
+  sameAsServer(*a, *b);
 }

@@ -122,8 +122,9 @@ QCoro::Task<void> AppModel::paste(std::optional<QString> choice, std::optional<Q
       const auto engine = engine_;
       try {
         CoreArgs how{diagram, *text};
-        if (const auto answer = co_await engine->group(QStringLiteral("clipboard"), QStringLiteral("pasteHow"), std::move(how)))
-          choice = QString::fromUtf8(*answer);
+        auto asking = engine->group(QStringLiteral("clipboard"), QStringLiteral("pasteHow"), std::move(how));
+        const auto answer = co_await asking;
+        if (answer) choice = QString::fromUtf8(*answer);
       } catch (...) {
       }
       if (!self) co_return;

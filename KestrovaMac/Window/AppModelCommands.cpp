@@ -93,7 +93,8 @@ QCoro::Task<void> AppModel::grouped(QString label, std::function<QCoro::Task<boo
   groupingUndo = false;
   // A run stopped by a failed condition test leaves its edits as they are.
   if (!finished) co_return;
-  const auto difference = co_await editCount() - before;
+  auto counting = editCount();
+  const auto difference = co_await counting - before;
   if (!self) co_return;
   if (difference >= 2) {
     try {
@@ -123,7 +124,8 @@ QCoro::Task<std::optional<JSONValue::Object>> AppModel::formObject(QString group
     if (!answer) co_return std::nullopt;
     const auto json = nlohmann::json::parse(answer->constData(), answer->constData() + answer->size());
     if (!json.is_object()) co_return std::nullopt;
-    co_return *JSONValue::decode(json).object();
+    const JSONValue decoded = JSONValue::decode(json);
+    co_return *decoded.object();
   } catch (...) {
     co_return std::nullopt;
   }

@@ -69,8 +69,8 @@ QCoro::Task<void> AppModel::shapeAction(QString action, QString shape, JSONValue
     if (canvas) canvas->select(shape);
     setInspectorShown(true);
     setInspectorTab(InspectorTab::element);
-    if (commandHooks.inspect) co_await commandHooks.inspect();
-    else co_await inspect();
+    auto inspecting = commandHooks.inspect ? commandHooks.inspect() : inspect();
+    co_await inspecting;
   } else if (action == QLatin1String("operator")) {
     const auto id = fragmentKey("id");
     const auto op = textAt(args, QStringLiteral("op"));

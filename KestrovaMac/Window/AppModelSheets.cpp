@@ -50,11 +50,12 @@ QCoro::Task<void> AppModel::openSpec(QString id) {
   }
   const QString table = QString::fromStdString(json["id"].get<std::string>());
   setInspectedNode(table);
-  if (commandHooks.inspect) co_await commandHooks.inspect();
-  else co_await inspect();
+  auto inspecting = commandHooks.inspect ? commandHooks.inspect() : inspect();
+  co_await inspecting;
   if (!self) co_return;
   setTableSpecTab(0);
-  setTableSpec(TableSpec{table, *JSONValue::decode(json).object()});
+  const JSONValue decoded = JSONValue::decode(json);
+  setTableSpec(TableSpec{table, *decoded.object()});
 }
 
 QCoro::Task<void> AppModel::refreshTableSpec() {
