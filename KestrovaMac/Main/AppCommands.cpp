@@ -249,13 +249,15 @@ void addDiagramMenu(QMenuBar& bar, AppModel& model, const MenuFlags& f, MainHook
          if (!m || !hooks.openWindow) return;
          if (auto target = m->newWindowTarget(m->diagramId())) hooks.openWindow(*target);
        });
+  // ---- previous and next diagram: through the order of the diagram list (AppModelOrder.cpp) ----
   for (const bool forward : {false, true}) {
     item(menu, forward ? "diagram.next" : "diagram.previous",
          forward ? L(QStringLiteral("다음 다이어그램")) : L(QStringLiteral("이전 다이어그램")), f.opened, [m, forward] {
            if (!m || !m->opened()) return;
-           if (auto id = MainRules::stepDiagram(m->opened()->diagrams, m->diagramId(), forward)) m->setDiagramId(id);
+           if (auto id = MainRules::stepDiagram(m->orderedDiagrams(), m->diagramId(), forward)) m->setDiagramId(id);
          });
   }
+  // ---- end of previous and next diagram ----
   menu.addSeparator();
   item(menu, "diagram.copyImage", L(QStringLiteral("그림 복사")), f.scene && f.saveOwn && bool(hooks.copyImage), [&hooks] {
     if (hooks.copyImage) start(hooks.copyImage());
@@ -343,8 +345,11 @@ void addToolsMenu(QMenuBar& bar, AppModel& model, const MenuFlags& f, MainHooks&
   item(*db, "tools.dbConfig", L(QStringLiteral("데이터베이스 설정…")), f.canEdit && sheetReady(hooks, "dbConfig"),
        [m] { askSheet(m, QStringLiteral("dbConfig")); });
   QMenu* api = submenu(menu, "tools.api", QStringLiteral("API"), true);
-  item(*api, "tools.importApi", L(QStringLiteral("OpenAPI/Swagger 가져오기…")), f.canEdit && sheetReady(hooks, "importApi"),
-       [m] { askSheet(m, QStringLiteral("importApi")); });
+  // ---- OpenAPI import, or a new operation on the selected class or interface (AppModelOrder.cpp) ----
+  item(*api, "tools.importApi", L(QStringLiteral("OpenAPI/Swagger 가져오기…")), f.canEdit, [m] {
+    if (m) start(m->optionShiftO());
+  });
+  // ---- end of OpenAPI import ----
   item(*api, "tools.generateApi", L(QStringLiteral("OpenAPI/Swagger 생성…")), f.opened && sheetReady(hooks, "swagger"), [m] {
     if (m && m->dialog() != QStringLiteral("swagger")) m->setDialog(QStringLiteral("swagger"));
   });

@@ -299,6 +299,32 @@ public:
   };
   std::optional<CanvasView> canvasView;
 
+  // ==== Diagram order, the add-operation-or-import command, descriptions ====
+  // (AppModelOrder.cpp, AppModelDocs.cpp)
+  // The project's diagrams as the diagram list shows them: grouped by model path (listByModel)
+  // or by type, the groups' lists joined; empty without a project.
+  QList<CoreEngine::DiagramInfo> orderedDiagrams() const;
+  // In edit mode with a class or an interface selected: a new operation on it, renamed in place.
+  // Otherwise the OpenAPI/Swagger import sheet.
+  QCoro::Task<void> optionShiftO();
+  // The diagrams that have a description; signals only when the set changes.
+  const QSet<QString>& docIds() const { return docIds_; }
+  // Raised by every refreshDocs(), so that open description views load again.
+  int docTick() const { return docTick_; }
+  // Asks the core which diagrams have a description (none without a project or engine), then
+  // raises docTick. Runs after a project is read and after every change applied to the core.
+  QCoro::Task<void> refreshDocs();
+signals:
+  void docIdsChanged();
+  void docTickChanged();
+
+private:
+  QSet<QString> docIds_;
+  int docTick_ = 0;
+
+public:
+  // ==== end of diagram order and descriptions ====
+
   // ==== Edit commands ==== clipboard (AppModelClipboard.cpp), pictures (AppModelPicture.cpp),
   // shape menu (AppModelShapeMenu.cpp), deleting (AppModelDelete.cpp), formats, edit mode and
   // diagram commands (AppModelFormat.cpp), specification and SQL sheets (AppModelSheets.cpp),

@@ -148,6 +148,11 @@ QCoro::Task<void> AppModel::changed(bool model, std::optional<QList<CoreEngine::
       if (!kept) setDiagramId(list.isEmpty() ? std::nullopt : std::optional<QString>(list.front().id));
     }
   }
+  // ---- descriptions: any applied change may have added, changed or removed one ----
+  auto docs = refreshDocs();
+  co_await docs;
+  if (!self) co_return;
+  // ---- end of descriptions ----
   sceneKey.reset();
   if (diagramId_) {
     co_await show(*diagramId_, shownDark);

@@ -78,6 +78,12 @@ QCoro::Task<bool> AppModel::read(QByteArray bytes, QString id, QString name, std
   setTreeOpen({});
   setError(std::nullopt);
 
+  // ---- descriptions: which diagrams of the new project have one (AppModelDocs.cpp) ----
+  auto docs = refreshDocs();
+  co_await docs;
+  if (stale()) co_return true;
+  // ---- end of descriptions ----
+
   std::optional<CoreEngine::EditState> state;
   try {
     state = co_await engine->markSaved();
