@@ -6,6 +6,7 @@
 #include "Main/MainRules.h"
 #include "Main/RibbonBar.h"
 #include "Main/StartView.h"
+#include "Navigator/NotationPalette.h"
 
 #include "Canvas/DiagramCanvas.h"
 #include "Window/AppModel.h"
@@ -85,6 +86,17 @@ DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
   cl->addWidget(coverText_);
   cl->addWidget(coverSpin);
   cover_->hide();
+
+  // ---- The floating tool palette (Navigator/NotationPalette) ----
+  paletteHost_ = new GlassPane(12, this);
+  paletteHost_->setObjectName(QStringLiteral("palette.pane"));
+  auto* pal = new QVBoxLayout(paletteHost_);
+  pal->setContentsMargins(0, 0, 0, 0);
+  palette_ = new NotationPalette(model, paletteHost_);
+  pal->addWidget(palette_);
+  connect(palette_, &NotationPalette::wantedChanged, this, &DiagramPane::placeOverlays);
+  connect(&model, &AppModel::editingChanged, this, &DiagramPane::placeOverlays);
+  // ---- end of the tool palette ----
 
   auto centreLater = [this] { QTimer::singleShot(0, this, &DiagramPane::refreshCentre); };
   for (auto signal : {&AppModel::sceneChanged, &AppModel::openedChanged, &AppModel::diagramIdChanged,
@@ -239,6 +251,15 @@ void DiagramPane::placeOverlays() {
   bar_->setGeometry(barSide, origin.y() + inner.height() - barBottom - DiagramBar::height,
                     std::max(0, width() - 2 * barSide), DiagramBar::height);
   bar_->raise();
+  // ---- The floating tool palette ----
+  const bool tools = centre_ == u"canvas" && palette_->wanted();
+  paletteHost_->setVisible(tools);
+  if (tools) {
+    const int room = std::max(60, inner.height() - DiagramBar::height - barBottom - 24);
+    paletteHost_->setGeometry(barSide, origin.y() + 10, palette_->width(), std::min(room, palette_->sizeHint().height()));
+    paletteHost_->raise();
+  }
+  // ---- end of the tool palette ----
   if (pill_->isVisible()) {
     const QSize s = pill_->sizeHint().boundedTo(QSize(width() - 40, 200));
     pill_->setGeometry((width() - s.width()) / 2, height() - pillLift - s.height(), s.width(), s.height());

@@ -29,6 +29,7 @@ public:
   ~DiagramPane() override;
 
   DiagramCanvas* canvas() const { return canvas_; }
+  class NotationPalette* toolPalette() const { return palette_; }
   // The arrangement's server work failed: the window asks to sign in again or to try again.
   void showServerAlert(const ServerAlert& alert);
   // The busy cover while an arrangement runs: its text, or none to take it away.
@@ -66,6 +67,8 @@ private:
   QLabel* pillText_ = nullptr;
   GlassPane* cover_ = nullptr;
   QLabel* coverText_ = nullptr;
+  GlassPane* paletteHost_ = nullptr; // the floating tool palette
+  class NotationPalette* palette_ = nullptr;
   QString centre_;
   QString drawnKey_;
   QString paletteKey_;

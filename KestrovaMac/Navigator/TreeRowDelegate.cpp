@@ -41,9 +41,9 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->drawText(at, Qt::AlignVCenter | Qt::AlignLeft, text);
     at.setLeft(at.left() + QFontMetricsF(small).horizontalAdvance(text) + 4);
   }
-  if (!type.isEmpty()) {
+  if (const QString kind = index.data(ModelTreeModel::KindRole).toString(); !kind.isEmpty()) {
     painter->setPen(Look::primary(widget, 0.35));
-    painter->drawText(at, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(small).elidedText(type, Qt::ElideRight, at.width()));
+    painter->drawText(at, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(small).elidedText(kind, Qt::ElideRight, at.width()));
   }
   painter->restore();
 }

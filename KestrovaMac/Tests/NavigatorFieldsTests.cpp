@@ -15,10 +15,12 @@ namespace {
 
 // A shown, active window holding the field and a second field to move focus to.
 struct Host {
+  // Declared first so that it outlives the window: closing the window takes focus from the field,
+  // which commits once more into this list.
+  QStringList commits;
   QWidget window;
   QVBoxLayout* layout = new QVBoxLayout(&window);
   QLineEdit* other = new QLineEdit(&window);
-  QStringList commits;
 
   std::function<void(const QString&)> recorder() {
     return [this](const QString& text) { commits << text; };

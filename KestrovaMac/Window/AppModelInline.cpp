@@ -3,6 +3,7 @@
 #include "Window/AppModel.h"
 
 #include "Canvas/DiagramCanvas.h"
+#include "Navigator/InlineForm.h"
 
 #include "KestrovaRender/PreparedScene.h"
 
@@ -25,7 +26,9 @@ std::function<void(const QString&)> AppModel::renameCommit(QString node, std::op
     if (!self || text == old || !self->edits.run) return;
     [](QPointer<AppModel> self, QString node, QString text) -> QCoro::Task<void> {
       CoreEngine::EditArgs args{node.toStdString(), text.toStdString()};
-      if (self) co_await self->edits.run(QStringLiteral("renameNode"), std::move(args));
+      if (!self) co_return;
+      auto renaming = self->edits.run(QStringLiteral("renameNode"), std::move(args));
+      co_await renaming;
     }(self, node, text);
   };
 }
@@ -80,16 +83,23 @@ void AppModel::showInline(const QString& shape, const JSONValue::Object& form) {
     QList<CoreEngine::Columns::TypeOption> types;
     if (kind == QLatin1String("column")) {
       try {
-        const auto inspected = co_await engine->inspect(std::nullopt, diagram, shape);
-        if (inspected.element)
-          if (const auto columns = co_await engine->columns(inspected.element->id)) types = columns->types;
+        auto inspecting = engine->inspect(std::nullopt, diagram, shape);
+        const auto inspected = co_await inspecting;
+        if (inspected.element) {
+          auto listing = engine->columns(inspected.element->id);
+          const auto columns = co_await listing;
+          if (columns) types = columns->types;
+        }
       } catch (...) {
       }
     }
-    if (!self || !target || !self->commandHooks.inlineEditor) co_return;
-    QWidget* editor = self->commandHooks.inlineEditor(form, types, [target] {
+    if (!self || !target) co_return;
+    auto close = [target] {
       if (target) target->closeInline();
-    });
+    };
+    // A test's hook stands in for the window's own quick editor.
+    QWidget* editor = self->commandHooks.inlineEditor ? self->commandHooks.inlineEditor(form, types, close)
+                                                       : new InlineForm(form, *self, types, close);
     if (editor) target->showInline(editor, at);
   }(QPointer<AppModel>(this), target, engine_, *diagramId_, shape, form, kind, at);
 }
@@ -128,7 +138,9 @@ QCoro::Task<void> AppModel::newMember(QString shape, QString node, QString op, Q
 
 QCoro::Task<void> AppModel::updateColumn(QString column, JSONValue::Object changes) {
   CoreEngine::EditArgs args{column.toStdString(), JSONValue(changes).any()};
-  if (edits.run) co_await edits.run(QStringLiteral("updateColumn"), std::move(args));
+  if (!edits.run) co_return;
+  auto updating = edits.run(QStringLiteral("updateColumn"), std::move(args));
+  co_await updating;
 }
 
 QCoro::Task<void> AppModel::addColumn(QString table) {
@@ -143,8 +155,8 @@ QCoro::Task<void> AppModel::addColumn(QString table) {
   if (!self || !applied) co_return;
   setInspectorShown(true);
   setInspectorTab(InspectorTab::element);
-  if (commandHooks.inspect) co_await commandHooks.inspect();
-  else co_await inspect();
+  auto inspecting = commandHooks.inspect ? commandHooks.inspect() : inspect();
+  co_await inspecting;
   if (!self) co_return;
   std::optional<QString> chosen;
   if (columnsOf_)
