@@ -1,9 +1,11 @@
 // The application's road as a person takes it, driven by objectNames: the real server as a child
 // process, the real core, the real application wiring (AppViews) on the offscreen platform. A fresh
-// server shows the sign-up; after it the main view takes the window, a sample project opens,
-// a table is inserted, undone and redone from the toolbar, the diagram is fitted; a second run of
-// the application over the same settings comes up signed in, and signing out clears the session.
-// Screens of every step, light and dark, at two window sizes go to build/shots/app-road-*.png.
+// server shows the sign-up; after it the main view takes the window, a new project is made on the
+// server from the start page, the sample project is chosen in the open panel, a table is inserted,
+// named, dragged, its move undone and redone from the toolbar, the diagrams are stepped and fitted,
+// a copy is saved, the project closed and reopened from the recent list; a second run of the
+// application over the same settings comes up signed in, and signing out clears the session.
+// A screen per step goes to build/shots/app-road-*.png; the last ones light and dark, at two sizes.
 #include "ServerProcess.h"
 
 #include "Account/AccountActions.h"
@@ -14,10 +16,14 @@
 #include "App/LaunchSwitches.h"
 #include "App/WindowContent.h"
 #include "Main/DiagramPane.h"
+#include "Main/MainRules.h"
 #include "Main/MainView.h"
+#include "Main/NewProjectSheet.h"
+#include "Canvas/DiagramCanvas.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaRender/PreparedScene.h"
+#include "KestrovaRender/SceneShape.h"
 #include "KestrovaServer/Bundle.h"
 #include "KestrovaServer/SessionStore.h"
 
@@ -25,6 +31,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
@@ -32,6 +43,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -42,7 +54,7 @@ bool until(const std::function<bool()>& condition, int ms = 20000) { return QTes
 
 template <typename T = QWidget>
 T* find(QWidget& root, const char* name) {
-  T* w = root.findChild<T*>(QLatin1String(name));
+  T* w = root.findChild<T*>(QString::fromUtf8(name));
   EXPECT_NE(w, nullptr) << name;
   return w;
 }
@@ -66,7 +78,7 @@ void click(QWidget& root, const char* name) {
 void trigger(QWidget& window, const char* name) {
   QAction* action = nullptr;
   until([&] {
-    action = window.findChild<QAction*>(QLatin1String(name));
+    action = window.findChild<QAction*>(QString::fromUtf8(name));
     return action && action->isEnabled();
   });
   ASSERT_TRUE(action && action->isEnabled()) << name;
@@ -129,6 +141,54 @@ protected:
     window().resize(1400, 900);
   }
 
+  // One step's screen (the window's, or a sheet's) at its size in the current theme.
+  void shot(const QString& step, QWidget* of = nullptr) {
+    const QString folder = QStringLiteral(KESTROVA_BUILD_DIR "/shots");
+    QDir().mkpath(folder);
+    QTest::qWait(50);
+    const QString name = QStringLiteral("%1/app-road-%2.png").arg(folder, step);
+    EXPECT_TRUE((of ? of : &window())->grab().save(name)) << name.toStdString();
+  }
+
+  // Answers the modal panel or alert of that name once it shows (a modal loop runs meanwhile).
+  template <typename T>
+  void answer(const char* name, std::function<void(T&)> act) {
+    auto* timer = new QTimer(app.get());
+    const QString wanted = QString::fromLatin1(name);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, wanted, act] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* t = qobject_cast<T*>(w);
+        if (!t || t->objectName() != wanted || !t->isVisible()) continue;
+        timer->stop();
+        timer->deleteLater();
+        act(*t);
+        return;
+      }
+    });
+    timer->start(50);
+  }
+
+  std::optional<SceneShape> shapeLabelled(const QString& label) {
+    if (!model().scene()) return std::nullopt;
+    for (const SceneShape& s : model().scene()->shapes)
+      if (s.label == label) return s;
+    return std::nullopt;
+  }
+
+  // A left-button drag on the canvas from a diagram point by a distance in window points.
+  void dragOnCanvas(QPointF from, QPointF by) {
+    QWidget* canvas = model().canvas;
+    ASSERT_TRUE(canvas);
+    const QPointF a = model().canvas->toView(from);
+    auto send = [canvas](QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent e(type, p, canvas->mapToGlobal(p), button, held, Qt::NoModifier);
+      QApplication::sendEvent(canvas, &e);
+    };
+    send(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 8; ++i) send(QEvent::MouseMove, a + by * (i / 8.0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, a + by, Qt::LeftButton, Qt::NoButton);
+  }
+
   QTemporaryDir dir;
   QTemporaryDir settingsDir;
   std::unique_ptr<ServerProcess> server;
@@ -136,7 +196,7 @@ protected:
   std::unique_ptr<KestrovaMacApp> app;
 };
 
-TEST_F(AppRoad, SignUpOpenEditUndoRestartAndSignOut) {
+TEST_F(AppRoad, SignUpNewProjectOpenEditSaveReopenRestartAndSignOut) {
   static constexpr const char* email = "admin@example.com";
   static constexpr const char* password = "first admin password";
   launch();
@@ -144,7 +204,7 @@ TEST_F(AppRoad, SignUpOpenEditUndoRestartAndSignOut) {
   ASSERT_TRUE(until([&] { return window().findChild<SignInView*>() != nullptr; }));
   auto* signIn = window().findChild<SignInView*>();
   ASSERT_TRUE(until([&] { return signIn->tab() == QStringLiteral("signup"); })) << "a fresh server opens on sign-up";
-  shots(QStringLiteral("1-signup"));
+  shot(QStringLiteral("01-signup"));
 
   type(*signIn, "signup.invite", server->startCode());
   type(*signIn, "signup.email", QString::fromLatin1(email));
@@ -160,33 +220,128 @@ TEST_F(AppRoad, SignUpOpenEditUndoRestartAndSignOut) {
   ASSERT_TRUE(main);
   EXPECT_FALSE(window().menuBar()->actions().isEmpty()) << "the main view's menus are on the window";
   ASSERT_TRUE(until([&] { return main->pane().centre() == QStringLiteral("start"); }));
-  shots(QStringLiteral("2-start"));
+  EXPECT_TRUE(until([&] { return window().findChild<QAbstractButton*>(QStringLiteral("toolbar.notices")) != nullptr; }))
+      << "a signed-in window has the notices bell";
+  shot(QStringLiteral("02-start"));
 
-  // The sample project, opened as a dropped file is.
+  // A new project from the start page's ribbon: the sheet makes it on the server, the window opens it.
+  click(window(), "ribbon.새로 만들기");
+  NewProjectSheet* sheet = nullptr;
+  ASSERT_TRUE(until([&] { return (sheet = window().findChild<NewProjectSheet*>()) && sheet->isVisible(); }));
+  type(*sheet, "newProject.name", QStringLiteral("Sales"));
+  click(*sheet, "newProject.db.16");
+  EXPECT_EQ(sheet->database(), 16);
+  shot(QStringLiteral("03-new-project-sheet"), sheet);
+  click(*sheet, "newProject.create");
+  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->name == QStringLiteral("Sales") && model().scene(); }))
+      << model().error().value_or(QString()).toStdString();
+  EXPECT_FALSE(window().findChild<NewProjectSheet*>()) << "the sheet closed at once";
+  ASSERT_TRUE(until([&] { return !model().dialog(); }));
+  const auto* first = MainRules::diagramOf(&*model().opened(), model().diagramId());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->name, QStringLiteral("Sales ERD"));
+  shot(QStringLiteral("04-new-project"));
+
+  // The sample project, chosen in the open panel of the ribbon's Open.
   const QString sample = dir.path() + QStringLiteral("/sample.vpp");
   ASSERT_EQ(QProcess::execute(QStringLiteral(KESTROVA_BUILD_DIR "/kestrova-sample"), {sample}), 0);
-  model().openFile(sample);
-  ASSERT_TRUE(until([&] { return model().scene() && model().canvas; })) << model().error().value_or(QString()).toStdString();
-  shots(QStringLiteral("3-opened"));
+  answer<QFileDialog>("panel.open", [&](QFileDialog& panel) {
+    panel.selectFile(sample);
+    static_cast<QDialog&>(panel).accept(); // as the Open or Save button does
+  });
+  click(window(), "ribbon.열기");
+  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->id == sample && model().scene() && model().canvas; }))
+      << model().error().value_or(QString()).toStdString();
+  const QString sampleDiagram = model().diagramId().value_or(QString());
+  shot(QStringLiteral("05-opened"));
 
-  // Edit mode, a table from the insert menu, then undo and redo from the toolbar.
+  // Edit mode, a table from the insert menu, named in the field that opens on it.
   click(window(), "toolbar.edit");
   ASSERT_TRUE(until([&] { return model().editing(); })) << model().notEditable().toStdString();
   const std::size_t shapes = model().scene()->shapes.size();
   trigger(window(), "insert.table");
-  ASSERT_TRUE(until([&] { return model().editState() && model().editState()->canUndo && model().editsPending() == 0; }))
+  ASSERT_TRUE(until([&] { return model().scene()->shapes.size() == shapes + 1 && model().editsPending() == 0; }))
       << model().error().value_or(QString()).toStdString();
-  ASSERT_TRUE(until([&] { return model().scene()->shapes.size() == shapes + 1; }));
-  shots(QStringLiteral("4-table"));
+  ASSERT_TRUE(until([&] { return model().canvas && model().canvas->renameField(); })) << "the new table opens for its name";
+  QLineEdit* nameField = model().canvas->renameField();
+  nameField->selectAll();
+  QTest::keyClicks(nameField, QStringLiteral("orders_archive"));
+  QTest::keyClick(nameField, Qt::Key_Return);
+  ASSERT_TRUE(until([&] { return shapeLabelled(QStringLiteral("orders_archive")).has_value() && model().editsPending() == 0; }))
+      << model().error().value_or(QString()).toStdString();
+  shot(QStringLiteral("06-table-named"));
+
+  // Moved by dragging it on the canvas.
+  const QRectF before = shapeLabelled(QStringLiteral("orders_archive"))->frame;
+  ASSERT_TRUE(until([&] { return model().canvas && !model().canvas->renameField(); }));
+  dragOnCanvas(before.center(), QPointF(120, 80));
+  ASSERT_TRUE(until([&] {
+    const auto now = shapeLabelled(QStringLiteral("orders_archive"));
+    return now && now->frame.topLeft() != before.topLeft() && model().editsPending() == 0;
+  })) << model().error().value_or(QString()).toStdString();
+  const QRectF moved = shapeLabelled(QStringLiteral("orders_archive"))->frame;
+  shot(QStringLiteral("07-table-moved"));
+
+  // Undo and redo from the toolbar take the move back and bring it again.
   ASSERT_TRUE(until([&] { return find<QAbstractButton>(window(), "toolbar.undo")->isEnabled(); }));
   click(window(), "toolbar.undo");
-  ASSERT_TRUE(until([&] { return model().scene()->shapes.size() == shapes; })) << model().error().value_or(QString()).toStdString();
+  ASSERT_TRUE(until([&] {
+    const auto now = shapeLabelled(QStringLiteral("orders_archive"));
+    return now && now->frame.topLeft() == before.topLeft();
+  })) << model().error().value_or(QString()).toStdString();
   ASSERT_TRUE(until([&] { return find<QAbstractButton>(window(), "toolbar.redo")->isEnabled(); }));
   click(window(), "toolbar.redo");
-  ASSERT_TRUE(until([&] { return model().scene()->shapes.size() == shapes + 1; })) << model().error().value_or(QString()).toStdString();
+  ASSERT_TRUE(until([&] {
+    const auto now = shapeLabelled(QStringLiteral("orders_archive"));
+    return now && now->frame.topLeft() == moved.topLeft();
+  })) << model().error().value_or(QString()).toStdString();
+  shot(QStringLiteral("08-undo-redo"));
 
-  trigger(window(), "diagram.fit");
-  shots(QStringLiteral("5-fit"));
+  // The next diagram, then back; fitted from the status bar.
+  trigger(window(), "diagram.next");
+  ASSERT_TRUE(until([&] { return model().diagramId() && *model().diagramId() != sampleDiagram && model().scene(); }));
+  const auto* shown = MainRules::diagramOf(&*model().opened(), model().diagramId());
+  ASSERT_TRUE(shown);
+  EXPECT_NE(MainRules::typeName(shown->type), shown->type);
+  EXPECT_TRUE(until([&] {
+    auto* kind = window().findChild<QLabel*>(QStringLiteral("bar.kind"));
+    return kind && kind->text().startsWith(MainRules::typeName(shown->type) + QStringLiteral(" · "));
+  })) << "the status bar names the diagram type as people read it";
+  shot(QStringLiteral("09-next-diagram"));
+  trigger(window(), "diagram.previous");
+  ASSERT_TRUE(until([&] { return model().diagramId() == sampleDiagram && model().scene() && model().canvas; }));
+  click(window(), "bar.fit");
+  shot(QStringLiteral("10-fit"));
+
+  // A copy through the save panel.
+  const QString copy = dir.path() + QStringLiteral("/sample copy.vpp");
+  answer<QFileDialog>("panel.save", [&](QFileDialog& panel) {
+    panel.selectNameFilter(panel.nameFilters().value(1));
+    panel.selectFile(copy);
+    static_cast<QDialog&>(panel).accept(); // as the Open or Save button does
+  });
+  trigger(window(), "file.saveCopy");
+  ASSERT_TRUE(until([&] { return QFileInfo::exists(copy); })) << model().error().value_or(QString()).toStdString();
+  EXPECT_FALSE(model().error()) << model().error().value_or(QString()).toStdString();
+
+  // Closing asks about the unsaved edits of the project file; they go, the start page lists it.
+  answer<QMessageBox>("alert.unsaved", [&](QMessageBox& box) {
+    for (QAbstractButton* b : box.buttons())
+      if (box.buttonRole(b) == QMessageBox::DestructiveRole) b->click();
+  });
+  trigger(window(), "file.closeProject");
+  ASSERT_TRUE(until([&] { return !model().opened() && main->pane().centre() == QStringLiteral("start"); }));
+  const QByteArray recentName = "start.recent." + sample.toUtf8();
+  ASSERT_TRUE(until([&] { return window().findChild<QAbstractButton*>(QString::fromUtf8(recentName)) != nullptr; }))
+      << "the sample is in the recent list";
+  shot(QStringLiteral("11-closed"));
+
+  // Reopened from the recent list: the edits were not saved, so the table is not there.
+  click(window(), recentName.constData());
+  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->id == sample && model().scene() && model().canvas; }))
+      << model().error().value_or(QString()).toStdString();
+  EXPECT_FALSE(shapeLabelled(QStringLiteral("orders_archive")));
+  shots(QStringLiteral("12-reopened"));
   EXPECT_FALSE(model().error()) << model().error().value_or(QString()).toStdString();
 
   // A second run over the same settings comes up signed in, on the main view.
@@ -196,7 +351,7 @@ TEST_F(AppRoad, SignUpOpenEditUndoRestartAndSignOut) {
   launch();
   ASSERT_TRUE(account->client()) << "the stored session signs the new run in";
   ASSERT_TRUE(until([&] { return shows() == WindowContent::Shows::main; }));
-  shots(QStringLiteral("6-restarted"));
+  shot(QStringLiteral("13-restarted"));
 
   // Signing out from the account menu clears the stored session and shows the sign-in view.
   QAction* signOut = nullptr;
@@ -207,7 +362,7 @@ TEST_F(AppRoad, SignUpOpenEditUndoRestartAndSignOut) {
   ASSERT_TRUE(until([&] { return shows() == WindowContent::Shows::login; }));
   EXPECT_TRUE(window().menuBar()->actions().isEmpty()) << "the main view took its menus along";
   EXPECT_FALSE(window().findChild<QToolBar*>(QStringLiteral("toolbar"))) << "and its toolbar";
-  shots(QStringLiteral("7-signed-out"));
+  shots(QStringLiteral("14-signed-out"));
 }
 
 int main(int argc, char** argv) {

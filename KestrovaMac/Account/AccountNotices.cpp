@@ -78,17 +78,19 @@ void AccountState::startNotices() {
   LiveSocket* socket = noticeSocket_.get();
   QPointer<AccountState> self(this);
   // The callbacks run on the socket's own thread: each hands its work to the main thread.
-  socket->setOnMessage([self](const Json& message) {
-    QMetaObject::invokeMethod(self, [self, message] {
-      if (self) self->noticeMessage(message);
+  socket->setOnMessage([self, socket](const Json& message) {
+    QMetaObject::invokeMethod(self, [self, socket, message] {
+      if (!self) return;
+      self->noticeMessage(message);
+      // The server sends its welcome once it has taken the socket in: from then on no notice
+      // misses it (the handshake alone finishes before that).
+      if (self->noticeSocket_.get() == socket && message.is_object() && stringField(message, "t") == QLatin1String("welcome"))
+        emit self->noticesOpened();
     }, Qt::QueuedConnection);
   });
   socket->setOnOpen([self, socket] {
     QMetaObject::invokeMethod(self, [self, socket] {
-      if (self && self->noticeSocket_.get() == socket) {
-        self->noticePing(socket);
-        emit self->noticesOpened();
-      }
+      if (self && self->noticeSocket_.get() == socket) self->noticePing(socket);
     }, Qt::QueuedConnection);
   });
   socket->setOnClose([self, socket](int code) {

@@ -133,7 +133,7 @@ signals:
   void noticesUnreadChanged();
   void noticeMailChanged();
   void noticeToastChanged();
-  // The notice socket opened (again).
+  // The notice socket opened (again) and the server welcomed it: notices posted from now on reach it.
   void noticesOpened();
   void frontChanged();
 

@@ -5,9 +5,11 @@
 #include "Navigator/InspectorPanel.h"
 #include "Navigator/NavigatorColumn.h"
 #include "App/KestrovaMacApp.h"
+#include "App/WindowPanels.h"
 #include "Main/AppIcons.h"
 #include "Main/MainView.h"
 #include "Main/MainWiring.h"
+#include "Window/AppModel.h"
 #include "Views/Glyph.h"
 
 #include <QScrollArea>
@@ -17,6 +19,12 @@ namespace AppViews {
 void install(KestrovaMacApp& app) {
   setSymbolSource([](const QString& name) { return AppIcons::icon(name); });
   app.views.main = [&app](AppModel& model, QMainWindow& window, std::optional<QString> local) -> QWidget* {
+    // The window's file panels and questions, where nothing (a test) gave the model its own.
+    const WindowAsks panels = WindowPanels::asks(&window);
+    if (!model.asks.openPanel) model.asks.openPanel = panels.openPanel;
+    if (!model.asks.savePanel) model.asks.savePanel = panels.savePanel;
+    if (!model.asks.saveKind) model.asks.saveKind = panels.saveKind;
+    if (!model.asks.unsaved) model.asks.unsaved = panels.unsaved;
     MainWiring::AppHooks hooks;
     hooks.openWindow = [&app](const WindowTarget& target) { app.openWindow(target); };
     hooks.about = [&app] { app.showAbout(); };

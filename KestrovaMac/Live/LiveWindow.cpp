@@ -68,9 +68,9 @@ std::shared_ptr<LiveChannel> liveChannelFor(AppModel& model, const LiveStart& st
   channel->onPeers = [self](std::vector<LivePeer> peers) {
     if (!self) return;
     std::stable_sort(peers.begin(), peers.end(), [](const LivePeer& a, const LivePeer& b) { return a.name < b.name; });
-    QStringList names;
-    for (const LivePeer& peer : peers) names << peer.name;
-    self->setPeers(names);
+    QList<WindowPeer> present;
+    for (const LivePeer& peer : peers) present.append({peer.id, peer.name, peer.color, peer.diagramId});
+    self->setPeers(present);
   };
   channel->onState = [self](LiveChannel::State state) {
     if (self) self->setLiveState(LiveChannel::stateName(state));

@@ -114,6 +114,7 @@ const QHash<QString, QString>& map() {
         {"person", "im-user"},
         {"circle.dashed", "draw-circle"},
         {"chevron.right", "arrow-right"},
+        {"chevron.left", "arrow-left"},
         {"folder.fill", "folder"},
         {"line.3.horizontal.decrease.circle", "view-filter"},
         {"line.3.horizontal", "format-list-unordered"},
@@ -128,6 +129,9 @@ const QHash<QString, QString>& map() {
         {"square.on.circle", "shape-choose"},
         {"minus", "list-remove"},
         {"chevron.up", "arrow-up"},
+        // The notices bell, without and with unread notices.
+        {"bell", "notifications"},
+        {"bell.badge.fill", "preferences-desktop-notification-bell"},
     };
     QHash<QString, QString> out;
     for (const auto& [symbol, file] : rows)

@@ -14,10 +14,32 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 
 namespace {
+
+// A one-line label that gives up width to the bar's controls, ending in an ellipsis.
+class ElidedLabel : public QLabel {
+public:
+  ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setToolTip(text);
+  }
+  QSize minimumSizeHint() const override {
+    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3, QLabel::minimumSizeHint().height()};
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(palette().color(foregroundRole()));
+    p.setFont(font());
+    p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
+               fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+  }
+};
 
 QColor secondary(const QPalette& p) {
   QColor c = p.color(QPalette::WindowText);
@@ -68,15 +90,17 @@ void DiagramBar::rebuild() {
 
   if (const auto* d = MainRules::diagramOf(m.opened() ? &*m.opened() : nullptr, m.diagramId())) {
     auto* icon = new QLabel(this);
-    icon->setPixmap(AppIcons::icon(QStringLiteral("rectangle.connected.to.line.below"), dim).pixmap(16, 16));
+    QIcon kindIcon = AppIcons::icon(MainRules::typeSymbol(d->type), dim);
+    if (kindIcon.isNull()) kindIcon = AppIcons::icon(QStringLiteral("rectangle.connected.to.line.below"), dim);
+    icon->setPixmap(kindIcon.pixmap(16, 16));
     layout_->addWidget(icon);
-    auto* name = new QLabel(d->name, this);
+    auto* name = new ElidedLabel(d->name, this);
     QFont nf = name->font();
     nf.setWeight(QFont::DemiBold);
     name->setFont(nf);
     name->setObjectName(QStringLiteral("bar.name"));
     layout_->addWidget(name);
-    auto* kind = new QLabel(L(QStringLiteral("{0} · 도형 {1}"), d->type, qint64(d->shapes)), this);
+    auto* kind = new ElidedLabel(L(QStringLiteral("{0} · 도형 {1}"), MainRules::typeName(d->type), qint64(d->shapes)), this);
     QPalette kp = kind->palette();
     kp.setColor(QPalette::WindowText, dim);
     kind->setPalette(kp);

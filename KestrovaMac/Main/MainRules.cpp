@@ -2,6 +2,9 @@
 
 #include "KestrovaServer/Words.h"
 
+#include <QDateTime>
+#include <QHash>
+
 #include <cmath>
 
 namespace MainRules {
@@ -64,6 +67,104 @@ QList<RecentFile> startEntries(const QList<RecentFile>& shown) {
 QString recentLabel(const RecentFile& entry) {
   return (entry.isPinned() ? QStringLiteral("★ ") : QString()) + entry.name + QStringLiteral(" — ") +
          RecentFile::where(entry);
+}
+
+} // namespace MainRules
+
+namespace MainRules {
+
+QString typeName(const QString& type) {
+  // "ERD" reads the same in every language; the other labels are translated.
+  static const std::pair<const char*, const char*> kinds[] = {
+      {"ERDiagram", nullptr},
+      {"ClassDiagram", "클래스"},
+      {"InteractionDiagram", "시퀀스"},
+      {"C4modelSystemLandscapeDiagram", "C4 시스템 전체"},
+      {"C4modelSystemContextDiagram", "C4 시스템 컨텍스트"},
+      {"C4modelContainerDiagram", "C4 컨테이너"},
+      {"C4modelComponentDiagram", "C4 컴포넌트"},
+      {"C4modelDynamicDiagram", "C4 다이나믹"},
+      {"C4modelDeploymentDiagram", "C4 배치"},
+      {"StateDiagram", "상태 머신"},
+      {"BusinessProcessDiagram", "BPMN 업무 흐름"},
+      {"UseCaseDiagram", "유스케이스"},
+      {"ActivityDiagram", "활동"},
+      {"EAProcessStepDiagram", "프로세스 단계"},
+      {"EAFormDiagram", "양식"},
+      {"DocumentationCabinet", "문서함"},
+  };
+  for (const auto& [id, name] : kinds)
+    if (type == QLatin1String(id)) return name ? L(QString::fromUtf8(name)) : QStringLiteral("ERD");
+  return type;
+}
+
+QString typeSymbol(const QString& type) {
+  static const QHash<QString, QString> symbols = {
+      {QStringLiteral("ERDiagram"), QStringLiteral("tablecells")},
+      {QStringLiteral("ClassDiagram"), QStringLiteral("rectangle.3.group")},
+      {QStringLiteral("InteractionDiagram"), QStringLiteral("arrow.left.arrow.right")},
+      {QStringLiteral("C4modelSystemLandscapeDiagram"), QStringLiteral("square.grid.2x2")},
+      {QStringLiteral("C4modelSystemContextDiagram"), QStringLiteral("person.crop.square")},
+      {QStringLiteral("C4modelContainerDiagram"), QStringLiteral("square.on.square.dashed")},
+      {QStringLiteral("C4modelComponentDiagram"), QStringLiteral("square.stack.3d.up")},
+      {QStringLiteral("C4modelDynamicDiagram"), QStringLiteral("point.3.connected.trianglepath.dotted")},
+      {QStringLiteral("C4modelDeploymentDiagram"), QStringLiteral("server.rack")},
+      {QStringLiteral("StateDiagram"), QStringLiteral("circle.circle")},
+      {QStringLiteral("UseCaseDiagram"), QStringLiteral("person.2")},
+      {QStringLiteral("ActivityDiagram"), QStringLiteral("flowchart")},
+      {QStringLiteral("BusinessProcessDiagram"), QStringLiteral("flowchart")},
+  };
+  return symbols.value(type, QStringLiteral("doc.richtext"));
+}
+
+QRgb peerColor(const QString& color) {
+  const QString digits = color.mid(1);
+  bool ok = false;
+  const uint value = digits.toUInt(&ok, 16);
+  if (digits.isEmpty() || !ok || digits.startsWith(u'+') || digits.startsWith(u'-')) return qRgb(0x88, 0x88, 0x88);
+  return qRgb((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+}
+
+QString peerHelp(const WindowPeer& peer, const OpenedProject* opened) {
+  const CoreEngine::DiagramInfo* on = diagramOf(opened, peer.diagramId);
+  return L(QStringLiteral("{0}{1} — 누르면 그 다이어그램으로"), peer.name,
+           on ? QStringLiteral(" · ") + on->name : QString());
+}
+
+QString noticeTitle(qint64 unread) {
+  return unread < 1 ? L(QStringLiteral("알림")) : L(QStringLiteral("알림 {0}"), unread);
+}
+
+QString noticeSymbol(qint64 unread) { return unread < 1 ? QStringLiteral("bell") : QStringLiteral("bell.badge.fill"); }
+
+QString noticeTip(qint64 unread) {
+  return unread < 1 ? L(QStringLiteral("알림")) : L(QStringLiteral("알림 — 안 읽은 것 {0}"), unread);
+}
+
+QString noticeLine(const nlohmann::json& notice) {
+  QStringList parts;
+  if (notice.is_object() && notice.contains("createdOn") && notice["createdOn"].is_string()) {
+    const QString text = QString::fromStdString(notice["createdOn"].get<std::string>());
+    QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid()) at = QDateTime::fromString(text, Qt::ISODate);
+    if (at.isValid()) parts << at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+  }
+  if (notice.is_object() && notice.contains("body") && notice["body"].is_object()) {
+    const auto& body = notice["body"];
+    if (body.contains("permissions") && body["permissions"].is_array()) {
+      QStringList rights;
+      bool texts = true;
+      for (const auto& right : body["permissions"]) {
+        if (!right.is_string()) {
+          texts = false;
+          break;
+        }
+        rights << QString::fromStdString(right.get<std::string>());
+      }
+      if (texts && !rights.isEmpty()) parts << rights.join(QStringLiteral(" · "));
+    }
+  }
+  return parts.join(QStringLiteral(" · "));
 }
 
 } // namespace MainRules

@@ -4,11 +4,15 @@
 #include "Bridge/CoreEngine.h"
 #include "Window/OpenedProject.h"
 #include "Window/RecentFile.h"
+#include "Window/WindowHooks.h"
 
 #include "KestrovaServer/Member.h"
 
 #include <QList>
+#include <QRgb>
 #include <QString>
+
+#include <nlohmann/json.hpp>
 
 #include <optional>
 
@@ -32,5 +36,23 @@ inline constexpr int startSize = 8;
 QString recentLabel(const RecentFile& entry);
 // The diagram of a list by id; null when absent.
 const CoreEngine::DiagramInfo* diagramOf(const OpenedProject* opened, const std::optional<QString>& id);
+
+// A diagram type word as people read it ("ERDiagram" → "ER 다이어그램"); an unknown word stays.
+QString typeName(const QString& type);
+// The symbol of a diagram type.
+QString typeSymbol(const QString& type);
+
+// A member badge's colour: the text after its first character read as a hexadecimal number whose
+// low 24 bits are red, green and blue; grey when that is empty or not a number.
+QRgb peerColor(const QString& color);
+// The badge's help: the name, " · " and the diagram the member is on when the project lists it.
+QString peerHelp(const WindowPeer& peer, const OpenedProject* opened);
+
+// The notices bell for n unread notices: its title, symbol and tooltip.
+QString noticeTitle(qint64 unread);
+QString noticeSymbol(qint64 unread);
+QString noticeTip(qint64 unread);
+// A notice's second line: its local "yyyy-MM-dd HH:mm" and its rights, joined by " · ".
+QString noticeLine(const nlohmann::json& notice);
 
 } // namespace MainRules

@@ -3,14 +3,19 @@
 #include "Main/AppCommands.h"
 #include "Main/AppIcons.h"
 #include "Main/DiagramColorsMenu.h"
+#include "Main/MainRules.h"
+#include "Main/NoticeButton.h"
 #include "Main/ShortcutTable.h"
 
+#include "Account/AccountState.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaRender/PreparedScene.h"
 #include "KestrovaServer/Words.h"
 
+#include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
@@ -25,6 +30,39 @@ QWidget* spacer(QWidget* parent, int width = -1) {
     w->setFixedWidth(width);
   return w;
 }
+
+// A member present in the project: the name's first letter, white on the member's colour, ringed
+// in the window's background so that overlapping neighbours stay apart.
+class PeerBadge : public QToolButton {
+public:
+  PeerBadge(const WindowPeer& peer, QWidget* parent) : QToolButton(parent), peer_(peer) {
+    setObjectName(QStringLiteral("peer.") + peer.id);
+    setText(peer.name);
+    setAccessibleName(peer.name);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(22, 22);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    p.setPen(QPen(palette().color(QPalette::Window), 1.5));
+    p.setBrush(QColor(MainRules::peerColor(peer_.color)));
+    p.drawEllipse(circle);
+    QFont f = font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(rect(), Qt::AlignCenter, peer_.name.left(1));
+  }
+
+private:
+  WindowPeer peer_;
+};
 
 } // namespace
 
@@ -185,6 +223,29 @@ void MainToolbar::rebuild() {
     if (pm) pm->cycleTheme();
   });
   addWidget(spacer(this, 6));
+
+  if (!m.peers().isEmpty()) {
+    // Side by side, each overlapping its left neighbour by 4 points (layouts take no negative spacing).
+    auto* badges = new QWidget(this);
+    badges->setObjectName(QStringLiteral("toolbar.peers"));
+    int x = 0;
+    for (const WindowPeer& peer : m.peers()) {
+      auto* badge = new PeerBadge(peer, badges);
+      badge->setToolTip(MainRules::peerHelp(peer, m.opened() ? &*m.opened() : nullptr));
+      connect(badge, &QToolButton::clicked, this, [pm, diagram = peer.diagramId] {
+        if (pm && diagram) pm->setDiagramId(*diagram);
+      });
+      badge->move(x, 0);
+      x += badge->width() - 4;
+    }
+    badges->setFixedSize(x + 4, 22);
+    addWidget(badges);
+    addWidget(spacer(this, 6));
+  }
+
+  // The notices live on the application's account (a bare window account has none).
+  if (auto* account = qobject_cast<AccountState*>(&m.account()); client && account)
+    addWidget(new NoticeButton(*account, this));
 
   const QColor tint = health_.level == u"up"        ? QColor(0x2E, 0xA0, 0x43)
                       : health_.level == u"partial" ? QColor(0xE0, 0xA8, 0x00)

@@ -1,7 +1,8 @@
 #pragma once
 // The project window's toolbar: the left-columns fold and the ribbon's tab selector at the
-// leading edge; edit mode, insert, undo, redo, the assistant, diagram colours, theme, server
-// status, the account menu and the inspector switch at the trailing edge.
+// leading edge; edit mode, insert, undo, redo, the assistant, diagram colours, theme,
+// the badges of the other members present, the notices bell, server status, the account menu and
+// the inspector switch at the trailing edge.
 #include "Main/MainHooks.h"
 
 #include "Main/Later.h"

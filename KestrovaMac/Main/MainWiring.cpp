@@ -4,6 +4,7 @@
 #include "Account/PasswordSheet.h"
 #include "Canvas/DiagramCanvas.h"
 #include "Main/MainView.h"
+#include "Main/NewProjectSheet.h"
 #include "Window/AppModel.h"
 
 #include <QPointer>
@@ -16,6 +17,18 @@ QCoro::Task<void> signOut(QPointer<AppModel> model) {
 
 QCoro::Task<void> refresh(QPointer<AppModel> model) {
   if (model) co_await AccountActions::refresh(*model);
+}
+
+// A sheet over the window for its model; closing it, whichever way, clears the model's dialog.
+template <typename Sheet>
+void present(QWidget* window, AppModel& model) {
+  auto* sheet = new Sheet(model, window);
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<AppModel> m(&model);
+  QObject::connect(sheet, &QDialog::finished, &model, [m] {
+    if (m) m->setDialog(std::nullopt);
+  });
+  sheet->open();
 }
 
 ServerHealth shown(const AccountState::Health& health) {
@@ -106,15 +119,8 @@ MainHooks hooks(AppModel& model, AppHooks app) {
   // The arrangement subsystem sets the model's; until then the commands stay off.
   if (model.arrange) hooks.arrange = model.arrange;
 
-  hooks.sheets.insert(QStringLiteral("password"), [](QWidget* window, AppModel& model) {
-    auto* sheet = new PasswordSheet(model, window);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<AppModel> m(&model);
-    QObject::connect(sheet, &QDialog::finished, &model, [m] {
-      if (m) m->setDialog(std::nullopt);
-    });
-    sheet->open();
-  });
+  hooks.sheets.insert(QStringLiteral("password"), &present<PasswordSheet>);
+  hooks.sheets.insert(QStringLiteral("newProject"), &present<NewProjectSheet>);
 
   return hooks;
 }

@@ -11,6 +11,9 @@
 #include "KestrovaServer/Words.h"
 
 #include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,6 +31,41 @@ QFont captionFont(const QFont& base) {
 }
 
 const QString editHint = QStringLiteral("✏️ 편집을 켜면 쓸 수 있습니다");
+
+// A soft edge over tiles that go on past the ribbon's end: it shows there is more to scroll to,
+// and a press on it scrolls that way.
+class RibbonFade : public QWidget {
+public:
+  RibbonFade(bool before, QScrollBar* bar, QWidget* parent) : QWidget(parent), before_(before), bar_(bar) {
+    setObjectName(before ? QStringLiteral("ribbon.more.before") : QStringLiteral("ribbon.more.after"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedWidth(28);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QColor back = palette().color(QPalette::Window);
+    QLinearGradient g(before_ ? QPointF(width(), 0) : QPointF(0, 0), before_ ? QPointF(0, 0) : QPointF(width(), 0));
+    QColor clear = back;
+    clear.setAlpha(0);
+    g.setColorAt(0, clear);
+    g.setColorAt(0.6, back);
+    g.setColorAt(1, back);
+    p.fillRect(rect(), g);
+    QColor ink = palette().color(QPalette::WindowText);
+    ink.setAlphaF(0.55);
+    AppIcons::icon(before_ ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right"), ink)
+        .paint(&p, QRect(before_ ? 2 : width() - 14, height() / 2 - 6, 12, 12));
+  }
+  void mousePressEvent(QMouseEvent*) override {
+    bar_->setValue(bar_->value() + (before_ ? -1 : 1) * std::max(120, bar_->pageStep() * 2 / 3));
+  }
+
+private:
+  bool before_;
+  QScrollBar* bar_;
+};
 
 } // namespace
 
@@ -90,6 +128,10 @@ RibbonBar::RibbonBar(AppModel& model, MainHooks& hooks, QWidget* parent)
   layout_->setContentsMargins(10, 6, 10, 6);
   layout_->setSpacing(8);
   setWidget(row_);
+  fadeBefore_ = new RibbonFade(true, horizontalScrollBar(), this);
+  fadeAfter_ = new RibbonFade(false, horizontalScrollBar(), this);
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &RibbonBar::placeFades);
+  connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &RibbonBar::placeFades);
 
   for (auto signal : {&AppModel::ribbonTabChanged, &AppModel::openedChanged, &AppModel::busyChanged,
                       &AppModel::sceneChanged, &AppModel::exportingChanged, &AppModel::diagramIdChanged,
@@ -99,6 +141,36 @@ RibbonBar::RibbonBar(AppModel& model, MainHooks& hooks, QWidget* parent)
     connect(&model, signal, this, [this] { schedule_(); });
   connect(&model.account(), &WindowAccount::clientChanged, this, [this] { schedule_(); });
   rebuild();
+}
+
+bool RibbonBar::moreBefore() const { return horizontalScrollBar()->value() > horizontalScrollBar()->minimum(); }
+
+bool RibbonBar::moreAfter() const { return horizontalScrollBar()->value() < horizontalScrollBar()->maximum(); }
+
+void RibbonBar::wheelEvent(QWheelEvent* event) {
+  const QPoint delta = event->angleDelta();
+  const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+  QScrollBar* bar = horizontalScrollBar();
+  if (step == 0 || bar->maximum() == bar->minimum()) {
+    event->ignore();
+    return;
+  }
+  bar->setValue(bar->value() - step);
+  event->accept();
+}
+
+void RibbonBar::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  placeFades();
+}
+
+void RibbonBar::placeFades() {
+  fadeBefore_->setGeometry(0, 0, fadeBefore_->width(), height);
+  fadeAfter_->setGeometry(width() - fadeAfter_->width(), 0, fadeAfter_->width(), height);
+  fadeBefore_->setVisible(moreBefore());
+  fadeAfter_->setVisible(moreAfter());
+  fadeBefore_->raise();
+  fadeAfter_->raise();
 }
 
 QWidget* RibbonBar::group() {

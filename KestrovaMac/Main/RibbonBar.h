@@ -33,7 +33,18 @@ public:
   RibbonBar(AppModel& model, MainHooks& hooks, QWidget* parent = nullptr);
   static constexpr int height = 62;
 
+  // Whether groups lie past the left or the right edge (the window is narrower than the tab).
+  bool moreBefore() const;
+  bool moreAfter() const;
+
+protected:
+  // The wheel moves the tiles sideways: the ribbon has no height to scroll.
+  void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
 private:
+  void placeFades();
+
   void rebuild();
   QWidget* group();
   QToolButton* tile(QWidget* group, const QString& title, const QString& symbol, const QString& help, bool enabled,
@@ -47,6 +58,8 @@ private:
   AppModel& model_;
   MainHooks& hooks_;
   QWidget* row_ = nullptr;
+  QWidget* fadeBefore_ = nullptr;
+  QWidget* fadeAfter_ = nullptr;
   QHBoxLayout* layout_ = nullptr;
   Later schedule_{this, [this] { rebuild(); }};
 };

@@ -160,7 +160,7 @@ void AppModel::setEditing(bool value) {
 
 void AppModel::setEngine(std::shared_ptr<CoreEngine> value) { assignAlways(engine_, std::move(value), &AppModel::engineChanged); }
 void AppModel::setEditState(std::optional<CoreEngine::EditState> value) { assign(editState_, std::move(value), &AppModel::editStateChanged); }
-void AppModel::setPeers(QStringList value) { assign(peers_, std::move(value), &AppModel::peersChanged); }
+void AppModel::setPeers(QList<WindowPeer> value) { assign(peers_, std::move(value), &AppModel::peersChanged); }
 void AppModel::setLiveState(std::optional<QString> value) { assign(liveState_, std::move(value), &AppModel::liveStateChanged); }
 void AppModel::setNotice(std::optional<QString> value) { assign(notice_, std::move(value), &AppModel::noticeChanged); }
 void AppModel::setError(std::optional<QString> value) { assign(error_, std::move(value), &AppModel::errorChanged); }

@@ -161,8 +161,8 @@ public:
   const std::optional<CoreEngine::EditState>& editState() const { return editState_; }
   void setEditState(std::optional<CoreEngine::EditState> value);
 
-  const QStringList& peers() const { return peers_; }
-  void setPeers(QStringList value);
+  const QList<WindowPeer>& peers() const { return peers_; }
+  void setPeers(QList<WindowPeer> value);
   const std::optional<QString>& liveState() const { return liveState_; }
   void setLiveState(std::optional<QString> value);
 
@@ -580,7 +580,7 @@ private:
   bool editing_ = false;
   std::shared_ptr<CoreEngine> engine_;
   std::optional<CoreEngine::EditState> editState_;
-  QStringList peers_;
+  QList<WindowPeer> peers_;
   std::optional<QString> liveState_;
   std::optional<QString> notice_;
   std::optional<QString> error_;

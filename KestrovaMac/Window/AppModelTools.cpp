@@ -49,6 +49,12 @@ QCoro::Task<void> AppModel::insert(QString kind, std::optional<QPointF> at) {
   if (!self || !request || request->empty() || !request->front().is_string()) co_return;
   const QString op = QString::fromStdString(request->front().get<std::string>());
   CoreEngine::EditArgs rest(request->begin() + 1, request->end());
-  co_await edits.run(op, std::move(rest));
-  // Starting the new element's rename or inspector belongs to the edit pipeline's afterCreate.
+  // --- main window: what the insert menu made opens for its name (a note: its text), as after a
+  // palette tool.
+  auto running = edits.run(op, std::move(rest));
+  const std::optional<CoreEngine::Applied> applied = co_await running;
+  if (!self || !applied) co_return;
+  auto naming = afterCreate(applied->focus, kind == QLatin1String("note") ? QStringLiteral("text") : QStringLiteral("name"));
+  co_await naming;
+  // --- end main window
 }

@@ -42,6 +42,16 @@ struct WindowAsks {
   std::function<void(const PreparedScene& scene, const PrintSetup& setup)> print;
 };
 
+// --- main window: another member present in the live project, as the toolbar's badges show it.
+struct WindowPeer {
+  QString id;
+  QString name;
+  QString color; // "#RRGGBB"; anything unreadable draws grey
+  std::optional<QString> diagramId;
+  bool operator==(const WindowPeer&) const = default;
+};
+// --- end main window
+
 // The live channel of an open server project; made by the live subsystem's starter.
 class WindowLive {
 public:

@@ -1,0 +1,172 @@
+#include "Main/NewProjectSheet.h"
+
+#include "Main/AppIcons.h"
+#include "Main/MainHooks.h"
+
+#include "Views/BandTone.h"
+#include "Views/IconBar.h"
+#include "Views/Look.h"
+#include "Views/SheetBand.h"
+#include "Views/SheetFoot.h"
+#include "Window/AppModel.h"
+
+#include "KestrovaServer/Words.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+bool blank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+
+QFrame* divider() {
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Plain);
+  line->setForegroundRole(QPalette::Mid);
+  return line;
+}
+
+// The field box: a faint rounded fill with a faint border.
+class FieldBox : public QWidget {
+public:
+  using QWidget::QWidget;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Look::roundBox(p, QRectF(rect()), 10, Look::primary(this, 0.045), Look::primary(this, 0.09));
+  }
+};
+
+QLabel* rowLabel(const QString& text) {
+  auto* label = new QLabel(text);
+  label->setForegroundRole(QPalette::PlaceholderText);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return label;
+}
+
+} // namespace
+
+const QList<NewProjectSheet::Database>& NewProjectSheet::databases() {
+  static const QList<Database> list{{256, "PostgreSQL"}, {16, "Oracle"}, {2, "MySQL"}};
+  return list;
+}
+
+QString NewProjectSheet::trimmed(const QString& text) {
+  qsizetype from = 0;
+  qsizetype to = text.size();
+  while (from < to && blank(text[from])) ++from;
+  while (to > from && blank(text[to - 1])) --to;
+  return text.mid(from, to - from);
+}
+
+QString NewProjectSheet::erd(const QString& name, const QString& diagram) {
+  const QString typed = trimmed(diagram);
+  if (!typed.isEmpty()) return typed;
+  const QString project = trimmed(name);
+  return L(QStringLiteral("{0} ERD"), project.isEmpty() ? L(QStringLiteral("새 프로젝트")) : project);
+}
+
+NewProjectSheet::NewProjectSheet(AppModel& model, QWidget* parent) : QDialog(parent), model_(&model) {
+  setObjectName(QStringLiteral("newProject.sheet"));
+  setWindowModality(Qt::WindowModal);
+  setWindowTitle(L(QStringLiteral("새 프로젝트")));
+  setFixedWidth(540);
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  root->addWidget(new SheetBand(AppIcons::icon(QStringLiteral("doc.badge.plus"), Qt::white), BandTone::indigo(),
+                                L(QStringLiteral("새 프로젝트")),
+                                L(QStringLiteral("서버에서 만들고 엽니다 — 「사본 저장」으로 .kest 나 프로젝트 파일로 받을 수 있습니다."))));
+  root->addWidget(divider());
+
+  auto* box = new FieldBox;
+  auto* grid = new QGridLayout(box);
+  grid->setContentsMargins(14, 14, 14, 14);
+  grid->setHorizontalSpacing(12);
+  grid->setVerticalSpacing(12);
+  name_ = new QLineEdit(L(QStringLiteral("새 프로젝트")));
+  name_->setObjectName(QStringLiteral("newProject.name"));
+  name_->setPlaceholderText(L(QStringLiteral("프로젝트 이름")));
+  QList<IconBar::Item> items;
+  for (const Database& db : databases()) items.append({db.flag, QIcon(), QString::fromLatin1(db.label)});
+  databaseBar_ = new IconBar(items, database_, true, QStringLiteral("newProject.db"));
+  // Each choice is found by the flag it sends.
+  const QList<QAbstractButton*> choices = databaseBar_->buttons();
+  for (int i = 0; i < choices.size() && i < databases().size(); ++i)
+    choices[i]->setObjectName(QStringLiteral("newProject.db.%1").arg(databases()[i].flag));
+  modelName_ = new QLineEdit(QStringLiteral("Data Model"));
+  modelName_->setObjectName(QStringLiteral("newProject.model"));
+  modelName_->setPlaceholderText(L(QStringLiteral("모델 이름")));
+  diagram_ = new QLineEdit;
+  diagram_->setObjectName(QStringLiteral("newProject.diagram"));
+  auto* note = new QLabel(
+      L(QStringLiteral("타입 · DDL 은 고른 데이터베이스를 따릅니다. 나중에 「도구 ▸ 데이터베이스 설정」에서 바꿀 수 있습니다.")));
+  note->setWordWrap(true);
+  note->setFont(Look::font(Look::Text::caption));
+  note->setForegroundRole(QPalette::PlaceholderText);
+  grid->addWidget(rowLabel(L(QStringLiteral("프로젝트 이름"))), 0, 0);
+  grid->addWidget(name_, 0, 1);
+  grid->addWidget(rowLabel(L(QStringLiteral("데이터베이스"))), 1, 0);
+  grid->addWidget(databaseBar_, 1, 1, Qt::AlignLeft);
+  grid->addWidget(rowLabel(L(QStringLiteral("모델 이름"))), 2, 0);
+  grid->addWidget(modelName_, 2, 1);
+  grid->addWidget(rowLabel(L(QStringLiteral("첫 ERD 이름"))), 3, 0);
+  grid->addWidget(diagram_, 3, 1);
+  grid->addWidget(note, 4, 1);
+  grid->setColumnStretch(1, 1);
+  auto* boxMargin = new QVBoxLayout;
+  boxMargin->setContentsMargins(20, 20, 20, 20);
+  boxMargin->addWidget(box);
+  root->addLayout(boxMargin);
+  root->addWidget(divider());
+
+  auto* buttons = new QWidget;
+  auto* row = new QHBoxLayout(buttons);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* cancel = new QPushButton(L(QStringLiteral("취소")));
+  cancel->setObjectName(QStringLiteral("newProject.cancel"));
+  // Return belongs to Create alone, even while it is off: Cancel never becomes the default.
+  cancel->setAutoDefault(false);
+  create_ = new QPushButton(L(QStringLiteral("만들기")));
+  create_->setObjectName(QStringLiteral("newProject.create"));
+  create_->setDefault(true);
+  row->addWidget(cancel);
+  row->addWidget(create_);
+  root->addWidget(new SheetFoot(std::nullopt, buttons));
+
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(create_, &QPushButton::clicked, this, &NewProjectSheet::create);
+  connect(name_, &QLineEdit::returnPressed, this, &NewProjectSheet::create);
+  connect(name_, &QLineEdit::textChanged, this, &NewProjectSheet::update);
+  connect(databaseBar_, &IconBar::selected, this, [this](const QVariant& id) {
+    database_ = id.toInt();
+  });
+  update();
+}
+
+void NewProjectSheet::update() {
+  create_->setEnabled(!trimmed(name_->text()).isEmpty());
+  diagram_->setPlaceholderText(erd(name_->text(), QString()));
+}
+
+void NewProjectSheet::create() {
+  if (trimmed(name_->text()).isEmpty()) return;
+  // The names go as typed; only the diagram's is trimmed.
+  const QString name = name_->text();
+  const QString modelName = modelName_->text();
+  const QString diagram = erd(name, diagram_->text());
+  const int database = database_;
+  const QPointer<AppModel> model = model_;
+  accept();
+  if (model) start(model->newProject(name, database, modelName, diagram));
+}
