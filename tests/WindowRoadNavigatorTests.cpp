@@ -31,7 +31,6 @@
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QUndoStack>
-#include <iostream>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -90,8 +89,10 @@ protected:
   static void show(QWidget& w) {
     w.resize(320, 700);
     w.show();
+    w.activateWindow();
     QApplication::setActiveWindow(&w);
-    QCoreApplication::processEvents();
+    // Focus moves, and so focus loss commits, only in the active window.
+    EXPECT_TRUE(waitUntil([&] { return w.isActiveWindow(); }));
   }
   // The inspector shown on the customer table.
   void inspectCustomer(AppModel& a, InspectorPanel& panel) {
@@ -194,8 +195,7 @@ TEST_F(WindowRoadNavigator, ThreeQuickLettersMakeOneSearchAndAChosenElementIsRev
 
   QTreeWidgetItem* hit = nullptr;
   for (QTreeWidgetItemIterator it(find.results()); *it; ++it)
-    if ((*it)->text(0) == QStringLiteral("customer")) hit = *it;
-  for (QTreeWidgetItemIterator it(find.results()); *it; ++it) std::cerr << (*it)->text(0).toStdString() << "|" << (*it)->text(1).toStdString() << "\n";
+    if ((*it)->text(0).startsWith(QStringLiteral("customer  "))) hit = *it;
   ASSERT_TRUE(hit);
   find.choose(hit);
   EXPECT_EQ(a->inspectedNode(), QString::fromStdString(customer));
@@ -231,14 +231,16 @@ TEST_F(WindowRoadNavigator, TheInspectorsRenameAndDocumentationRoundTripAndAFocu
   press(name, Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return serverRevision() == start + 1; }));
   EXPECT_EQ(serverElement(customer).value("name", ""), "client");
-
-  ASSERT_TRUE(waitUntil([&] { return panel.docField() != nullptr; }));
+  // The window has taken its own answer and shown it again before the next field is edited.
+  ASSERT_TRUE(waitUntil([&] {
+    return a->editsPending() == 0 && a->inspected() && a->inspected()->element &&
+           a->inspected()->element->name == QStringLiteral("client") && panel.docField() != nullptr;
+  }));
   panel.docField()->editor()->setFocus();
   panel.docField()->editor()->setPlainText(QStringLiteral("고객 정보\n두 번째 줄"));
   press(panel.docField()->editor(), Qt::Key_Return, Qt::ControlModifier);
   ASSERT_TRUE(waitUntil([&] { return serverRevision() == start + 2; }));
   EXPECT_EQ(serverElement(customer).value("doc", ""), "고객 정보\n두 번째 줄");
-  for (int i = 0; i < a->undoStack().count(); ++i) std::cerr << "UNDO " << a->undoStack().text(i).toStdString() << "\n";
   ASSERT_TRUE(waitUntil([&] { return a->editsPending() == 0; }));
   // Leaving the fields now that the model holds their texts sends nothing more.
   panel.setFocus();
@@ -314,7 +316,8 @@ TEST_F(WindowRoadNavigator, TheQuickEditorOnAColumnSendsNameTypeLengthAndComment
   auto* type = editor->findChild<QComboBox*>(QStringLiteral("inline.type"));
   ASSERT_TRUE(type);
   const int other = type->currentIndex() == 0 ? 1 : 0;
-  editor->findChild<QLineEdit*>(QStringLiteral("inline.name"))->setText(QStringLiteral("full_name"));
+  const int code = type->itemData(other).toInt(); // the editor is gone after apply
+  editor->findChild<QLineEdit*>(QStringLiteral("inline.name"))->setText(QStringLiteral("display_label"));
   type->setCurrentIndex(other);
   editor->findChild<QLineEdit*>(QStringLiteral("inline.length"))->setText(QStringLiteral("120"));
   editor->findChild<QLineEdit*>(QStringLiteral("inline.comment"))->setText(QStringLiteral("성과 이름"));
@@ -325,8 +328,8 @@ TEST_F(WindowRoadNavigator, TheQuickEditorOnAColumnSendsNameTypeLengthAndComment
   waitUntil([] { return false; }, 300);
   EXPECT_EQ(serverRevision(), start + 1) << "one edit";
   const Json stored = serverElement(column.id.toStdString());
-  EXPECT_EQ(stored.value("name", ""), "full_name");
-  EXPECT_EQ(stored.value("dataType", -1), type->itemData(other).toInt());
+  EXPECT_EQ(stored.value("name", ""), "display_label");
+  EXPECT_EQ(stored.value("dataType", -1), code);
   EXPECT_EQ(stored.value("length", -1), 120);
   EXPECT_EQ(stored.value("doc", ""), "성과 이름");
 }
@@ -349,7 +352,12 @@ TEST_F(WindowRoadNavigator, EveryPlacingToolDroppedOnTheCanvasMakesItsElementAtT
     double x = 2000;
     for (const auto& entry : palette) {
       if (!entry.tool || entry.mode != QLatin1String("place")) continue;
-      if (*entry.tool == QLatin1String("image") || *entry.tool == QLatin1String("screen-capture")) continue;
+      // Pictures ask for a file or a capture first; a line and a free stroke are drawn as a path,
+      // which a drop point does not give.
+      if (QStringList{QStringLiteral("image"), QStringLiteral("screen-capture"), QStringLiteral("draw-line"),
+                      QStringLiteral("draw-free")}
+              .contains(*entry.tool))
+        continue;
       SCOPED_TRACE(entry.tool->toStdString());
       ASSERT_TRUE(a->scene());
       DiagramCanvas canvas(a->scene());

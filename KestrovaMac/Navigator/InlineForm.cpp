@@ -36,6 +36,7 @@ QCoro::Task<void> send(QPointer<AppModel> model, InlineRules::Edit edit) {
 QHBoxLayout* row(QVBoxLayout* column) {
   auto* r = new QHBoxLayout;
   r->setSpacing(6);
+  r->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   column->addLayout(r);
   return r;
 }

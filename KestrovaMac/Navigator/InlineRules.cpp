@@ -48,7 +48,9 @@ QString title(const QString& kind) {
 bool textKind(const QString& kind) { return kind == QLatin1String("note") || kind == QLatin1String("shape-text"); }
 
 QString hint(const QString& kind) {
-  return textKind(kind) ? L(QStringLiteral("⌘↵ 적용 · Esc 취소")) : L(QStringLiteral("↵ 적용 · Esc 취소"));
+  // The designed chord is shown as this desktop's: Ctrl for ⌘.
+  return textKind(kind) ? L(QStringLiteral("⌘↵ 적용 · Esc 취소")).replace(QStringLiteral("⌘"), QStringLiteral("Ctrl+"))
+                        : L(QStringLiteral("↵ 적용 · Esc 취소"));
 }
 
 bool multiline(const JSONValue::Object& form) {

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTimer>
 #include <QToolButton>
@@ -109,14 +110,15 @@ void PaletteRow::paintEvent(QPaintEvent*) {
   p.setPen(usable ? Look::primary(this) : Look::withAlpha(Look::secondary(this), 0.5));
   QRectF text(iconBox.right() + 6, 0, width() - iconBox.right() - 6 - side, height());
   if (on_ && sticky_) {
-    QFont pin = font;
-    pin.setPixelSize(9);
-    p.setFont(pin);
-    const QString mark = QStringLiteral("📌");
-    const qreal w = QFontMetricsF(pin).horizontalAdvance(mark);
-    p.drawText(QRectF(text.right() - w, 0, w, height()), Qt::AlignVCenter | Qt::AlignRight, mark);
-    text.setRight(text.right() - w - 4);
-    p.setFont(font);
+    // The kept tool's pin, drawn: the desktop has no colour emoji font to show "📌" with.
+    const QPointF head(text.right() - 5, height() / 2.0 - 2.5);
+    p.setPen(QPen(Look::accent(this), 1.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(head, head + QPointF(-3.5, 6.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xE5, 0x48, 0x4D));
+    p.drawEllipse(head, 3.2, 3.2);
+    p.setPen(usable ? Look::primary(this) : Look::withAlpha(Look::secondary(this), 0.5));
+    text.setRight(text.right() - 14);
   }
   p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(font).elidedText(tool_.label, Qt::ElideRight, text.width()));
 }
@@ -219,6 +221,8 @@ QSize NotationPalette::sizeHint() const {
 
 void NotationPalette::rebuild() {
   setFixedWidth(collapsed_ ? collapsedWidth : expandedWidth);
+  // Icons alone leave no room for a scroll bar: the wheel scrolls that column.
+  scroll_->setVerticalScrollBarPolicy(collapsed_ ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
   title_->setVisible(!collapsed_);
   collapse_->setIcon(AppIcons::icon(collapsed_ ? QStringLiteral("sidebar.right") : QStringLiteral("sidebar.left"),
                                     Look::secondary(this)));

@@ -114,7 +114,10 @@ TEST(InlineRules, SuggestionsContainTheTextInListOrderAtMostFifteen) {
   for (int i = 0; i < 20; ++i) many << QStringLiteral("t%1").arg(i);
   EXPECT_EQ(InlineRules::suggestions(many, QString()), many.mid(0, 15));
   EXPECT_EQ(InlineRules::title(QStringLiteral("whatever")), QStringLiteral("이름"));
-  EXPECT_EQ(InlineRules::hint(QStringLiteral("note")), QStringLiteral("⌘↵ 적용 · Esc 취소"));
+  const QString hint = InlineRules::hint(QStringLiteral("note"));
+  EXPECT_FALSE(hint.contains(QStringLiteral("⌘"))) << hint.toStdString();
+  EXPECT_TRUE(hint.startsWith(QStringLiteral("Ctrl+"))) << hint.toStdString();
+  EXPECT_EQ(InlineRules::hint(QStringLiteral("column")), QStringLiteral("↵ 적용 · Esc 취소"));
 }
 
 // The editor on a real column of the sample's customer table.
