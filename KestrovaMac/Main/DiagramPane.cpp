@@ -102,6 +102,11 @@ DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
   connect(&model.account(), &WindowAccount::commentsChanged, this, &DiagramPane::redrawKey);
   connect(&model, &AppModel::errorChanged, this, &DiagramPane::refreshNotice);
   connect(&model, &AppModel::noticeChanged, this, &DiagramPane::refreshNotice);
+  // Edit commands: the canvas's paste follows the window's clip, mode and diagram.
+  for (auto signal : {&AppModel::clipChanged, &AppModel::editingChanged, &AppModel::sceneChanged})
+    connect(&model, signal, this, [this] {
+      if (canvas_) canvas_->canPaste = model_.canPaste();
+    });
   connect(&model, &AppModel::revealShape, this, [this](const QString& shape, bool go) {
     if (canvas_) canvas_->reveal(shape, go);
   });
@@ -183,6 +188,7 @@ void DiagramPane::makeCanvas() {
   auto* canvas = new DiagramCanvas(scene, middle_);
   canvas->setObjectName(QStringLiteral("diagram.canvas"));
   canvas->editable = model_.canEdit() && model_.editing();
+  canvas->canPaste = model_.canPaste(); // edit commands
   canvas->lines = model_.sceneLines;
   // The same diagram drawn again keeps its viewport and chosen shapes.
   if (canvas_ && canvasDiagram_ && canvasDiagram_ == model_.diagramId()) {
