@@ -646,11 +646,27 @@ TEST_F(WindowRoadCommand, TheEditMenuCopiesPastesAndDeletesThroughTheCanvas) {
   revision = serverRevision();
   menu("edit.pasteView")->trigger();
   ASSERT_TRUE(waitUntil([&] { return serverRevision() == revision + 1; })) << errorOf(a).toStdString();
-  EXPECT_EQ(shapesOf(serverModel(), orders, other).size(), 1u);
+  const auto pasted = shapesOf(serverModel(), orders, other);
+  ASSERT_EQ(pasted.size(), 1u);
+  ASSERT_TRUE(waitUntil([&] { return canvas() && canvas()->shapeById(QString::fromStdString(pasted.front())); }));
+  w.shoot("command-pasted-as-view");
 
-  // Delete on the selection asks (the table is on two diagrams now) and deletes it everywhere.
+  // Bring to front: the customer table is painted last, here and in the other window.
   a.setDiagramId(QString::fromStdString(diagram));
   ASSERT_TRUE(waitUntil([&] { return a.scene() && a.scene()->name == QStringLiteral("주문 관리") && canvas() && canvas()->shapeById(ordersShape); }));
+  canvas()->select(customerShape);
+  revision = serverRevision();
+  menu("edit.bringToFront")->trigger();
+  ASSERT_TRUE(waitUntil([&] { return serverRevision() == revision + 1; })) << errorOf(a).toStdString();
+  const auto ordered = serverModel();
+  const auto ord = [](const Json& row) { return row.value("ord", 0.0); };
+  for (const auto& [id, row] : ordered.shapes.rows())
+    if (row.value("diagram", "") == diagram && id != customerShape.toStdString())
+      EXPECT_LT(ord(row), ord(ordered.shapes.rows().at(customerShape.toStdString()))) << id;
+  sameAsServer(a, *b);
+
+  // Delete on the selection asks (the table is on two diagrams now) and deletes it everywhere.
+  ASSERT_TRUE(waitUntil([&] { return canvas() && canvas()->shapeById(ordersShape); }));
   canvas()->select(ordersShape);
   revision = serverRevision();
   menu("edit.delete")->trigger();

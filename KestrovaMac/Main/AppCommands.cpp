@@ -13,6 +13,7 @@
 #include "KestrovaServer/Words.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -155,10 +156,15 @@ void addEditMenu(QMenuBar& bar, AppModel& model, const MenuFlags& f, MainHooks& 
   auto send = [canvasOf](const QString& action) {
     DiagramCanvas* c = canvasOf();
     if (!c || !c->canPerform(action)) return;
+    // Edit commands: the canvas orders by the core's words, not by the menu's action names.
+    static const QHash<QString, QString> how{{QStringLiteral("bringToFront"), QStringLiteral("front")},
+                                             {QStringLiteral("bringForward"), QStringLiteral("forward")},
+                                             {QStringLiteral("sendBackward"), QStringLiteral("backward")},
+                                             {QStringLiteral("sendToBack"), QStringLiteral("back")}};
     if (action == u"duplicate")
       c->clipboard(action);
     else
-      c->order(action, c->selection());
+      c->order(how.value(action), c->selection());
   };
   item(menu, "edit.duplicate", L(QStringLiteral("복제")), f.editable, [send] { send(QStringLiteral("duplicate")); });
   // Edit commands: copies of the selection in a chosen format, pastes of the clip with a chosen

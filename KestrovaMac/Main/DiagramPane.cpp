@@ -5,6 +5,7 @@
 #include "Main/GlassPane.h"
 #include "Main/MainRules.h"
 #include "Main/RibbonBar.h"
+#include "Main/ShortcutTable.h"
 #include "Main/StartView.h"
 
 #include "Canvas/DiagramCanvas.h"
@@ -264,7 +265,8 @@ void DiagramPane::refreshNotice() {
     pill_->hide();
     return;
   }
-  pillText_->setText(error ? *error : *notice);
+  // Edit commands' notices name designed chords ("⌘V"): shown as this desktop's.
+  pillText_->setText(ShortcutTable::shown(error ? *error : *notice));
   QPalette p = pillText_->palette();
   p.setColor(QPalette::WindowText, error ? QColor(0xD7, 0x3A, 0x3A) : palette().color(QPalette::WindowText));
   pillText_->setPalette(p);
