@@ -365,6 +365,12 @@ TEST_F(WindowRoadCommand, FormatsAndStackingOrderReachTheServerAndTheOtherWindow
     if (row.value("diagram", "") == diagram) top = std::max(top, row.value("ord", 0.0));
   ASSERT_LT(ordOf(server, customerShape), top);
   const auto revision = serverRevision();
+  // A word the core does not know is refused with its reason, and nothing is sent.
+  a->commitEdit(QStringLiteral("order"), {{customerShape.toStdString()}, "bringToFront"});
+  ASSERT_TRUE(waitUntil([&] { return a->error().has_value() && a->editsPending() == 0; }));
+  EXPECT_TRUE(errorOf(*a).contains(QStringLiteral("bringToFront"))) << errorOf(*a).toStdString();
+  EXPECT_EQ(serverRevision(), revision);
+  a->setError(std::nullopt);
   a->commitEdit(QStringLiteral("order"), {{customerShape.toStdString()}, "front"});
   ASSERT_TRUE(waitUntil([&] { return revisionOf(*a) == revision + 1 && a->editsPending() == 0; })) << errorOf(*a).toStdString();
   server = serverModel();
