@@ -6,8 +6,10 @@
 #include "WindowSettings.h"
 
 #include "Canvas/DiagramCanvas.h"
+#include "KestrovaRender/PreparedScene.h"
 #include "Main/DiagramPane.h"
 #include "Main/MainView.h"
+#include "Main/MainWiring.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Bundle.h"
@@ -24,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QStyleFactory>
 #include <QFile>
 #include <QGuiApplication>
@@ -36,6 +39,29 @@
 using kestrova::Json;
 
 namespace {
+
+// The project window as a person sees it: the main view over a window model, shown.
+struct ProjectWindow {
+  ProjectWindow(WindowAccount& account, MainHooks hooks) : model(account), view(model, frame, std::nullopt, std::move(hooks)) {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    frame.resize(1400, 900);
+    frame.show();
+  }
+  ~ProjectWindow() { frame.close(); }
+  DiagramCanvas* canvas() const { return view.pane().canvas(); }
+  QAction* menu(const char* id) { return frame.menuBar()->findChild<QAction*>(QString::fromLatin1(id)); }
+  // Views rebuilt meanwhile drop their old widgets later; the picture shows what a user sees.
+  void shoot(const char* name) {
+    QDir().mkpath(QStringLiteral(KESTROVA_BUILD_DIR "/shots"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame.grab().save(QStringLiteral(KESTROVA_BUILD_DIR "/shots/%1.png").arg(QLatin1String(name))));
+  }
+
+  AppModel model;
+  QMainWindow frame;
+  MainView view;
+};
 
 class WindowRoadCommand : public EndToEnd {
 protected:
@@ -65,6 +91,14 @@ protected:
     await(m->show(*m->diagramId(), false));
     m->setEditing(true);
     return m;
+  }
+
+  // The project's ER diagram in a shown window, live, in edit mode, its canvas up.
+  bool openShown(ProjectWindow& w) {
+    w.model.pendingDiagram = QString::fromStdString(diagram);
+    await(w.model.open(projectId, QStringLiteral("Shop")));
+    w.model.setEditing(true);
+    return waitUntil([&] { return w.model.liveState() == QStringLiteral("live") && w.canvas() && w.canvas()->editable; });
   }
 
   kestrova::Model serverModel(const QString& id) const { return modelOfBytes(await(admin->projectFile(id)).bytes()); }
@@ -331,6 +365,12 @@ TEST_F(WindowRoadCommand, FormatsAndStackingOrderReachTheServerAndTheOtherWindow
     if (row.value("diagram", "") == diagram) top = std::max(top, row.value("ord", 0.0));
   ASSERT_LT(ordOf(server, customerShape), top);
   const auto revision = serverRevision();
+  // A word the core does not know is refused with its reason, and nothing is sent.
+  a->commitEdit(QStringLiteral("order"), {{customerShape.toStdString()}, "bringToFront"});
+  ASSERT_TRUE(waitUntil([&] { return a->error().has_value() && a->editsPending() == 0; }));
+  EXPECT_TRUE(errorOf(*a).contains(QStringLiteral("bringToFront"))) << errorOf(*a).toStdString();
+  EXPECT_EQ(serverRevision(), revision);
+  a->setError(std::nullopt);
   a->commitEdit(QStringLiteral("order"), {{customerShape.toStdString()}, "front"});
   ASSERT_TRUE(waitUntil([&] { return revisionOf(*a) == revision + 1 && a->editsPending() == 0; })) << errorOf(*a).toStdString();
   server = serverModel();
@@ -467,26 +507,12 @@ TEST_F(WindowRoadCommand, EveryErToolMakesItsElementAndOpensWhatItsEditNames) {
   const Case cases[] = {{"table", After::rename},       {"view", After::rename},       {"note", After::inspector},
                         {"one-many", After::nothing},   {"one-one", After::nothing},   {"many-one", After::nothing},
                         {"many-many", After::nothing}};
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  QDir().mkpath(QStringLiteral(KESTROVA_BUILD_DIR "/shots"));
   auto b = window();
-  AppModel a(*account);
-  QMainWindow frame;
-  MainView view(a, frame);
-  frame.resize(1400, 900);
-  frame.show();
-  a.pendingDiagram = QString::fromStdString(diagram);
-  await(a.open(projectId, QStringLiteral("Shop")));
-  ASSERT_TRUE(waitUntil([&] { return a.liveState() == QStringLiteral("live") && view.pane().canvas(); }));
-  a.setEditing(true);
+  ProjectWindow w(*account, {});
+  AppModel& a = w.model;
+  ASSERT_TRUE(openShown(w));
   await(a.loadPalette());
-  const auto canvas = [&] { return view.pane().canvas(); };
-  // Views rebuilt meanwhile drop their old widgets later; the picture shows what a user sees.
-  const auto shoot = [&](const char* name) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(frame.grab().save(QStringLiteral(KESTROVA_BUILD_DIR "/shots/%1.png").arg(QLatin1String(name))));
-  };
+  const auto canvas = [&] { return w.canvas(); };
 
   // The free row right of the note, in view.
   double x = 700;
@@ -527,7 +553,7 @@ TEST_F(WindowRoadCommand, EveryErToolMakesItsElementAndOpensWhatItsEditNames) {
       QLineEdit* field = canvas()->renameField();
       EXPECT_EQ(field->text().toStdString(), after.elements.rows().at(made).value("name", ""));
       if (c.tool == std::string("table")) {
-        shoot("command-tool-rename");
+        w.shoot("command-tool-rename");
         // Committing the field renames the element for everyone.
         field->setText(QStringLiteral("invoice"));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -545,9 +571,8 @@ TEST_F(WindowRoadCommand, EveryErToolMakesItsElementAndOpensWhatItsEditNames) {
       EXPECT_FALSE(canvas() && canvas()->renaming());
     }
   }
-  shoot("command-tools-made");
+  w.shoot("command-tools-made");
   sameAsServer(a, *b);
-  frame.close();
 }
 
 TEST_F(WindowRoadCommand, ACutTablePastesTwiceAndTheOtherWindowFollows) {
@@ -591,4 +616,66 @@ TEST_F(WindowRoadCommand, AShapeMenuMemberRowReachesTheOtherWindow) {
   EXPECT_EQ(serverRevision(), revision + 1);
   EXPECT_FALSE(serverModel() == before);
   sameAsServer(*a, *b);
+}
+
+// The menu bar's edit commands on the project window, through the canvas the way a person uses
+// them: copy, paste at the pointer, paste as a view, delete with its question.
+TEST_F(WindowRoadCommand, TheEditMenuCopiesPastesAndDeletesThroughTheCanvas) {
+  auto b = window();
+  MainHooks hooks;
+  hooks.wireCanvas = &MainWiring::wireCanvas;
+  ProjectWindow w(*account, std::move(hooks));
+  AppModel& a = w.model;
+  a.commandHooks.confirm = [](const QString&, const QString&) { return true; };
+  ASSERT_TRUE(openShown(w));
+  const auto canvas = [&] { return w.canvas(); };
+  const auto menu = [&](const char* id) { return w.menu(id); };
+
+  canvas()->select(ordersShape);
+  ASSERT_TRUE(menu("edit.copy"));
+  menu("edit.copy")->trigger();
+  ASSERT_TRUE(waitUntil([&] { return a.clip().has_value(); })) << errorOf(a).toStdString();
+  EXPECT_TRUE(waitUntil([&] { return canvas() && canvas()->canPerform(QStringLiteral("paste")); }))
+      << "a clip this window can paste turns the canvas's paste on";
+
+  // Paste (the core decides: a copy on the diagram it came from).
+  auto revision = serverRevision();
+  menu("edit.paste")->trigger();
+  EXPECT_TRUE(waitUntil([&] { return serverRevision() == revision + 1; })) << errorOf(a).toStdString();
+  // Paste as a view, from the menu's own choice, is on while there is a clip.
+  QAction* pasteView = menu("edit.pasteView");
+  ASSERT_TRUE(pasteView);
+  ASSERT_TRUE(waitUntil([&] { return menu("edit.pasteView") && menu("edit.pasteView")->isEnabled() &&
+                                     menu("edit.pasteFormat")->isEnabled(); }));
+  a.setDiagramId(QString::fromStdString(other));
+  ASSERT_TRUE(waitUntil([&] { return a.scene() && a.scene()->name == QStringLiteral("저장 프로시저와 규칙") && canvas(); }));
+  revision = serverRevision();
+  menu("edit.pasteView")->trigger();
+  ASSERT_TRUE(waitUntil([&] { return serverRevision() == revision + 1; })) << errorOf(a).toStdString();
+  const auto pasted = shapesOf(serverModel(), orders, other);
+  ASSERT_EQ(pasted.size(), 1u);
+  ASSERT_TRUE(waitUntil([&] { return canvas() && canvas()->shapeById(QString::fromStdString(pasted.front())); }));
+  w.shoot("command-pasted-as-view");
+
+  // Bring to front: the customer table is painted last, here and in the other window.
+  a.setDiagramId(QString::fromStdString(diagram));
+  ASSERT_TRUE(waitUntil([&] { return a.scene() && a.scene()->name == QStringLiteral("주문 관리") && canvas() && canvas()->shapeById(ordersShape); }));
+  canvas()->select(customerShape);
+  revision = serverRevision();
+  menu("edit.bringToFront")->trigger();
+  ASSERT_TRUE(waitUntil([&] { return serverRevision() == revision + 1; })) << errorOf(a).toStdString();
+  const auto ordered = serverModel();
+  const auto ord = [](const Json& row) { return row.value("ord", 0.0); };
+  for (const auto& [id, row] : ordered.shapes.rows())
+    if (row.value("diagram", "") == diagram && id != customerShape.toStdString())
+      EXPECT_LT(ord(row), ord(ordered.shapes.rows().at(customerShape.toStdString()))) << id;
+  sameAsServer(a, *b);
+
+  // Delete on the selection asks (the table is on two diagrams now) and deletes it everywhere.
+  ASSERT_TRUE(waitUntil([&] { return canvas() && canvas()->shapeById(ordersShape); }));
+  canvas()->select(ordersShape);
+  revision = serverRevision();
+  menu("edit.delete")->trigger();
+  ASSERT_TRUE(waitUntil([&] { return !serverModel().elements.rows().count(orders); })) << errorOf(a).toStdString();
+  sameAsServer(a, *b);
 }

@@ -13,6 +13,7 @@
 #include "KestrovaServer/Words.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -155,25 +156,32 @@ void addEditMenu(QMenuBar& bar, AppModel& model, const MenuFlags& f, MainHooks& 
   auto send = [canvasOf](const QString& action) {
     DiagramCanvas* c = canvasOf();
     if (!c || !c->canPerform(action)) return;
+    // Edit commands: the canvas orders by the core's words, not by the menu's action names.
+    static const QHash<QString, QString> how{{QStringLiteral("bringToFront"), QStringLiteral("front")},
+                                             {QStringLiteral("bringForward"), QStringLiteral("forward")},
+                                             {QStringLiteral("sendBackward"), QStringLiteral("backward")},
+                                             {QStringLiteral("sendToBack"), QStringLiteral("back")}};
     if (action == u"duplicate")
       c->clipboard(action);
     else
-      c->order(action, c->selection());
+      c->order(how.value(action), c->selection());
   };
   item(menu, "edit.duplicate", L(QStringLiteral("복제")), f.editable, [send] { send(QStringLiteral("duplicate")); });
-  // Copying and pasting in a chosen format, and removing views only, belong to the edit
-  // pipeline's clipboard; until it is here they are shown and off.
-  QMenu* copyAs = submenu(menu, "edit.copyFormat", L(QStringLiteral("복사 형식")), false);
-  item(*copyAs, "edit.copyPng", L(QStringLiteral("그림으로 복사 (PNG)")), true, nullptr);
-  item(*copyAs, "edit.copySvg", L(QStringLiteral("SVG 로 복사")), true, nullptr);
-  item(*copyAs, "edit.copyDdl", L(QStringLiteral("DDL 로 복사")), true, nullptr);
-  QMenu* pasteAs = submenu(menu, "edit.pasteFormat", L(QStringLiteral("붙여넣기 형식")), false);
+  // Edit commands: copies of the selection in a chosen format, pastes of the clip with a chosen
+  // kind, and removing the selection's views only.
+  QMenu* copyAs = submenu(menu, "edit.copyFormat", L(QStringLiteral("복사 형식")), f.editable);
+  item(*copyAs, "edit.copyPng", L(QStringLiteral("그림으로 복사 (PNG)")), true, [m] { if (m) start(m->copyPicture(std::nullopt, false)); });
+  item(*copyAs, "edit.copySvg", L(QStringLiteral("SVG 로 복사")), true, [m] { if (m) start(m->copyPicture(std::nullopt, true)); });
+  item(*copyAs, "edit.copyDdl", L(QStringLiteral("DDL 로 복사")), true, [m] { if (m) start(m->copyDdl(std::nullopt)); });
+  QMenu* pasteAs = submenu(menu, "edit.pasteFormat", L(QStringLiteral("붙여넣기 형식")), f.canPaste);
   item(*pasteAs, "edit.pasteView",
-       f.c4 ? L(QStringLiteral("뷰로 붙여넣기 (같은 요소)")) : L(QStringLiteral("뷰로 붙여넣기 (같은 테이블)")), true, nullptr);
+       f.c4 ? L(QStringLiteral("뷰로 붙여넣기 (같은 요소)")) : L(QStringLiteral("뷰로 붙여넣기 (같은 테이블)")), true,
+       [m] { if (m) start(m->paste(QStringLiteral("view"), std::nullopt)); });
   item(*pasteAs, "edit.pasteCopy",
        f.c4 ? L(QStringLiteral("복사본으로 붙여넣기 (새 요소)")) : L(QStringLiteral("새 테이블로 붙여넣기 (복사본)")), true,
-       nullptr);
-  item(menu, "edit.removeViews", L(QStringLiteral("이 다이어그램에서만 지우기")), false, nullptr);
+       [m] { if (m) start(m->paste(QStringLiteral("copy"), std::nullopt)); });
+  item(menu, "edit.removeViews", L(QStringLiteral("이 다이어그램에서만 지우기")), f.editable,
+       [m] { if (m) start(m->removeViews(std::nullopt)); });
   QMenu* order = submenu(menu, "edit.order", L(QStringLiteral("순서")), f.editable);
   item(*order, "edit.bringToFront", L(QStringLiteral("맨 앞으로 가져오기")), true, [send] { send(QStringLiteral("bringToFront")); });
   item(*order, "edit.bringForward", L(QStringLiteral("앞으로 가져오기")), true, [send] { send(QStringLiteral("bringForward")); });

@@ -5,6 +5,7 @@
 #include "Main/GlassPane.h"
 #include "Main/MainRules.h"
 #include "Main/RibbonBar.h"
+#include "Main/ShortcutTable.h"
 #include "Main/StartView.h"
 #include "Navigator/NotationPalette.h"
 
@@ -114,6 +115,11 @@ DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
   connect(&model.account(), &WindowAccount::commentsChanged, this, &DiagramPane::redrawKey);
   connect(&model, &AppModel::errorChanged, this, &DiagramPane::refreshNotice);
   connect(&model, &AppModel::noticeChanged, this, &DiagramPane::refreshNotice);
+  // Edit commands: the canvas's paste follows the window's clip, mode and diagram.
+  for (auto signal : {&AppModel::clipChanged, &AppModel::editingChanged, &AppModel::sceneChanged})
+    connect(&model, signal, this, [this] {
+      if (canvas_) canvas_->canPaste = model_.canPaste();
+    });
   connect(&model, &AppModel::revealShape, this, [this](const QString& shape, bool go) {
     if (canvas_) canvas_->reveal(shape, go);
   });
@@ -195,6 +201,7 @@ void DiagramPane::makeCanvas() {
   auto* canvas = new DiagramCanvas(scene, middle_);
   canvas->setObjectName(QStringLiteral("diagram.canvas"));
   canvas->editable = model_.canEdit() && model_.editing();
+  canvas->canPaste = model_.canPaste(); // edit commands
   canvas->lines = model_.sceneLines;
   // The same diagram drawn again keeps its viewport and chosen shapes.
   if (canvas_ && canvasDiagram_ && canvasDiagram_ == model_.diagramId()) {
@@ -279,7 +286,8 @@ void DiagramPane::refreshNotice() {
     pill_->hide();
     return;
   }
-  pillText_->setText(error ? *error : *notice);
+  // Edit commands' notices name designed chords ("⌘V"): shown as this desktop's.
+  pillText_->setText(ShortcutTable::shown(error ? *error : *notice));
   QPalette p = pillText_->palette();
   p.setColor(QPalette::WindowText, error ? QColor(0xD7, 0x3A, 0x3A) : palette().color(QPalette::WindowText));
   pillText_->setPalette(p);

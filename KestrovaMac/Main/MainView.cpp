@@ -74,7 +74,8 @@ void MainView::watchFlags() {
   for (auto signal : {&AppModel::openedChanged, &AppModel::pastChanged, &AppModel::readOnlyCopyChanged,
                       &AppModel::sceneChanged, &AppModel::spaceChanged, &AppModel::busyChanged,
                       &AppModel::inspectorShownChanged, &AppModel::editingChanged, &AppModel::aiChatShownChanged,
-                      &AppModel::selectedShapeChanged, &AppModel::diagramIdChanged, &AppModel::editStateChanged})
+                      &AppModel::selectedShapeChanged, &AppModel::diagramIdChanged, &AppModel::editStateChanged,
+                      &AppModel::clipChanged /* edit commands: paste follows the clip */})
     connect(&model_, signal, this, later);
   for (auto signal : {&WindowAccount::clientChanged, &WindowAccount::recentChanged, &WindowAccount::colorsChanged,
                       &WindowAccount::commentsChanged})

@@ -137,7 +137,7 @@ RibbonBar::RibbonBar(AppModel& model, MainHooks& hooks, QWidget* parent)
                       &AppModel::sceneChanged, &AppModel::exportingChanged, &AppModel::diagramIdChanged,
                       &AppModel::editingChanged, &AppModel::editStateChanged, &AppModel::selectedShapeChanged,
                       &AppModel::pastChanged, &AppModel::readOnlyCopyChanged, &AppModel::spaceChanged,
-                      &AppModel::aiChatShownChanged})
+                      &AppModel::aiChatShownChanged, &AppModel::clipChanged /* edit commands */})
     connect(&model, signal, this, [this] { schedule_(); });
   connect(&model.account(), &WindowAccount::clientChanged, this, [this] { schedule_(); });
   rebuild();
@@ -342,12 +342,13 @@ void RibbonBar::diagramTab() {
   }
   g2->layout()->addWidget(stack);
 
-  // Copy, paste, arrangement and format are the edit pipeline's and the arrangement's; they are
-  // shown with their rules' help and stay off until those subsystems are here.
+  // Edit commands: copy the selection into the window's clip, paste it where the core says.
   QWidget* g3 = group();
-  tile(g3, L(QStringLiteral("복사")), QStringLiteral("doc.on.doc"), help("복사 (⌘C) — 고른 테이블 · 뷰"), false, nullptr);
+  tile(g3, L(QStringLiteral("복사")), QStringLiteral("doc.on.doc"), help("복사 (⌘C) — 고른 테이블 · 뷰"),
+       editable && !m.selectionShapes().isEmpty(), [pm] { if (pm) start(pm->copyTables(std::nullopt)); });
   tile(g3, L(QStringLiteral("붙여넣기")), QStringLiteral("doc.on.clipboard"),
-       help("붙여넣기 (⌘V) — 다른 다이어그램에는 같은 테이블로, 여기에는 복사본으로"), false, nullptr);
+       help("붙여넣기 (⌘V) — 다른 다이어그램에는 같은 테이블로, 여기에는 복사본으로"), m.canPaste(),
+       [pm] { if (pm) start(pm->paste(std::nullopt, std::nullopt)); });
 
   QWidget* g4 = group();
   QToolButton* arrange =

@@ -36,8 +36,10 @@ MenuFlags AppModel::menuFlags() const {
   in.editing = editing_;
   in.shownRecent = shownRecent();
   in.aiChat = aiChatShown_;
-  // Paste, arrangement, formatting and history belong to the edit, arrangement and history
-  // subsystems; until they report here their commands stay off.
+  // Edit commands: the window's clip.
+  in.canPaste = canPaste();
+  // Arrangement, formatting and history belong to the arrangement and history subsystems; until
+  // they report here their commands stay off.
   return MenuRules::compute(in);
 }
 
