@@ -15,7 +15,9 @@
 #include "App/KestrovaMacApp.h"
 #include "App/LaunchSwitches.h"
 #include "App/WindowContent.h"
+#include "Main/DiagramBar.h"
 #include "Main/DiagramPane.h"
+#include "Main/RibbonBar.h"
 #include "Main/MainRules.h"
 #include "Main/MainView.h"
 #include "Main/NewProjectSheet.h"
@@ -137,6 +139,15 @@ protected:
                                  .arg(size.height())
                                  .arg(QString::fromLatin1(look));
         EXPECT_TRUE(window().grab().save(name)) << name.toStdString();
+        // Nothing cut at the right: the status bar's content fits (its names give way), and
+        // ribbon tiles past the edge show the cue that scrolls to them.
+        if (auto* bar = window().findChild<DiagramBar*>(); bar && bar->isVisible())
+          for (QWidget* part : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (part->isVisible())
+              EXPECT_LE(part->geometry().right(), bar->width() - 1) << part->objectName().toStdString() << " " << name.toStdString();
+        if (auto* ribbon = window().findChild<RibbonBar*>(); ribbon && ribbon->isVisible())
+          EXPECT_EQ(ribbon->findChild<QWidget*>(QStringLiteral("ribbon.more.after"))->isVisible(), ribbon->moreAfter())
+              << name.toStdString();
       }
     account->setTheme(theme);
     window().resize(1400, 900);
