@@ -15,7 +15,9 @@
 #include "App/KestrovaMacApp.h"
 #include "App/LaunchSwitches.h"
 #include "App/WindowContent.h"
+#include "Main/DiagramBar.h"
 #include "Main/DiagramPane.h"
+#include "Main/RibbonBar.h"
 #include "Main/MainRules.h"
 #include "Main/MainView.h"
 #include "Main/NewProjectSheet.h"
@@ -129,13 +131,23 @@ protected:
       for (const char* look : {"light", "dark"}) {
         account->setTheme(QString::fromLatin1(look));
         window().resize(size);
-        QTest::qWait(50);
+        // The views rebuild a turn after a change of theme or size.
+        QTest::qWait(400);
         const QString name = QStringLiteral("%1/app-road-%2-%3x%4-%5.png")
                                  .arg(folder, step)
                                  .arg(size.width())
                                  .arg(size.height())
                                  .arg(QString::fromLatin1(look));
         EXPECT_TRUE(window().grab().save(name)) << name.toStdString();
+        // Nothing cut at the right: the status bar's content fits (its names give way), and
+        // ribbon tiles past the edge show the cue that scrolls to them.
+        if (auto* bar = window().findChild<DiagramBar*>(); bar && bar->isVisible())
+          for (QWidget* part : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (part->isVisible())
+              EXPECT_LE(part->geometry().right(), bar->width() - 1) << part->objectName().toStdString() << " " << name.toStdString();
+        if (auto* ribbon = window().findChild<RibbonBar*>(); ribbon && ribbon->isVisible())
+          EXPECT_EQ(ribbon->findChild<QWidget*>(QStringLiteral("ribbon.more.after"))->isVisible(), ribbon->moreAfter())
+              << name.toStdString();
       }
     account->setTheme(theme);
     window().resize(1400, 900);
@@ -145,27 +157,37 @@ protected:
   void shot(const QString& step, QWidget* of = nullptr) {
     const QString folder = QStringLiteral(KESTROVA_BUILD_DIR "/shots");
     QDir().mkpath(folder);
-    QTest::qWait(50);
+    QTest::qWait(200);
     const QString name = QStringLiteral("%1/app-road-%2.png").arg(folder, step);
     EXPECT_TRUE((of ? of : &window())->grab().save(name)) << name.toStdString();
   }
 
-  // Answers the modal panel or alert of that name once it shows (a modal loop runs meanwhile).
+  // Answers the modal panel or alert of that name once it shows (a modal loop runs meanwhile),
+  // again on every tick while it still shows (a panel still filling its folder may refuse).
   template <typename T>
   void answer(const char* name, std::function<void(T&)> act) {
     auto* timer = new QTimer(app.get());
     const QString wanted = QString::fromLatin1(name);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, wanted, act] {
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, wanted, act, answered] {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* t = qobject_cast<T*>(w);
         if (!t || t->objectName() != wanted || !t->isVisible()) continue;
-        timer->stop();
-        timer->deleteLater();
+        *answered = true;
         act(*t);
         return;
       }
+      if (*answered) timer->deleteLater();
     });
-    timer->start(50);
+    timer->start(100);
+  }
+
+  // A path typed into a file panel's name field, then its Open or Save button.
+  static void typeInPanel(QFileDialog& panel, const QString& path) {
+    auto* field = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(field);
+    field->setText(path);
+    static_cast<QDialog&>(panel).accept();
   }
 
   std::optional<SceneShape> shapeLabelled(const QString& label) {
@@ -246,8 +268,7 @@ TEST_F(AppRoad, SignUpNewProjectOpenEditSaveReopenRestartAndSignOut) {
   const QString sample = dir.path() + QStringLiteral("/sample.vpp");
   ASSERT_EQ(QProcess::execute(QStringLiteral(KESTROVA_BUILD_DIR "/kestrova-sample"), {sample}), 0);
   answer<QFileDialog>("panel.open", [&](QFileDialog& panel) {
-    panel.selectFile(sample);
-    static_cast<QDialog&>(panel).accept(); // as the Open or Save button does
+    typeInPanel(panel, sample);
   });
   click(window(), "ribbon.열기");
   ASSERT_TRUE(until([&] { return model().opened() && model().opened()->id == sample && model().scene() && model().canvas; }))
@@ -317,8 +338,7 @@ TEST_F(AppRoad, SignUpNewProjectOpenEditSaveReopenRestartAndSignOut) {
   const QString copy = dir.path() + QStringLiteral("/sample copy.vpp");
   answer<QFileDialog>("panel.save", [&](QFileDialog& panel) {
     panel.selectNameFilter(panel.nameFilters().value(1));
-    panel.selectFile(copy);
-    static_cast<QDialog&>(panel).accept(); // as the Open or Save button does
+    typeInPanel(panel, copy);
   });
   trigger(window(), "file.saveCopy");
   ASSERT_TRUE(until([&] { return QFileInfo::exists(copy); })) << model().error().value_or(QString()).toStdString();

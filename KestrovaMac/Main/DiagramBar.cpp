@@ -20,15 +20,17 @@
 
 namespace {
 
-// A one-line label that gives up width to the bar's controls, ending in an ellipsis.
+// A one-line label that gives up width to the bar's controls, ending in an ellipsis; it keeps at
+// least `keep` pixels of its text (the diagram's name outlasts its kind).
 class ElidedLabel : public QLabel {
 public:
-  ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  ElidedLabel(const QString& text, int keep, QWidget* parent) : QLabel(text, parent), keep_(keep) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setToolTip(text);
   }
   QSize minimumSizeHint() const override {
-    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3, QLabel::minimumSizeHint().height()};
+    const int least = fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3;
+    return {std::max(least, std::min(keep_, sizeHint().width())), QLabel::minimumSizeHint().height()};
   }
 
 protected:
@@ -39,6 +41,9 @@ protected:
     p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
                fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
   }
+
+private:
+  int keep_;
 };
 
 QColor secondary(const QPalette& p) {
@@ -94,13 +99,13 @@ void DiagramBar::rebuild() {
     if (kindIcon.isNull()) kindIcon = AppIcons::icon(QStringLiteral("rectangle.connected.to.line.below"), dim);
     icon->setPixmap(kindIcon.pixmap(16, 16));
     layout_->addWidget(icon);
-    auto* name = new ElidedLabel(d->name, this);
+    auto* name = new ElidedLabel(d->name, 160, this);
     QFont nf = name->font();
     nf.setWeight(QFont::DemiBold);
     name->setFont(nf);
     name->setObjectName(QStringLiteral("bar.name"));
     layout_->addWidget(name);
-    auto* kind = new ElidedLabel(L(QStringLiteral("{0} · 도형 {1}"), MainRules::typeName(d->type), qint64(d->shapes)), this);
+    auto* kind = new ElidedLabel(L(QStringLiteral("{0} · 도형 {1}"), MainRules::typeName(d->type), qint64(d->shapes)), 0, this);
     QPalette kp = kind->palette();
     kp.setColor(QPalette::WindowText, dim);
     kind->setPalette(kp);
