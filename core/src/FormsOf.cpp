@@ -240,7 +240,7 @@ Json formOf(const Model& model, const std::string& node) {
   const Json* e = model.elements.find(node);
   if (!e) return nullptr;
   const std::string type = text(*e, "type");
-  Json form = {{"node", node}, {"type", type}, {"name", text(*e, "name")}};
+  Json form = {{"node", node}, {"type", type}, {"typeName", browse::kindName(type)}, {"name", text(*e, "name")}};
   if (type == kind::ForeignKey) form["spec"] = "fk";
   if (type == kind::Table || type == kind::View) form["spec"] = "table";
   for (const FormKind& k : formKinds())
