@@ -480,9 +480,10 @@ TEST_F(WindowRoadForms, AnIndexMadeInTheTableSheetShowsInTheDdlAndRunsOnPostgres
   settle();
   EXPECT_EQ(serverRevision(), before + 1);
   std::string index;
-  for (const auto& [id, e] : serverModel().elements.rows())
+  const auto held = serverModel(); // the model must outlive the loop over its rows
+  for (const auto& [id, e] : held.elements.rows())
     if (kestrova::text(e, "type") == "DBIndex" && kestrova::text(e, "parent") == orders) index = id;
-  ASSERT_FALSE(index.empty());
+  ASSERT_FALSE(index.empty()) << m->error().value_or(QString()).toStdString();
   const QString name = QStringLiteral("tableSpec.index.%1.name").arg(QString::fromStdString(index));
   ASSERT_TRUE(waitUntil([&] { return sheet.findChild<QLineEdit*>(name) != nullptr; }));
   before = serverRevision();

@@ -147,8 +147,10 @@ void ElementFormView::rebuild() {
   });
   fields->addRow(L(QStringLiteral("이름")), name);
   FormKinds::build(FormObject::text(form_, "kind"), *this, *fields);
-  for (auto* field : body_->findChildren<QWidget*>())
-    if (field != title && !qobject_cast<QLabel*>(field)) field->setEnabled(model_.canEdit());
+  // A window that may not edit shows every field disabled; fields a sub-form disabled stay so.
+  if (!model_.canEdit())
+    for (auto* field : body_->findChildren<QWidget*>())
+      if (field != title && !qobject_cast<QLabel*>(field)) field->setEnabled(false);
   const auto del = FormObject::object(form_, "delete");
   if (!del.empty()) {
     auto* button = new QPushButton(FormObject::text(del, "label"), body_);
