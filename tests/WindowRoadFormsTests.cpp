@@ -11,6 +11,7 @@
 #include "Forms/DecisionTableForm.h"
 #include "Forms/ElementFormView.h"
 #include "Forms/FormChoice.h"
+#include "Forms/FormObject.h"
 #include "Forms/RelationshipSheet.h"
 #include "Forms/RowListEditor.h"
 #include "Forms/SpecSheets.h"
@@ -456,6 +457,7 @@ TEST_F(WindowRoadForms, TheTableSheetsFieldsEachCommitOneEdit) {
     EXPECT_EQ(serverElement(orders).value(c.stored, Json()), c.text);
   }
   EXPECT_TRUE(waitUntil([&] { return sheet.findChild<QLabel*>(QStringLiteral("tableSpec.shownName"))->text() == QStringLiteral("purchase"); }));
+  EXPECT_TRUE(waitUntil([&] { return FormObject::text(m->tableSpec()->data, "name") == QStringLiteral("purchase"); }));
   for (int tab : {1, 3}) {
     m->setTableSpecTab(tab);
     sheet.grab().save(QStringLiteral(KESTROVA_BUILD_DIR "/shots/sheet-table-%1.png").arg(tab == 1 ? QStringLiteral("columns") : QStringLiteral("relationships")));
@@ -490,6 +492,11 @@ TEST_F(WindowRoadForms, AnIndexMadeInTheTableSheetShowsInTheDdlAndRunsOnPostgres
   commitField(sheet.findChild<QLineEdit*>(name), QStringLiteral("orders_status_idx"));
   settle();
   EXPECT_EQ(serverRevision(), before + 1);
+  // The sheet reads the table again after the rename; that reading is in before going on.
+  ASSERT_TRUE(waitUntil([&] {
+    const auto indexes = FormObject::list(m->tableSpec()->data, "indexes");
+    return indexes.size() == 1 && indexes.front().object() && FormObject::text(*indexes.front().object(), "name") == QStringLiteral("orders_status_idx");
+  }));
   ASSERT_TRUE(waitUntil([&] { return sheet.findChild<QPushButton*>(QStringLiteral("tableSpec.index.%1.kind.unique").arg(QString::fromStdString(index))) != nullptr; }));
   sheet.grab().save(QStringLiteral(KESTROVA_BUILD_DIR "/shots/sheet-table-indexes.png"));
   EXPECT_FALSE(m->error()) << m->error().value_or(QString()).toStdString();

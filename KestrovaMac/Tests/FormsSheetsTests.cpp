@@ -278,6 +278,8 @@ TEST_F(FormsSheets, TheTableSheetsTabsGeneralFieldsAndIndexEditor) {
   EXPECT_EQ(ran.back().op, QStringLiteral("deleteIndex"));
   EXPECT_FALSE(server->model().elements.find(index));
   EXPECT_FALSE(m->error());
+  // The sheet's last reading of the table is in before the window model goes.
+  EXPECT_TRUE(waitUntil([&] { return FormObject::list(m->tableSpec()->data, "indexes").empty(); }));
 }
 
 TEST_F(FormsSheets, AViewHasNoIndexTabAndTheGridShowsOnlyTheFactsItHas) {
