@@ -1,17 +1,23 @@
-// The element forms of the inspector with the real server and the real core: every form kind
-// opens on its element of the sample project, a field commits one edit the server records, two
-// quick list edits both survive, deletes ask and never send a malformed entry, and an operand is
-// removed on the diagram that shows its fragment.
+// The element forms and specification sheets with the real server and the real core: every form
+// kind opens on its element of the sample project under its display name, a field commits one
+// edit the server records, two quick list edits both survive, the decision table grows and
+// shrinks, deletes ask, run their preparatory steps as one undo entry and never send a malformed
+// entry, an operand is removed on the diagram of its fragment, the relationship sheet's ON DELETE
+// CASCADE and a table sheet's index reach the DDL (and the index runs on a real PostgreSQL).
 #include "EndToEnd.h"
 #include "LiveMember.h"
 #include "WindowSettings.h"
 
+#include "Forms/DecisionTableForm.h"
 #include "Forms/ElementFormView.h"
 #include "Forms/FormChoice.h"
+#include "Forms/FormObject.h"
 #include "Forms/RelationshipSheet.h"
 #include "Forms/RowListEditor.h"
 #include "Forms/SpecSheets.h"
 #include "Forms/TableSheet.h"
+#include "Navigator/CommitField.h"
+#include "Navigator/CommitText.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Bundle.h"
@@ -19,14 +25,24 @@
 #include "ModelBuilder.h"
 #include "SampleProject.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
+#include <QUndoStack>
+
+#ifdef KESTROVA_TEST_DATABASES
+#include "Databases.h"
+#endif
 
 #include <functional>
 
@@ -94,6 +110,18 @@ protected:
       QCoreApplication::sendEvent(area, &out);
     }
   }
+  // Types into a commit field (one line or several) and finishes it as leaving it would.
+  static void commitField(QWidget* field, const QString& text) {
+    ASSERT_TRUE(field);
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+      line->setText(text);
+      line->setModified(true);
+      emit line->returnPressed();
+    } else if (auto* area = qobject_cast<QPlainTextEdit*>(field)) {
+      area->setPlainText(text);
+      static_cast<CommitText*>(area->parentWidget())->done();
+    }
+  }
   static void choose(QWidget* field, const QString& label) {
     auto* box = static_cast<FormChoice*>(field);
     const int index = box->findText(label);
@@ -148,6 +176,10 @@ TEST_F(WindowRoadForms, EveryFormKindOpensOnItsElement) {
     EXPECT_EQ(view.form().at(QStringLiteral("kind")), JSONValue(QString::fromLatin1(c.kind)));
     EXPECT_TRUE(view.findChild<QLineEdit*>(QStringLiteral("name")));
     EXPECT_TRUE(view.findChild<QWidget*>(QString::fromLatin1(c.field)));
+    const auto* header = view.findChild<QLabel*>(QStringLiteral("formType"));
+    ASSERT_TRUE(header);
+    EXPECT_FALSE(header->text().isEmpty());
+    EXPECT_NE(header->text(), QString::fromLatin1(c.type)) << "the kind's display name, not its type word";
     view.resize(380, view.sizeHint().height());
     view.grab().save(shots + QStringLiteral("/form-%1-%2.png").arg(QString::fromLatin1(c.kind), QString::fromLatin1(c.type)));
   }
@@ -220,7 +252,7 @@ TEST_F(WindowRoadForms, TwoQuickListEditsBothSurvive) {
   const auto rules = serverElement(table).value("rules", Json::array()).size();
   inspect(table);
   ElementFormView view(*m, nullptr);
-  auto* addRule = view.findChild<QPushButton*>(QStringLiteral("addRule"));
+  auto* addRule = view.findChild<QPushButton*>(QStringLiteral("dt.addRule"));
   ASSERT_TRUE(addRule);
   addRule->click();
   addRule->click();
@@ -289,6 +321,84 @@ TEST_F(WindowRoadForms, AnOperandIsRemovedOnTheDiagramOfItsFragment) {
   EXPECT_FALSE(serverElement(operands.front()).is_null());
 }
 
+TEST_F(WindowRoadForms, TheDecisionTableAddsAndRemovesRowsAndColumns) {
+  const std::string table = idOf("DecisionTable", "Shipping fee");
+  const auto stored = [&] { return DecisionTableForm::Spec::read(serverElement(table)); };
+  const auto start = stored();
+  ASSERT_EQ(start.rules.size(), 1);
+  inspect(table);
+  // Each press is one edit; the form is read again from the server's answer in between.
+  const auto press = [&](const QString& name) {
+    ElementFormView view(*m, nullptr);
+    auto* button = view.findChild<QAbstractButton*>(name);
+    ASSERT_TRUE(button) << name.toStdString();
+    const auto before = serverRevision();
+    button->click();
+    settle();
+    EXPECT_EQ(serverRevision(), before + 1) << name.toStdString();
+  };
+  press(QStringLiteral("dt.add.cond"));
+  press(QStringLiteral("dt.addRule"));
+  press(QStringLiteral("dt.add.act"));
+  auto now = stored();
+  EXPECT_EQ(now.conditions, start.conditions + QStringList{QStringLiteral("Condition2")});
+  EXPECT_EQ(now.rules, start.rules + QStringList{QStringLiteral("Rule2")});
+  EXPECT_EQ(now.actions.size(), start.actions.size() + 1);
+  ASSERT_EQ(now.cells.size(), now.conditions.size() + now.actions.size());
+  for (const auto& row : now.cells) EXPECT_EQ(row.size(), 2);
+
+  press(QStringLiteral("dt.cond.0.remove"));
+  press(QStringLiteral("dt.rule.0.remove"));
+  now = stored();
+  EXPECT_EQ(now.conditions, QStringList{QStringLiteral("Condition2")});
+  EXPECT_EQ(now.rules, QStringList{QStringLiteral("Rule2")});
+  ASSERT_EQ(now.cells.size(), now.conditions.size() + now.actions.size());
+  for (const auto& row : now.cells) EXPECT_EQ(row.size(), 1);
+  // The last rule cannot go.
+  ElementFormView view(*m, nullptr);
+  EXPECT_FALSE(view.findChild<QToolButton*>(QStringLiteral("dt.rule.0.remove"))->isEnabled());
+  view.resize(380, view.sizeHint().height());
+  view.grab().save(QStringLiteral(KESTROVA_BUILD_DIR "/shots/form-decisionTable-edited.png"));
+  EXPECT_FALSE(m->error());
+}
+
+TEST_F(WindowRoadForms, ADeleteWithPreparatoryStepsIsOneUndoStep) {
+  const std::string attribute = idOf("Attribute");
+  inspect(attribute);
+  JSONValue::Object form = *m->form();
+  const std::string entry = R"({"label":"x","op":"deleteAttribute","before":[["setDocumentation",")" + attribute + R"(","going"]]})";
+  form[QStringLiteral("delete")] = JSONValue::decode(Json::parse(entry));
+  m->setForm(form);
+  const auto revision = serverRevision();
+  const auto undo = m->undoStack().count();
+  {
+    ElementFormView view(*m, nullptr);
+    view.findChild<QPushButton*>(QStringLiteral("delete"))->click();
+    settle();
+  }
+  EXPECT_FALSE(m->error()) << m->error().value_or(QString()).toStdString();
+  EXPECT_TRUE(serverElement(attribute).is_null());
+  // Each step is an edit of its own on the server; the window undoes them as one.
+  EXPECT_EQ(serverRevision(), revision + 2);
+  EXPECT_TRUE(waitUntil([&] { return m->undoStack().count() == undo + 1; })) << m->undoStack().count() - undo;
+
+  // A step list that is not a list of lists sends nothing.
+  const std::string other = idOf("Operation", "total");
+  inspect(other);
+  form = *m->form();
+  form[QStringLiteral("delete")] = JSONValue::decode(Json::parse(R"({"label":"x","op":"deleteOperation","before":[["setDocumentation"], 3]})"));
+  m->setForm(form);
+  const auto before = serverRevision();
+  {
+    ElementFormView view(*m, nullptr);
+    view.findChild<QPushButton*>(QStringLiteral("delete"))->click();
+    settle();
+  }
+  EXPECT_EQ(serverRevision(), before);
+  EXPECT_TRUE(m->error());
+  EXPECT_FALSE(serverElement(other).is_null());
+}
+
 TEST_F(WindowRoadForms, TheRelationshipSheetsOnDeleteCascadeShowsInTheDdl) {
   const auto ddl = [&] { return await(m->engine()->sql(std::nullopt, QStringLiteral("postgresql"), false, false, QStringLiteral("colon"))); };
   ASSERT_FALSE(ddl().contains(QStringLiteral("ON DELETE CASCADE")));
@@ -300,38 +410,108 @@ TEST_F(WindowRoadForms, TheRelationshipSheetsOnDeleteCascadeShowsInTheDdl) {
   auto* opened = window.findChild<RelationshipSheet*>();
   ASSERT_TRUE(opened) << "the window opened the sheet";
   RelationshipSheet& sheet = *opened;
-  choose(sheet.findChild<QWidget*>(QStringLiteral("onDelete")), QStringLiteral("CASCADE"));
-  sheet.resize(460, 420);
+  auto* on = sheet.findChild<QCheckBox*>(QStringLiteral("onDelete.on"));
+  if (!on->isChecked()) on->click();
+  auto* action = sheet.findChild<QComboBox*>(QStringLiteral("onDelete"));
+  const int cascade = action->findData(QStringLiteral("CASCADE"));
+  ASSERT_GE(cascade, 0);
+  action->setCurrentIndex(cascade);
+  emit action->activated(cascade);
+  EXPECT_EQ(sheet.fields().onDelete, QStringLiteral("CASCADE"));
+  sheet.findChild<QLineEdit*>(QStringLiteral("fromPhrase"))->setText(QStringLiteral("places"));
+  sheet.findChild<QLineEdit*>(QStringLiteral("toPhrase"))->setText(QStringLiteral("is placed by"));
+  sheet.adjustSize();
   sheet.grab().save(QStringLiteral(KESTROVA_BUILD_DIR "/shots/sheet-relationship.png"));
+  sheet.findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
+  sheet.grab().save(QStringLiteral(KESTROVA_BUILD_DIR "/shots/sheet-relationship-mapping.png"));
   const auto before = serverRevision();
-  sheet.findChild<QPushButton*>(QStringLiteral("apply"))->click();
+  sheet.findChild<QPushButton*>(QStringLiteral("ok"))->click();
   settle();
   EXPECT_FALSE(m->error()) << m->error().value_or(QString()).toStdString();
   EXPECT_EQ(serverRevision(), before + 1);
   EXPECT_EQ(serverElement(fk).value("onDelete", Json()), "CASCADE");
+  EXPECT_EQ(serverElement(fk).value("fromPhrase", Json()), "places");
   EXPECT_TRUE(ddl().contains(QStringLiteral("ON DELETE CASCADE")));
-  EXPECT_FALSE(m->fkSpec()) << "the sheet closed once the edit was in";
+  EXPECT_FALSE(m->fkSpec()) << "OK closed the sheet once the edit was in";
 }
 
-TEST_F(WindowRoadForms, AnIndexMadeInTheTableSheetShowsInTheDdl) {
+TEST_F(WindowRoadForms, TheTableSheetsFieldsEachCommitOneEdit) {
+  const std::string orders = kestrova::elementNamed(sample, "DBTable", "orders");
+  inspect(orders);
+  await(m->openSpec(QString::fromStdString(orders)));
+  ASSERT_TRUE(m->tableSpec()) << m->error().value_or(QString()).toStdString();
+  TableSheet sheet(*m, nullptr);
+  sheet.grab().save(QStringLiteral(KESTROVA_BUILD_DIR "/shots/sheet-table-general.png"));
+  const struct {
+    const char* field;
+    const char* text;
+    const char* stored;
+  } cases[] = {{"tableSpec.name", "purchase", "name"}, {"tableSpec.doc", "Orders of the shop.", "doc"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const auto before = serverRevision();
+    commitField(sheet.findChild<QWidget*>(QString::fromLatin1(c.field)), QString::fromUtf8(c.text));
+    settle();
+    EXPECT_FALSE(m->error()) << m->error().value_or(QString()).toStdString();
+    EXPECT_EQ(serverRevision(), before + 1);
+    EXPECT_EQ(serverElement(orders).value(c.stored, Json()), c.text);
+  }
+  EXPECT_TRUE(waitUntil([&] { return sheet.findChild<QLabel*>(QStringLiteral("tableSpec.shownName"))->text() == QStringLiteral("purchase"); }));
+  EXPECT_TRUE(waitUntil([&] { return FormObject::text(m->tableSpec()->data, "name") == QStringLiteral("purchase"); }));
+  for (int tab : {1, 3}) {
+    m->setTableSpecTab(tab);
+    sheet.grab().save(QStringLiteral(KESTROVA_BUILD_DIR "/shots/sheet-table-%1.png").arg(tab == 1 ? QStringLiteral("columns") : QStringLiteral("relationships")));
+  }
+}
+
+TEST_F(WindowRoadForms, AnIndexMadeInTheTableSheetShowsInTheDdlAndRunsOnPostgres) {
   const auto ddl = [&] { return await(m->engine()->sql(std::nullopt, QStringLiteral("postgresql"), false, false, QStringLiteral("colon"))); };
   const std::string orders = kestrova::elementNamed(sample, "DBTable", "orders");
   await(m->openSpec(QString::fromStdString(orders)));
   ASSERT_TRUE(m->tableSpec()) << m->error().value_or(QString()).toStdString();
   TableSheet sheet(*m, nullptr);
-  sheet.findChild<QLineEdit*>(QStringLiteral("indexName"))->setText(QStringLiteral("orders_status_idx"));
-  auto* columns = sheet.findChild<QListWidget*>(QStringLiteral("indexColumns"));
-  ASSERT_TRUE(columns);
-  const auto status = columns->findItems(QStringLiteral("status"), Qt::MatchExactly);
-  ASSERT_EQ(status.size(), 1);
-  status.front()->setCheckState(Qt::Checked);
-  static_cast<QTabWidget*>(sheet.findChild<QTabWidget*>())->setCurrentIndex(1);
-  sheet.grab().save(QStringLiteral(KESTROVA_BUILD_DIR "/shots/sheet-table-indexes.png"));
-  const auto before = serverRevision();
-  sheet.findChild<QPushButton*>(QStringLiteral("addIndex"))->click();
+  m->setTableSpecTab(2);
+  auto* column = sheet.findChild<QComboBox*>(QStringLiteral("tableSpec.index.newColumn"));
+  ASSERT_TRUE(column);
+  const int status = column->findText(QStringLiteral("status"));
+  ASSERT_GE(status, 0);
+  column->setCurrentIndex(status);
+  emit column->activated(status);
+  auto before = serverRevision();
+  sheet.findChild<QPushButton*>(QStringLiteral("tableSpec.index.new"))->click();
   settle();
-  EXPECT_TRUE(waitUntil([&] { return !sheet.findChild<QListWidget*>(QStringLiteral("indexes"))->findItems(QStringLiteral("orders_status_idx"), Qt::MatchStartsWith).isEmpty(); }));
-  EXPECT_FALSE(m->error()) << m->error().value_or(QString()).toStdString();
   EXPECT_EQ(serverRevision(), before + 1);
-  EXPECT_TRUE(ddl().contains(QStringLiteral("orders_status_idx"))) << ddl().toStdString();
+  std::string index;
+  const auto held = serverModel(); // the model must outlive the loop over its rows
+  for (const auto& [id, e] : held.elements.rows())
+    if (kestrova::text(e, "type") == "DBIndex" && kestrova::text(e, "parent") == orders) index = id;
+  ASSERT_FALSE(index.empty()) << m->error().value_or(QString()).toStdString();
+  const QString name = QStringLiteral("tableSpec.index.%1.name").arg(QString::fromStdString(index));
+  ASSERT_TRUE(waitUntil([&] { return sheet.findChild<QLineEdit*>(name) != nullptr; }));
+  before = serverRevision();
+  commitField(sheet.findChild<QLineEdit*>(name), QStringLiteral("orders_status_idx"));
+  settle();
+  EXPECT_EQ(serverRevision(), before + 1);
+  // The sheet reads the table again after the rename; that reading is in before going on.
+  ASSERT_TRUE(waitUntil([&] {
+    const auto indexes = FormObject::list(m->tableSpec()->data, "indexes");
+    return indexes.size() == 1 && indexes.front().object() && FormObject::text(*indexes.front().object(), "name") == QStringLiteral("orders_status_idx");
+  }));
+  ASSERT_TRUE(waitUntil([&] { return sheet.findChild<QPushButton*>(QStringLiteral("tableSpec.index.%1.kind.unique").arg(QString::fromStdString(index))) != nullptr; }));
+  sheet.grab().save(QStringLiteral(KESTROVA_BUILD_DIR "/shots/sheet-table-indexes.png"));
+  EXPECT_FALSE(m->error()) << m->error().value_or(QString()).toStdString();
+  const QString script = ddl();
+  ASSERT_TRUE(script.contains(QStringLiteral("orders_status_idx"))) << script.toStdString();
+
+#ifdef KESTROVA_TEST_DATABASES
+  const auto port = sqltests::envPort("KESTROVA_TEST_PG_PORT");
+  if (!port)
+    GTEST_SKIP() << "KESTROVA_TEST_PG_PORT is not set: start the servers with tests/sql/start-databases.sh (scripts/test does)";
+  sqltests::Postgres db(*port);
+  const auto error = db.run(script.toStdString());
+  ASSERT_FALSE(error) << *error << "\n" << script.toStdString();
+  const auto rows = db.query("SELECT indexdef FROM pg_indexes WHERE indexname = 'orders_status_idx'");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_NE(rows[0][0].value_or("").find("(status)"), std::string::npos) << rows[0][0].value_or("");
+#endif
 }

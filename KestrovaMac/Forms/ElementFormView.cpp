@@ -24,7 +24,9 @@ QString ElementFormView::node() const { return FormObject::text(form_, "node"); 
 
 void ElementFormView::send(const QString& op, CoreEngine::EditArgs args) {
   [](QPointer<AppModel> model, QString op, CoreEngine::EditArgs args) -> QCoro::Task<void> {
-    if (model) co_await model->runForDialog(op, std::move(args));
+    if (!model) co_return;
+    auto running = model->runForDialog(op, std::move(args));
+    co_await running;
   }(&model_, op, std::move(args));
 }
 
@@ -37,25 +39,78 @@ void ElementFormView::listSent(const QString& key, nlohmann::json rows) {
   sentLists_.insert(node() + QLatin1Char('\n') + key, std::move(rows));
 }
 
+std::optional<QList<ElementFormView::Step>> ElementFormView::steps(const JSONValue::Object& del) {
+  QList<Step> out;
+  const auto before = del.find(QStringLiteral("before"));
+  if (before == del.end()) return out;
+  if (!before->second.array()) return std::nullopt;
+  for (const JSONValue& item : *before->second.array()) {
+    const auto* step = item.array();
+    if (!step) return std::nullopt;
+    if (step->empty() || !step->front().string()) continue;
+    CoreEngine::EditArgs args;
+    for (size_t i = 1; i < step->size(); ++i) args.push_back(FormObject::plain((*step)[i]));
+    out.append({*step->front().string(), std::move(args)});
+  }
+  return out;
+}
+
 void ElementFormView::deleteElement() {
   const auto entry = form_.find(QStringLiteral("delete"));
   const auto* del = entry == form_.end() ? nullptr : entry->second.object();
   const QString op = del ? FormObject::text(*del, "op") : QString();
-  if (op.isEmpty() || node().isEmpty()) {
+  const auto before = del ? steps(*del) : std::nullopt;
+  if (op.isEmpty() || node().isEmpty() || !before) {
     model_.setError(L(QStringLiteral("지울 수 없는 요소입니다")));
     return;
   }
-  const QString ask = FormObject::text(*del, "ask");
-  if (!ask.isEmpty() && !model_.confirm(ask, L(QStringLiteral("삭제")))) return;
-  send(op, {node().toStdString()});
+  const auto ask = del->find(QStringLiteral("ask"));
+  if (ask != del->end() && ask->second.string() && !model_.confirm(*ask->second.string(), L(QStringLiteral("삭제")))) return;
+  if (before->isEmpty()) {
+    send(op, {node().toStdString()});
+    return;
+  }
+  // The preparatory steps and the delete undo as one; a refused step stops the rest.
+  QList<Step> all = *before;
+  all.append({op, {node().toStdString()}});
+  [](QPointer<AppModel> model, QString label, QList<Step> all) -> QCoro::Task<void> {
+    if (!model) co_return;
+    const auto engine = model->engine();
+    model->groupingUndo = true;
+    for (const auto& step : all) {
+      auto running = model->runForDialog(step.op, step.args);
+      const auto applied = co_await running;
+      if (!model) co_return;
+      if (!applied) {
+        // Edits already in stay as they are, without an entry of their own.
+        model->groupingUndo = false;
+        co_return;
+      }
+    }
+    model->groupingUndo = false;
+    try {
+      auto grouping = engine->group(QStringLiteral("imports"), QStringLiteral("group"), CoreArgs{qint64(all.size()), label});
+      co_await grouping;
+    } catch (...) {
+    }
+    if (!model) co_return;
+    model->registerUndo(label);
+    std::optional<CoreEngine::EditState> state;
+    try {
+      auto reading = engine->editState();
+      state = co_await reading;
+    } catch (...) {
+    }
+    if (model) model->setEditState(state);
+  }(&model_, FormObject::text(*del, "label"), std::move(all));
 }
 
 void ElementFormView::inspectMember(const QString& id) {
   model_.setInspectedNode(id);
   [](QPointer<AppModel> model) -> QCoro::Task<void> {
     if (!model) co_return;
-    if (model->commandHooks.inspect) co_await model->commandHooks.inspect();
-    else co_await model->inspect();
+    auto inspecting = model->commandHooks.inspect ? model->commandHooks.inspect() : model->inspect();
+    co_await inspecting;
   }(&model_);
 }
 
@@ -75,7 +130,11 @@ void ElementFormView::rebuild() {
     fields->addRow(new QLabel(L(QStringLiteral("고른 요소가 없습니다")), body_));
     return;
   }
-  auto* title = new QLabel(FormObject::text(form_, "type"), body_);
+  const QString typeName = FormObject::text(form_, "typeName");
+  auto* title = new QLabel(typeName.isEmpty() ? FormObject::text(form_, "type") : typeName, body_);
+  QFont heading = title->font();
+  heading.setBold(true);
+  title->setFont(heading);
   title->setObjectName(QStringLiteral("formType"));
   fields->addRow(title);
   auto* name = new QLineEdit(FormObject::text(form_, "name"), body_);
@@ -88,8 +147,10 @@ void ElementFormView::rebuild() {
   });
   fields->addRow(L(QStringLiteral("이름")), name);
   FormKinds::build(FormObject::text(form_, "kind"), *this, *fields);
-  for (auto* field : body_->findChildren<QWidget*>())
-    if (field != title && !qobject_cast<QLabel*>(field)) field->setEnabled(model_.canEdit());
+  // A window that may not edit shows every field disabled; fields a sub-form disabled stay so.
+  if (!model_.canEdit())
+    for (auto* field : body_->findChildren<QWidget*>())
+      if (field != title && !qobject_cast<QLabel*>(field)) field->setEnabled(false);
   const auto del = FormObject::object(form_, "delete");
   if (!del.empty()) {
     auto* button = new QPushButton(FormObject::text(del, "label"), body_);

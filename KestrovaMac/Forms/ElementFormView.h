@@ -25,9 +25,16 @@ public:
   // (a form answered in between may not hold them yet), else the form's.
   nlohmann::json listToEdit(const QString& key, nlohmann::json fromForm) const;
   void listSent(const QString& key, nlohmann::json rows);
-  // The core's delete entry run: asked first when it has a question, nothing sent when the entry
-  // is malformed.
+  // The core's delete entry run: asked first when it has a question (even an empty one), then its
+  // preparatory steps and the delete as one undo entry; nothing sent when the entry is malformed.
   void deleteElement();
+  struct Step {
+    QString op;
+    CoreEngine::EditArgs args;
+  };
+  // The preparatory steps of a delete entry ([op, args...] each; lists without an operation name
+  // are passed over); none when `before` is not a list of lists.
+  static std::optional<QList<Step>> steps(const JSONValue::Object& del);
   // The member `id` shown in the inspector (a row of a class, procedure or trigger list).
   void inspectMember(const QString& id);
 

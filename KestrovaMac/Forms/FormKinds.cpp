@@ -3,6 +3,7 @@
 // the list last sent.
 #include "Forms/FormKinds.h"
 
+#include "Forms/DecisionTableForm.h"
 #include "Forms/ElementFormView.h"
 #include "Forms/FormObject.h"
 #include "Forms/RowListEditor.h"
@@ -14,12 +15,10 @@
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
 
 #include <functional>
 #include <map>
@@ -159,7 +158,6 @@ struct Page {
   }
 };
 
-QString shownText(const json& v) { return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString(); }
 
 QList<FormChoice::Option> pickList(const JSONValue::Object& form, const char* key, bool none) {
   QList<FormChoice::Option> out;
@@ -304,84 +302,17 @@ void c4Kind(Page& p) {
            [v, id](const json& c) { v->send(QStringLiteral("setContainerType"), {id, c}); });
 }
 
-// Conditions and actions down, rules across; the first column names the row.
+// The whole table is saved on every change, built on the table last sent.
 void decisionKind(Page& p) {
-  json spec = {{"conditions", current(p.form, "conditions")}, {"actions", current(p.form, "actions")},
-               {"rules", current(p.form, "rules")}, {"cells", current(p.form, "cells")}};
-  for (const char* k : {"conditions", "actions", "rules", "cells"})
-    if (!spec[k].is_array()) spec[k] = json::array();
-  spec = p.view.listToEdit(QStringLiteral("decisionTable"), spec);
-  const int conditions = int(spec["conditions"].size()), actions = int(spec["actions"].size());
-  const int rules = int(spec["rules"].size());
-  auto* table = new QTableWidget(conditions + actions, rules + 1, p.parent());
-  table->setObjectName(QStringLiteral("decisionTable"));
-  QStringList titles{QString()};
-  for (const auto& r : spec["rules"]) titles.append(shownText(r));
-  table->setHorizontalHeaderLabels(titles);
-  QStringList sides;
-  for (int r = 0; r < conditions + actions; ++r) {
-    const bool condition = r < conditions;
-    sides.append(condition ? L(QStringLiteral("조건")) : L(QStringLiteral("동작")));
-    const json& name = condition ? spec["conditions"][r] : spec["actions"][r - conditions];
-    table->setItem(r, 0, new QTableWidgetItem(shownText(name)));
-    for (int c = 0; c < rules; ++c) {
-      const json& row = r < int(spec["cells"].size()) ? spec["cells"][r] : json();
-      const json cell = row.is_array() && c < int(row.size()) ? row[c] : json("");
-      table->setItem(r, c + 1, new QTableWidgetItem(shownText(cell)));
-    }
-  }
-  table->setVerticalHeaderLabels(sides);
-  table->setMinimumHeight(120);
-  auto sent = std::make_shared<json>(spec);
+  const auto spec = DecisionTableForm::Spec::read(
+      p.view.listToEdit(QStringLiteral("decisionTable"), DecisionTableForm::Spec::read(FormObject::plain(JSONValue(p.form))).json()));
   ElementFormView* v = &p.view;
   const std::string id = p.node();
-  auto commit = [v, id, sent](json next) {
-    *sent = next;
-    v->listSent(QStringLiteral("decisionTable"), next);
-    v->send(QStringLiteral("setDecisionTable"), {id, std::move(next)});
-  };
-  QObject::connect(table, &QTableWidget::cellChanged, table, [table, sent, commit, conditions](int r, int c) {
-    json next = *sent;
-    const std::string value = table->item(r, c)->text().toStdString();
-    if (c == 0) {
-      json& name = r < conditions ? next["conditions"][r] : next["actions"][r - conditions];
-      if (name == value) return;
-      name = value;
-    } else {
-      if (next["cells"][r][c - 1] == value) return;
-      next["cells"][r][c - 1] = value;
-    }
-    commit(std::move(next));
-  });
-  p.layout.addRow(L(QStringLiteral("결정 테이블")), table);
-  auto* buttons = new QWidget(p.parent());
-  auto* h = new QHBoxLayout(buttons);
-  h->setContentsMargins(0, 0, 0, 0);
-  const auto button = [&](const QString& label, const char* name, std::function<void(json&)> change) {
-    auto* b = new QPushButton(label, buttons);
-    b->setObjectName(QString::fromLatin1(name));
-    QObject::connect(b, &QPushButton::clicked, b, [sent, commit, change] {
-      json next = *sent;
-      change(next);
-      commit(std::move(next));
-    });
-    h->addWidget(b);
-  };
-  button(L(QStringLiteral("조건 추가")), "addCondition", [](json& s) {
-    const size_t at = s["conditions"].size();
-    s["conditions"].push_back(L(QStringLiteral("조건 {0}"), int(at) + 1).toStdString());
-    s["cells"].insert(s["cells"].begin() + long(at), json(std::vector<std::string>(s["rules"].size(), "")));
-  });
-  button(L(QStringLiteral("동작 추가")), "addAction", [](json& s) {
-    s["actions"].push_back(L(QStringLiteral("동작 {0}"), int(s["actions"].size()) + 1).toStdString());
-    s["cells"].push_back(json(std::vector<std::string>(s["rules"].size(), "")));
-  });
-  button(L(QStringLiteral("규칙 추가")), "addRule", [](json& s) {
-    s["rules"].push_back(L(QStringLiteral("규칙 {0}"), int(s["rules"].size()) + 1).toStdString());
-    for (auto& row : s["cells"]) row.push_back("");
-  });
-  h->addStretch();
-  p.layout.addRow(QString(), buttons);
+  auto* form = new DecisionTableForm(spec, [v, id](const DecisionTableForm::Spec& next) {
+    v->listSent(QStringLiteral("decisionTable"), next.json());
+    v->send(QStringLiteral("setDecisionTable"), {id, next.json()});
+  }, p.parent());
+  p.layout.addRow(form);
 }
 
 void targetKind(Page& p, const char* op) {

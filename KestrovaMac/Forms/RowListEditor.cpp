@@ -17,7 +17,9 @@ RowListEditor::RowListEditor(QList<Column> columns, nlohmann::json rows, QWidget
   QStringList titles;
   for (const auto& c : columns_) titles.append(c.title);
   table_->setHorizontalHeaderLabels(titles);
-  table_->horizontalHeader()->setStretchLastSection(true);
+  // Every column shares the width the form has: no column hides behind a scroll bar.
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table_->verticalHeader()->hide();
   table_->setMinimumHeight(110);
   layout->addWidget(table_);

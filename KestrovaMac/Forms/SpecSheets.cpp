@@ -13,7 +13,7 @@ void follow(AppModel& model, QWidget* window) {
     if (!model.fkSpec() || window->findChild<RelationshipSheet*>()) return;
     auto* sheet = new RelationshipSheet(model, *model.fkSpec(), window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(sheet, &QDialog::rejected, &model, [&model] { model.setFkSpec(std::nullopt); });
+    QObject::connect(sheet, &QDialog::finished, &model, [&model] { model.setFkSpec(std::nullopt); });
     sheet->open();
   });
   QObject::connect(&model, &AppModel::tableSpecChanged, window, [&model, window] {

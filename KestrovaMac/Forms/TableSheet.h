@@ -1,39 +1,52 @@
 #pragma once
 // The table specification sheet over the window (window-modal), following AppModel::tableSpec():
-// general facts and columns, the index editor, and the relationships, each of which opens its own
-// sheet.
+// a header with the kind and name, a tab strip bound to AppModel::tableSpecTab (general, columns,
+// indexes, relationships; a view has no indexes) and a footer. Every change is one edit, after
+// which the sheet reads the table again; the name and documentation follow the inspected element.
 #include <nlohmann/json.hpp>
 
 #include <QDialog>
 
 class AppModel;
-class FormChoice;
-class QLineEdit;
-class QListWidget;
-class QTabWidget;
+class CommitField;
+class CommitText;
+class QLabel;
+class QScrollArea;
+class QTabBar;
 
 class TableSheet : public QDialog {
   Q_OBJECT
 public:
   TableSheet(AppModel& model, QWidget* parent);
 
-  // The index editor's fields as one index: {name, kind, columns}.
-  nlohmann::json editedIndex() const;
-  // Adds the edited index, saves it over the chosen one, or deletes the chosen one; the sheet
-  // reads the table again once the edit is in.
-  void addIndex();
-  void saveIndex();
-  void deleteIndex();
+  // The index kinds, (code, label), in the order the sheet offers them.
+  static const QList<std::pair<QString, QString>>& indexKinds();
+  // The first column of a new index: the picked one while the table has it, else the first that
+  // is not in the primary key, else the first; empty for a table without columns.
+  static QString firstColumn(const nlohmann::json& allColumns, const QString& picked);
+
+  // One edit of the table, then the table read again; runs in the background.
+  void edit(QString op, std::vector<nlohmann::json> args);
 
 private:
+  bool isView() const;
+  QString shownName() const;
   void rebuild();
-  void showIndex(int row);
-  void run(QString op, std::vector<nlohmann::json> args);
+  void followInspected();
+  QWidget* general();
+  QWidget* columns();
+  QWidget* indexes();
+  QWidget* relationships();
+  QWidget* indexCard(const nlohmann::json& index, const nlohmann::json& allColumns, QWidget* parent);
 
   AppModel& model_;
-  QTabWidget* tabs_;
-  QListWidget* indexes_ = nullptr;
-  QLineEdit* indexName_ = nullptr;
-  FormChoice* indexKind_ = nullptr;
-  QListWidget* indexColumns_ = nullptr;
+  QLabel* title_;
+  QLabel* name_;
+  QTabBar* tabs_;
+  QScrollArea* scroll_;
+  CommitField* nameField_ = nullptr;
+  CommitText* docField_ = nullptr;
+  QString newKind_ = QStringLiteral("index");
+  QString newColumn_;
+  bool building_ = false;
 };

@@ -11,7 +11,7 @@
 
 namespace kestrova::forms {
 
-// {kind?, node, type, name, spec?, delete?: {label, op, ask?}, ...the kind's own keys}.
+// {kind?, node, type, typeName (the kind's display name), name, spec?, delete?: {label, op, ask?}, ...the kind's own keys}.
 // `kind` picks the window's sub-form; null for an id that names no element.
 Json formOf(const Model& model, const std::string& node);
 

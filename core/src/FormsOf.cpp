@@ -234,13 +234,21 @@ const Deleter kDeleters[] = {
     {kind::Package, "deleteModel", nullptr},
 };
 
+// The kind's display name for the form's header; the members the palettes do not name take the
+// names their forms give them.
+std::string typeName(const std::string& type) {
+  if (type == "DBStoredProcedure") return L("프로시저");
+  if (type == "DBTrigger") return L("트리거");
+  return browse::kindName(type);
+}
+
 } // namespace
 
 Json formOf(const Model& model, const std::string& node) {
   const Json* e = model.elements.find(node);
   if (!e) return nullptr;
   const std::string type = text(*e, "type");
-  Json form = {{"node", node}, {"type", type}, {"name", text(*e, "name")}};
+  Json form = {{"node", node}, {"type", type}, {"typeName", typeName(type)}, {"name", text(*e, "name")}};
   if (type == kind::ForeignKey) form["spec"] = "fk";
   if (type == kind::Table || type == kind::View) form["spec"] = "table";
   for (const FormKind& k : formKinds())
@@ -251,7 +259,7 @@ Json formOf(const Model& model, const std::string& node) {
     }
   for (const Deleter& d : kDeleters)
     if (type == d.type) {
-      Json del = {{"label", L("{0} 삭제", {browse::kindName(type)})}, {"op", d.op}};
+      Json del = {{"label", L("{0} 삭제", {typeName(type)})}, {"op", d.op}};
       if (d.ask) del["ask"] = L(d.ask, {browse::elementName(model, *e)});
       form["delete"] = std::move(del);
     }

@@ -78,6 +78,8 @@ TEST(FormsOf, EveryElementOfTheSampleHasTheFormOfItsKind) {
     ASSERT_TRUE(form.is_object());
     EXPECT_EQ(form["node"], id);
     EXPECT_EQ(form.value("kind", std::string()), expected->second);
+    // The header's display name of the kind, never left empty.
+    EXPECT_FALSE(form.value("typeName", std::string()).empty());
     if (form.contains("delete")) {
       EXPECT_TRUE(form["delete"]["label"].is_string() && form["delete"]["op"].is_string()) << form.dump();
     }
@@ -89,6 +91,11 @@ TEST(FormsOf, EveryElementOfTheSampleHasTheFormOfItsKind) {
     EXPECT_TRUE(form.is_null() || (form["kind"].is_string() && form["box"].is_object())) << form.dump();
   }
   EXPECT_TRUE(ask(session, "forms.of", Json::array({"nothing"})).is_null());
+  const Json* orders = nullptr;
+  for (const auto& [id, e] : sample.elements.rows())
+    if (text(e, "type") == "DBTable") orders = &e;
+  ASSERT_TRUE(orders);
+  EXPECT_EQ(ask(session, "forms.of", Json::array({text(*orders, "id")}))["typeName"], "테이블");
 }
 
 TEST(FormsOf, FormsCarryTheKeysTheirSubFormsRead) {
