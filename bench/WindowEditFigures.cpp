@@ -1,6 +1,11 @@
 // kestrova-bench window: one edit and one drag step of a window on the 1,000-table server project
 // (the real server on loopback, the real core).
 //   window.edit_ms     moving one table: AppModel::run to the new scene painted on a canvas
+//                      (a new canvas that takes over the drawn layer of the one before, as the
+//                      diagram pane makes it)
+//   window.edit_scene_ms   its scene's share: the core drawing the diagram as a change of the
+//                          scene shown, merged into it (nothing changed)
+//   window.edit_paint_ms   its canvas's share: the new canvas painted
 //   window.preview_ms  one drag step: AppModel::previewEdit to the core's preview ready to draw
 #include "BenchSupport.h"
 
@@ -50,7 +55,19 @@ QCoro::Task<int> windowEditFigures(std::shared_ptr<KestrovaClient> client, QStri
   window.setEditing(true);
 
   QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
-  std::vector<double> edits;
+  std::unique_ptr<DiagramCanvas> canvas;
+  const auto paintNew = [&] {
+    auto next = std::make_unique<DiagramCanvas>(window.scene());
+    if (canvas) {
+      next->preset = canvas->state();
+      next->adoptLayer(*canvas);
+    }
+    next->resize(image.size());
+    canvas = std::move(next);
+    canvas->render(&image);
+  };
+  paintNew();
+  std::vector<double> edits, paints;
   for (int run = 0; run < 6; ++run) {
     const auto start = Clock::now();
     const auto applied = co_await window.run(QStringLiteral("move"), moveArgs(diagram, shape));
@@ -58,12 +75,24 @@ QCoro::Task<int> windowEditFigures(std::shared_ptr<KestrovaClient> client, QStri
       qWarning("kestrova-bench: the edit failed: %s", qPrintable(window.error().value_or(QString())));
       co_return 1;
     }
-    DiagramCanvas canvas(window.scene());
-    canvas.resize(image.size());
-    canvas.render(&image);
-    if (run > 0) edits.push_back(msSince(start)); // the first run warms the caches
+    const auto painting = Clock::now();
+    paintNew();
+    if (run > 0) { // the first run warms the caches
+      edits.push_back(msSince(start));
+      paints.push_back(msSince(painting));
+    }
   }
   print("window.edit_ms", Bench::median(edits));
+  const auto engine = window.engine();
+  std::vector<double> scenes;
+  for (int run = 0; run < 5; ++run) {
+    const auto start = Clock::now();
+    auto drawing = engine->scene(diagram, false, window.view(), window.scene());
+    const auto drawn = co_await drawing;
+    scenes.push_back(msSince(start));
+  }
+  print("window.edit_scene_ms", Bench::median(scenes));
+  print("window.edit_paint_ms", Bench::median(paints));
 
   std::vector<double> previews;
   for (int step = 1; step <= 11; ++step) {

@@ -237,7 +237,10 @@ public:
   // The diagram drawn by the core, prepared, with the pictures it shows already set. `view` holds
   // the window's drawing options and reaches the core unchanged, key by key. Throws Failure, or
   // the scene decoder's error when the core's answer is no scene.
-  QCoro::Task<std::shared_ptr<const PreparedScene>> scene(QString diagram, bool dark, JSONValue::Object view);
+  // Given the scene drawn before (`base`), the core writes only what changed since and the answer
+  // is merged into base (PreparedScene::merged); the drawing is the same as a whole scene's.
+  QCoro::Task<std::shared_ptr<const PreparedScene>> scene(QString diagram, bool dark, JSONValue::Object view,
+                                                          std::shared_ptr<const PreparedScene> base = nullptr);
   // The same scene document as the core writes it (UTF-8 JSON), neither prepared nor with its
   // pictures: the core's own part of a scene, as the render figures measure it.
   QCoro::Task<QByteArray> sceneDocument(QString diagram, bool dark, JSONValue::Object view);
@@ -245,8 +248,9 @@ public:
   // queue work: a value the writer refuses throws JSONWriter::Error and nothing reaches the core.
   QCoro::Task<std::shared_ptr<const PreparedScene>> preview(QString diagram, QString op, EditArgs args, bool dark,
                                                             JSONValue::Object view);
-  // The geometry of every connector of the diagram, by shape id.
-  QCoro::Task<QMap<QString, Line>> lines(QString diagram);
+  // The geometry of every connector of the diagram, by shape id; with the generation of the scene
+  // just drawn, taken from that scene's layout instead of a new one.
+  QCoro::Task<QMap<QString, Line>> lines(QString diagram, std::optional<QString> generation = std::nullopt);
   // The line menu's proposals in the synchronous, never-failing form; `bend` is the index of the
   // point the pointer was on. Main thread only, never on the engine's worker. Waits at most
   // `within` (menuWait unless given) for a busy core.
@@ -264,6 +268,7 @@ public:
 private:
   // Worker-only.
   std::shared_ptr<const PreparedScene> preparedWithPictures(const QByteArray& json);
+  std::shared_ptr<const PreparedScene> withPictures(std::shared_ptr<PreparedScene> prepared);
   std::optional<QImage> picture(const QString& reference);
   QByteArray sceneText(const QString& op, const QString& label, const CoreArgs& args);
   std::optional<QString> optionalText(const QString& op, const CoreArgs& args);

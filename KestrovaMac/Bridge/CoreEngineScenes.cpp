@@ -4,6 +4,7 @@
 #include "JSONWriter.h"
 
 #include "KestrovaRender/PreparedScene.h"
+#include "KestrovaRender/SceneFile.h"
 
 #include <QImage>
 
@@ -21,9 +22,13 @@ QByteArray CoreEngine::sceneText(const QString& op, const QString& label, const 
 }
 
 std::shared_ptr<const PreparedScene> CoreEngine::preparedWithPictures(const QByteArray& json) {
-  auto prepared = std::make_shared<PreparedScene>(PreparedScene::fromJson(json));
+  return withPictures(std::make_shared<PreparedScene>(PreparedScene::fromJson(json)));
+}
+
+std::shared_ptr<const PreparedScene> CoreEngine::withPictures(std::shared_ptr<PreparedScene> prepared) {
   for (const QString& reference : prepared->imageRefs())
-    if (const auto image = picture(reference)) prepared->images.insert(reference, *image);
+    if (!prepared->images.contains(reference))
+      if (const auto image = picture(reference)) prepared->images.insert(reference, *image);
   return prepared;
 }
 
@@ -53,10 +58,21 @@ std::optional<QImage> CoreEngine::picture(const QString& reference) {
   return image;
 }
 
-QCoro::Task<std::shared_ptr<const PreparedScene>> CoreEngine::scene(QString diagram, bool dark, JSONValue::Object view) {
-  auto job = onQueue([this, diagram = std::move(diagram), dark, view = std::move(view)] {
-    const QByteArray json =
-        sceneText(QStringLiteral("scene"), QStringLiteral("scene"), {diagram, dark, JSONValue(view)});
+QCoro::Task<std::shared_ptr<const PreparedScene>> CoreEngine::scene(QString diagram, bool dark, JSONValue::Object view,
+                                                                    std::shared_ptr<const PreparedScene> base) {
+  // Only a scene the core named can be changed; the core answers whole when it no longer knows it.
+  if (base && base->generation.isEmpty()) base.reset();
+  auto job = onQueue([this, diagram = std::move(diagram), dark, view = std::move(view), base = std::move(base)] {
+    const std::optional<QString> since = base ? std::optional<QString>(base->generation) : std::nullopt;
+    QByteArray json = sceneText(QStringLiteral("scene"), QStringLiteral("scene"), {diagram, dark, JSONValue(view), since});
+    if (base) {
+      // A change that does not fit the scene held (it cannot, unless the core went wrong) is
+      // asked for again whole rather than shown as an error.
+      const SceneFile file = SceneFile::decode(std::string_view(json.data(), std::size_t(json.size())));
+      if (!file.base) return preparedWithPictures(json);
+      if (base->mergesWith(file)) return withPictures(std::make_shared<PreparedScene>(PreparedScene::merged(*base, file)));
+      json = sceneText(QStringLiteral("scene"), QStringLiteral("scene"), {diagram, dark, JSONValue(view), std::nullopt});
+    }
     return preparedWithPictures(json);
   });
   co_return co_await job;
@@ -80,10 +96,10 @@ QCoro::Task<std::shared_ptr<const PreparedScene>> CoreEngine::preview(QString di
   co_return co_await job;
 }
 
-QCoro::Task<QMap<QString, CoreEngine::Line>> CoreEngine::lines(QString diagram) {
-  auto job = onQueue([this, diagram = std::move(diagram)] {
+QCoro::Task<QMap<QString, CoreEngine::Line>> CoreEngine::lines(QString diagram, std::optional<QString> generation) {
+  auto job = onQueue([this, diagram = std::move(diagram), generation = std::move(generation)] {
     ScriptContext& s = script();
-    JSValueRef answer = callCore(QString(), QStringLiteral("lines"), {diagram});
+    JSValueRef answer = callCore(QString(), QStringLiteral("lines"), {diagram, generation});
     if (auto error = s.takeError()) throw Failure::script(*error);
     // An answer of nothing at all (undefined) is no lines, like a missing text.
     const auto text = answer && !JSValueIsUndefined(s.ref(), answer) ? s.text(answer) : std::nullopt;

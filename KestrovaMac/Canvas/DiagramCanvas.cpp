@@ -71,6 +71,15 @@ void DiagramCanvas::setPreview(std::shared_ptr<const PreparedScene> preview) {
   update();
 }
 
+void DiagramCanvas::adoptLayer(DiagramCanvas& before) {
+  const PreparedScene& old = *before.scene_;
+  if (&before == this || scene_->base.isEmpty() || scene_->base != old.generation || scene_->box != old.box ||
+      scene_->paper != old.paper)
+    return;
+  layer_ = std::exchange(before.layer_, std::make_unique<SceneLayer>(old));
+  layer_->rebase(*scene_, scene_->changedAreas);
+}
+
 void DiagramCanvas::setToolMode(std::optional<ToolMode> mode) {
   if (mode == toolMode_) return;
   toolMode_ = std::move(mode);

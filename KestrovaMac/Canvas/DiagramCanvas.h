@@ -70,6 +70,10 @@ public:
   // Model: the geometry of the scene's connectors and the scene of an edit being dragged.
   QMap<QString, Line> lines;
   void setPreview(std::shared_ptr<const PreparedScene> preview);
+  // Takes over the drawn layer of the canvas this one replaces when this canvas's scene is a
+  // change merged from that canvas's scene (same box and paper): only what changed is painted
+  // again. Otherwise nothing happens and the first paint draws everything.
+  void adoptLayer(DiagramCanvas& before);
   const std::shared_ptr<const PreparedScene>& preview() const { return preview_; }
   // Model: viewport and multi-selection to take over at the first layout instead of fitting.
   std::optional<DiagramState> preset;

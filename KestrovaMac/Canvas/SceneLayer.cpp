@@ -4,7 +4,7 @@
 #include "KestrovaRender/Renderer.h"
 
 #include <QPainter>
-
+#include <QRegion>
 
 #include <cmath>
 #include <vector>
@@ -28,18 +28,58 @@ void SceneLayer::clear() {
 
 QRectF SceneLayer::tileScene(QPoint key) const {
   const double side = tilePixels / dpr_ / scale_;
-  return {scene_.box.left() + key.x() * side, scene_.box.top() + key.y() * side, side, side};
+  return {scene_->box.left() + key.x() * side, scene_->box.top() + key.y() * side, side, side};
 }
 
 QImage SceneLayer::render(QPoint key, const QSet<qint64>& skipping) const {
   QImage tile(tilePixels, tilePixels, QImage::Format_ARGB32_Premultiplied);
-  tile.fill(scene_.paper);
+  tile.fill(scene_->paper);
   QPainter p(&tile);
   const QRectF area = tileScene(key);
   p.scale(dpr_ * scale_, dpr_ * scale_);
   p.translate(-area.topLeft());
-  Renderer::draw(scene_, p, area, 1, skipping, minTextPixels);
+  Renderer::draw(*scene_, p, area, 1, skipping, minTextPixels);
   return tile;
+}
+
+void SceneLayer::rebase(const PreparedScene& scene, const std::vector<QRectF>& changed) {
+  scene_ = &scene;
+  skipped_.clear();
+  skipSet_.clear();
+  if (full_.isEmpty() || changed.empty()) return;
+  // Each tile paints again the whole device pixels its changed areas touch, grown for
+  // antialiasing.
+  const double k = dpr_ * scale_;
+  const double grow = 2 / k;
+  for (auto it = full_.begin(); it != full_.end(); ++it) {
+    const QRectF area = tileScene(it.key());
+    QRegion region;
+    for (const QRectF& r : changed) {
+      const QRectF spot = r.normalized().adjusted(-grow, -grow, grow, grow) & area;
+      if (spot.isEmpty()) continue;
+      const QRectF pixels((spot.left() - area.left()) * k, (spot.top() - area.top()) * k, spot.width() * k,
+                          spot.height() * k);
+      region += pixels.toAlignedRect() & QRect(0, 0, tilePixels, tilePixels);
+    }
+    if (region.isEmpty()) continue;
+    // The items that meet those pixels drawn on a whole tile, as render() draws them (thin lines
+    // are cut at the edges of the device, and a clip of their own would shift their shading),
+    // then only those pixels copied over.
+    const QRect bounds = region.boundingRect();
+    QImage scratch(tilePixels, tilePixels, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(scene_->paper);
+    {
+      QPainter p(&scratch);
+      p.scale(k, k);
+      p.translate(-area.topLeft());
+      const QRectF visible(area.left() + (bounds.left() - 2) / k, area.top() + (bounds.top() - 2) / k,
+                           (bounds.width() + 4) / k, (bounds.height() + 4) / k);
+      Renderer::draw(*scene_, p, visible, 1, {}, minTextPixels);
+    }
+    QPainter p(&it.value());
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& pixels : region) p.drawImage(pixels.topLeft(), scratch, pixels);
+  }
 }
 
 QImage SceneLayer::patched(const QImage& full, QPoint key, const QSet<qint64>& skipping) const {
@@ -50,14 +90,14 @@ QImage SceneLayer::patched(const QImage& full, QPoint key, const QSet<qint64>& s
   p.scale(dpr_ * scale_, dpr_ * scale_);
   p.translate(-area.topLeft());
   const double grow = 2 / scale_;
-  for (const Prepared& item : scene_.items()) {
+  for (const Prepared& item : scene_->items()) {
     if (!item.owner || !skipping.contains(*item.owner)) continue;
     const QRectF spot = item.bounds.normalized().adjusted(-grow, -grow, grow, grow) & area;
     if (spot.isEmpty()) continue;
     p.save();
     p.setClipRect(spot);
-    p.fillRect(spot, scene_.paper);
-    Renderer::draw(scene_, p, spot, 1, skipping, minTextPixels);
+    p.fillRect(spot, scene_->paper);
+    Renderer::draw(*scene_, p, spot, 1, skipping, minTextPixels);
     p.restore();
   }
   return tile;

@@ -207,6 +207,8 @@ void DiagramPane::makeCanvas() {
   if (canvas_ && canvasDiagram_ && canvasDiagram_ == model_.diagramId()) {
     canvas->preset = canvas_->state();
     canvas->presetChosen = canvas_->chosen();
+    // (canvas) A scene changed from the one drawn repaints only what changed.
+    canvas->adoptLayer(*canvas_);
   }
   QPointer<AppModel> m(&model_);
   CanvasCallbacks& cb = canvas->callbacks;

@@ -111,7 +111,9 @@ QCoro::Task<void> AppModel::show(QString diagram, bool dark) {
   const std::int64_t readAt = switches_;
   std::shared_ptr<const PreparedScene> drawn;
   try {
-    drawn = co_await engine->scene(diagram, dark, view());
+    // The scene shown goes along: when the core still knows it, only what changed comes back.
+    auto drawing = engine->scene(diagram, dark, view(), scene_);
+    drawn = co_await drawing;
   } catch (...) {
     const auto failure = std::current_exception();
     if (self && wantedKey == key) setError(WindowErrors::describe(failure));
@@ -120,7 +122,8 @@ QCoro::Task<void> AppModel::show(QString diagram, bool dark) {
   if (!self) co_return;
   QMap<QString, CoreEngine::Line> lines;
   try {
-    lines = co_await engine->lines(diagram);
+    auto lining = engine->lines(diagram, drawn->generation.isEmpty() ? std::nullopt : std::optional(drawn->generation));
+    lines = co_await lining;
   } catch (...) {
   }
   if (!self) co_return;

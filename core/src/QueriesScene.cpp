@@ -35,6 +35,16 @@ Json lastView(const Session& session) {
   return it == lastViews().end() ? Json::object() : it->second;
 }
 
+// What the scenes last drawn for a session held, by diagram and drawing options, so that the next
+// scene of one can be written as a change of it. A few kinds per session: the canvas's, and the
+// odd picture or print drawn with other options.
+std::mutex memoryLock;
+std::map<const Session*, std::map<std::string, scene::SceneMemory>>& memories() {
+  static std::map<const Session*, std::map<std::string, scene::SceneMemory>> all;
+  return all;
+}
+constexpr size_t kMemoriesPerSession = 4;
+
 bool flagArg(const Json& args, size_t i, const char* query) {
   if (i >= args.size() || args[i].is_null()) return false;
   if (!args[i].is_boolean()) throw CoreError(L("'{0}' 의 {1}번째 값은 참/거짓이어야 합니다", {query, std::to_string(i + 1)}));
@@ -45,14 +55,30 @@ Json viewArg(const Json& args, size_t i) {
   return i < args.size() && args[i].is_object() ? args[i] : Json::object();
 }
 
-// [diagram, dark, view]: the scene document as text (a JSON string), written once rather than
-// built as a tree.
+// [diagram, dark, view, base | null]: the scene document as text (a JSON string), written once
+// rather than built as a tree; a change of the scene named `base` when the core still knows it.
 Json sceneQuery(const Session& session, const Json& args) {
   const std::string diagram = queryText(args, 0, "scene");
+  const bool dark = flagArg(args, 1, "scene");
   const Json view = viewArg(args, 2);
+  const std::string base = queryOptionalText(args, 3, "scene").value_or(std::string());
   rememberView(session, view);
   const auto past = heldComparison(session);
-  return scene::diagramScene(session.model(), past.get(), diagram, flagArg(args, 1, "scene"), view, session.measure());
+  if (past) return scene::diagramScene(session.model(), past.get(), diagram, dark, view, session.measure());
+  const std::string key = diagram + (dark ? "\n1\n" : "\n0\n") + view.dump();
+  scene::SceneMemory memory;
+  {
+    std::lock_guard<std::mutex> hold(memoryLock);
+    auto& mine = memories()[&session];
+    if (const auto it = mine.find(key); it != mine.end()) memory = std::move(it->second);
+  }
+  std::string document =
+      scene::diagramScene(session.model(), nullptr, diagram, dark, view, session.measure(), &memory, base);
+  std::lock_guard<std::mutex> hold(memoryLock);
+  auto& mine = memories()[&session];
+  if (!mine.count(key) && mine.size() >= kMemoriesPerSession) mine.erase(mine.begin());
+  mine[key] = std::move(memory);
+  return document;
 }
 
 // [diagram, op, args as JSON text, dark, view]
@@ -71,9 +97,17 @@ Json fileQuery(const Session& session, const Json& args) {
   return bytes ? Json(scene::base64Encode(*bytes)) : Json(nullptr);
 }
 
-// [diagram]
+// [diagram, generation | null]: the lines of the scene of that generation when it was the last
+// drawn of its kind, else laid out anew.
 Json linesQuery(const Session& session, const Json& args) {
-  return scene::diagramLines(session.model(), queryText(args, 0, "lines"), lastView(session), session.measure());
+  const std::string diagram = queryText(args, 0, "lines");
+  if (const auto generation = queryOptionalText(args, 1, "lines")) {
+    std::lock_guard<std::mutex> hold(memoryLock);
+    for (const auto& [key, memory] : memories()[&session])
+      if (memory.generation == *generation && key.compare(0, diagram.size() + 1, diagram + "\n") == 0)
+        return memory.lines;
+  }
+  return scene::diagramLines(session.model(), diagram, lastView(session), session.measure());
 }
 
 // [diagram, shape, bend | null]

@@ -4,6 +4,7 @@
 #include "CoreError.h"
 #include "SceneDraw.h"
 #include "SceneLayout.h"
+#include "SceneLines.h"
 #include "Words.h"
 
 #include <algorithm>
@@ -41,10 +42,76 @@ public:
         boxes.push_back(l);
       }
     }
-    for (const Laid* l : areas) draw_.box(*l, add(*l));
-    for (const Laid* l : lines) draw_.line(*l, add(*l));
-    for (const Laid* l : boxes) draw_.box(*l, add(*l));
-    for (const Laid* l : lines) draw_.caption(*l, owners_[l->id]);
+    const auto drawn = [&](const Laid& l, bool line) {
+      const int at = add(l);
+      Runs& runs = runs_.emplace_back();
+      runs.from = out_.mark();
+      if (line) draw_.line(l, at);
+      else draw_.box(l, at);
+      runs.to = out_.mark();
+    };
+    for (const Laid* l : areas) drawn(*l, false);
+    for (const Laid* l : lines) drawn(*l, true);
+    for (const Laid* l : boxes) drawn(*l, false);
+    captionsFrom_ = out_.mark();
+    for (const Laid* l : lines) {
+      Runs& runs = runs_[size_t(owners_[l->id])];
+      runs.captionFrom = out_.mark();
+      draw_.caption(*l, owners_[l->id]);
+      runs.captionTo = out_.mark();
+    }
+  }
+
+  // The document for `memory`'s host (see diagramScene), and memory brought up to this scene.
+  std::string remembered(SceneMemory& memory, const std::string& base, double margin) const {
+    std::vector<std::uint64_t> prints(runs_.size());
+    std::uint64_t all = hashText(0x5CE11E5ull, out_.clipsText());
+    for (size_t at = 0; at < runs_.size(); ++at) {
+      const Runs& r = runs_[at];
+      std::uint64_t h = hashText(0x5EA7ull, out_.shapeText(int(at)));
+      h = combine(h, out_.hashBetween(r.from, r.to));
+      h = combine(h, out_.hashBetween(r.captionFrom, r.captionTo));
+      prints[at] = h;
+      all = combine(all, h);
+    }
+    const std::string generation = hex(all);
+    const bool change = !base.empty() && base == memory.generation;
+    std::string extra = ",\"generation\":\"" + generation + "\"";
+    std::string doc;
+    if (change) {
+      std::vector<size_t> changed;
+      for (size_t at = 0; at < runs_.size(); ++at) {
+        const auto known = memory.shapes.find(ids_[at]);
+        if (known == memory.shapes.end() || known->second != prints[at]) changed.push_back(at);
+      }
+      std::string items;
+      size_t first = 0;
+      const auto join = [&](const WriterMark& from, const WriterMark& to) {
+        const std::string_view text = out_.itemsBetween(from, to);
+        if (text.empty()) return;
+        if (!items.empty()) items += ',';
+        items += text;
+      };
+      for (const size_t at : changed) {
+        join(runs_[at].from, runs_[at].to);
+        first += runs_[at].to.items - runs_[at].from.items;
+      }
+      for (const size_t at : changed) join(runs_[at].captionFrom, runs_[at].captionTo);
+      extra += ",\"base\":\"" + base + "\",\"captionsFrom\":" + std::to_string(first) + ",\"changed\":[";
+      for (size_t i = 0; i < changed.size(); ++i) {
+        if (i) extra += ',';
+        extra += std::to_string(changed[i]);
+      }
+      extra += ']';
+      doc = out_.documentWith(items, name(), type(), palette_.paper(), box(margin), extra);
+    } else {
+      extra += ",\"captionsFrom\":" + std::to_string(captionsFrom_.items);
+      doc = document(nullptr, margin, extra);
+    }
+    memory.generation = generation;
+    memory.shapes.clear();
+    for (size_t at = 0; at < runs_.size(); ++at) memory.shapes[ids_[at]] = prints[at];
+    return doc;
   }
 
   void marks(const Marks& m) {
@@ -81,13 +148,29 @@ public:
     }
   }
 
-  std::string document(const std::vector<std::string>* hide, double margin) const {
-    const Json& d = layout_.diagram();
-    const Box box = bounds_.empty() ? Box{0, 0, 800, 600} : bounds_.box().grown(margin);
-    return out_.document(text(d, "name"), text(d, "type", "Diagram"), palette_.paper(), box, hide);
+  std::string document(const std::vector<std::string>* hide, double margin, const std::string& extra = {}) const {
+    return out_.document(name(), type(), palette_.paper(), box(margin), hide, extra);
   }
 
 private:
+  // The items of one shape: its own run and, for a line, its caption's.
+  struct Runs {
+    WriterMark from, to, captionFrom, captionTo;
+  };
+
+  std::string name() const { return text(layout_.diagram(), "name"); }
+  std::string type() const { return text(layout_.diagram(), "type", "Diagram"); }
+  Box box(double margin) const { return bounds_.empty() ? Box{0, 0, 800, 600} : bounds_.box().grown(margin); }
+  static std::uint64_t combine(std::uint64_t h, std::uint64_t v) {
+    return hashText(h, std::string_view(reinterpret_cast<const char*>(&v), sizeof v));
+  }
+  static std::string hex(std::uint64_t v) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4) out[size_t(i)] = digits[v & 15];
+    return out;
+  }
+
   int add(const Laid& l) {
     ShapeEntry e;
     e.id = l.id;
@@ -108,6 +191,7 @@ private:
     bounds_.add(e.frame);
     const int at = out_.shape(e);
     owners_[l.id] = at;
+    ids_.push_back(l.id);
     return at;
   }
 
@@ -117,6 +201,9 @@ private:
   SceneDrawer draw_;
   Bounds bounds_;
   std::unordered_map<std::string, int> owners_;
+  std::vector<std::string> ids_; // by shape position
+  std::vector<Runs> runs_;       // by shape position
+  WriterMark captionsFrom_;
 };
 
 // The diagram of a shape, from the edit's view of the model or, for a removed one, from the model.
@@ -158,7 +245,7 @@ std::set<std::string> changedShapes(const SceneModel& m, const std::string& diag
 } // namespace
 
 std::string diagramScene(const Model& model, const Model* past, const std::string& diagramId, bool dark,
-                         const Json& view, const Measure& measure) {
+                         const Json& view, const Measure& measure, SceneMemory* memory, const std::string& base) {
   const SceneModel m(model);
   TextMetrics metrics(measure);
   const ViewOptions options = viewOptions(view);
@@ -171,6 +258,11 @@ std::string diagramScene(const Model& model, const Model* past, const std::strin
     marks.past = past;
     marks.differences = diagramDifferences(*past, model, diagramId);
     build.marks(marks);
+  }
+  if (memory && !past) {
+    std::string document = build.remembered(*memory, base, kMargin);
+    memory->lines = linesOf(layout);
+    return document;
   }
   return build.document(nullptr, kMargin);
 }

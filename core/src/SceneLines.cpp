@@ -94,6 +94,10 @@ Json diagramLines(const Model& model, const std::string& diagramId, const Json& 
   const SceneModel m(model);
   TextMetrics metrics(measure);
   DiagramLayout layout(m, diagramId, metrics, viewOptions(view));
+  return linesOf(layout);
+}
+
+Json linesOf(DiagramLayout& layout) {
   Json out = Json::object();
   for (const Json* s : layout.shapes()) {
     if (!isLineShape(*s)) continue;

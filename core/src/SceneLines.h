@@ -14,6 +14,9 @@ namespace kestrova::scene {
 // {lineShapeId: {"points": [[x, y], ...], "caption"?: {"x", "y", "w", "h"}}} for every line of the
 // diagram whose two ends are on it.
 Json diagramLines(const Model& model, const std::string& diagramId, const Json& view, const Measure& measure);
+class DiagramLayout;
+// The same from a layout of the diagram at hand.
+Json linesOf(DiagramLayout& layout);
 
 // {"bends", "squareOne"?, "squareAll"?, "straighten"?, "elbow"?, "deleteBend"?}: the points of
 // each change the menu offers, present only where it would change the line; null when the shape

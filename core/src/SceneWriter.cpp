@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kestrova::scene {
 
@@ -185,7 +186,9 @@ Item& Item::rx(double r) {
 Item& Item::owner(int shape) {
   if (shape < 0) return *this;
   out_.append(",\"o\":");
+  const size_t at = out_.size();
   out_ += std::to_string(shape);
+  owners_.emplace_back(at, out_.size());
   return *this;
 }
 Item& Item::clip(int index) {
@@ -245,7 +248,7 @@ Item SceneWriter::rect(const Box& b) {
   field(items_text_, ",\"y\":", b.y);
   field(items_text_, ",\"width\":", b.w);
   field(items_text_, ",\"height\":", b.h);
-  return Item(items_text_);
+  return Item(items_text_, owners_);
 }
 
 Item SceneWriter::poly(const std::vector<Pt>& points, bool closed) {
@@ -259,7 +262,7 @@ Item SceneWriter::poly(const std::vector<Pt>& points, bool closed) {
   }
   items_text_ += ']';
   if (closed) items_text_ += ",\"closed\":true";
-  return Item(items_text_);
+  return Item(items_text_, owners_);
 }
 
 Item SceneWriter::path(const PathData& d) {
@@ -267,7 +270,7 @@ Item SceneWriter::path(const PathData& d) {
   items_text_ += ",\"d\":[";
   items_text_ += d.text();
   items_text_ += ']';
-  return Item(items_text_);
+  return Item(items_text_, owners_);
 }
 
 Item SceneWriter::circle(Pt c, double r) {
@@ -275,7 +278,7 @@ Item SceneWriter::circle(Pt c, double r) {
   field(items_text_, ",\"cx\":", c.x);
   field(items_text_, ",\"cy\":", c.y);
   field(items_text_, ",\"r\":", r);
-  return Item(items_text_);
+  return Item(items_text_, owners_);
 }
 
 Item SceneWriter::text(Pt at, const std::string& text, double size) {
@@ -285,7 +288,7 @@ Item SceneWriter::text(Pt at, const std::string& text, double size) {
   items_text_ += ",\"text\":";
   appendString(items_text_, text);
   field(items_text_, ",\"size\":", size);
-  return Item(items_text_);
+  return Item(items_text_, owners_);
 }
 
 Item SceneWriter::image(const Box& b, const std::string& href) {
@@ -296,7 +299,7 @@ Item SceneWriter::image(const Box& b, const std::string& href) {
   field(items_text_, ",\"height\":", b.h);
   items_text_ += ",\"href\":";
   appendString(items_text_, href);
-  return Item(items_text_);
+  return Item(items_text_, owners_);
 }
 
 int SceneWriter::shape(const ShapeEntry& s) {
@@ -325,6 +328,7 @@ int SceneWriter::shape(const ShapeEntry& s) {
     o += ']';
   }
   o += '}';
+  shapeEnds_.push_back(o.size());
   return shapes_++;
 }
 
@@ -342,10 +346,70 @@ int SceneWriter::clip(const Box& b, double rx) {
   return clips_++;
 }
 
+namespace {
+
+// 64-bit mixing of a text, eight bytes at a time.
+std::uint64_t mix(std::uint64_t h, std::string_view text) {
+  constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    h = (h ^ w) * k;
+    h ^= h >> 29;
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, text.data() + i, text.size() - i);
+  h = (h ^ tail ^ (std::uint64_t(text.size() - i) << 56)) * k;
+  return h ^ (h >> 32);
+}
+
+} // namespace
+
+std::uint64_t hashText(std::uint64_t seed, std::string_view text) { return mix(seed, text); }
+
+std::string_view SceneWriter::itemsBetween(const WriterMark& from, const WriterMark& to) const {
+  std::string_view text(items_text_.data() + from.text, to.text - from.text);
+  if (!text.empty() && text.front() == ',') text.remove_prefix(1);
+  return text;
+}
+
+std::uint64_t SceneWriter::hashBetween(const WriterMark& from, const WriterMark& to) const {
+  std::uint64_t h = 0x84222325CBF29CE4ull ^ (to.items - from.items);
+  size_t at = from.text;
+  for (size_t i = from.owners; i < to.owners; ++i) {
+    h = mix(h, std::string_view(items_text_.data() + at, owners_[i].first - at));
+    at = owners_[i].second;
+  }
+  return mix(h, std::string_view(items_text_.data() + at, to.text - at));
+}
+
+std::string_view SceneWriter::shapeText(int at) const {
+  const size_t from = at == 0 ? 0 : shapeEnds_[size_t(at - 1)] + 1; // past the separating comma
+  return std::string_view(shapes_text_.data() + from, shapeEnds_[size_t(at)] - from);
+}
+
 std::string SceneWriter::document(const std::string& name, const std::string& diagramType, Rgba paper,
-                                  const Box& viewBox, const std::vector<std::string>* hide) const {
+                                  const Box& viewBox, const std::vector<std::string>* hide,
+                                  const std::string& extra) const {
+  std::string tail;
+  if (hide) {
+    tail += ",\"hide\":[";
+    for (size_t i = 0; i < hide->size(); ++i) {
+      if (i) tail += ',';
+      appendString(tail, (*hide)[i]);
+    }
+    tail += ']';
+  }
+  tail += extra;
+  return documentWith(items_text_, name, diagramType, paper, viewBox, tail);
+}
+
+std::string SceneWriter::documentWith(const std::string& items, const std::string& name,
+                                      const std::string& diagramType, Rgba paper, const Box& viewBox,
+                                      const std::string& extra) const {
   std::string out;
-  out.reserve(items_text_.size() + shapes_text_.size() + clips_text_.size() + 512);
+  out.reserve(items.size() + shapes_text_.size() + clips_text_.size() + extra.size() + 512);
   out += "{\"name\":";
   appendString(out, name);
   out += ",\"diagramType\":";
@@ -363,18 +427,11 @@ std::string SceneWriter::document(const std::string& name, const std::string& di
   out += "],\"font\":\"system-ui\",\"gradients\":{},\"clips\":[";
   out += clips_text_;
   out += "],\"items\":[";
-  out += items_text_;
+  out += items;
   out += "],\"shapes\":[";
   out += shapes_text_;
   out += ']';
-  if (hide) {
-    out += ",\"hide\":[";
-    for (size_t i = 0; i < hide->size(); ++i) {
-      if (i) out += ',';
-      appendString(out, (*hide)[i]);
-    }
-    out += ']';
-  }
+  out += extra;
   out += '}';
   return out;
 }

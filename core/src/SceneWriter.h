@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kestrova::scene {
@@ -27,6 +29,8 @@ bool parseColor(const std::string& text, Rgba& out);
 void appendNumber(std::string& out, double value);
 // Appends a JSON string literal.
 void appendString(std::string& out, const std::string& text);
+// A 64-bit hash of text, continuing from `seed`.
+std::uint64_t hashText(std::uint64_t seed, std::string_view text);
 
 // A path of M, L, Q, C and Z segments.
 class PathData {
@@ -45,6 +49,13 @@ private:
 };
 
 class SceneWriter;
+
+// Where the writer stands: the items written and their text so far.
+struct WriterMark {
+  size_t items = 0;
+  size_t text = 0;
+  size_t owners = 0; // owner numbers written
+};
 
 // One drawing item being written; the keys are added by the calls and the object is closed when
 // the item goes out of scope (at the end of the statement that made it).
@@ -70,8 +81,9 @@ public:
 
 private:
   friend class SceneWriter;
-  explicit Item(std::string& out) : out_(out) {}
+  Item(std::string& out, std::vector<std::pair<size_t, size_t>>& owners) : out_(out), owners_(owners) {}
   std::string& out_;
+  std::vector<std::pair<size_t, size_t>>& owners_;
 };
 
 struct ShapeEntry {
@@ -99,15 +111,30 @@ public:
   int clip(const Box& b, double rx = 0);
   size_t itemCount() const { return items_; }
 
-  // The whole document.
+  WriterMark mark() const { return {items_, items_text_.size(), owners_.size()}; }
+  // The text of the items written between two marks, without a leading separator.
+  std::string_view itemsBetween(const WriterMark& from, const WriterMark& to) const;
+  // A hash of that text that leaves the owner numbers out: a shape drawn alike at another
+  // position of the shape list hashes alike.
+  std::uint64_t hashBetween(const WriterMark& from, const WriterMark& to) const;
+  // The text of shape entry `at` (its position), as written.
+  std::string_view shapeText(int at) const;
+  const std::string& clipsText() const { return clips_text_; }
+
+  // The whole document. `extra` is written as it stands after the last key (",\"key\":value...").
   std::string document(const std::string& name, const std::string& diagramType, Rgba paper, const Box& viewBox,
-                       const std::vector<std::string>* hide) const;
+                       const std::vector<std::string>* hide, const std::string& extra = {}) const;
+  // A document of the same head and shape list whose items are `items` (joined item texts).
+  std::string documentWith(const std::string& items, const std::string& name, const std::string& diagramType,
+                           Rgba paper, const Box& viewBox, const std::string& extra) const;
 
 private:
   void begin(const char* kind);
   std::string items_text_;
   std::string shapes_text_;
   std::string clips_text_;
+  std::vector<std::pair<size_t, size_t>> owners_; // where each owner number's digits are in items_text_
+  std::vector<size_t> shapeEnds_;                 // where each shape entry ends in shapes_text_
   size_t items_ = 0;
   int shapes_ = 0;
   int clips_ = 0;

@@ -31,9 +31,16 @@ inline std::vector<std::string> problems(const Json& doc) {
   const auto bad = [&out](const std::string& where, const std::string& what) { out.push_back(where + ": " + what); };
   if (!doc.is_object()) return {"document: not an object"};
   static const std::set<std::string> top = {"name", "diagramType", "paper", "viewBox", "font", "gradients",
-                                            "clips", "items", "shapes", "hide"};
+                                            "clips", "items", "shapes", "hide", "generation",
+                                            "base", "captionsFrom", "changed"};
   for (const auto& [k, v] : doc.items())
     if (!top.count(k)) bad("document", "unknown key " + k);
+  for (const char* key : {"generation", "base"})
+    if (doc.contains(key) && !doc[key].is_string()) bad(key, "not a string");
+  if (doc.contains("captionsFrom") &&
+      !(doc["captionsFrom"].is_number_unsigned() && doc["captionsFrom"].get<size_t>() <= doc.value("items", Json::array()).size()))
+    bad("captionsFrom", "not a position in the items");
+  if (doc.contains("changed") && !doc["changed"].is_array()) bad("changed", "not an array");
   if (!doc.contains("name") || !doc["name"].is_string()) bad("name", "missing or not a string");
   if (doc.contains("diagramType") && !doc["diagramType"].is_string()) bad("diagramType", "not a string");
   if (doc.contains("paper") && !isColor(doc["paper"])) bad("paper", "not a colour");

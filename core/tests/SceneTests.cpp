@@ -369,8 +369,9 @@ TEST(SceneFormat, ScenesAreTheSameEveryTimeAndComeThroughTheQueryAsText) {
   EXPECT_EQ(api.call("scene", args), first);
   const Json answer = Json::parse(first);
   ASSERT_TRUE(answer.is_string());
+  scene::SceneMemory memory;
   EXPECT_EQ(answer.get<std::string>(), scene::diagramScene(api.session().model(), nullptr, diagram, true,
-                                                           {{"comments", true}}, approximateWidth));
+                                                           {{"comments", true}}, approximateWidth, &memory));
 
   EXPECT_THROW(api.call("scene", Json::array({"no-such-diagram"}).dump()), std::exception);
   EXPECT_THROW(api.call("scene", Json::array({diagram, "dark"}).dump()), std::exception);

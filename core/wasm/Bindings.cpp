@@ -10,6 +10,10 @@
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
 
+#include <memory>
+#include <string>
+#include <unordered_map>
+
 using emscripten::val;
 using namespace kestrova;
 
@@ -21,6 +25,8 @@ EM_JS(double, hostMeasure, (const char* font, const char* text), {
 });
 
 namespace {
+
+constexpr size_t kMeasuredWidths = 200000;
 
 template <typename F> std::string guarded(F&& f) {
   try {
@@ -35,9 +41,19 @@ template <typename F> std::string guarded(F&& f) {
 class WasmCore {
 public:
   WasmCore() {
-    api_.session().setMeasure([](const std::string& font, const std::string& text) {
-      const double width = hostMeasure(font.c_str(), text.c_str());
-      return width >= 0 ? width : approximateWidth(font, text);
+    // Every scene measures the texts of the whole diagram; a width asked of the host once is kept
+    // (the host's fonts do not change while it runs), so that the next scene costs no crossing.
+    api_.session().setMeasure([widths = std::make_shared<std::unordered_map<std::string, double>>()](
+                                  const std::string& font, const std::string& text) {
+      std::string key = font;
+      key += '\0';
+      key += text;
+      if (const auto hit = widths->find(key); hit != widths->end()) return hit->second;
+      const double measured = hostMeasure(font.c_str(), text.c_str());
+      const double width = measured >= 0 ? measured : approximateWidth(font, text);
+      if (widths->size() >= kMeasuredWidths) widths->clear();
+      widths->emplace(std::move(key), width);
+      return width;
     });
   }
 

@@ -55,4 +55,5 @@ struct Prepared {
   QRectF bounds; // everything the item can paint, for culling
   std::optional<std::int64_t> clip;
   std::optional<std::int64_t> owner;
+  QString t; // the document's kind of item ("rect", "text", ...)
 };

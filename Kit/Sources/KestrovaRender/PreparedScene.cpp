@@ -166,6 +166,7 @@ public:
       out = shape(item, std::move(*path), stroke, width);
     }
     if (out) {
+      out->t = item.t;
       out->clip = item.c;
       out->owner = item.o;
     }
@@ -259,19 +260,9 @@ PreparedScene PreparedScene::fromFile(const QString& path) {
 PreparedScene::PreparedScene(const SceneFile& file)
     : name(file.name), diagramType(file.diagramType.value_or(QStringLiteral("Diagram"))),
       paper(file.paper ? SceneColor::read(*file.paper) : QColor(255, 255, 255, 255)),
-      box(file.viewBox[0], file.viewBox[1], file.viewBox[2], file.viewBox[3]), hide(file.hide.value_or(QStringList())) {
-  if (file.shapes) {
-    shapes.reserve(file.shapes->size());
-    for (const ShapeDef& def : *file.shapes) {
-      SceneShape shape{def.id, def.type, def.label, QRectF(def.x, def.y, def.width, def.height),
-                       def.connector.value_or(false), std::nullopt};
-      if (def.ends && def.ends->size() == 4) {
-        const auto& e = *def.ends;
-        shape.ends = std::array<double, 4>{e[0], e[1], e[2], e[3]};
-      }
-      shapes.push_back(std::move(shape));
-    }
-  }
+      box(file.viewBox[0], file.viewBox[1], file.viewBox[2], file.viewBox[3]), hide(file.hide.value_or(QStringList())),
+      generation(file.generation.value_or(QString())) {
+  takeShapes(file);
 
   clips_.reserve(file.clips.size());
   for (const ClipDef& def : file.clips) {
@@ -289,11 +280,146 @@ PreparedScene::PreparedScene(const SceneFile& file)
 
   Preparer preparer(file);
   items_.reserve(file.items.size());
-  for (const ItemDef& item : file.items) {
+  const std::int64_t captions = file.captionsFrom.value_or(-1);
+  for (std::size_t i = 0; i < file.items.size(); ++i) {
+    if (std::int64_t(i) == captions) captionsFrom_ = qsizetype(items_.size());
+    const ItemDef& item = file.items[i];
     ++counts[item.t];
     if (auto prepared = preparer.prepare(item)) items_.push_back(std::move(*prepared));
   }
+  if (captions == std::int64_t(file.items.size())) captionsFrom_ = qsizetype(items_.size());
   faces_ = preparer.takeFaces();
+}
+
+void PreparedScene::takeShapes(const SceneFile& file) {
+  if (!file.shapes) return;
+  shapes.reserve(file.shapes->size());
+  for (const ShapeDef& def : *file.shapes) {
+    SceneShape shape{def.id, def.type, def.label, QRectF(def.x, def.y, def.width, def.height),
+                     def.connector.value_or(false), std::nullopt};
+    if (def.ends && def.ends->size() == 4) {
+      const auto& e = *def.ends;
+      shape.ends = std::array<double, 4>{e[0], e[1], e[2], e[3]};
+    }
+    shapes.push_back(std::move(shape));
+  }
+}
+
+bool PreparedScene::mergesWith(const SceneFile& change) const {
+  if (generation.isEmpty() || captionsFrom_ < 0 || !change.base || *change.base != generation) return false;
+  if (!change.changed || !change.shapes || !change.captionsFrom) return false;
+  return std::all_of(items_.begin(), items_.end(), [&](const Prepared& item) {
+    return item.owner && *item.owner >= 0 && std::uint64_t(*item.owner) < shapes.size();
+  });
+}
+
+namespace {
+
+// The positions of a scene's items by section (shapes, then captions) and owner.
+std::vector<std::vector<std::size_t>> runsOf(const std::vector<Prepared>& items, qsizetype captionsFrom,
+                                             std::size_t shapes) {
+  std::vector<std::vector<std::size_t>> runs(2 * shapes);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto owner = items[i].owner;
+    if (!owner || *owner < 0 || std::uint64_t(*owner) >= shapes)
+      throw SceneDecodeError("scene.items: an item of a change names no shape of it");
+    const std::size_t section = qsizetype(i) >= captionsFrom ? 1 : 0;
+    runs[section * shapes + std::size_t(*owner)].push_back(i);
+  }
+  return runs;
+}
+
+} // namespace
+
+PreparedScene PreparedScene::merged(const PreparedScene& base, const SceneFile& change) {
+  if (!base.mergesWith(change)) throw SceneDecodeError("scene.base: not a change of the scene held");
+  PreparedScene part(change);
+  const std::size_t count = part.shapes.size(), before = base.shapes.size();
+  std::vector<char> changed(count, 0);
+  for (const double at : *change.changed) {
+    if (!(at >= 0 && at < double(count)) || at != std::floor(at))
+      throw SceneDecodeError("scene.changed: expected positions in the shape list");
+    changed[std::size_t(at)] = 1;
+  }
+  QHash<QString, std::size_t> was;
+  was.reserve(qsizetype(before));
+  for (std::size_t i = 0; i < before; ++i) was.insert(base.shapes[i].id, i);
+  const auto oldRuns = runsOf(base.items_, base.captionsFrom_, before);
+  const auto newRuns = runsOf(part.items_, part.captionsFrom_, count);
+
+  PreparedScene out;
+  out.name = part.name;
+  out.diagramType = part.diagramType;
+  out.paper = part.paper;
+  out.box = part.box;
+  out.hide = part.hide;
+  out.generation = part.generation;
+  out.base = base.generation;
+  out.clips_ = base.clips_;
+  out.clips_.insert(out.clips_.end(), part.clips_.begin(), part.clips_.end());
+  out.faces_ = base.faces_;
+  std::vector<int> faceOf(part.faces_.size());
+  for (std::size_t f = 0; f < part.faces_.size(); ++f) {
+    const auto same = std::find(out.faces_.begin(), out.faces_.end(), part.faces_[f]);
+    faceOf[f] = int(same - out.faces_.begin());
+    if (same == out.faces_.end()) out.faces_.push_back(part.faces_[f]);
+  }
+  const auto clipShift = std::int64_t(base.clips_.size());
+
+  std::vector<char> kept(before, 0);
+  std::vector<std::size_t> oldAt(count, 0);
+  bool reordered = false;
+  std::size_t last = 0;
+  for (std::size_t p = 0; p < count; ++p) {
+    if (changed[p]) continue;
+    const auto hit = was.constFind(part.shapes[p].id);
+    if (hit == was.constEnd()) throw SceneDecodeError("scene.changed: a shape left unchanged is not in the scene held");
+    if (kept[*hit]) throw SceneDecodeError("scene.shapes: a shape is listed twice");
+    if (*hit < last) reordered = true;
+    last = *hit;
+    kept[*hit] = 1;
+    oldAt[p] = *hit;
+  }
+
+  out.items_.reserve(base.items_.size() + part.items_.size());
+  for (std::size_t section = 0; section < 2; ++section) {
+    if (section == 1) out.captionsFrom_ = qsizetype(out.items_.size());
+    for (std::size_t p = 0; p < count; ++p) {
+      if (changed[p]) {
+        for (const std::size_t i : newRuns[section * count + p]) {
+          Prepared item = part.items_[i];
+          if (item.clip) *item.clip += clipShift;
+          if (auto* text = std::get_if<PreparedText>(&item.kind)) {
+            const bool moved = std::any_of(text->line->runs.begin(), text->line->runs.end(),
+                                           [&](const SceneLine::Run& r) { return faceOf[std::size_t(r.face)] != r.face; });
+            if (moved) {
+              auto line = std::make_shared<SceneLine>(*text->line);
+              for (SceneLine::Run& r : line->runs) r.face = faceOf[std::size_t(r.face)];
+              text->line = std::move(line);
+            }
+          }
+          out.changedAreas.push_back(item.bounds);
+          out.items_.push_back(std::move(item));
+        }
+      } else {
+        for (const std::size_t i : oldRuns[section * before + oldAt[p]]) {
+          Prepared item = base.items_[i];
+          item.owner = std::int64_t(p);
+          out.items_.push_back(std::move(item));
+        }
+      }
+    }
+  }
+  for (const Prepared& item : base.items_)
+    if (!kept[std::size_t(*item.owner)]) out.changedAreas.push_back(item.bounds);
+  if (reordered) out.changedAreas = {out.box.united(base.box)};
+
+  out.shapes = std::move(part.shapes);
+  for (const Prepared& item : out.items_) ++out.counts[item.t];
+  const QSet<QString> refs = out.imageRefs();
+  for (auto it = base.images.constBegin(); it != base.images.constEnd(); ++it)
+    if (refs.contains(it.key())) out.images.insert(it.key(), it.value());
+  return out;
 }
 
 QSet<QString> PreparedScene::imageRefs() const {

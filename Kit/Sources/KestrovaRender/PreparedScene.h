@@ -38,6 +38,13 @@ public:
   static PreparedScene fromFile(const QString& path);
   // Preparation of a decoded document; it does not fail.
   explicit PreparedScene(const SceneFile& file);
+  // The scene that `change` (a change the core wrote of `base`, SceneFile::base) describes: the
+  // changed shapes' items prepared from it, every other shape's items taken over from base, in the
+  // order a whole scene has them. A merged scene counts only the items it holds. Throws
+  // SceneDecodeError when change is not a change of base (mergesWith).
+  static PreparedScene merged(const PreparedScene& base, const SceneFile& change);
+  // Whether `change` is a change of this scene that merged() can take.
+  bool mergesWith(const SceneFile& change) const;
 
   QString name;
   QString diagramType;
@@ -49,6 +56,14 @@ public:
   // Pictures by reference, filled by the scene's builder from imageRefs(); an image item whose
   // reference has no picture draws nothing.
   QHash<QString, QImage> images;
+  // What the core names this drawing by (SceneFile::generation); empty when it cannot write a
+  // change of it.
+  QString generation;
+  // Of a merged scene: the generation of its base and the scene rectangles where the two draw
+  // differently (the old and the new bounds of every item replaced); the whole box when the
+  // painting order of kept shapes changed.
+  QString base;
+  std::vector<QRectF> changedAreas;
 
   qsizetype itemCount() const { return qsizetype(items_.size()); }
   QSet<QString> imageRefs() const;
@@ -61,7 +76,11 @@ public:
   const std::vector<SceneFace>& faces() const { return faces_; }
 
 private:
+  PreparedScene() = default;
+  void takeShapes(const SceneFile& file);
+
   std::vector<Prepared> items_;
+  qsizetype captionsFrom_ = -1; // the first caption item, when the document named it
   std::vector<QPainterPath> clips_;
   std::vector<SceneFace> faces_; // the faces text lines refer to
 };

@@ -22,6 +22,7 @@ enum Key : int {
   none = -1,
   // top level
   kName, kDiagramType, kPaper, kViewBox, kFont, kGradients, kClips, kItems, kShapes, kHide,
+  kGeneration, kBase, kCaptionsFrom, kChanged,
   // gradient, stop, clip, shape, paint
   kX1, kY1, kX2, kY2, kStops, kOffset, kColor, kId, kType, kLabel, kConnector, kEnds, kGradient,
   // item (and clip and shape: x, y, width, height, rx)
@@ -30,8 +31,11 @@ enum Key : int {
   unknown
 };
 
+static_assert(unknown < 64, "the keys seen of an object are bits of one 64-bit word");
+
 const char* const keyNames[] = {
     "name", "diagramType", "paper", "viewBox", "font", "gradients", "clips", "items", "shapes", "hide",
+    "generation", "base", "captionsFrom", "changed",
     "x1", "y1", "x2", "y2", "stops", "offset", "color", "id", "type", "label", "connector", "ends", "gradient",
     "t", "x", "y", "width", "height", "rx", "ry", "cx", "cy", "r", "points", "closed", "d", "text", "size", "bold",
     "italic", "strokeFirst", "anchor", "baseline", "rot", "href", "f", "s", "w", "dash", "c", "o"};
@@ -74,7 +78,8 @@ Key keyAmong(std::string_view k, const Key (&keys)[N]) {
   return unknown;
 }
 
-const Key topKeys[] = {kName, kDiagramType, kPaper, kViewBox, kFont, kGradients, kClips, kItems, kShapes, kHide};
+const Key topKeys[] = {kName,   kDiagramType, kPaper, kViewBox,     kFont,    kGradients, kClips,
+                       kItems,  kShapes,      kHide,  kGeneration,  kBase,    kCaptionsFrom, kChanged};
 const Key gradientKeys[] = {kX1, kY1, kX2, kY2, kStops};
 const Key stopKeys[] = {kOffset, kColor};
 const Key clipKeys[] = {kX, kY, kWidth, kHeight, kRx};
@@ -303,6 +308,7 @@ private:
       case kItems: expect(Kind::array, "an array of items"); file->items.clear(); push(Ctx::items, file); return;
       case kShapes: expect(Kind::array, "an array of shapes"); file->shapes.emplace(); push(Ctx::shapes, &*file->shapes); return;
       case kHide: expect(Kind::array, "an array of strings"); file->hide.emplace(); push(Ctx::strings, &*file->hide); return;
+      case kChanged: expect(Kind::array, "an array of numbers"); file->changed.emplace(); push(Ctx::numbers, &*file->changed); return;
       case unknown: case none: skipValue(kind); return;
       default: wrongType("a string", kind);
       }
@@ -582,6 +588,15 @@ private:
         break;
       }
       wrongType("an array of strings", v.kind);
+    case kGeneration: optional(file->generation, v, &Reader::text); break;
+    case kBase: optional(file->base, v, &Reader::text); break;
+    case kCaptionsFrom: optional(file->captionsFrom, v, &Reader::integer); break;
+    case kChanged:
+      if (v.kind == Kind::null) {
+        file->changed.reset();
+        break;
+      }
+      wrongType("an array of numbers", v.kind);
     default: break;
     }
   }

@@ -90,6 +90,13 @@ struct SceneFile {
   std::vector<ItemDef> items;
   std::optional<std::vector<ShapeDef>> shapes;
   std::optional<QStringList> hide;
+  // A scene the core can later write a change of names its generation and the first item of its
+  // captions (drawn after every shape). A change names the generation it changes ("base") and the
+  // positions in `shapes` whose items it carries ("changed"); every other shape is drawn as it
+  // was in the base.
+  std::optional<QString> generation, base;
+  std::optional<std::int64_t> captionsFrom;
+  std::optional<std::vector<double>> changed;
 
   // Throws SceneDecodeError, whose message names the offending key. A "viewBox" of fewer than
   // four numbers is refused too: a scene without a box cannot be placed.

@@ -236,9 +236,10 @@ function optionalText(value) {
 }
 
 Object.assign(KestrovaCore, {
-  // The scene document as UTF-8 bytes in a Uint8Array.
-  scene(diagramId, dark, view) {
-    return documentBytes('scene', [String(diagramId), Boolean(dark), viewObject(view)]);
+  // The scene document as UTF-8 bytes in a Uint8Array; a change of the scene whose generation
+  // is `base` when the core still knows that one.
+  scene(diagramId, dark, view, base) {
+    return documentBytes('scene', [String(diagramId), Boolean(dark), viewObject(view), optionalText(base)]);
   },
 
   previewPart(diagramId, op, argsText, dark, view) {
@@ -251,8 +252,9 @@ Object.assign(KestrovaCore, {
     return answer === 'null' ? null : fromBase64(JSON.parse(answer));
   },
 
-  lines(diagramId) {
-    return call('lines', [String(diagramId)]);
+  // The lines of the scene of `generation` come from that scene's layout when the core has it.
+  lines(diagramId, generation) {
+    return call('lines', [String(diagramId), optionalText(generation)]);
   },
 
   lineMenu(diagramId, shapeId, bend) {
