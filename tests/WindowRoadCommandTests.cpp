@@ -519,8 +519,10 @@ TEST_F(WindowRoadCommand, EveryErToolMakesItsElementAndOpensWhatItsEditNames) {
   for (const auto& c : cases) {
     const QString tool = QString::fromLatin1(c.tool);
     SCOPED_TRACE(c.tool);
-    const auto entry = std::find_if(a.palette().begin(), a.palette().end(), [&](const auto& t) { return t.tool == tool; });
-    ASSERT_NE(entry, a.palette().end()) << "offered on an ER diagram";
+    // A copy: the palette over the canvas may load the list again while the tool works.
+    const QList<CoreEngine::Tool> palette = a.palette();
+    const auto entry = std::find_if(palette.begin(), palette.end(), [&](const auto& t) { return t.tool == tool; });
+    ASSERT_NE(entry, palette.end()) << "offered on an ER diagram";
     const auto before = serverModel();
     a.paletteClick(tool, 1);
     ASSERT_TRUE(a.tool());

@@ -60,9 +60,13 @@ QCoro::Task<void> AppModel::openSpec(QString id) {
 
 QCoro::Task<void> AppModel::refreshTableSpec() {
   if (!tableSpec_ || !engine_) co_return;
+  QPointer<AppModel> self(this);
   const QString table = tableSpec_->id;
   CoreArgs callArgs{diagramId_ ? CoreArg(*diagramId_) : CoreArg(std::nullopt), table};
-  const auto data = co_await formObject(QStringLiteral("forms"), QStringLiteral("tableSpec"), std::move(callArgs));
+  auto reading = formObject(QStringLiteral("forms"), QStringLiteral("tableSpec"), std::move(callArgs));
+  const auto data = co_await reading;
+  // The window may have closed, or the sheet moved to another table, while the core answered.
+  if (!self || !self->tableSpec_ || self->tableSpec_->id != table) co_return;
   if (data) setTableSpec(TableSpec{table, *data});
 }
 
