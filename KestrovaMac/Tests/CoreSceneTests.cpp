@@ -95,7 +95,8 @@ TEST_F(StandInScenes, ASceneCallsTheCoreOnceWithItsArgumentsAndPreparesTheAnswer
   ASSERT_TRUE(out.value.has_value());
   EXPECT_EQ((*out.value)->name, QStringLiteral("d"));
   EXPECT_TRUE((*out.value)->images.isEmpty());
-  EXPECT_EQ(calls(), nlohmann::json::parse(R"([["scene", "d1", true, {"areas": "hidden", "comments": true}]])"));
+  // The last argument is the scene the window holds (none here): the core answers it whole.
+  EXPECT_EQ(calls(), nlohmann::json::parse(R"([["scene", "d1", true, {"areas": "hidden", "comments": true}, null]])"));
 
   answer("scene", QStringLiteral("function () { throw new Error('no such diagram'); }"));
   const auto failed = wait(engine().scene(QStringLiteral("d1"), false, {}));
