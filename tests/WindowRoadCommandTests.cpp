@@ -657,6 +657,11 @@ TEST_F(WindowRoadCommand, TheEditMenuCopiesPastesAndDeletesThroughTheCanvas) {
   const auto pasted = shapesOf(serverModel(), orders, other);
   ASSERT_EQ(pasted.size(), 1u);
   ASSERT_TRUE(waitUntil([&] { return canvas() && canvas()->shapeById(QString::fromStdString(pasted.front())); }));
+  // The new canvas scrolls the pasted view into sight (the reveal outlives the canvas it was sent to).
+  EXPECT_TRUE(waitUntil([&] {
+    const SceneShape* shape = canvas() ? canvas()->shapeById(QString::fromStdString(pasted.front())) : nullptr;
+    return shape && canvas()->toView(shape->frame).normalized().intersects(canvas()->seen());
+  }));
   w.shoot("command-pasted-as-view");
 
   // Bring to front: the customer table is painted last, here and in the other window.

@@ -121,7 +121,9 @@ DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
       if (canvas_) canvas_->canPaste = model_.canPaste();
     });
   connect(&model, &AppModel::revealShape, this, [this](const QString& shape, bool go) {
-    if (canvas_) canvas_->reveal(shape, go);
+    // A canvas still drawing an older scene is replaced right after: the new one reveals it.
+    if (canvas_ && canvasScene_ == model_.scene()) canvas_->reveal(shape, go);
+    else model_.pendingShape = std::make_pair(shape, go);
   });
   connect(&model, &AppModel::endRename, this, [this] {
     if (canvas_) canvas_->endRename();
