@@ -10,10 +10,18 @@ namespace {
 // the core module (seen after a delete plan, then any refusal): the module's terminate handler
 // aborts again and again until the stack runs out, and the refusal's text is lost. The core
 // refuses edits and queries with exceptions, so that tier is left out; the others are sound.
+//
+// Its signal-guarded ("fast") WebAssembly memories misbehave now and then on this platform when
+// several engines come and go in one process: a module starts on memory that does not hold what
+// it wrote (a project read as "not a project file", out-of-bounds traps, edits that do not
+// land), never once with explicitly bounds-checked memories. So those are used.
 // Options are read when the first virtual machine starts, so this runs before any context.
 void configureEngineOnce() {
   static std::once_flag once;
-  std::call_once(once, [] { jsc_options_set_boolean("useWasmIPInt", FALSE); });
+  std::call_once(once, [] {
+    jsc_options_set_boolean("useWasmIPInt", FALSE);
+    jsc_options_set_boolean("useWasmFastMemory", FALSE);
+  });
 }
 
 // Host data by context. Not private data of a global object class: a global object made from a
