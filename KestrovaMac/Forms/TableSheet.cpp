@@ -2,6 +2,7 @@
 
 #include "Forms/FormObject.h"
 #include "Forms/SheetLabels.h"
+#include "Main/ShortcutTable.h"
 #include "Navigator/ColumnsSection.h"
 #include "Navigator/CommitField.h"
 #include "Navigator/CommitText.h"
@@ -112,7 +113,7 @@ TableSheet::TableSheet(AppModel& model, QWidget* parent)
   layout->addWidget(scroll_, 1);
 
   auto* footer = new QHBoxLayout();
-  footer->addWidget(SheetLabels::caption(L(QStringLiteral("⌘Z 로 되돌립니다")), this));
+  footer->addWidget(SheetLabels::caption(ShortcutTable::shown(L(QStringLiteral("⌘Z 로 되돌립니다"))), this));
   footer->addStretch();
   auto* close = new QPushButton(L(QStringLiteral("닫기")), this);
   close->setObjectName(QStringLiteral("tableSpec.close"));

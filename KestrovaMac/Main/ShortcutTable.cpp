@@ -18,6 +18,7 @@ std::optional<int> keyOf(QChar c) {
   case 0x2190: return Qt::Key_Left;
   case 0x2192: return Qt::Key_Right;
   case 0x232B: return Qt::Key_Backspace;
+  case 0x21B5: return Qt::Key_Return;
   default: break;
   }
   if (c.isLetterOrNumber() && c.unicode() < 128) return int(c.toUpper().unicode());

@@ -2,6 +2,7 @@
 
 #include "Forms/FormObject.h"
 #include "Navigator/ColumnRules.h"
+#include "Main/ShortcutTable.h"
 
 #include "KestrovaServer/Words.h"
 
@@ -48,8 +49,7 @@ QString title(const QString& kind) {
 bool textKind(const QString& kind) { return kind == QLatin1String("note") || kind == QLatin1String("shape-text"); }
 
 QString hint(const QString& kind) {
-  // The designed chord is shown as this desktop's: Ctrl for ⌘.
-  return textKind(kind) ? L(QStringLiteral("⌘↵ 적용 · Esc 취소")).replace(QStringLiteral("⌘"), QStringLiteral("Ctrl+"))
+  return textKind(kind) ? ShortcutTable::shown(L(QStringLiteral("⌘↵ 적용 · Esc 취소")))
                         : L(QStringLiteral("↵ 적용 · Esc 취소"));
 }
 

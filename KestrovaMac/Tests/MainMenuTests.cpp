@@ -203,6 +203,7 @@ TEST_F(MainMenu, TheShortcutTableHasNoTwinsAndLeavesTheDesktopItsChords) {
     EXPECT_TRUE(ShortcutTable::reserved(QKeySequence(QString::fromLatin1(r)))) << r;
   EXPECT_FALSE(ShortcutTable::reserved(QKeySequence(QStringLiteral("Ctrl+Shift+T"))));
   EXPECT_EQ(ShortcutTable::shown(QStringLiteral("편집 (⌥⇧E) · ⌫")), QStringLiteral("편집 (Alt+Shift+E) · ⌫"));
+  EXPECT_EQ(ShortcutTable::shown(QStringLiteral("(⌃⌘1) · ⌘↵ 적용 · ⌘Z")), QStringLiteral("(Ctrl+Alt+1) · Ctrl+Return 적용 · Ctrl+Z"));
 
   // The bar itself: no two actions answer the same chord.
   AppModel model(*account);

@@ -1,5 +1,6 @@
 #include "Views/LeftColumns.h"
 
+#include "Main/ShortcutTable.h"
 #include "Views/ColumnGrip.h"
 #include "Views/FoldedColumn.h"
 #include "Views/Glyph.h"
@@ -68,7 +69,7 @@ void LeftColumns::rebuild() {
                                    QStringLiteral("column.navigator.resize"), false, false, keep, this));
   } else {
     row_->addWidget(new FoldedColumn(L(QStringLiteral("탐색")), symbol(QStringLiteral("sidebar.left")),
-                                     L(QStringLiteral("탐색 칸 펼치기 — 최근 연 파일 · 모델 · 찾기 (⌃⌘1)")),
+                                     ShortcutTable::shown(L(QStringLiteral("탐색 칸 펼치기 — 최근 연 파일 · 모델 · 찾기 (⌃⌘1)"))),
                                      QStringLiteral("column.navigator.open"),
                                      [model] { model->setNavigatorShown(true); }, this));
     row_->addWidget(new Separator(this));
@@ -83,7 +84,7 @@ void LeftColumns::rebuild() {
                                    QStringLiteral("column.list.resize"), true, false, keep, this));
   } else {
     row_->addWidget(new FoldedColumn(L(QStringLiteral("다이어그램")), symbol(QStringLiteral("rectangle.3.group")),
-                                     L(QStringLiteral("다이어그램 목록 펼치기 (⌃⌘2)")), QStringLiteral("column.list.open"),
+                                     ShortcutTable::shown(L(QStringLiteral("다이어그램 목록 펼치기 (⌃⌘2)"))), QStringLiteral("column.list.open"),
                                      [model] { model->setListShown(true); }, this));
   }
   fitWidths();
