@@ -1,10 +1,14 @@
 // The notice channel against the real server: a notice the server posts reaches the unread count
 // and the banner, a dropped socket is opened again, a read that the server refuses shows the
 // notice unread again with its error, and a notice that arrives while the application is not the
-// active one goes to the desktop's notification service (a small double on a private bus).
+// active one goes to the desktop's notification service (a small double on a private bus). A
+// notice chosen in the bell's list opens its project in that window.
 #include "AccountRoad.h"
 
 #include "Account/DesktopNotifier.h"
+#include "Main/NoticeButton.h"
+
+#include "KestrovaServer/Bundle.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -58,6 +62,46 @@ TEST_F(AccountRoadNotices, APostedNoticeReachesTheCountAndTheBannerWhichThenGoes
   await(account->markRead(account->notices().front()));
   EXPECT_EQ(account->noticesUnread(), 0);
   EXPECT_TRUE(account->notices().front().contains("readOn"));
+}
+
+TEST_F(AccountRoadNotices, ANoticeChosenInTheListIsReadAndOpensItsProjectInThatWindow) {
+  Bundle::setRoot(QStringLiteral(KESTROVA_BUILD_DIR));
+  QSignalSpy open(account.get(), &AccountState::noticesOpened);
+  signUpAdmin();
+  await(AccountActions::signIn(*model, QString::fromLatin1(adminEmail), QString::fromLatin1(adminPassword)));
+  ASSERT_TRUE(until([&] { return open.count() > 0; }));
+  const auto made = await(account->client()->call(QStringLiteral("POST"), QStringLiteral("/projects/new"),
+                                                  nlohmann::json{{"name", "Shared shop"}, {"database", 16}}));
+  const std::string projectId = made.value("projectId", std::string());
+  ASSERT_FALSE(projectId.empty()) << made.dump();
+
+  const nlohmann::json bare = app->notices().post(memberId(), {"no project", std::nullopt});
+  const nlohmann::json shared =
+      app->notices().post(memberId(), {"Owner 님이 가게를 공유했습니다", projectId, {{"projectName", "Shared shop"}}});
+  ASSERT_TRUE(until([&] { return account->noticesUnread() == 2; }));
+
+  NoticeButton bell(*account, *model);
+  const auto choose = [&](const nlohmann::json& notice) {
+    bell.setShown(true);
+    auto* popover = bell.findChild<NoticesPopover*>();
+    ASSERT_NE(popover, nullptr);
+    const QString name = QStringLiteral("notice.") + QString::fromStdString(notice.at("noticeId").get<std::string>());
+    click(*popover, name.toLatin1().constData());
+    EXPECT_TRUE(until([&] { return !bell.shown(); })) << "the list closes at once";
+  };
+
+  // Without a project the notice is only read.
+  choose(bare);
+  ASSERT_TRUE(until([&] { return account->noticesUnread() == 1; }));
+  EXPECT_FALSE(model->opened());
+
+  choose(shared);
+  ASSERT_TRUE(until([&] { return model->opened().has_value(); })) << (model->error() ? model->error()->toStdString() : "");
+  EXPECT_EQ(model->opened()->id.toStdString(), projectId);
+  EXPECT_EQ(model->opened()->name, QStringLiteral("Shared shop"));
+  EXPECT_TRUE(until([&] { return account->noticesUnread() == 0; }));
+  EXPECT_EQ(app->notices().unread(memberId()), 0);
+  Bundle::setRoot(QString());
 }
 
 TEST_F(AccountRoadNotices, ADroppedNoticeSocketIsOpenedAgain) {

@@ -7,6 +7,7 @@
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/LiveSocket.h"
+#include "KestrovaServer/Words.h"
 
 #include <QDateTime>
 #include <QMetaObject>
@@ -252,4 +253,21 @@ QCoro::Task<void> AccountState::switchNoticeMail(bool on) {
   } catch (...) {
     // the switch keeps showing what the server last said
   }
+}
+
+QCoro::Task<void> AccountState::openNotice(QPointer<AppModel> model, Json notice) {
+  QPointer<AccountState> self(this);
+  auto marking = markRead(notice);
+  co_await marking;
+  const auto project = notice.find("projectId");
+  if (!self || !model || project == notice.end() || !project->is_string()) co_return;
+  const QString projectId = QString::fromStdString(project->get<std::string>());
+  if (model->opened() && model->opened()->id == projectId) co_return; // already on screen
+  QString name = L(QStringLiteral("프로젝트"));
+  if (const auto body = notice.find("body"); body != notice.end() && body->is_object()) {
+    if (const auto n = body->find("projectName"); n != body->end() && n->is_string())
+      name = QString::fromStdString(n->get<std::string>());
+  }
+  auto opening = model->open(projectId, name);
+  co_await opening;
 }

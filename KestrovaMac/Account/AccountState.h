@@ -95,6 +95,9 @@ public:
   QCoro::Task<void> loadNotices();
   QCoro::Task<void> markRead(nlohmann::json notice);
   QCoro::Task<void> readAllNotices();
+  // A chosen notice: marked read, then its project opened in the window of `model` unless that
+  // window already shows it. Never fails; an opening's failure shows in that window.
+  QCoro::Task<void> openNotice(QPointer<AppModel> model, nlohmann::json notice);
   QCoro::Task<void> switchNoticeMail(bool on);
   // One message of the channel.
   void noticeMessage(const nlohmann::json& message);

@@ -245,7 +245,7 @@ void MainToolbar::rebuild() {
 
   // The notices live on the application's account (a bare window account has none).
   if (auto* account = qobject_cast<AccountState*>(&m.account()); client && account)
-    addWidget(new NoticeButton(*account, this));
+    addWidget(new NoticeButton(*account, m, this));
 
   const QColor tint = health_.level == u"up"        ? QColor(0x2E, 0xA0, 0x43)
                       : health_.level == u"partial" ? QColor(0xE0, 0xA8, 0x00)

@@ -25,10 +25,10 @@ QString field(const nlohmann::json& notice, const char* key) {
              : QString();
 }
 
-QCoro::Task<void> markRead(QPointer<AccountState> account, nlohmann::json notice) {
+QCoro::Task<void> openNotice(QPointer<AccountState> account, QPointer<AppModel> model, nlohmann::json notice) {
   if (!account) co_return;
-  auto marking = account->markRead(std::move(notice));
-  co_await marking;
+  auto opening = account->openNotice(std::move(model), std::move(notice));
+  co_await opening;
 }
 
 QCoro::Task<void> readAll(QPointer<AccountState> account) {
@@ -67,8 +67,8 @@ public:
 
 } // namespace
 
-NoticesPopover::NoticesPopover(AccountState& account, QWidget* parent)
-    : QFrame(parent, Qt::Popup), account_(account) {
+NoticesPopover::NoticesPopover(AccountState& account, AppModel& model, QWidget* parent)
+    : QFrame(parent, Qt::Popup), account_(account), model_(&model) {
   setObjectName(QStringLiteral("notices.popover"));
   setAttribute(Qt::WA_DeleteOnClose);
   setFrameShape(QFrame::StyledPanel);
@@ -125,8 +125,9 @@ void NoticesPopover::rebuild() {
   for (const nlohmann::json& notice : notices) {
     auto* row = new NoticeRow(notice, list);
     connect(row, &QPushButton::clicked, this, [this, account, notice] {
+      const QPointer<AppModel> model = model_;
       close();
-      start(markRead(account, notice));
+      start(openNotice(account, model, notice));
     });
     column->addWidget(row);
     auto* line = new QFrame(list);
@@ -157,7 +158,8 @@ void NoticesPopover::rebuild() {
   adjustSize();
 }
 
-NoticeButton::NoticeButton(AccountState& account, QWidget* parent) : QToolButton(parent), account_(account) {
+NoticeButton::NoticeButton(AccountState& account, AppModel& model, QWidget* parent)
+    : QToolButton(parent), account_(account), model_(model) {
   setObjectName(QStringLiteral("toolbar.notices"));
   setAutoRaise(true);
   setFocusPolicy(Qt::NoFocus);
@@ -182,7 +184,7 @@ void NoticeButton::setShown(bool shown) {
     popover_->close();
     return;
   }
-  popover_ = new NoticesPopover(account_, this);
+  popover_ = new NoticesPopover(account_, model_, this);
   popover_->move(mapToGlobal(QPoint(width() / 2 - popover_->width() / 2, height())));
   popover_->show();
 }
