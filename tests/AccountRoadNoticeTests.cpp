@@ -7,6 +7,7 @@
 
 #include "Account/DesktopNotifier.h"
 #include "Main/NoticeButton.h"
+#include "Main/NoticeToast.h"
 
 #include "KestrovaServer/Bundle.h"
 
@@ -101,6 +102,27 @@ TEST_F(AccountRoadNotices, ANoticeChosenInTheListIsReadAndOpensItsProjectInThatW
   EXPECT_EQ(model->opened()->name, QStringLiteral("Shared shop"));
   EXPECT_TRUE(until([&] { return account->noticesUnread() == 0; }));
   EXPECT_EQ(app->notices().unread(memberId()), 0);
+
+  // A notice that arrives now shows its banner in the window; a click on it opens its project.
+  account->noticeTimes.toast = std::chrono::seconds(60); // stays while the test looks at it
+  QWidget window;
+  window.resize(900, 600);
+  NoticeToast banner(*account, *model, &window);
+  window.show();
+  const auto other = await(account->client()->call(QStringLiteral("POST"), QStringLiteral("/projects/new"),
+                                                   nlohmann::json{{"name", "Second shop"}, {"database", 16}}));
+  const std::string otherId = other.value("projectId", std::string());
+  app->notices().post(memberId(), {"Owner 님이 두 번째 가게를 공유했습니다", otherId, {{"projectName", "Second shop"}}});
+  ASSERT_TRUE(until([&] { return banner.isVisible(); }));
+  EXPECT_TRUE(until([&] { return banner.y() == 12; })) << "it slides in from the top edge";
+  EXPECT_GE(banner.geometry().left(), window.width() / 2) << "in the top trailing corner";
+  EXPECT_LE(banner.geometry().right(), window.width());
+  shots(window, QStringLiteral("notice-banner"));
+  QTest::mouseClick(&banner, Qt::LeftButton);
+  EXPECT_FALSE(banner.isVisible()) << "reading the notice takes the banner away at once";
+  ASSERT_TRUE(until([&] { return model->opened() && model->opened()->id.toStdString() == otherId; }))
+      << (model->error() ? model->error()->toStdString() : "");
+  EXPECT_EQ(model->opened()->name, QStringLiteral("Second shop"));
   Bundle::setRoot(QString());
 }
 

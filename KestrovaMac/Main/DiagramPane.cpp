@@ -4,11 +4,13 @@
 #include "Main/DiagramBar.h"
 #include "Main/GlassPane.h"
 #include "Main/MainRules.h"
+#include "Main/NoticeToast.h"
 #include "Main/RibbonBar.h"
 #include "Main/ShortcutTable.h"
 #include "Main/StartView.h"
 #include "Navigator/NotationPalette.h"
 
+#include "Account/AccountState.h"
 #include "Canvas/DiagramCanvas.h"
 #include "Window/AppModel.h"
 
@@ -73,6 +75,9 @@ DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
   pillText_->setObjectName(QStringLiteral("notice.text"));
   pl->addWidget(pillText_);
   pill_->hide();
+
+  // The banner of a notice that just arrived (the application's account has notices).
+  if (auto* account = qobject_cast<AccountState*>(&model.account())) toast_ = new NoticeToast(*account, model, this);
 
   cover_ = new GlassPane(14, this);
   cover_->setObjectName(QStringLiteral("busy.cover"));
@@ -275,6 +280,10 @@ void DiagramPane::placeOverlays() {
     const QSize s = pill_->sizeHint().boundedTo(QSize(width() - 40, 200));
     pill_->setGeometry((width() - s.width()) / 2, height() - pillLift - s.height(), s.width(), s.height());
     pill_->raise();
+  }
+  if (toast_ && toast_->isVisible()) {
+    toast_->place();
+    toast_->raise();
   }
   if (cover_->isVisible()) {
     const QSize s = cover_->sizeHint().expandedTo(QSize(240, 0));

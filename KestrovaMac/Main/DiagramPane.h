@@ -64,6 +64,7 @@ private:
   GlassPane* bar_ = nullptr;
   DiagramBar* barContent_ = nullptr;
   GlassPane* pill_ = nullptr;
+  class NoticeToast* toast_ = nullptr;
   QLabel* pillText_ = nullptr;
   GlassPane* cover_ = nullptr;
   QLabel* coverText_ = nullptr;
