@@ -37,6 +37,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -343,6 +345,16 @@ TEST_F(AppRoad, SignUpNewProjectOpenEditSaveReopenRestartAndSignOut) {
   trigger(window(), "file.saveCopy");
   ASSERT_TRUE(until([&] { return QFileInfo::exists(copy); })) << model().error().value_or(QString()).toStdString();
   EXPECT_FALSE(model().error()) << model().error().value_or(QString()).toStdString();
+
+  // Printing through the print panel, to a file as a person without a printer would.
+  const QString printed = dir.path() + QStringLiteral("/printed.pdf");
+  answer<QPrintDialog>("panel.print", [&](QPrintDialog& panel) {
+    panel.printer()->setOutputFormat(QPrinter::PdfFormat);
+    panel.printer()->setOutputFileName(printed);
+    panel.done(QDialog::Accepted); // as Print does, without the panel reading back its own fields
+  });
+  trigger(window(), "file.print");
+  ASSERT_TRUE(until([&] { return QFileInfo(printed).size() > 1000; }));
 
   // Closing asks about the unsaved edits of the project file; they go, the start page lists it.
   answer<QMessageBox>("alert.unsaved", [&](QMessageBox& box) {

@@ -25,6 +25,7 @@ void install(KestrovaMacApp& app) {
     if (!model.asks.savePanel) model.asks.savePanel = panels.savePanel;
     if (!model.asks.saveKind) model.asks.saveKind = panels.saveKind;
     if (!model.asks.unsaved) model.asks.unsaved = panels.unsaved;
+    if (!model.asks.print) model.asks.print = panels.print;
     MainWiring::AppHooks hooks;
     hooks.openWindow = [&app](const WindowTarget& target) { app.openWindow(target); };
     hooks.about = [&app] { app.showAbout(); };

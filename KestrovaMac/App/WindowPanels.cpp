@@ -1,5 +1,7 @@
 #include "App/WindowPanels.h"
 
+#include "Canvas/ScenePrintView.h"
+
 #include "KestrovaServer/Words.h"
 
 #include <QDir>
@@ -7,6 +9,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace {
@@ -93,6 +97,16 @@ WindowAsks asks(QWidget* window) {
     if (box.clickedButton() == kest && signedIn) return SaveKind::signedFile;
     if (box.clickedButton() == overwrite) return SaveKind::overwrite;
     return SaveKind::cancel;
+  };
+  asks.print = [parent](const PreparedScene& scene, const PrintSetup& setup) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(setup.title);
+    printer.setPageOrientation(setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrintDialog panel(&printer, parent);
+    panel.setObjectName(QStringLiteral("panel.print"));
+    if (panel.exec() != QDialog::Accepted) return;
+    if (!ScenePrintView::print(scene, printer))
+      QMessageBox::warning(parent, QStringLiteral("Kestrova"), L(QStringLiteral("인쇄하지 못했습니다: {0}"), setup.title));
   };
   asks.unsaved = [parent](const QString& projectName) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Kestrova"),
