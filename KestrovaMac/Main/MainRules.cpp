@@ -1,5 +1,7 @@
 #include "Main/MainRules.h"
 
+#include "Window/DiagramKinds.h"
+
 #include "KestrovaServer/Words.h"
 
 #include <QDateTime>
@@ -73,30 +75,7 @@ QString recentLabel(const RecentFile& entry) {
 
 namespace MainRules {
 
-QString typeName(const QString& type) {
-  // "ERD" reads the same in every language; the other labels are translated.
-  static const std::pair<const char*, const char*> kinds[] = {
-      {"ERDiagram", nullptr},
-      {"ClassDiagram", "클래스"},
-      {"InteractionDiagram", "시퀀스"},
-      {"C4modelSystemLandscapeDiagram", "C4 시스템 전체"},
-      {"C4modelSystemContextDiagram", "C4 시스템 컨텍스트"},
-      {"C4modelContainerDiagram", "C4 컨테이너"},
-      {"C4modelComponentDiagram", "C4 컴포넌트"},
-      {"C4modelDynamicDiagram", "C4 다이나믹"},
-      {"C4modelDeploymentDiagram", "C4 배치"},
-      {"StateDiagram", "상태 머신"},
-      {"BusinessProcessDiagram", "BPMN 업무 흐름"},
-      {"UseCaseDiagram", "유스케이스"},
-      {"ActivityDiagram", "활동"},
-      {"EAProcessStepDiagram", "프로세스 단계"},
-      {"EAFormDiagram", "양식"},
-      {"DocumentationCabinet", "문서함"},
-  };
-  for (const auto& [id, name] : kinds)
-    if (type == QLatin1String(id)) return name ? L(QString::fromUtf8(name)) : QStringLiteral("ERD");
-  return type;
-}
+QString typeName(const QString& type) { return DiagramKinds::typeName(type); }
 
 QString typeSymbol(const QString& type) {
   static const QHash<QString, QString> symbols = {

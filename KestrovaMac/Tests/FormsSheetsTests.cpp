@@ -152,7 +152,7 @@ TEST_F(FormsSheets, TheRelationshipSheetSendsOnDeleteInTheCoresSpellingAndStaysO
   EXPECT_FALSE(apply->isEnabled());
   EXPECT_EQ(kestrova::text(*server->model().elements.find(fk), "onDelete"), "CASCADE");
 
-  // OK with nothing changed closes without an edit, and the window model lets go of the spec.
+  // OK with nothing changed closes without an edit, and the window model lets go of the relationship's sheet data.
   sheet->findChild<QPushButton*>(QStringLiteral("ok"))->click();
   settle();
   EXPECT_EQ(ran.size(), before + 1);
