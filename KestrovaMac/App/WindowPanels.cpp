@@ -38,6 +38,10 @@ QStringList openFilters() {
   return out;
 }
 
+QStringList pictureFilters() {
+  return {L(QStringLiteral("그림")) + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.PNG *.JPG *.JPEG *.GIF)")};
+}
+
 QStringList saveFilters(const QStringList& extensions) {
   QStringList out;
   for (const QString& extension : extensions) out << filter(titleOf(extension), extension);
@@ -63,6 +67,16 @@ WindowAsks asks(QWidget* window) {
     panel.setFileMode(QFileDialog::ExistingFile);
     panel.setAcceptMode(QFileDialog::AcceptOpen);
     panel.setNameFilters(openFilters());
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
+    return panel.selectedFiles().first();
+  };
+  asks.picturePanel = [parent]() -> std::optional<QString> {
+    QFileDialog panel(parent, L(QStringLiteral("다이어그램에 넣을 그림")));
+    panel.setObjectName(QStringLiteral("panel.picture"));
+    panel.setFileMode(QFileDialog::ExistingFile);
+    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    panel.setNameFilters(pictureFilters());
+    panel.setOption(QFileDialog::HideNameFilterDetails);
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
     return panel.selectedFiles().first();
   };

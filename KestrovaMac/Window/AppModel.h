@@ -351,8 +351,6 @@ public:
     std::function<QCoro::Task<void>()> inspect;
     // Answers the destructive alert in place of the window's message box (tests).
     std::function<bool(const QString& message, const QString& action)> confirm;
-    // A picture file to place; none when cancelled.
-    std::function<std::optional<QString>()> picturePanel;
     // A screen capture; empty: the desktop portal.
     std::function<QCoro::Task<ScreenCapture::Result>()> capture;
     // The quick editor for an inline form, hosted on the canvas; empty: none is shown.
