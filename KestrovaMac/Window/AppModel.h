@@ -274,8 +274,6 @@ public:
   QCoro::Task<std::shared_ptr<const PreparedScene>> paperScene();
   QCoro::Task<void> printDiagram();
   QCoro::Task<void> savePDF(std::shared_ptr<const PreparedScene> scene);
-  // The PDF of a scene: one page the size of its box, in points.
-  static QByteArray pdfOf(const PreparedScene& scene);
   static PrintSetup printSetup(const PreparedScene& scene);
   QCoro::Task<std::optional<CoreEngine::OpenApi>> openapi(bool wholeProject, bool json);
 
