@@ -374,7 +374,10 @@ public:
   QPointer<DiagramCanvas> canvas;
   void canvasReady(DiagramCanvas* canvas);
   std::optional<PendingRename> pendingRename;
+  // Diagram thumbnails by diagram, appearance and drawing options; emptied whenever the project
+  // or its model changes, so that a thumbnail never shows a diagram as it was.
   QHash<QString, QImage> thumbs;
+  void forgetThumbs();
 
   // The warning alert with a destructive action button and "취소": true only for the action.
   bool confirm(const QString& message, const QString& action);
@@ -463,6 +466,7 @@ private:
   std::optional<CoreEngine::FkSpec> fkSpec_;
   std::optional<GenerateRequest> generateRequest_;
   std::optional<QString> chosenColumn_;
+  std::int64_t thumbsAge_ = 0; // raised by forgetThumbs(): a thumbnail drawn before it is not kept
 
 public:
   // ==== end of edit commands ====

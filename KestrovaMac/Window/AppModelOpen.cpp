@@ -203,6 +203,7 @@ QCoro::Task<bool> AppModel::closeProject() {
   setFound(std::nullopt);
   setTree({});
   setTreeOpen({});
+  forgetThumbs();
   setEditState(std::nullopt);
   setEditing(false);
   setSelection(std::nullopt);
