@@ -533,8 +533,23 @@ private:
   void stopLive();
   void startLive();
   void sendPresence();
-  // Ends an open that holds `ticket`: only the newest open clears busy or reports.
+  // Whether the open holding `ticket` is still the newest: only the newest reports or changes
+  // the window.
   bool newest(std::int64_t ticket) const { return ticket == opening; }
+  // Busy while an open that set it runs: every such open holds one, and busy goes off when the
+  // last of them ends, whether it finished, failed or was superseded (also by an open that never
+  // sets busy, such as a past revision's).
+  class OpenBusy {
+  public:
+    explicit OpenBusy(AppModel& model);
+    ~OpenBusy();
+    OpenBusy(const OpenBusy&) = delete;
+    OpenBusy& operator=(const OpenBusy&) = delete;
+
+  private:
+    QPointer<AppModel> model_;
+  };
+  int opensBusy_ = 0;
   QCoro::Task<bool> saveVpp(QString path);
   QCoro::Task<bool> saveKest(QString path);
   // By the extension: .kest (any case) the server-signed file, anything else the project file.
