@@ -123,7 +123,9 @@ StartView::StartView(AppModel& model, const MainHooks& hooks, QWidget* parent)
   outer->addStretch(1);
 
   auto later = [this] { QTimer::singleShot(0, this, &StartView::rebuild); };
+  // The entries shown follow the server's lists too: a project gone from them leaves the page.
   connect(&model.account(), &WindowAccount::recentChanged, this, later);
+  connect(&model.account(), &WindowAccount::listsChanged, this, later);
   connect(&model.account(), &WindowAccount::clientChanged, this, later);
   rebuild();
 }
