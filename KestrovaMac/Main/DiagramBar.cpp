@@ -52,13 +52,16 @@ QColor secondary(const QPalette& p) {
   return c;
 }
 
-QToolButton* button(QWidget* parent, const char* id, const QString& text, const QString& tip, bool enabled) {
+// The bar's buttons and toggles are framed, so that "100%" (actual size) reads as a button beside
+// the zoom read-out's plain percentage; only the mode switch is a plain text button.
+QToolButton* button(QWidget* parent, const char* id, const QString& text, const QString& tip, bool enabled,
+                    bool framed = true) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(id));
   b->setText(text);
   b->setToolTip(ShortcutTable::shown(tip));
   b->setEnabled(enabled);
-  b->setAutoRaise(true);
+  b->setAutoRaise(!framed);
   b->setFocusPolicy(Qt::NoFocus);
   QFont f = b->font();
   f.setPixelSize(12);
@@ -118,7 +121,7 @@ void DiagramBar::rebuild() {
     const bool editing = m.editing();
     QToolButton* mode = button(this, "bar.mode", editing ? L(QStringLiteral("편집 중")) : L(QStringLiteral("보기 모드")),
                                editing ? L(QStringLiteral("누르면 보기 모드로 (⌥⇧E)")) : L(QStringLiteral("누르면 편집 모드로 (⌥⇧E)")),
-                               true);
+                               true, false);
     QFont f = mode->font();
     f.setWeight(editing ? QFont::DemiBold : QFont::Normal);
     mode->setFont(f);
@@ -175,6 +178,7 @@ void DiagramBar::rebuild() {
   layout_->addWidget(actual);
   auto* zoom = new QLabel(view ? QStringLiteral("%1%").arg(m.zoom()) : QString(), this);
   zoom->setObjectName(QStringLiteral("bar.zoom"));
+  zoom->setAccessibleName(L(QStringLiteral("배율")));
   zoom->setFixedWidth(44);
   zoom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont zf = zoom->font();
