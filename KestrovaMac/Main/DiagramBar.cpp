@@ -7,6 +7,7 @@
 #include "Main/ShortcutTable.h"
 
 #include "Canvas/DiagramCanvas.h"
+#include "Views/PlainTip.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaRender/PreparedScene.h"
@@ -25,8 +26,9 @@ namespace {
 class ElidedLabel : public QLabel {
 public:
   ElidedLabel(const QString& text, int keep, QWidget* parent) : QLabel(text, parent), keep_(keep) {
+    setTextFormat(Qt::PlainText); // a diagram's name is a person's text
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    setToolTip(text);
+    setToolTip(plainTip(text));
   }
   QSize minimumSizeHint() const override {
     const int least = fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3;

@@ -5,6 +5,7 @@
 #include "Main/MainHooks.h"
 #include "Main/MainRules.h"
 
+#include "Views/PlainTip.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Words.h"
@@ -27,7 +28,7 @@ public:
     setObjectName(QStringLiteral("start.recent.") + entry.id);
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(entry.name + QStringLiteral(" — ") + RecentFile::where(entry));
+    setToolTip(plainTip(entry.name + QStringLiteral(" — ") + RecentFile::where(entry)));
     setFixedHeight(28);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }

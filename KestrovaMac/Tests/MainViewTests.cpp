@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTextDocument>
 #include <QToolButton>
 
 using namespace WindowTest;
@@ -103,7 +104,7 @@ TEST_F(MainViewFrame, TheStartPageAndTheRecentMenuFollowTheServerLists) {
     RecentFile e;
     e.kind = RecentFile::Kind::server;
     e.id = QString::fromLatin1(id);
-    e.name = e.id;
+    e.name = QStringLiteral("<b>%1</b>").arg(e.id); // a name that looks like markup is shown as written
     e.at = QDateTime::currentDateTimeUtc().addSecs(-60);
     list << e;
   }
@@ -128,6 +129,9 @@ TEST_F(MainViewFrame, TheStartPageAndTheRecentMenuFollowTheServerLists) {
   };
   EXPECT_TRUE(shown(QStringLiteral("gone")));
   EXPECT_TRUE(shown(QStringLiteral("stays")));
+  QTextDocument tip;
+  tip.setHtml(view.pane().findChild<QWidget*>(QStringLiteral("start.recent.stays"))->toolTip());
+  EXPECT_EQ(tip.toPlainText(), list[1].name + QStringLiteral(" — ") + RecentFile::where(list[1]));
 
   ProjectItem stays;
   stays.projectId = QStringLiteral("stays");
