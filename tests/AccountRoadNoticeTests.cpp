@@ -249,8 +249,6 @@ TEST_F(AccountRoadDesktop, ANoticeWhileInactiveGoesToTheDesktopOnce) {
   serviceBus.unregisterService(QString::fromLatin1(DesktopNotifier::service));
 }
 
-#include "AccountRoadNoticeTests.moc"
-
 TEST_F(AccountRoadNotices, NoticeTextsShowAsWrittenNeverAsMarkup) {
   QSignalSpy open(account.get(), &AccountState::noticesOpened);
   signUpAdmin();
@@ -284,3 +282,5 @@ TEST_F(AccountRoadNotices, NoticeTextsShowAsWrittenNeverAsMarkup) {
   ASSERT_NE(popover, nullptr);
   EXPECT_TRUE(shownWhole(*popover)) << "the bell's list";
 }
+
+#include "AccountRoadNoticeTests.moc"
