@@ -201,12 +201,16 @@ QCoro::Task<bool> AppModel::upload() {
   bool viaCopy = false;
   try {
     if (scratch) {
-      viaCopy = true;
       co_await settled();
-      if (!same() || !scratch) {
+      if (!same()) {
         if (self) setBusy(false);
         co_return false;
       }
+    }
+    // Without its working copy now (the edits found it out of step and let it go), the project
+    // goes up from the core as it stands.
+    if (scratch) {
+      viaCopy = true;
       // Taken once every edit has landed: the kept project's revision is the last one the window
       // applied, so its live channel starts right after it and replays none of this window's edits.
       const WorkingCopy copy = *scratch;
