@@ -13,6 +13,7 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QLabel>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -246,6 +247,40 @@ TEST_F(AccountRoadDesktop, ANoticeWhileInactiveGoesToTheDesktopOnce) {
   EXPECT_EQ(service.notes.size(), 2);
   EXPECT_EQ(service.notes[1].body, QStringLiteral("third"));
   serviceBus.unregisterService(QString::fromLatin1(DesktopNotifier::service));
+}
+
+TEST_F(AccountRoadNotices, NoticeTextsShowAsWrittenNeverAsMarkup) {
+  QSignalSpy open(account.get(), &AccountState::noticesOpened);
+  signUpAdmin();
+  await(AccountActions::signIn(*model, QString::fromLatin1(adminEmail), QString::fromLatin1(adminPassword)));
+  ASSERT_TRUE(until([&] { return open.count() > 0; }));
+  account->noticeTimes.toast = std::chrono::seconds(60); // the banner stays while the test looks at it
+  // Another member's text that looks like markup is shown with its angle brackets, whole.
+  const std::string title = "<b>Owner</b> 님이 <a href=\"https://example.com\">가게</a>를 공유했습니다";
+  post(title);
+  ASSERT_TRUE(until([&] { return account->noticesUnread() == 1 && account->noticeToast().has_value(); }));
+  const QString written = QString::fromStdString(title);
+  // As plain text, on one line where it is not wrapped: as wide as the text with its tags.
+  const auto shownWhole = [&](QWidget& in) {
+    for (QLabel* label : in.findChildren<QLabel*>())
+      if (label->text() == written)
+        return label->textFormat() == Qt::PlainText &&
+               (label->wordWrap() || label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(written));
+    return false;
+  };
+
+  QWidget window;
+  window.resize(900, 600);
+  NoticeToast banner(*account, *model, &window);
+  window.show();
+  ASSERT_TRUE(until([&] { return banner.isVisible(); }));
+  EXPECT_TRUE(shownWhole(banner)) << "the banner";
+
+  NoticeButton bell(*account, *model);
+  bell.setShown(true);
+  auto* popover = bell.findChild<NoticesPopover*>();
+  ASSERT_NE(popover, nullptr);
+  EXPECT_TRUE(shownWhole(*popover)) << "the bell's list";
 }
 
 #include "AccountRoadNoticeTests.moc"

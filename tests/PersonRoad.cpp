@@ -127,6 +127,12 @@ void PersonRoad::menu(const char* name) {
 }
 
 void PersonRoad::chord(const QKeySequence& keys) {
+  // A person types into the window in front: the window system makes it the active one, which
+  // the offscreen platform does not do by itself (and a window's shortcuts answer only there).
+  if (QApplication::activeWindow() != &window()) {
+    window().activateWindow();
+    QApplication::setActiveWindow(&window());
+  }
   QWidget* target = QApplication::focusWidget();
   if (!target) target = &window();
   const QKeyCombination combination = keys[0];

@@ -67,7 +67,8 @@ protected:
   void newProject(const QString& name);
   // The menu bar's item of that objectName, once it is there and enabled, as a click on it.
   void menu(const char* name);
-  // A key chord to the widget that has the focus (the window when none has it).
+  // A key chord to the widget that has the focus (the window when none has it), in the front
+  // window made active as the window system does for the window a person types into.
   void chord(const QKeySequence& keys);
   // A left click on the button of that objectName (it must be enabled).
   void click(const char* name, QWidget* in = nullptr);

@@ -390,7 +390,7 @@ TEST_F(WindowRoadCommand, APictureLandsAtItsScaledSize) {
   auto b = window();
   await(a->loadPalette());
   QString path;
-  a->commandHooks.picturePanel = [&] { return std::optional<QString>(path); };
+  a->asks.picturePanel = [&] { return std::optional<QString>(path); };
   double x = 1400;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pixels.width());

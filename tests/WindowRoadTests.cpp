@@ -167,13 +167,14 @@ TEST_F(WindowRoad, APastRevisionOpensReadOnly) {
   EXPECT_TRUE(channels.empty()) << "a past revision gets no channel";
 }
 
-TEST_F(WindowRoad, ANewProjectIsMadeOnTheServerOpensAndAsksWhereToSave) {
+TEST_F(WindowRoad, ANewProjectIsMadeOnTheServerAndSaveKeepsItThere) {
   auto m = window();
   await(m->newProject(QStringLiteral("  Shop  "), 256, QStringLiteral("Model"), QStringLiteral("ERD")));
   ASSERT_TRUE(m->opened()) << (m->error() ? m->error()->toStdString() : "");
   EXPECT_EQ(m->opened()->id, QStringLiteral("new:Shop"));
   ASSERT_TRUE(m->scratch);
-  EXPECT_NO_THROW(await(admin->projectFile(m->scratch->id))) << "the working copy is the server's project";
+  const WorkingCopy copy = *m->scratch;
+  EXPECT_NO_THROW(await(admin->projectFile(copy.id))) << "the working copy is the server's project";
   EXPECT_TRUE(m->editing());
   EXPECT_FALSE(m->busy());
   EXPECT_TRUE(channels.empty());
@@ -181,26 +182,111 @@ TEST_F(WindowRoad, ANewProjectIsMadeOnTheServerOpensAndAsksWhereToSave) {
   const QStringList made = diagramsOf(*m);
   EXPECT_FALSE(made.isEmpty());
 
-  // Save asks where: nothing is written into the working folder.
-  const QString path = files.filePath(QStringLiteral("chosen.vpp"));
-  int asked = 0;
-  m->asks.savePanel = [&](const QString& name, const QStringList& extensions, const QString&) -> std::optional<QString> {
-    ++asked;
-    EXPECT_EQ(name, QStringLiteral("Shop.vpp")) << "the name the server gave";
-    EXPECT_TRUE(extensions.contains(QStringLiteral("vpp")));
-    return path;
+  // Save asks nothing and writes no file: the working copy becomes the member's own project.
+  m->asks.savePanel = [](const QString&, const QStringList&, const QString&) -> std::optional<QString> {
+    ADD_FAILURE() << "a new project lives on the server";
+    return std::nullopt;
   };
   m->asks.saveKind = [](const QString&, bool) -> SaveKind {
     ADD_FAILURE() << "a new project has no file of its own to overwrite";
-    return SaveKind::overwrite;
+    return SaveKind::cancel;
   };
   await(m->save());
-  EXPECT_EQ(asked, 1);
+  ASSERT_TRUE(m->opened()->revision) << (m->error() ? m->error()->toStdString() : "");
+  EXPECT_EQ(m->opened()->id, copy.id);
+  EXPECT_EQ(*m->opened()->revision, await(admin->projectFile(copy.id)).revision());
+  EXPECT_EQ(m->opened()->access, AppModel::ownerAccess());
+  EXPECT_FALSE(m->scratch);
+  EXPECT_FALSE(m->hasUnsavedEdits());
   EXPECT_FALSE(QFile::exists(QStringLiteral("new:Shop")));
-  ASSERT_TRUE(QFile::exists(path)) << (m->error() ? m->error()->toStdString() : "");
+  ASSERT_TRUE(m->notice());
+  EXPECT_TRUE(m->notice()->contains(QStringLiteral("(r%1)").arg(*m->opened()->revision))) << "Save says where it stored it";
+  ASSERT_EQ(channels.size(), 1u);
+  EXPECT_EQ(channels[0]->project, copy.id);
+  const auto listed = await(admin->projects());
+  EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const ProjectItem& p) { return p.projectId == copy.id; }));
   auto again = window();
-  await(again->openLocal(path));
+  await(again->open(copy.id, QStringLiteral("Shop")));
   EXPECT_EQ(diagramsOf(*again), made);
+
+  // A second Save has nothing to keep: the project is stored with every edit.
+  await(m->save());
+  ASSERT_TRUE(m->notice());
+  EXPECT_TRUE(m->notice()->contains(QStringLiteral("(r%1)").arg(*m->opened()->revision)));
+}
+
+TEST_F(WindowRoad, ASignedSaveNeverHandsAWorkingCopyToAProjectOpenedMeanwhile) {
+  const QString first = files.filePath(QStringLiteral("first.vpp"));
+  const QString second = files.filePath(QStringLiteral("second.vpp"));
+  for (const QString& path : {first, second}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(sampleBytes()) == sampleBytes().size());
+  }
+  auto m = window();
+  await(m->openLocal(first));
+  ASSERT_FALSE(m->scratch);
+  const QString kest = files.filePath(QStringLiteral("first.kest"));
+  m->asks.saveKind = [](const QString&, bool) { return SaveKind::signedFile; };
+  m->asks.savePanel = [&](const QString&, const QStringList&, const QString&) -> std::optional<QString> { return kest; };
+  // While the save waits for the window's edits, another project is opened into the window.
+  m->edits.settled = [&]() -> QCoro::Task<void> { co_await m->openLocal(second); };
+  await(m->save());
+  EXPECT_EQ(m->opened()->id, second);
+  EXPECT_FALSE(m->scratch) << "the other project got no working copy";
+  EXPECT_FALSE(QFile::exists(kest)) << "nothing of the other project went into the file asked for";
+  EXPECT_TRUE(m->saveTargets.isEmpty());
+  EXPECT_FALSE(m->busy());
+}
+
+TEST_F(WindowRoad, QueuedRecentCallsReachTheMemberTheyWereMadeFor) {
+  const QString one = uploaded(QStringLiteral("One"));
+  const QString two = uploaded(QStringLiteral("Two"));
+  auto member = signUpMember(*admin, QStringLiteral("member@example.com"), QStringLiteral("Member"));
+  auto m = window();
+  // The first call is under way when the second is queued; then someone else signs in.
+  m->remember(one, QStringLiteral("One"), 1);
+  m->remember(two, QStringLiteral("Two"), 1);
+  account->setClient(member);
+  await(account->recentCallsDone());
+  QStringList seen;
+  for (const RecentProject& r : await(admin->recent()).value_or(std::vector<RecentProject>{})) seen << r.projectId;
+  EXPECT_TRUE(seen.contains(one));
+  EXPECT_TRUE(seen.contains(two)) << "the queued call went out with the client it was made for";
+}
+
+TEST_F(WindowRoad, ThumbnailsFollowEditsAndNeverKeepAStaleOne) {
+  const QString path = files.filePath(QStringLiteral("shop.vpp"));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(sampleBytes()) == sampleBytes().size());
+  }
+  auto m = window();
+  await(m->openLocal(path));
+  const QString diagram = *m->diagramId();
+  const auto before = await(m->thumbnail(diagram, false));
+  ASSERT_TRUE(before);
+  EXPECT_EQ(m->thumbs.size(), 1);
+  m->setEditing(true);
+  ASSERT_TRUE(m->editing()) << m->notEditable().toStdString();
+
+  // An edit empties the cache; the diagram's thumbnail is drawn again, with the new table.
+  await(m->insert(QStringLiteral("table"), QPointF(40, 40)));
+  EXPECT_TRUE(m->thumbs.isEmpty());
+  const auto after = await(m->thumbnail(diagram, false));
+  ASSERT_TRUE(after);
+  EXPECT_NE(*after, *before);
+
+  // A thumbnail drawn while an edit lands is handed out, but not kept for later.
+  auto drawing = m->thumbnail(diagram, false);
+  await(m->insert(QStringLiteral("table"), QPointF(600, 40)));
+  await(std::move(drawing));
+  EXPECT_TRUE(m->thumbs.isEmpty());
+
+  // Another project read into the window leaves none of the first one's.
+  await(m->thumbnail(diagram, false));
+  ASSERT_EQ(m->thumbs.size(), 1);
+  await(m->openLocal(path));
+  EXPECT_TRUE(m->thumbs.isEmpty());
 }
 
 TEST_F(WindowRoad, ANewProjectTheWindowCannotReadDoesNotStayOnTheServer) {

@@ -127,7 +127,6 @@ public:
 
 signals:
   void serverChanged();
-  void listsChanged();
   void trashChanged();
   void trashDaysChanged();
   void memberSettingsChanged();

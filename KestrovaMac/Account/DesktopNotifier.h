@@ -3,6 +3,7 @@
 // (org.freedesktop.Notifications). Posting is fire-and-forget: without a bus or a service the
 // notice still shows in the application, so failures are not reported.
 #include <QString>
+#include <QStringList>
 
 class DesktopNotifier {
 public:
@@ -16,5 +17,9 @@ public:
   static constexpr const char* service = "org.freedesktop.Notifications";
   static constexpr const char* path = "/org/freedesktop/Notifications";
 
+  // Asks the service what it can show, then posts the note.
   void post(const Note& note);
+  // The body as the service shows it as written: a service that reads markup in bodies gets the
+  // text escaped, so that a notice's angle brackets and ampersands stay text.
+  static QString body(const QString& text, const QStringList& capabilities);
 };

@@ -22,6 +22,7 @@ void install(KestrovaMacApp& app) {
     // The window's file panels and questions, where nothing (a test) gave the model its own.
     const WindowAsks panels = WindowPanels::asks(&window);
     if (!model.asks.openPanel) model.asks.openPanel = panels.openPanel;
+    if (!model.asks.picturePanel) model.asks.picturePanel = panels.picturePanel;
     if (!model.asks.savePanel) model.asks.savePanel = panels.savePanel;
     if (!model.asks.saveKind) model.asks.saveKind = panels.saveKind;
     if (!model.asks.unsaved) model.asks.unsaved = panels.unsaved;

@@ -38,6 +38,10 @@ QStringList openFilters() {
   return out;
 }
 
+QStringList pictureFilters() {
+  return {L(QStringLiteral("그림")) + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.PNG *.JPG *.JPEG *.GIF)")};
+}
+
 QStringList saveFilters(const QStringList& extensions) {
   QStringList out;
   for (const QString& extension : extensions) out << filter(titleOf(extension), extension);
@@ -57,12 +61,22 @@ WindowAsks asks(QWidget* window) {
   const QPointer<QWidget> parent(window);
   asks.openPanel = [parent]() -> std::optional<QString> {
     QFileDialog panel(parent, L(QStringLiteral(
-                                  "프로젝트 파일 — 이 Mac 에서 열고 「저장」은 이 파일에 · Kestrova 파일(.kest) — 서버가 엽니다 · "
+                                  "프로젝트 파일 — 이 컴퓨터에서 열고 「저장」은 이 파일에 · Kestrova 파일(.kest) — 서버가 엽니다 · "
                                   "ERwin 파일 — 새 프로젝트로 가져옵니다")));
     panel.setObjectName(QStringLiteral("panel.open"));
     panel.setFileMode(QFileDialog::ExistingFile);
     panel.setAcceptMode(QFileDialog::AcceptOpen);
     panel.setNameFilters(openFilters());
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
+    return panel.selectedFiles().first();
+  };
+  asks.picturePanel = [parent]() -> std::optional<QString> {
+    QFileDialog panel(parent, L(QStringLiteral("다이어그램에 넣을 그림")));
+    panel.setObjectName(QStringLiteral("panel.picture"));
+    panel.setFileMode(QFileDialog::ExistingFile);
+    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    panel.setNameFilters(pictureFilters());
+    panel.setOption(QFileDialog::HideNameFilterDetails);
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
     return panel.selectedFiles().first();
   };

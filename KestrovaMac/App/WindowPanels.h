@@ -13,6 +13,8 @@ WindowAsks asks(QWidget* window);
 
 // The open panel's name filters: project files, signed files, model files, then everything.
 QStringList openFilters();
+// The picture panel's name filter: PNG, JPEG and GIF pictures.
+QStringList pictureFilters();
 // The save panel's name filters for the allowed extensions (without dot), in their order.
 QStringList saveFilters(const QStringList& extensions);
 // The chosen file with the first allowed extension added when it carries none of them.

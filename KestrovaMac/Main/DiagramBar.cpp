@@ -7,6 +7,7 @@
 #include "Main/ShortcutTable.h"
 
 #include "Canvas/DiagramCanvas.h"
+#include "Views/PlainTip.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaRender/PreparedScene.h"
@@ -25,8 +26,9 @@ namespace {
 class ElidedLabel : public QLabel {
 public:
   ElidedLabel(const QString& text, int keep, QWidget* parent) : QLabel(text, parent), keep_(keep) {
+    setTextFormat(Qt::PlainText); // a diagram's name is a person's text
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    setToolTip(text);
+    setToolTip(plainTip(text));
   }
   QSize minimumSizeHint() const override {
     const int least = fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3;
@@ -52,13 +54,16 @@ QColor secondary(const QPalette& p) {
   return c;
 }
 
-QToolButton* button(QWidget* parent, const char* id, const QString& text, const QString& tip, bool enabled) {
+// The bar's buttons and toggles are framed, so that "100%" (actual size) reads as a button beside
+// the zoom read-out's plain percentage; only the mode switch is a plain text button.
+QToolButton* button(QWidget* parent, const char* id, const QString& text, const QString& tip, bool enabled,
+                    bool framed = true) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(id));
   b->setText(text);
   b->setToolTip(ShortcutTable::shown(tip));
   b->setEnabled(enabled);
-  b->setAutoRaise(true);
+  b->setAutoRaise(!framed);
   b->setFocusPolicy(Qt::NoFocus);
   QFont f = b->font();
   f.setPixelSize(12);
@@ -118,7 +123,7 @@ void DiagramBar::rebuild() {
     const bool editing = m.editing();
     QToolButton* mode = button(this, "bar.mode", editing ? L(QStringLiteral("편집 중")) : L(QStringLiteral("보기 모드")),
                                editing ? L(QStringLiteral("누르면 보기 모드로 (⌥⇧E)")) : L(QStringLiteral("누르면 편집 모드로 (⌥⇧E)")),
-                               true);
+                               true, false);
     QFont f = mode->font();
     f.setWeight(editing ? QFont::DemiBold : QFont::Normal);
     mode->setFont(f);
@@ -175,6 +180,7 @@ void DiagramBar::rebuild() {
   layout_->addWidget(actual);
   auto* zoom = new QLabel(view ? QStringLiteral("%1%").arg(m.zoom()) : QString(), this);
   zoom->setObjectName(QStringLiteral("bar.zoom"));
+  zoom->setAccessibleName(L(QStringLiteral("배율")));
   zoom->setFixedWidth(44);
   zoom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont zf = zoom->font();

@@ -49,6 +49,9 @@ void addRows(QMenu& menu, Field field, const QString& current, WindowAccount& ac
 }
 
 void fillToolbarMenu(QMenu& menu, WindowAccount& account) {
+  // Filled again each time it opens: the rows' groups go with the rows, or every opening would
+  // leave three behind.
+  qDeleteAll(menu.findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly));
   menu.clear();
   const DiagramColors c = account.colors();
   const std::pair<Field, const char*> sections[] = {{Field::areas, "영역(묶음 상자)"},

@@ -19,7 +19,8 @@ QList<std::pair<QString, QString>> rows(Field field);
 DiagramColors with(DiagramColors colors, Field field, const QString& tag);
 // Adds the field's rows as checkable actions, `current` ticked (none when it matches no row).
 void addRows(QMenu& menu, Field field, const QString& current, WindowAccount& account);
-// The toolbar's menu: three sections with headers.
+// The toolbar's menu: three sections with headers, replacing what the menu held (rows and their
+// groups), so that it can be filled again each time it opens.
 void fillToolbarMenu(QMenu& menu, WindowAccount& account);
 
 } // namespace DiagramColorsMenu

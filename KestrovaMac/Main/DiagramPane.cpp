@@ -32,6 +32,12 @@ constexpr int barBottom = 8;
 constexpr int barSide = 10;
 constexpr int pillLift = 50;
 
+// The canvas's share of the window's drawing tool: how its clicks and drags become tool events.
+std::optional<ToolMode> toolModeOf(const std::optional<ToolState>& tool) {
+  if (!tool) return std::nullopt;
+  return ToolMode{.mode = tool->mode, .area = tool->area, .first = tool->first};
+}
+
 } // namespace
 
 DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
@@ -103,6 +109,9 @@ DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
   connect(palette_, &NotationPalette::wantedChanged, this, &DiagramPane::placeOverlays);
   connect(&model, &AppModel::editingChanged, this, &DiagramPane::placeOverlays);
   // ---- end of the tool palette ----
+  connect(&model, &AppModel::toolChanged, this, [this] {
+    if (canvas_) canvas_->setToolMode(toolModeOf(model_.tool()));
+  });
 
   auto centreLater = [this] { QTimer::singleShot(0, this, &DiagramPane::refreshCentre); };
   for (auto signal : {&AppModel::sceneChanged, &AppModel::openedChanged, &AppModel::diagramIdChanged,
@@ -210,6 +219,7 @@ void DiagramPane::makeCanvas() {
   canvas->editable = model_.canEdit() && model_.editing();
   canvas->canPaste = model_.canPaste(); // edit commands
   canvas->lines = model_.sceneLines;
+  canvas->setToolMode(toolModeOf(model_.tool()));
   // The same diagram drawn again keeps its viewport and chosen shapes.
   if (canvas_ && canvasDiagram_ && canvasDiagram_ == model_.diagramId()) {
     canvas->preset = canvas_->state();

@@ -77,8 +77,8 @@ void MainView::watchFlags() {
                       &AppModel::selectedShapeChanged, &AppModel::diagramIdChanged, &AppModel::editStateChanged,
                       &AppModel::clipChanged /* edit commands: paste follows the clip */})
     connect(&model_, signal, this, later);
-  for (auto signal : {&WindowAccount::clientChanged, &WindowAccount::recentChanged, &WindowAccount::colorsChanged,
-                      &WindowAccount::commentsChanged})
+  for (auto signal : {&WindowAccount::clientChanged, &WindowAccount::recentChanged, &WindowAccount::listsChanged,
+                      &WindowAccount::colorsChanged, &WindowAccount::commentsChanged})
     connect(&model_.account(), signal, this, later);
 }
 

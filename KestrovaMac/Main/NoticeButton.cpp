@@ -58,7 +58,11 @@ public:
     auto* line = new QLabel(MainRules::noticeLine(notice), this);
     line->setFont(Look::font(Look::Text::caption));
     line->setForegroundRole(QPalette::PlaceholderText);
-    for (QLabel* l : std::initializer_list<QLabel*>{title, line}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Titles and names come from the server and other members: shown as text, never as markup.
+    for (QLabel* l : std::initializer_list<QLabel*>{title, line}) {
+      l->setTextFormat(Qt::PlainText);
+      l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     column->addWidget(title);
     column->addWidget(line);
     setMinimumHeight(column->sizeHint().height());

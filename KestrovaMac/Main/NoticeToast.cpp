@@ -47,6 +47,7 @@ NoticeToast::NoticeToast(AccountState& account, AppModel& model, QWidget* parent
   bell->setAttribute(Qt::WA_TransparentForMouseEvents);
   head->addWidget(bell, 0, Qt::AlignTop);
   title_ = new QLabel(this);
+  title_->setTextFormat(Qt::PlainText); // the server's text, never markup
   title_->setFont(Look::font(Look::Text::body, QFont::DemiBold));
   title_->setWordWrap(true);
   title_->setAttribute(Qt::WA_TransparentForMouseEvents);

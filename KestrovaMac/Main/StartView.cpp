@@ -5,6 +5,7 @@
 #include "Main/MainHooks.h"
 #include "Main/MainRules.h"
 
+#include "Views/PlainTip.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Words.h"
@@ -27,7 +28,7 @@ public:
     setObjectName(QStringLiteral("start.recent.") + entry.id);
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(entry.name + QStringLiteral(" — ") + RecentFile::where(entry));
+    setToolTip(plainTip(entry.name + QStringLiteral(" — ") + RecentFile::where(entry)));
     setFixedHeight(28);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
@@ -123,7 +124,9 @@ StartView::StartView(AppModel& model, const MainHooks& hooks, QWidget* parent)
   outer->addStretch(1);
 
   auto later = [this] { QTimer::singleShot(0, this, &StartView::rebuild); };
+  // The entries shown follow the server's lists too: a project gone from them leaves the page.
   connect(&model.account(), &WindowAccount::recentChanged, this, later);
+  connect(&model.account(), &WindowAccount::listsChanged, this, later);
   connect(&model.account(), &WindowAccount::clientChanged, this, later);
   rebuild();
 }

@@ -3,6 +3,7 @@
 // notice messages, without a server.
 #include "Account/AccountActions.h"
 #include "Account/AccountState.h"
+#include "Account/DesktopNotifier.h"
 #include "Account/PasswordRules.h"
 #include "Account/QueryEscape.h"
 
@@ -315,4 +316,21 @@ TEST_F(AccountFixture, AClosingWindowDetachesItsModel) {
   second.close();
   if (account.front() != &one) ASSERT_TRUE(front.wait(5000));
   EXPECT_EQ(account.attached(), (QList<AppModel*>{&one}));
+}
+
+TEST(DesktopNotifierBody, ANoticeStaysTextWhereTheServiceReadsMarkup) {
+  struct Case {
+    const char* text;
+    QStringList capabilities;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"<b>Owner</b> & <a href=\"x\">가게</a>", {QStringLiteral("body"), QStringLiteral("body-markup")},
+       "&lt;b&gt;Owner&lt;/b&gt; &amp; &lt;a href=&quot;x&quot;&gt;가게&lt;/a&gt;"},
+      {"<b>Owner</b> & 가게", {QStringLiteral("body")}, "<b>Owner</b> & 가게"}, // shown as it comes
+      {"<b>Owner</b>", {}, "<b>Owner</b>"},                                    // no answer: no markup
+      {"공유받았습니다", {QStringLiteral("body-markup")}, "공유받았습니다"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DesktopNotifier::body(QString::fromUtf8(c.text), c.capabilities), QString::fromUtf8(c.body)) << c.text;
 }

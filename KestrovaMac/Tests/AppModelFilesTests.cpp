@@ -3,6 +3,7 @@
 // PDF of a diagram and the print hand-off.
 #include "WindowTestSupport.h"
 
+#include "Canvas/ScenePrintView.h"
 #include "Window/FileIO.h"
 #include "Window/WindowError.h"
 
@@ -169,7 +170,7 @@ TEST_F(AppModelFiles, PdfPageIsTheSceneBoxAndPrintingFitsOnePage) {
   const auto paper = run(m->paperScene());
   ASSERT_TRUE(paper && *paper);
   const PreparedScene& scene = **paper;
-  const QByteArray pdf = AppModel::pdfOf(scene);
+  const QByteArray pdf = ScenePrintView::pdf(scene);
   EXPECT_TRUE(pdf.startsWith("%PDF"));
   const auto page = QRegularExpression(QStringLiteral(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])"))
                         .match(QString::fromLatin1(pdf));

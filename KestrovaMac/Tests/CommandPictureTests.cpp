@@ -77,7 +77,7 @@ protected:
   void SetUp() override {
     Window::SetUp();
     diagram = showFirst("ERDiagram");
-    m->commandHooks.picturePanel = [this] { return chosen; };
+    m->asks.picturePanel = [this] { return chosen; };
   }
   QString file(const QString& name, const QByteArray& bytes) {
     const QString path = files.filePath(name);

@@ -5,12 +5,14 @@
 
 #include "Main/AppCommands.h"
 #include "Main/AppIcons.h"
+#include "Main/DiagramColorsMenu.h"
 #include "Main/MainHooks.h"
 #include "Main/MainRules.h"
 #include "Main/MainView.h"
 #include "Main/ShortcutTable.h"
 #include "Main/StartView.h"
 
+#include <QActionGroup>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -378,4 +380,22 @@ TEST_F(MainMenu, TitlesStepsZoomAndDrops) {
   EXPECT_EQ(MainView::droppedProject({url("m.erwin")}), QStringLiteral("/tmp/m.erwin"));
   EXPECT_EQ(MainView::droppedProject({url("picture.png")}), std::nullopt);
   EXPECT_EQ(MainView::droppedProject({}), std::nullopt);
+}
+
+TEST_F(MainMenu, TheColoursMenuOpenedAgainAndAgainKeepsOnlyItsOwnRows) {
+  // The toolbar fills the menu each time it opens: what the last filling made is all it holds.
+  QMenu menu;
+  menu.setObjectName(QStringLiteral("diagram.colors"));
+  for (int opened = 0; opened < 5; ++opened) DiagramColorsMenu::fillToolbarMenu(menu, *account);
+  const auto groups = menu.findChildren<QActionGroup*>();
+  ASSERT_EQ(groups.size(), 3) << "one group per section";
+  int rows = 0;
+  for (QActionGroup* group : groups) {
+    for (QAction* a : group->actions()) EXPECT_TRUE(menu.actions().contains(a));
+    rows += int(group->actions().size());
+  }
+  EXPECT_EQ(rows, 7);
+  // A row chosen still sets the account's colours.
+  menu.findChild<QAction*>(QStringLiteral("diagram.colors.hidden"))->trigger();
+  EXPECT_EQ(account->colors().areas, QStringLiteral("hidden"));
 }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTextDocument>
 #include <QToolButton>
 
 using namespace WindowTest;
@@ -93,4 +94,55 @@ TEST_F(MainViewFrame, StartPageTitleNoticesAndSheets) {
   // Signed out: no account menu, and the edit switch is off.
   EXPECT_FALSE(window.findChild<QToolButton*>(QStringLiteral("account.menu")));
   EXPECT_FALSE(window.findChild<QToolButton*>(QStringLiteral("toolbar.edit"))->isEnabled());
+}
+
+TEST_F(MainViewFrame, TheStartPageAndTheRecentMenuFollowTheServerLists) {
+  // Two server projects and a file opened earlier; the server lists, once fetched, hold only one
+  // of the projects: the other leaves the page and the menu although the recent list is unchanged.
+  QList<RecentFile> list;
+  for (const char* id : {"gone", "stays"}) {
+    RecentFile e;
+    e.kind = RecentFile::Kind::server;
+    e.id = QString::fromLatin1(id);
+    e.name = QStringLiteral("<b>%1</b>").arg(e.id); // a name that looks like markup is shown as written
+    e.at = QDateTime::currentDateTimeUtc().addSecs(-60);
+    list << e;
+  }
+  RecentFile file;
+  file.kind = RecentFile::Kind::local;
+  file.id = files.filePath(QStringLiteral("shop.vpp"));
+  file.name = QStringLiteral("shop");
+  file.at = QDateTime::currentDateTimeUtc().addSecs(-60);
+  list << file;
+  account->setRecent(list);
+  AppModel model(*account);
+  QMainWindow window;
+  MainView view(model, window);
+  window.resize(1024, 700);
+  window.show();
+  settle();
+  auto shown = [&](const QString& id) {
+    const bool row = view.pane().findChild<QWidget*>(QStringLiteral("start.recent.") + id) != nullptr;
+    const bool item = window.menuBar()->findChild<QAction*>(QStringLiteral("file.recent.") + id) != nullptr;
+    EXPECT_EQ(row, item) << id.toStdString();
+    return row && item;
+  };
+  EXPECT_TRUE(shown(QStringLiteral("gone")));
+  EXPECT_TRUE(shown(QStringLiteral("stays")));
+  QTextDocument tip;
+  tip.setHtml(view.pane().findChild<QWidget*>(QStringLiteral("start.recent.stays"))->toolTip());
+  EXPECT_EQ(tip.toPlainText(), list[1].name + QStringLiteral(" — ") + RecentFile::where(list[1]));
+
+  ProjectItem stays;
+  stays.projectId = QStringLiteral("stays");
+  stays.name = QStringLiteral("stays");
+  account->projects = {stays};
+  account->listedAt = QDateTime::currentDateTimeUtc();
+  emit account->listsChanged();
+  settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old rows and menus go
+  EXPECT_FALSE(shown(QStringLiteral("gone")));
+  EXPECT_TRUE(shown(QStringLiteral("stays")));
+  EXPECT_TRUE(shown(file.id));
+  EXPECT_EQ(account->recent(), list) << "hidden, not removed";
 }

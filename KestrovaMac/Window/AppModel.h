@@ -274,8 +274,6 @@ public:
   QCoro::Task<std::shared_ptr<const PreparedScene>> paperScene();
   QCoro::Task<void> printDiagram();
   QCoro::Task<void> savePDF(std::shared_ptr<const PreparedScene> scene);
-  // The PDF of a scene: one page the size of its box, in points.
-  static QByteArray pdfOf(const PreparedScene& scene);
   static PrintSetup printSetup(const PreparedScene& scene);
   QCoro::Task<std::optional<CoreEngine::OpenApi>> openapi(bool wholeProject, bool json);
 
@@ -351,8 +349,6 @@ public:
     std::function<QCoro::Task<void>()> inspect;
     // Answers the destructive alert in place of the window's message box (tests).
     std::function<bool(const QString& message, const QString& action)> confirm;
-    // A picture file to place; none when cancelled.
-    std::function<std::optional<QString>()> picturePanel;
     // A screen capture; empty: the desktop portal.
     std::function<QCoro::Task<ScreenCapture::Result>()> capture;
     // The quick editor for an inline form, hosted on the canvas; empty: none is shown.
@@ -378,7 +374,10 @@ public:
   QPointer<DiagramCanvas> canvas;
   void canvasReady(DiagramCanvas* canvas);
   std::optional<PendingRename> pendingRename;
+  // Diagram thumbnails by diagram, appearance and drawing options; emptied whenever the project
+  // or its model changes, so that a thumbnail never shows a diagram as it was.
   QHash<QString, QImage> thumbs;
+  void forgetThumbs();
 
   // The warning alert with a destructive action button and "취소": true only for the action.
   bool confirm(const QString& message, const QString& action);
@@ -467,6 +466,7 @@ private:
   std::optional<CoreEngine::FkSpec> fkSpec_;
   std::optional<GenerateRequest> generateRequest_;
   std::optional<QString> chosenColumn_;
+  std::int64_t thumbsAge_ = 0; // raised by forgetThumbs(): a thumbnail drawn before it is not kept
 
 public:
   // ==== end of edit commands ====
@@ -533,8 +533,23 @@ private:
   void stopLive();
   void startLive();
   void sendPresence();
-  // Ends an open that holds `ticket`: only the newest open clears busy or reports.
+  // Whether the open holding `ticket` is still the newest: only the newest reports or changes
+  // the window.
   bool newest(std::int64_t ticket) const { return ticket == opening; }
+  // Busy while an open that set it runs: every such open holds one, and busy goes off when the
+  // last of them ends, whether it finished, failed or was superseded (also by an open that never
+  // sets busy, such as a past revision's).
+  class OpenBusy {
+  public:
+    explicit OpenBusy(AppModel& model);
+    ~OpenBusy();
+    OpenBusy(const OpenBusy&) = delete;
+    OpenBusy& operator=(const OpenBusy&) = delete;
+
+  private:
+    QPointer<AppModel> model_;
+  };
+  int opensBusy_ = 0;
   QCoro::Task<bool> saveVpp(QString path);
   QCoro::Task<bool> saveKest(QString path);
   // By the extension: .kest (any case) the server-signed file, anything else the project file.

@@ -246,6 +246,7 @@ QCoro::Task<std::optional<QImage>> AppModel::thumbnail(QString diagram, bool dar
   if (!engine_) co_return std::nullopt;
   QPointer<AppModel> self(this);
   const auto engine = engine_;
+  const std::int64_t age = thumbsAge_;
   std::shared_ptr<const PreparedScene> scene;
   try {
     scene = co_await engine->scene(diagram, dark, view());
@@ -263,6 +264,12 @@ QCoro::Task<std::optional<QImage>> AppModel::thumbnail(QString diagram, bool dar
   co_await future;
   const auto image = future.result();
   if (!self || !image) co_return image;
-  thumbs.insert(key, *image);
+  // A change that landed while it was drawn makes it stale: given, not kept.
+  if (age == thumbsAge_) thumbs.insert(key, *image);
   co_return image;
+}
+
+void AppModel::forgetThumbs() {
+  thumbs.clear();
+  ++thumbsAge_;
 }

@@ -128,6 +128,7 @@ QCoro::Task<void> AppModel::changed(bool model, std::optional<QList<CoreEngine::
                                     std::optional<CoreEngine::Focus> focus) {
   QPointer<AppModel> self(this);
   setEditState(state);
+  forgetThumbs(); // every applied change may change how a diagram looks
   if (model && opened_) {
     auto opened = opened_;
     if (models) opened->models = *models;

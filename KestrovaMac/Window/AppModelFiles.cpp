@@ -90,37 +90,32 @@ QCoro::Task<bool> AppModel::saveKest(QString path) {
     co_return false;
   }
   QPointer<AppModel> self(this);
+  // The project the file was asked for: once another is read, nothing of this one (least of all
+  // a working copy made for it) may land on that one.
+  const std::int64_t readAt = switches_;
+  auto same = [&] { return self && switches_ == readAt; };
   setBusy(true);
   bool ok = false;
   try {
     co_await settled();
-    if (!self) co_return false;
-    QString id;
-    if (opened_ && opened_->revision) {
-      id = opened_->id;
-    } else if (scratch) {
-      id = scratch->id;
-    } else if (engine_ && opened_) {
-      // The signed file is made by the server: a project without one gets its working copy now.
-      const auto engine = engine_;
-      const QString fileName = WindowRules::safeFileName(opened_->name) + QStringLiteral(".vpp");
-      const QByteArray bytes = co_await engine->exportVpp();
-      if (!self) co_return false;
-      const QString made = co_await client->uploadScratch(bytes, fileName);
-      if (!self) co_return false;
-      scratch = WorkingCopy{made, 0};
-      id = made;
-    }
-    if (!id.isEmpty()) {
-      const QByteArray bytes = co_await client->kest(id);
-      if (!self) co_return false;
-      ok = writeFile(bytes, path);
+    if (same()) {
+      std::optional<QString> id;
+      if (opened_->revision) {
+        id = opened_->id;
+      } else {
+        // The signed file is made by the server: a project without one gets its working copy.
+        const auto target = co_await editTarget(true);
+        if (target && same()) id = target->id;
+      }
+      if (id) {
+        const QByteArray bytes = co_await client->kest(*id);
+        if (same()) ok = writeFile(bytes, path);
+      }
     }
   } catch (...) {
-    if (!self) co_return false;
-    setError(describe(std::current_exception()));
+    if (same()) setError(describe(std::current_exception()));
   }
-  setBusy(false);
+  if (self) setBusy(false);
   co_return ok;
 }
 
@@ -137,22 +132,25 @@ QCoro::Task<void> AppModel::save() {
   }
   QPointer<AppModel> self(this);
   const QString id = opened_->id;
+  // A save that ended after another project was read says nothing about the one now shown.
+  const std::int64_t readAt = switches_;
+  auto done = [&](bool ok) -> QCoro::Task<bool> {
+    if (!ok || !self || switches_ != readAt) co_return false;
+    co_await savedHere();
+    co_return true;
+  };
   if (!opened_->revision) {
     if (saveTargets.contains(id)) {
-      const QString target = saveTargets.value(id);
-      const bool ok = co_await saveAs(target);
-      if (self && ok) co_await savedHere();
+      const bool ok = co_await saveAs(saveTargets.value(id));
+      co_await done(ok);
       co_return;
     }
     if (opened_->isNew()) {
-      // A new project has no file of its own: never one named after it in the working folder.
-      const QString base = WindowRules::safeFileName(opened_->name);
-      const auto chosen = savePanel(base + QStringLiteral(".vpp"), {QStringLiteral("vpp"), QStringLiteral("kest")});
-      if (!chosen) co_return;
-      const bool ok = co_await saveAs(*chosen);
-      if (!self || !ok) co_return;
-      saveTargets.insert(id, *chosen);
-      co_await savedHere();
+      // A new project lives on the server as its working copy: Save keeps it there as a project
+      // of its own, with every edit so far as its revisions; no file is asked for.
+      const bool kept = co_await upload();
+      if (kept && self && switches_ == readAt && opened_ && opened_->revision)
+        say(L(QStringLiteral("서버에 저장했습니다 — {0} (r{1})"), opened_->name, *opened_->revision));
       co_return;
     }
     const SaveKind kind = asks.saveKind ? asks.saveKind(QFileInfo(id).fileName(), account_.client() != nullptr)
@@ -162,14 +160,10 @@ QCoro::Task<void> AppModel::save() {
                                     QFileInfo(id).absolutePath());
       if (!chosen) co_return;
       const bool ok = co_await saveKest(*chosen);
-      if (!self || !ok) co_return;
-      saveTargets.insert(id, *chosen);
-      co_await savedHere();
+      if (co_await done(ok)) saveTargets.insert(id, *chosen);
     } else if (kind == SaveKind::overwrite) {
       const bool ok = co_await saveVpp(id);
-      if (!self || !ok) co_return;
-      saveTargets.insert(id, id);
-      co_await savedHere();
+      if (co_await done(ok)) saveTargets.insert(id, id);
     }
     co_return;
   }
@@ -183,7 +177,7 @@ QCoro::Task<void> AppModel::save() {
     co_return;
   }
   const bool ok = co_await saveKest(target);
-  if (self && ok) co_await savedHere();
+  co_await done(ok);
 }
 
 QCoro::Task<void> AppModel::saveCopy() {
@@ -207,13 +201,19 @@ QCoro::Task<bool> AppModel::upload() {
   bool viaCopy = false;
   try {
     if (scratch) {
-      viaCopy = true;
-      const WorkingCopy copy = *scratch;
       co_await settled();
       if (!same()) {
         if (self) setBusy(false);
         co_return false;
       }
+    }
+    // Without its working copy now (the edits found it out of step and let it go), the project
+    // goes up from the core as it stands.
+    if (scratch) {
+      viaCopy = true;
+      // Taken once every edit has landed: the kept project's revision is the last one the window
+      // applied, so its live channel starts right after it and replays none of this window's edits.
+      const WorkingCopy copy = *scratch;
       const QString kept = co_await client->keep(copy.id, opened_->name);
       if (!same()) {
         if (self) setBusy(false);

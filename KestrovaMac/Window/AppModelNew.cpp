@@ -25,7 +25,7 @@ QCoro::Task<void> AppModel::newProject(QString name, int database, QString model
   QPointer<AppModel> self(this);
   // A new project replaces what the window holds, as every open does.
   const std::int64_t ticket = ++opening;
-  setBusy(true);
+  const OpenBusy busy(*this);
   std::optional<QString> made;
   std::exception_ptr failure;
   bool took = false;
@@ -58,7 +58,6 @@ QCoro::Task<void> AppModel::newProject(QString name, int database, QString model
   if (!self || !newest(ticket)) co_return;
   if (failure) setError(L(QStringLiteral("새 프로젝트를 만들지 못했습니다: {0}"), words(failure)));
   else if (took) setEditing(canEdit());
-  setBusy(false);
 }
 
 QCoro::Task<std::optional<JSONValue::Object>> AppModel::newDiagramInfo() {

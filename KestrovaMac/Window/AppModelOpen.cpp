@@ -13,16 +13,25 @@
 
 using WindowErrors::describe;
 
+AppModel::OpenBusy::OpenBusy(AppModel& model) : model_(&model) {
+  ++model.opensBusy_;
+  model.setBusy(true);
+}
+
+AppModel::OpenBusy::~OpenBusy() {
+  if (model_ && --model_->opensBusy_ == 0) model_->setBusy(false);
+}
+
 QCoro::Task<void> AppModel::open(QString projectId, QString name) {
   const auto client = account_.client();
   if (!client) co_return;
   QPointer<AppModel> self(this);
   const std::int64_t ticket = ++opening;
-  setBusy(true);
+  const OpenBusy busy(*this);
   std::exception_ptr failure;
   try {
     const ProjectFile file = co_await client->projectFile(projectId);
-    if (!self || !newest(ticket)) co_return; // a newer open owns busy and the window
+    if (!self || !newest(ticket)) co_return; // a newer open owns the window
     co_await read(file.bytes(), projectId, name, file.revision(), file.access(), ticket);
   } catch (...) {
     failure = std::current_exception();
@@ -32,13 +41,12 @@ QCoro::Task<void> AppModel::open(QString projectId, QString name) {
     if (WindowErrors::serverCode(failure) == QLatin1String("NOT_FOUND")) forget(projectId);
     setError(describe(failure));
   }
-  setBusy(false);
 }
 
 QCoro::Task<void> AppModel::openLocal(QString path) {
   QPointer<AppModel> self(this);
   const std::int64_t ticket = ++opening;
-  setBusy(true);
+  const OpenBusy busy(*this);
   const QString target = QFileInfo(path).absoluteFilePath();
   std::exception_ptr failure;
   bool took = false;
@@ -52,7 +60,6 @@ QCoro::Task<void> AppModel::openLocal(QString path) {
   if (!self || !newest(ticket)) co_return;
   if (failure) setError(describe(failure));
   else if (took) setSelection(QStringLiteral("local:") + target);
-  setBusy(false);
 }
 
 QCoro::Task<void> AppModel::openBytesAsPast(QByteArray bytes, PastRevision past) {
@@ -203,6 +210,7 @@ QCoro::Task<bool> AppModel::closeProject() {
   setFound(std::nullopt);
   setTree({});
   setTreeOpen({});
+  forgetThumbs();
   setEditState(std::nullopt);
   setEditing(false);
   setSelection(std::nullopt);

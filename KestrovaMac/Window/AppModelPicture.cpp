@@ -25,7 +25,7 @@ QCoro::Task<void> AppModel::placePicture(nlohmann::json at, bool capture) {
     }
     bytes = taken.bytes;
   } else {
-    const auto path = commandHooks.picturePanel ? commandHooks.picturePanel() : std::nullopt;
+    const auto path = asks.picturePanel ? asks.picturePanel() : std::nullopt;
     if (!path) co_return;
     // The size is known before anything is read: a file past the cap is never loaded.
     if (QFileInfo(*path).size() > PictureHeader::maxFileBytes) {

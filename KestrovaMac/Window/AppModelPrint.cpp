@@ -5,14 +5,11 @@
 #include "Window/WindowError.h"
 #include "Window/WindowRules.h"
 
+#include "Canvas/ScenePrintView.h"
+
 #include "KestrovaRender/PreparedScene.h"
-#include "KestrovaRender/Renderer.h"
 
 #include "KestrovaServer/Words.h"
-
-#include <QBuffer>
-#include <QPainter>
-#include <QPdfWriter>
 
 QCoro::Task<void> AppModel::share() {
   QPointer<AppModel> self(this);
@@ -49,30 +46,18 @@ QCoro::Task<void> AppModel::printDiagram() {
   asks.print(*scene, printSetup(*scene));
 }
 
-QByteArray AppModel::pdfOf(const PreparedScene& scene) {
-  QByteArray out;
-  QBuffer buffer(&out);
-  buffer.open(QIODevice::WriteOnly);
-  {
-    QPdfWriter pdf(&buffer);
-    pdf.setResolution(72); // one device unit is one point
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-    pdf.setPageSize(QPageSize(scene.box.size(), QPageSize::Point, QString(), QPageSize::ExactMatch));
-    pdf.setTitle(scene.name);
-    QPainter painter(&pdf);
-    const QRectF page(QPointF(0, 0), scene.box.size());
-    painter.fillRect(page, scene.paper);
-    painter.translate(-scene.box.topLeft());
-    Renderer::draw(scene, painter, scene.box, 1);
-  }
-  return out;
-}
-
 QCoro::Task<void> AppModel::savePDF(std::shared_ptr<const PreparedScene> scene) {
   if (!scene) co_return;
   const auto path = savePanel(WindowRules::safeFileName(scene->name) + QStringLiteral(".pdf"), {QStringLiteral("pdf")});
   if (!path) co_return;
-  write(pdfOf(*scene), *path);
+  // The one PDF writer: the page within the largest size a reader opens, nothing written when
+  // the page cannot be made.
+  const QByteArray pdf = ScenePrintView::pdf(*scene);
+  if (pdf.isEmpty()) {
+    setError(L(QStringLiteral("PDF 를 만들지 못했습니다")));
+    co_return;
+  }
+  write(pdf, *path);
 }
 
 QCoro::Task<std::optional<CoreEngine::OpenApi>> AppModel::openapi(bool wholeProject, bool json) {

@@ -76,6 +76,7 @@ QCoro::Task<bool> AppModel::read(QByteArray bytes, QString id, QString name, std
   setFound(std::nullopt);
   setTree({});
   setTreeOpen({});
+  forgetThumbs();
   setError(std::nullopt);
 
   // ---- descriptions: which diagrams of the new project have one (AppModelDocs.cpp) ----

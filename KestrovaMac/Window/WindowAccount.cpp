@@ -48,7 +48,7 @@ void WindowAccount::setRecentFromServer(bool value) {
 
 void WindowAccount::queueRecentCall(std::function<QCoro::Task<void>(KestrovaClient&)> call) {
   if (!client_) return;
-  recentCalls_.push_back(std::move(call));
+  recentCalls_.push_back({client_, std::move(call)});
   if (!draining_) drainRecentCalls();
 }
 
@@ -56,12 +56,10 @@ QCoro::Task<void> WindowAccount::drainRecentCalls() {
   draining_ = true;
   QPointer<WindowAccount> self(this);
   while (self && !recentCalls_.empty()) {
-    auto call = std::move(recentCalls_.front());
+    const RecentCall next = std::move(recentCalls_.front());
     recentCalls_.pop_front();
-    auto client = client_; // kept alive for the call
-    if (!client) continue;
     try {
-      co_await call(*client);
+      co_await next.call(*next.client);
     } catch (...) {
       // the server's recent list is a mirror; a failed call leaves the local list as it is
     }

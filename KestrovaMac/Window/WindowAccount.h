@@ -46,7 +46,8 @@ public:
   const QString& recentKey() const { return recentKey_; }
   void setRecent(QList<RecentFile> list); // stores it
   RecentRules::Lists lists() const { return {&projects, &shared}; }
-  // Server calls about the recent list run one after the other; their failures are dropped.
+  // Server calls about the recent list run one after the other, each with the client signed in
+  // when it was queued (a change of one member never reaches another's list); failures are dropped.
   void queueRecentCall(std::function<QCoro::Task<void>(KestrovaClient&)> call);
   // Ends once every queued recent-list call has reached the server.
   QCoro::Task<void> recentCallsDone();
@@ -63,6 +64,8 @@ public:
 
 signals:
   void clientChanged();
+  // projects, shared or listedAt changed: the shown recent list may have changed with them.
+  void listsChanged();
   void recentChanged();
   void recentFromServerChanged();
   void recentCallsDrained();
@@ -77,7 +80,11 @@ private:
   QList<RecentFile> recent_;
   QString recentKey_;
   bool recentFromServer_ = false;
-  std::deque<std::function<QCoro::Task<void>(KestrovaClient&)>> recentCalls_;
+  struct RecentCall {
+    std::shared_ptr<KestrovaClient> client;
+    std::function<QCoro::Task<void>(KestrovaClient&)> call;
+  };
+  std::deque<RecentCall> recentCalls_;
   bool draining_ = false;
   DiagramColors colors_;
   bool comments_ = false;

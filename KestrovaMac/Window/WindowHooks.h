@@ -36,6 +36,8 @@ struct WindowAsks {
       savePanel;
   // A file to open; none when cancelled.
   std::function<std::optional<QString>()> openPanel;
+  // A picture file (PNG, JPEG, GIF) to place on the diagram; none when cancelled.
+  std::function<std::optional<QString>()> picturePanel;
   // Unsaved local edits of the named project are about to go.
   std::function<UnsavedAnswer(const QString& projectName)> unsaved;
   // Runs the print panel and job for the scene.
