@@ -57,7 +57,7 @@ WindowAsks asks(QWidget* window) {
   const QPointer<QWidget> parent(window);
   asks.openPanel = [parent]() -> std::optional<QString> {
     QFileDialog panel(parent, L(QStringLiteral(
-                                  "프로젝트 파일 — 이 Mac 에서 열고 「저장」은 이 파일에 · Kestrova 파일(.kest) — 서버가 엽니다 · "
+                                  "프로젝트 파일 — 이 컴퓨터에서 열고 「저장」은 이 파일에 · Kestrova 파일(.kest) — 서버가 엽니다 · "
                                   "ERwin 파일 — 새 프로젝트로 가져옵니다")));
     panel.setObjectName(QStringLiteral("panel.open"));
     panel.setFileMode(QFileDialog::ExistingFile);

@@ -353,7 +353,7 @@ TEST_F(MainMenu, TitlesStepsZoomAndDrops) {
   EXPECT_EQ(MainRules::subtitle(&p, std::nullopt, std::nullopt, me), QStringLiteral("서버 r12"));
   OpenedProject file = p;
   file.revision.reset();
-  EXPECT_EQ(MainRules::subtitle(&file, QStringLiteral("gone"), std::nullopt, me), QStringLiteral("이 Mac 의 파일"));
+  EXPECT_EQ(MainRules::subtitle(&file, QStringLiteral("gone"), std::nullopt, me), QStringLiteral("이 컴퓨터의 파일"));
   EXPECT_EQ(MainRules::subtitle(nullptr, std::nullopt, std::nullopt, me), QStringLiteral("Kim · kim"));
   EXPECT_EQ(MainRules::subtitle(nullptr, std::nullopt, std::nullopt, std::nullopt), QString());
   EXPECT_EQ(MainRules::title(nullptr), QStringLiteral("Kestrova"));

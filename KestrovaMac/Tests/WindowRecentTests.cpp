@@ -144,7 +144,7 @@ TEST(WindowRecent, MenuHoldsPinnedFirstThenTheNewestUpToFifteen) {
 
 TEST(WindowRecent, WhereTexts) {
   RecentFile e = entry(QStringLiteral("/home/kim/shop.vpp"), RecentFile::Kind::local);
-  EXPECT_EQ(RecentFile::where(e), QStringLiteral("이 Mac · shop.vpp"));
+  EXPECT_EQ(RecentFile::where(e), QStringLiteral("이 컴퓨터 · shop.vpp"));
   e.kind = RecentFile::Kind::server;
   EXPECT_EQ(RecentFile::where(e), QStringLiteral("서버"));
   e.detail = QStringLiteral("shop.vpp");

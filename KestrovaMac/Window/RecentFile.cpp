@@ -66,7 +66,7 @@ QString RecentFile::where(const RecentFile& entry) {
   case Kind::shared: return L(QStringLiteral("공유받음{0}"), more);
   case Kind::local: break;
   }
-  return L(QStringLiteral("이 Mac · {0}"), QFileInfo(entry.id).fileName());
+  return L(QStringLiteral("이 컴퓨터 · {0}"), QFileInfo(entry.id).fileName());
 }
 
 namespace RecentFiles {

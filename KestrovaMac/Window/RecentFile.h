@@ -30,7 +30,7 @@ struct RecentFile {
   // Throws nlohmann::json::exception or std::invalid_argument for an entry that does not fit.
   static RecentFile fromJson(const nlohmann::json& value);
 
-  // The translated location text: "서버 · detail", "공유받음 · detail", "이 Mac · file name".
+  // The translated location text: "서버 · detail", "공유받음 · detail", "이 컴퓨터 · file name".
   static QString where(const RecentFile& entry);
 };
 
