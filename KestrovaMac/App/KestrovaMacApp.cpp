@@ -2,6 +2,7 @@
 
 #include "App/AboutView.h"
 #include "App/AppearancePortal.h"
+#include "App/BuildInfo.h"
 #include "App/LaunchSwitches.h"
 #include "App/Theme.h"
 #include "App/WindowTargets.h"
@@ -18,6 +19,8 @@
 
 KestrovaMacApp::KestrovaMacApp(WindowAccount& account, const LaunchSwitches& switches, QObject* parent)
     : QObject(parent), account_(account) {
+  QCoreApplication::setApplicationVersion(BuildInfo::version());
+  qApp->setProperty("build", BuildInfo::build());
   if (const auto vpp = switches.value(QStringLiteral("vpp")); vpp && !vpp->isEmpty()) startFile_ = *vpp;
   sceneMode_ = switches.value(QStringLiteral("scene")).has_value() || qEnvironmentVariableIsSet("KESTROVA_SCENE");
   portal_ = new AppearancePortal(this);
