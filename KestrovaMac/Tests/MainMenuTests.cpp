@@ -54,6 +54,7 @@ MainHooks allHooks() {
   h.openWindow = [](const WindowTarget&) {};
   h.about = [] {};
   h.checkUpdates = [] {};
+  h.quit = [] {};
   h.copyImage = task;
   h.savePNG = task;
   h.deleteDiagram = [](QString, bool) -> QCoro::Task<void> { co_return; };
@@ -105,6 +106,7 @@ TEST_F(MainMenu, EveryItemFollowsTheWindowState) {
       {"file.save", "011111"},           {"file.saveCopy", "011101"},      {"file.upload", "001000"},
       {"file.share", "001101"},          {"file.closeProject", "011111"},  {"file.print", "011111"},
       {"file.pdf", "011111"},            {"file.signOut", "001111"},       {"file.quit", "111111"},
+      {"file.closeWindow", "111111"},
       {"edit.undo", "000000"},           {"edit.redo", "000000"},          {"edit.cut", "111111"},
       {"edit.copy", "111111"},           {"edit.paste", "111111"},         {"edit.delete", "111111"},
       {"edit.selectAll", "111111"},      {"edit.duplicate", "001100"},     {"edit.copyFormat", "001100"},
