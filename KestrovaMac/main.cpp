@@ -1,7 +1,8 @@
 // kestrova: the application. It runs the headless self-test when asked (kestrova -coreCheck
 // FILE ...); otherwise it brings back the document windows of the last run, the first of them
 // opening FILE when given -vpp FILE. With -scene FILE (or KESTROVA_SCENE) every window shows that
-// prepared scene.
+// prepared scene. -server URL fixes the server; -memorySession YES keeps the session out of the
+// secret service.
 #include "Account/AccountState.h"
 #include "App/AppViews.h"
 #include "App/KestrovaMacApp.h"
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
   const LaunchSwitches switches(arguments);
   const auto scene = SceneViewer::scenePath(switches);
   QApplication app(argc, argv);
-  KestrovaMacApp kestrova(AccountState::instance(), switches);
+  // The account follows the switches it is given (server, memory-only session, UI test).
+  KestrovaMacApp kestrova(AccountState::instance(switches.account()), switches);
   AppViews::install(kestrova);
   kestrova.views.scene = [scene](AppModel&) -> QWidget* {
     auto* viewer = new SceneViewer(SceneViewer::load(scene));

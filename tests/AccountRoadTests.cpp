@@ -45,7 +45,9 @@ TEST_F(AccountRoad, AServerWithoutMembersOpensOnSignUpAndTheFieldsMakeTheFirstAc
   ASSERT_TRUE(until([&] { return view.sent().has_value(); })) << model->error().value_or(QString()).toStdString();
   EXPECT_FALSE(shown(view, "login.firstRun"));
   EXPECT_TRUE(textOf(view, "signup.message").contains(QStringLiteral("admin@example.com")));
-  EXPECT_TRUE(textOf(view, "signup.message").contains(QStringLiteral("conf/kestrova/outbox")));
+  // It names the folder the number really went to: "outbox" in the server's data folder.
+  EXPECT_TRUE(textOf(view, "signup.message").contains(QStringLiteral("(outbox)")));
+  EXPECT_EQ(files->outboxCount(), 1);
 
   // Step 2: two different passwords send nothing.
   type(view, "signup.number", QStringLiteral(" ") + files->lastNumber() + QStringLiteral("\t"));

@@ -41,6 +41,7 @@
 #include <QPrinter>
 #include <QMouseEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QSettings>
@@ -392,7 +393,13 @@ TEST_F(AppRoad, SignUpNewProjectOpenEditSaveReopenRestartAndSignOut) {
   ASSERT_TRUE(until([&] { return !account->client(); }));
   EXPECT_FALSE(SessionStore::load());
   ASSERT_TRUE(until([&] { return shows() == WindowContent::Shows::login; }));
-  EXPECT_TRUE(window().menuBar()->actions().isEmpty()) << "the main view took its menus along";
+  // The main view took its menus along; the signed-out window keeps File and Help.
+  EXPECT_TRUE(until([&] {
+    QStringList menus;
+    for (QAction* a : window().menuBar()->actions())
+      if (a->menu()) menus << a->menu()->objectName();
+    return menus == QStringList{QStringLiteral("menu.file"), QStringLiteral("menu.help")};
+  }));
   EXPECT_FALSE(window().findChild<QToolBar*>(QStringLiteral("toolbar"))) << "and its toolbar";
   shots(QStringLiteral("14-signed-out"));
 }

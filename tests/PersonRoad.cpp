@@ -45,12 +45,13 @@ void PersonRoad::TearDown() {
 }
 
 void PersonRoad::launch(const QStringList& extra) {
-  QStringList arguments{QStringLiteral("kestrova"), QStringLiteral("-server"), server->base(),
-                        QStringLiteral("-memorySession"), QStringLiteral("YES")};
-  arguments << extra;
-  const LaunchSwitches switches(arguments);
-  account = std::make_unique<AccountState>();
-  if (account->server() != server->base()) account->setServer(server->base());
+  launchWith(QStringList{QStringLiteral("-server"), server->base(), QStringLiteral("-memorySession"), QStringLiteral("YES")} +
+             extra);
+}
+
+void PersonRoad::launchWith(const QStringList& arguments) {
+  const LaunchSwitches switches(QStringList{QStringLiteral("kestrova")} + arguments);
+  account = std::make_unique<AccountState>(switches.account());
   app = std::make_unique<KestrovaMacApp>(*account, switches);
   AppViews::install(*app);
   app->start();
@@ -127,14 +128,15 @@ void PersonRoad::menu(const char* name) {
 }
 
 void PersonRoad::chord(const QKeySequence& keys) {
-  // A person types into the window in front: the window system makes it the active one, which
-  // the offscreen platform does not do by itself (and a window's shortcuts answer only there).
-  if (QApplication::activeWindow() != &window()) {
-    window().activateWindow();
-    QApplication::setActiveWindow(&window());
+  // A person types into the window in front, which the window system has made the active one
+  // (the offscreen platform activates nothing again once a dialog closed).
+  QWidget& front = window();
+  if (QApplication::activeWindow() != &front) {
+    front.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&front));
   }
   QWidget* target = QApplication::focusWidget();
-  if (!target) target = &window();
+  if (!target || target->window() != &front) target = &front;
   const QKeyCombination combination = keys[0];
   QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
 }

@@ -50,6 +50,8 @@ protected:
   // ---- The application ----
   // Starts the application as `kestrova -server <this server> -memorySession YES [extra]` would.
   void launch(const QStringList& extra = {});
+  // Starts it with exactly these arguments (after the program's name).
+  void launchWith(const QStringList& arguments);
   // Ends the run as the process would end (the windows' targets stay in the settings).
   void endRun();
   WindowRoot& window() const { return *app->frontWindow(); }
@@ -67,8 +69,8 @@ protected:
   void newProject(const QString& name);
   // The menu bar's item of that objectName, once it is there and enabled, as a click on it.
   void menu(const char* name);
-  // A key chord to the widget that has the focus (the window when none has it), in the front
-  // window made active as the window system does for the window a person types into.
+  // A key chord to the widget that has the focus in the front window (the window when none has
+  // it), that window active as the window system leaves the one in front.
   void chord(const QKeySequence& keys);
   // A left click on the button of that objectName (it must be enabled).
   void click(const char* name, QWidget* in = nullptr);

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
+#include <QWindow>
 #include <QMenuBar>
 #include <QSettings>
 #include <QStyleFactory>
@@ -109,7 +110,8 @@ TEST_F(MainWindowRoad, TheSampleOpensSwitchesFitsAndTakesANewTable) {
       model.openLocal(sample);
       ASSERT_TRUE(settle([&] { return drawn(window, view); }))
           << (model.error() ? model.error()->toStdString() : "");
-      EXPECT_TRUE(window.windowTitle().startsWith(model.opened()->name + QStringLiteral(" — "))) << window.windowTitle().toStdString();
+      EXPECT_TRUE(window.windowHandle()->title().startsWith(model.opened()->name + QStringLiteral(" — ")))
+          << window.windowHandle()->title().toStdString();
       shoot(window, prefix + QStringLiteral("2-opened"));
 
       const QString first = *model.diagramId();

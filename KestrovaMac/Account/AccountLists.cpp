@@ -53,7 +53,7 @@ QCoro::Task<void> refresh(AppModel& model) {
     const QString code = WindowErrors::serverCode(error);
     if (code == QLatin1String("AUTH_REQUIRED") || code == QLatin1String("TAMPERED")) {
       // The server no longer knows this session: back to the sign-in view with its word.
-      if (!AppModel::memoryOnly()) SessionStore::remove();
+      if (!account.memoryOnly()) SessionStore::remove();
       account.stopNotices();
       account.setClient(nullptr);
       self->setError(L(QStringLiteral("다시 로그인해 주세요 — {0}"), AppModel::words(error)));

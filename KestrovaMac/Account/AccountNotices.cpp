@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <QMetaObject>
-#include <QSettings>
 #include <QUuid>
 
 namespace {
@@ -66,8 +65,8 @@ void AccountState::setNoticeToast(std::optional<Json> value) {
   emit noticeToastChanged();
 }
 
-bool AccountState::quietDesktop() {
-  return AppModel::memoryOnly() || QSettings().contains(QStringLiteral("uiTest"));
+bool AccountState::quietDesktop() const {
+  return switches().memoryOnly || switches().uiTest;
 }
 
 void AccountState::startNotices() {

@@ -29,15 +29,23 @@ QString ownText(std::exception_ptr error) {
   return AppModel::words(error);
 }
 
-// Keeps the new session (unless memory-only), makes it the account's and loads its lists.
+// Keeps the new session (unless memory-only), makes it the account's and loads its lists. A
+// session the secret service cannot keep stays in memory (never in a plain file); the person
+// hears so once a run, since the next start will ask for the sign-in again.
 QCoro::Task<void> signedIn(AppModel& model, std::shared_ptr<KestrovaClient> client) {
   QPointer<AppModel> self(&model);
   AccountState& account = AccountState::of(model);
-  if (!AppModel::memoryOnly()) {
-    SessionStore::save(client->session());
+  bool kept = true;
+  if (!account.memoryOnly()) {
+    kept = SessionStore::save(client->session());
     QSettings().setValue(QStringLiteral("lastServer"), client->session().server);
   }
   account.setClient(std::move(client));
+  // Said once the window shows the signed-in view, where the notice line is.
+  if (!kept && !account.sessionOnlyInMemoryTold) {
+    account.sessionOnlyInMemoryTold = true;
+    model.say(L(QStringLiteral("비밀 저장소(secret service)가 없어 로그인을 이번 실행 동안만 기억합니다 — 다음에 시작하면 다시 로그인해야 합니다")));
+  }
   model.setNavigator(AppModel::NavigatorTab::projects);
   model.setColumns(AppModel::Columns::all);
   co_await refresh(model);
@@ -143,7 +151,7 @@ QCoro::Task<void> signOut(AppModel& model) {
     auto signingOut = client->signOut();
     co_await signingOut;
   }
-  if (!AppModel::memoryOnly()) SessionStore::remove();
+  if (!account.memoryOnly()) SessionStore::remove();
   account.setClient(nullptr);
   account.setLists({}, {}, std::nullopt);
   if (self) self->setNavigator(AppModel::NavigatorTab::projects);

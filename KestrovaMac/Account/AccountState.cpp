@@ -15,21 +15,20 @@
 #define KESTROVA_DEFAULT_SERVER "https://server.kestrova.invalid"
 #endif
 
-AccountState::AccountState(QObject* parent) : WindowAccount(parent), notifier_(std::make_unique<DesktopNotifier>()) {
-  const QSettings settings;
-  // A fixed "server" launch setting wins over the last server signed in to.
-  const QVariant fixed = settings.value(QStringLiteral("server"));
-  server_ = fixed.isValid() ? fixed.toString()
-                            : settings.value(QStringLiteral("lastServer"), defaultServer()).toString();
+AccountState::AccountState(AccountSwitches switches, QObject* parent)
+    : WindowAccount(std::move(switches), parent), notifier_(std::make_unique<DesktopNotifier>()) {
+  // A fixed server wins over the last server signed in to.
+  const std::optional<QString>& fixed = this->switches().server;
+  server_ = fixed ? *fixed : QSettings().value(QStringLiteral("lastServer"), defaultServer()).toString();
   health_ = {QStringLiteral("checking"), L(QStringLiteral("서버 확인 중…"))};
   isActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
   noticePinger_.setSingleShot(false);
   refreshLists = [](AppModel& model) { return AccountActions::refresh(model); };
 
-  if (AppModel::memoryOnly()) return;
+  if (memoryOnly()) return;
   const std::optional<Session> stored = SessionStore::load();
   // With a fixed server, only a session of exactly that server is used.
-  if (!stored || (fixed.isValid() && stored->server != server_)) return;
+  if (!stored || (fixed && stored->server != server_)) return;
   server_ = stored->server;
   setClient(std::make_shared<KestrovaClient>(*stored, &network_));
 }
@@ -39,8 +38,8 @@ AccountState::~AccountState() {
   noticeSocket_.reset();
 }
 
-AccountState& AccountState::instance() {
-  static AccountState* one = new AccountState(); // lives as long as the process
+AccountState& AccountState::instance(AccountSwitches switches) {
+  static AccountState* one = new AccountState(std::move(switches)); // lives as long as the process
   return *one;
 }
 

@@ -6,14 +6,14 @@
 // signals every observed change; the notice socket's callbacks hop to the main thread first.
 //
 // Methods by concern: AccountState.cpp (start-up, fields), AccountNotices.cpp (the notice
-// channel). The sign-in, list and project actions of a window live in AccountActions.
+// channel). The sign-in, list and project actions of a window live in AccountActions; the window
+// registry (front window, spare model) is WindowAccount's.
 #include "Window/WindowAccount.h"
 
 #include "KestrovaServer/ListReplies.h"
 #include "KestrovaServer/MemberSettings.h"
 #include "KestrovaServer/TrashItem.h"
 
-#include <QHash>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QString>
@@ -48,13 +48,15 @@ public:
     std::chrono::milliseconds ping{25000};
   };
 
-  // Starts as the application does: the server address from the settings, the stored session
-  // (unless the window models' memory-only switch is on), the drawing settings.
-  explicit AccountState(QObject* parent = nullptr);
+  // Starts as the application does: the server address (the fixed "-server" switch, else the last
+  // server signed in to, else the built-in one), the stored session (unless the session is kept in
+  // memory only), the drawing settings.
+  explicit AccountState(AccountSwitches switches = {}, QObject* parent = nullptr);
   ~AccountState() override;
 
-  // (Named instance(): `shared` is the field of the projects shared with the member.)
-  static AccountState& instance();
+  // (Named instance(): `shared` is the field of the projects shared with the member.) Made on the
+  // first call, with the switches given then.
+  static AccountState& instance(AccountSwitches switches = {});
   // The account of a window model: every window model of the application is made over one.
   static AccountState& of(const class AppModel& model);
 
@@ -108,22 +110,9 @@ public:
   std::function<bool()> isActive;
   DesktopNotifier& notifier() { return *notifier_; }
 
-  // ---- The window registry (AccountWindows.cpp) ----
-  // The window models of the open document windows, in the order they were attached, and the one
-  // of the active window. (WindowAccount::windows lists every live window model.)
-  QList<AppModel*> attached() const;
-  AppModel* front() const { return front_; }
-  // Registers a shown window's model; the first one becomes the front one when there is none.
-  void attach(AppModel& model);
-  // Ties the model to its window: the window becoming active makes the model the front one, the
-  // window closing closes its project and detaches it.
-  void found(AppModel& model, QWidget* window);
-  void detach(AppModel& model);
-  // A model tied to no window, for menu commands and the settings window while no document
-  // window is in front; never attached, never the front one.
-  AppModel& spare();
-  // The model commands act on: the front one, else the spare one.
-  AppModel& target() { return front_ ? *front_ : spare(); }
+  // A session the secret service could not keep lives in this run's memory only: the person is
+  // told once per run.
+  bool sessionOnlyInMemoryTold = false;
 
 signals:
   void serverChanged();
@@ -137,18 +126,12 @@ signals:
   void noticeToastChanged();
   // The notice socket opened (again) and the server welcomed it: notices posted from now on reach it.
   void noticesOpened();
-  void frontChanged();
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void setFront(AppModel* model);
-  void activated(QWidget* window);
   void noticeClosed(LiveSocket* socket, int code);
   void noticePing(LiveSocket* socket);
   // System notifications are skipped for memory-only runs and UI tests.
-  static bool quietDesktop();
+  bool quietDesktop() const;
 
   QNetworkAccessManager network_;
   QString server_;
@@ -163,8 +146,4 @@ private:
   std::unique_ptr<LiveSocket> noticeSocket_;
   QTimer noticePinger_;
   std::unique_ptr<DesktopNotifier> notifier_;
-  QList<QPointer<AppModel>> attached_;
-  QHash<AppModel*, QPointer<QWidget>> windowOf_;
-  QPointer<AppModel> front_;
-  std::unique_ptr<AppModel> spare_;
 };

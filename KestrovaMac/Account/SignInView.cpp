@@ -42,6 +42,7 @@ QLabel* smallText(const QString& text, double scale) {
   label->setFont(f);
   label->setForegroundRole(QPalette::PlaceholderText);
   label->setAlignment(Qt::AlignCenter);
+  label->setTextFormat(Qt::PlainText);
   return label;
 }
 
@@ -122,6 +123,7 @@ SignInView::SignInView(AppModel& model, QWidget* parent) : QWidget(parent), mode
   firstRun_ = new QLabel(L(QStringLiteral(
       "아직 회원이 없습니다. 서버 관리자가 서버 안의 시작 코드(conf/kestrova/bootstrap-invite.txt)로 첫 관리자 계정을 만듭니다.")));
   firstRun_->setObjectName(QStringLiteral("login.firstRun"));
+  firstRun_->setTextFormat(Qt::PlainText);
   firstRun_->setWordWrap(true);
   firstRun_->setFixedWidth(340);
   firstRun_->setForegroundRole(QPalette::PlaceholderText);
@@ -133,13 +135,15 @@ SignInView::SignInView(AppModel& model, QWidget* parent) : QWidget(parent), mode
   server_->setText(account.server());
   email_ = field("login.email", L(QStringLiteral("전자우편")));
   password_ = field("login.password", L(QStringLiteral("비밀번호")), true);
-  invite_ = field("signup.invite", L(QStringLiteral("초대코드 (XXXXX-XXXXX-XXXXX-XXXXX)")));
+  invite_ = field("signup.invite", L(QStringLiteral("초대코드 (XXXX-XXXX-XXXX)")));
   signupEmail_ = field("signup.email", L(QStringLiteral("전자우편")));
   inviteNote_ = smallText(L(QStringLiteral("이 주소로 6자리 인증번호를 보냅니다. 인증한 전자우편이 로그인 ID 가 됩니다.")), 0.85);
   inviteNote_->setWordWrap(true);
   inviteNote_->setFixedWidth(360);
   message_ = new QLabel;
   message_->setObjectName(QStringLiteral("signup.message"));
+  // The address in it comes from the server: shown as written, never as markup.
+  message_->setTextFormat(Qt::PlainText);
   message_->setWordWrap(true);
   message_->setFixedWidth(360);
   number_ = field("signup.number", L(QStringLiteral("인증번호 (6자리)")));
@@ -178,6 +182,8 @@ SignInView::SignInView(AppModel& model, QWidget* parent) : QWidget(parent), mode
   error_ = new QLabel;
   error_->setObjectName(QStringLiteral("login.error"));
   for (QLabel* line : {mismatch_, error_}) {
+    // Server texts (the error line) are shown as written, never as markup.
+    line->setTextFormat(Qt::PlainText);
     line->setStyleSheet(QStringLiteral("color: #d70015;"));
     line->setWordWrap(true);
     line->setFixedWidth(360);
@@ -274,7 +280,7 @@ bool SignInView::ready() const {
 QString SignInView::sentMessage(const nlohmann::json& reply) {
   const QString email = stringOf(reply, "email");
   if (stringOf(reply, "channel") == QLatin1String("outbox"))
-    return L(QStringLiteral("{0} 의 인증번호를 서버 안 발송함(conf/kestrova/outbox)에 적었습니다 — 이 서버는 아직 메일 발송이 설정되지 않았습니다."),
+    return L(QStringLiteral("{0} 의 인증번호를 서버 데이터 폴더의 발송함(outbox)에 적었습니다 — 이 서버는 아직 메일 발송이 설정되지 않았습니다."),
              email);
   return L(QStringLiteral("{0} 로 인증번호를 보냈습니다. 10분 안에 넣어 주세요."), email);
 }

@@ -5,6 +5,7 @@
 #include "Navigator/InspectorPanel.h"
 #include "Navigator/NavigatorColumn.h"
 #include "App/KestrovaMacApp.h"
+#include "App/SignedOutMenus.h"
 #include "App/WindowPanels.h"
 #include "Main/AppIcons.h"
 #include "Main/MainView.h"
@@ -15,6 +16,17 @@
 #include <QScrollArea>
 
 namespace AppViews {
+namespace {
+// What a window's menus ask of the application.
+MainWiring::AppHooks appHooks(KestrovaMacApp& app) {
+  MainWiring::AppHooks hooks;
+  hooks.openWindow = [&app](const WindowTarget& target) { app.openWindow(target); };
+  hooks.about = [&app] { app.showAbout(); };
+  hooks.checkUpdates = [&app] { app.showUpdate(); };
+  hooks.quit = [&app] { app.quit(); };
+  return hooks;
+}
+} // namespace
 
 void install(KestrovaMacApp& app) {
   setSymbolSource([](const QString& name) { return AppIcons::icon(name); });
@@ -27,11 +39,7 @@ void install(KestrovaMacApp& app) {
     if (!model.asks.saveKind) model.asks.saveKind = panels.saveKind;
     if (!model.asks.unsaved) model.asks.unsaved = panels.unsaved;
     if (!model.asks.print) model.asks.print = panels.print;
-    MainWiring::AppHooks hooks;
-    hooks.openWindow = [&app](const WindowTarget& target) { app.openWindow(target); };
-    hooks.about = [&app] { app.showAbout(); };
-    hooks.checkUpdates = [&app] { app.showUpdate(); };
-    auto* view = new MainView(model, window, std::move(local), MainWiring::hooks(model, std::move(hooks)));
+    auto* view = new MainView(model, window, std::move(local), MainWiring::hooks(model, appHooks(app)));
     MainWiring::followHealth(*view, model);
     // The side columns: the navigator on the left, the inspector with the element forms on the right.
     view->setLeading(new NavigatorColumn(model, [&app](const WindowTarget& target) { app.openWindow(target); }));
@@ -47,6 +55,9 @@ void install(KestrovaMacApp& app) {
     scroll->setWidgetResizable(true);
     scroll->setWidget(new SignInView(model));
     return scroll;
+  };
+  app.views.signedOutMenus = [&app](AppModel& model, QMainWindow& window, QWidget& owner) {
+    SignedOutMenus::install(window, model, appHooks(app), owner);
   };
 }
 

@@ -2,6 +2,7 @@
 
 #include "App/AboutView.h"
 #include "App/AppearancePortal.h"
+#include "App/BuildInfo.h"
 #include "App/LaunchSwitches.h"
 #include "App/Theme.h"
 #include "App/WindowTargets.h"
@@ -18,11 +19,14 @@
 
 KestrovaMacApp::KestrovaMacApp(WindowAccount& account, const LaunchSwitches& switches, QObject* parent)
     : QObject(parent), account_(account) {
+  QCoreApplication::setApplicationVersion(BuildInfo::version());
+  qApp->setProperty("build", BuildInfo::build());
   if (const auto vpp = switches.value(QStringLiteral("vpp")); vpp && !vpp->isEmpty()) startFile_ = *vpp;
   sceneMode_ = switches.value(QStringLiteral("scene")).has_value() || qEnvironmentVariableIsSet("KESTROVA_SCENE");
   portal_ = new AppearancePortal(this);
   connect(portal_, &AppearancePortal::changed, this, &KestrovaMacApp::applyTheme);
   connect(&account_, &WindowAccount::themeChanged, this, &KestrovaMacApp::applyTheme);
+  connect(&account_, &WindowAccount::frontChanged, this, &KestrovaMacApp::frontChanged);
   connect(this, &KestrovaMacApp::frontChanged, this, &KestrovaMacApp::followFront);
   // A quit closes every window; those windows are the ones to bring back.
   qApp->installEventFilter(this);
@@ -32,7 +36,7 @@ KestrovaMacApp::KestrovaMacApp(WindowAccount& account, const LaunchSwitches& swi
 KestrovaMacApp::~KestrovaMacApp() {
   quitting_ = true;
   storeWindows();
-  for (WindowRoot* w : windows_) {
+  for (WindowRoot* w : windows()) {
     disconnect(w, nullptr, this, nullptr);
     delete w;
   }
@@ -60,14 +64,33 @@ void KestrovaMacApp::start() {
   for (const WindowTarget& target : stored) openWindow(target);
 }
 
-void KestrovaMacApp::quit() {
+void KestrovaMacApp::quit() { quitAsking(); }
+
+QCoro::Task<void> KestrovaMacApp::quitAsking() {
+  if (quitting_) co_return;
   quitting_ = true;
   storeWindows();
-  for (WindowRoot* w : QList<WindowRoot*>(windows_)) {
-    if (!w->close()) {
+  QPointer<KestrovaMacApp> self(this);
+  // Windows with unsaved local edits first, the front one first: each asks before anything goes.
+  QList<QPointer<WindowRoot>> order;
+  QList<WindowRoot*> open = windows();
+  if (WindowRoot* f = frontWindow()) {
+    open.removeOne(f);
+    open.prepend(f);
+  }
+  for (WindowRoot* w : open)
+    if (w->model() && w->model()->hasUnsavedEdits()) order << w;
+  for (WindowRoot* w : open)
+    if (!order.contains(w)) order << w;
+  for (const QPointer<WindowRoot>& w : order) {
+    if (!w) continue;
+    auto leaving = w->leave();
+    const bool left = co_await leaving;
+    if (!self) co_return;
+    if (!left) {
       quitting_ = false;
       storeWindows();
-      return;
+      co_return;
     }
   }
   QCoreApplication::quit();
@@ -85,63 +108,48 @@ WindowRoot* KestrovaMacApp::openWindow(WindowTarget target) {
     return startFile_;
   };
   auto* window = new WindowRoot(std::move(target), std::move(start));
-  adopt(window);
-  window->show(); // makes its model
+  connect(window, &WindowRoot::targetChanged, this, &KestrovaMacApp::storeWindows);
+  connect(window, &WindowRoot::closed, this, &KestrovaMacApp::forget);
+  window->show(); // makes its model, which joins the registry
   window->raise();
   window->activateWindow();
-  emit frontChanged();
+  if (window->model()) account_.bringToFront(*window->model());
+  storeWindows();
   return window;
 }
 
-void KestrovaMacApp::adopt(WindowRoot* window) {
-  windows_ << window;
-  connect(window, &WindowRoot::activated, this, [this, window] { bringToFront(window); });
-  connect(window, &WindowRoot::targetChanged, this, &KestrovaMacApp::storeWindows);
-  connect(window, &WindowRoot::closed, this, [this, window] { forget(window); });
-  connect(window, &QObject::destroyed, this, [this, window] {
-    if (windows_.contains(window)) forget(window);
-  });
-  storeWindows();
-}
-
-void KestrovaMacApp::bringToFront(WindowRoot* window) {
-  if (frontWindow() == window || !windows_.contains(window)) return;
-  windows_.removeOne(window);
-  windows_ << window;
-  emit frontChanged();
-}
-
-void KestrovaMacApp::forget(WindowRoot* window) {
-  const bool wasFront = frontWindow() == window;
-  windows_.removeOne(window);
+void KestrovaMacApp::forget() {
   // Closing the last window is how the application quits here: it comes back at the next start.
-  if (!quitting_ && !windows_.isEmpty()) storeWindows();
-  if (wasFront) {
-    if (WindowRoot* next = frontWindow()) {
-      next->raise();
-      next->activateWindow();
-    }
-    emit frontChanged();
+  if (!quitting_ && !windows().isEmpty()) storeWindows();
+  if (WindowRoot* next = frontWindow(); next && !next->isActiveWindow()) {
+    next->raise();
+    next->activateWindow();
   }
 }
 
 void KestrovaMacApp::storeWindows() {
-  if (quitting_ && windows_.isEmpty()) return;
+  const QList<WindowRoot*> open = windows();
+  if (quitting_ && open.isEmpty()) return;
   QList<WindowTarget> targets;
-  for (const WindowRoot* w : windows_) targets << w->target();
+  for (const WindowRoot* w : open) targets << w->target();
   WindowTargets::store(targets);
 }
 
-AppModel* KestrovaMacApp::front() const {
-  const WindowRoot* w = frontWindow();
-  return w ? w->model() : nullptr;
+QList<WindowRoot*> KestrovaMacApp::windows() const {
+  QList<WindowRoot*> out;
+  for (AppModel* m : account_.attached())
+    if (auto* w = qobject_cast<WindowRoot*>(account_.windowOf(*m))) out << w;
+  return out;
 }
 
-AppModel& KestrovaMacApp::commandModel() {
-  if (AppModel* model = front()) return *model;
-  if (!spare_) spare_ = std::make_unique<AppModel>(account_);
-  return *spare_;
+WindowRoot* KestrovaMacApp::frontWindow() const {
+  AppModel* model = account_.front();
+  return model ? qobject_cast<WindowRoot*>(account_.windowOf(*model)) : nullptr;
 }
+
+AppModel* KestrovaMacApp::front() const { return account_.front(); }
+
+AppModel& KestrovaMacApp::commandModel() { return account_.target(); }
 
 MenuFlags KestrovaMacApp::menuFlags() const {
   const AppModel* model = front();

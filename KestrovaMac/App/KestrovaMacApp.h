@@ -1,11 +1,14 @@
 #pragma once
 // The application: one document window per window target (restored at start, default size
 // 1400 × 900), the settings, about and update windows (one each), the window model that the menu
-// bar and the settings act on (the front window's, else a spare one never shown), and the look
-// (Fusion, our palettes, "system" following the desktop).
+// bar and the settings act on (the front window's, else a spare one never shown: the account's
+// window registry decides both), the build's version, and the look (Fusion, our palettes,
+// "system" following the desktop).
 #include "App/WindowRoot.h"
 #include "App/WindowViews.h"
 #include "Window/MenuFlags.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QDialog>
 #include <QList>
@@ -41,14 +44,15 @@ public:
 
   // Brings back the windows open at the last quit, or one new window when there were none.
   void start();
-  // Closes every window and ends the run; their targets come back at the next start. A window
-  // that refuses to close (unsaved edits kept) cancels the quit.
+  // Closes every window and ends the run; their targets come back at the next start. Windows
+  // with unsaved local edits ask first (the front one first); a cancel keeps every window still
+  // open and ends the quit.
   void quit();
   // A new window for the target (a fresh one by default), shown in front.
   WindowRoot* openWindow(WindowTarget target = {});
-  // Open windows, the front one last.
-  const QList<WindowRoot*>& windows() const { return windows_; }
-  WindowRoot* frontWindow() const { return windows_.isEmpty() ? nullptr : windows_.last(); }
+  // Open windows, in the order they opened.
+  QList<WindowRoot*> windows() const;
+  WindowRoot* frontWindow() const;
   AppModel* front() const;
   // What menu commands act on: the front window's model, else the spare one.
   AppModel& commandModel();
@@ -69,9 +73,8 @@ signals:
   void frontChanged();
 
 private:
-  void adopt(WindowRoot* window);
-  void bringToFront(WindowRoot* window);
-  void forget(WindowRoot* window);
+  QCoro::Task<void> quitAsking();
+  void forget();
   void storeWindows();
   void applyTheme();
   void followFront();
@@ -84,8 +87,6 @@ private:
   bool localGiven_ = false;
   bool sceneMode_ = false;
   bool quitting_ = false;
-  QList<WindowRoot*> windows_;
-  std::unique_ptr<AppModel> spare_;
   AppearancePortal* portal_;
   bool dark_ = false;
   QPointer<QDialog> settings_, about_, update_;

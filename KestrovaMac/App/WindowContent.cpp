@@ -48,6 +48,9 @@ WindowContent::WindowContent(WindowRoot& root, AppModel& model, std::optional<QS
   layout_->setContentsMargins(0, 0, 0, 0);
   signedOut_ = !model_.account().client();
   openedKey_ = openedKey(model_);
+  // The window and its model join the application's registry: front window, menu commands.
+  model_.account().attach(model_);
+  model_.account().found(model_, &root_);
   refresh();
   connect(&model_.account(), &WindowAccount::clientChanged, this, [this] {
     refresh();
@@ -98,11 +101,23 @@ void WindowContent::refresh() {
   const Shows next = choose(sceneMode_, local_.has_value(), model_.account().client() != nullptr);
   if (view_ && next == shows_) return;
   shows_ = next;
-  if (view_) view_->deleteLater();
+  QWidget* old = view_;
+  if (old) old->deleteLater();
   view_ = make(next);
   view_->setParent(this);
   layout_->addWidget(view_);
   view_->show();
+  if (next == Shows::login && views_.signedOutMenus) {
+    // The main view empties the menu bar when it goes: the sign-in view's menus come after it.
+    const QPointer<QWidget> shown(view_);
+    auto install = [this, shown] {
+      if (shown && shown == view_) views_.signedOutMenus(model_, root_, *shown);
+    };
+    if (old)
+      connect(old, &QObject::destroyed, view_, install);
+    else
+      install();
+  }
   // A view that names itself (the scene viewer) names the window.
   if (!view_->windowTitle().isEmpty()) root_.setWindowTitle(view_->windowTitle());
   connect(view_, &QWidget::windowTitleChanged, &root_, &QWidget::setWindowTitle);

@@ -4,7 +4,8 @@
 #include "Window/AppModel.h"
 
 #include <QCloseEvent>
-#include <QEvent>
+#include <QPointer>
+#include <QTimer>
 
 WindowRoot::WindowRoot(WindowTarget target, Start start, QWidget* parent)
     : QMainWindow(parent), target_(std::move(target)), start_(std::move(start)) {
@@ -16,10 +17,12 @@ WindowRoot::WindowRoot(WindowTarget target, Start start, QWidget* parent)
 WindowRoot::~WindowRoot() {
   // The content watches the model; it goes first.
   delete takeCentralWidget();
+  if (model_) model_->account().detach(*model_);
 }
 
 void WindowRoot::setTarget(const WindowTarget& target) {
-  if (target == target_) return;
+  // A window on its way out keeps the target it had: a quit brings it back as it was.
+  if (leaving_ || going_ || target == target_) return;
   target_ = target;
   emit targetChanged();
 }
@@ -36,12 +39,41 @@ void WindowRoot::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
 }
 
-void WindowRoot::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) emit activated();
-  QMainWindow::changeEvent(event);
+QCoro::Task<bool> WindowRoot::leave() {
+  if (going_) co_return true;
+  if (leaving_) co_return false; // already asking
+  QPointer<WindowRoot> self(this);
+  if (model_) {
+    leaving_ = true;
+    auto closing = model_->closeProject();
+    const bool closed = co_await closing;
+    if (!self) co_return true;
+    leaving_ = false;
+    if (!closed) {
+      // Kept: the target follows the window again.
+      if (content_) content_->keepTarget();
+      co_return false;
+    }
+  }
+  going_ = true;
+  close();
+  co_return true;
 }
 
 void WindowRoot::closeEvent(QCloseEvent* event) {
+  if (!going_ && model_ && model_->hasUnsavedEdits()) {
+    // The question (and a save) take their own turns; the window closes after the answer.
+    event->ignore();
+    if (!leaving_) QTimer::singleShot(0, this, [this] { leave(); });
+    return;
+  }
+  if (!going_ && model_) {
+    // Nothing to ask: the project (and its working copy) goes now, with the window.
+    leaving_ = true;
+    model_->closeProject();
+  }
+  going_ = true;
   QMainWindow::closeEvent(event);
-  if (event->isAccepted()) emit closed();
+  if (model_) model_->account().detach(*model_);
+  emit closed();
 }

@@ -1,8 +1,12 @@
 #pragma once
 // One document window: the target it was opened with (kept up to date with what it shows, so it
 // can be restored), its window model, made when the window is first shown, and its content.
+// Every way out of the window (its title bar, Ctrl+W, quitting) closes its project first, which
+// asks about unsaved local edits (save, don't save, cancel) and drops the server working copy.
 #include "App/WindowViews.h"
 #include "Window/WindowTarget.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QMainWindow>
 
@@ -38,14 +42,16 @@ public:
   WindowContent* content() const { return content_; }
   const std::optional<QString>& local() const { return local_; }
 
+  // Closes the project (asking about unsaved local edits), then the window. False when the person
+  // kept the window (cancelled, or the save did not happen).
+  QCoro::Task<bool> leave();
+
 signals:
   void targetChanged();
-  void activated();
   void closed();
 
 protected:
   void showEvent(QShowEvent* event) override;
-  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -54,4 +60,8 @@ private:
   std::unique_ptr<AppModel> model_;
   std::optional<QString> local_;
   WindowContent* content_ = nullptr;
+  // The project is being closed on the way out: what the window shows is no longer its target.
+  bool leaving_ = false;
+  // The project is closed; the next close event closes the window.
+  bool going_ = false;
 };

@@ -122,7 +122,14 @@ void addFileMenu(QMenuBar& bar, AppModel& model, const MenuFlags& f, MainHooks& 
   item(menu, "file.signOut", L(QStringLiteral("로그아웃")), f.signedIn && bool(hooks.signOut),
        [m, &hooks] { start(AppCommands::signOut(m, hooks.signOut)); });
   menu.addSeparator();
-  item(menu, "file.quit", L(QStringLiteral("Kestrova 끝내기")), true, [] { QApplication::closeAllWindows(); });
+  // The window's own close, as its title bar's: unsaved local edits are asked about first.
+  QPointer<QWidget> window(bar.window());
+  item(menu, "file.closeWindow", L(QStringLiteral("창 닫기")), true, [window] {
+    if (window) window->close();
+  });
+  item(menu, "file.quit", L(QStringLiteral("Kestrova 끝내기")), bool(hooks.quit), [&hooks] {
+    if (hooks.quit) hooks.quit();
+  });
 }
 
 void addEditMenu(QMenuBar& bar, AppModel& model, const MenuFlags& f, MainHooks& hooks, QWidget* window) {
@@ -474,10 +481,22 @@ void zoom(DiagramCanvas* canvas, double factor) {
   if (canvas) canvas->zoom(factor, canvas->seen().center());
 }
 
-void build(QMenuBar& bar, AppModel& model, const MenuFlags& flags, MainHooks& hooks, QWidget* window) {
-  // The old menus go with their actions; deleted later, as the rebuild may run from one of them.
+namespace {
+// The old menus go with their actions; deleted later, as the rebuild may run from one of them.
+void clear(QMenuBar& bar) {
   for (QMenu* old : bar.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) old->deleteLater();
   bar.clear();
+}
+} // namespace
+
+void buildSignedOut(QMenuBar& bar, AppModel& model, MainHooks& hooks) {
+  clear(bar);
+  addFileMenu(bar, model, MenuFlags{}, hooks);
+  addHelpMenu(bar, hooks);
+}
+
+void build(QMenuBar& bar, AppModel& model, const MenuFlags& flags, MainHooks& hooks, QWidget* window) {
+  clear(bar);
   addFileMenu(bar, model, flags, hooks);
   addEditMenu(bar, model, flags, hooks, window);
   addViewMenu(bar, model);

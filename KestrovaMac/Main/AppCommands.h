@@ -24,6 +24,10 @@ namespace AppCommands {
 // Clears the bar and fills it. `window` is where sheets and the focused field are looked up.
 void build(QMenuBar& bar, AppModel& model, const MenuFlags& flags, MainHooks& hooks, QWidget* window);
 
+// The bar of a window nobody is signed in to: the File menu (new window, close window and quit
+// work; the rest is off, as with no project and no account) and Help (about, updates).
+void buildSignedOut(QMenuBar& bar, AppModel& model, MainHooks& hooks);
+
 // The insert menu's items for a model and three switches (the menu bar and the toolbar share it).
 void addInsertItems(QMenu& menu, AppModel& model, bool editable, bool erd, bool scene);
 

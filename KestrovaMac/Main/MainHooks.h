@@ -53,6 +53,8 @@ struct MainHooks {
   std::function<void(const WindowTarget&)> openWindow;
   std::function<void()> about;
   std::function<void()> checkUpdates;
+  // Quits: every window with unsaved local edits asks first, and a cancel keeps them all open.
+  std::function<void()> quit;
 
   // Diagram commands of later subsystems.
   std::function<QCoro::Task<void>()> copyImage;

@@ -29,7 +29,7 @@ QString subtitle(const OpenedProject* opened, const std::optional<QString>& diag
   if (pastRevision)
     parts << L(QStringLiteral("r{0} 판(보기만)"), qint64(*pastRevision));
   else if (!opened->revision)
-    parts << L(QStringLiteral("이 Mac 의 파일"));
+    parts << L(QStringLiteral("이 컴퓨터의 파일"));
   else
     parts << L(QStringLiteral("서버 r{0}"), qint64(*opened->revision));
   return parts.join(dot);

@@ -37,7 +37,8 @@ MainView::MainView(AppModel& model, QMainWindow& window, std::optional<QString> 
   // state, which the flags leave out.
   connect(&model, &AppModel::menuStateChanged, this, [this] { menus_(); });
   connect(&model, &AppModel::editStateChanged, this, [this] { menus_(); });
-  for (auto signal : {&AppModel::openedChanged, &AppModel::diagramIdChanged, &AppModel::pastChanged})
+  for (auto signal : {&AppModel::openedChanged, &AppModel::diagramIdChanged, &AppModel::pastChanged,
+                      &AppModel::editStateChanged /* the modified mark */})
     connect(&model, signal, this, &MainView::refreshTitle);
   connect(&model.account(), &WindowAccount::clientChanged, this, &MainView::refreshTitle);
   connect(&model, &AppModel::selectionChanged, this, &MainView::openSelection);
@@ -100,7 +101,10 @@ QString MainView::subtitle() const {
 void MainView::refreshTitle() {
   const QString title = MainRules::title(model_.opened() ? &*model_.opened() : nullptr);
   const QString sub = subtitle();
-  window_.setWindowTitle(sub.isEmpty() ? title : title + QStringLiteral(" — ") + sub);
+  // "[*]" shows the window system's modified mark while a local document has unsaved edits.
+  const QString marked = title + QStringLiteral("[*]");
+  window_.setWindowTitle(sub.isEmpty() ? marked : marked + QStringLiteral(" — ") + sub);
+  window_.setWindowModified(model_.hasUnsavedEdits());
 }
 
 void MainView::showEvent(QShowEvent* e) {

@@ -111,6 +111,7 @@ MainHooks hooks(AppModel& model, AppHooks app) {
   hooks.openWindow = std::move(app.openWindow);
   hooks.about = std::move(app.about);
   hooks.checkUpdates = std::move(app.checkUpdates);
+  hooks.quit = std::move(app.quit);
 
   // The hooks live no longer than the view over the model: the model is there while they are called.
   hooks.copyImage = [m] { return m->copyImage(); };

@@ -231,7 +231,7 @@ void RibbonBar::projectTab() {
        [pm] {
          if (pm) pm->setDialog(QStringLiteral("newProject"));
        });
-  tile(g, L(QStringLiteral("열기")), QStringLiteral("folder"), L(QStringLiteral("열기… (⌘O) — 이 Mac 의 프로젝트 파일")), signedIn,
+  tile(g, L(QStringLiteral("열기")), QStringLiteral("folder"), L(QStringLiteral("열기… (⌘O) — 이 컴퓨터의 프로젝트 파일")), signedIn,
        [pm] {
          if (pm) pm->chooseFile();
        });
@@ -269,7 +269,7 @@ void RibbonBar::projectTab() {
          L(QStringLiteral("편집할 때마다 서버에 바로 저장됩니다 — 지금 r{0}"), qint64(*opened->revision)), false, nullptr);
   } else {
     tile(g, L(QStringLiteral("서버에 올리기")), QStringLiteral("icloud.and.arrow.up"),
-         L(QStringLiteral("이 Mac 의 파일을 내 서버 프로젝트로")), signedIn && opened && !m.busy(), [pm] {
+         L(QStringLiteral("이 컴퓨터의 파일을 내 서버 프로젝트로")), signedIn && opened && !m.busy(), [pm] {
            if (pm) [](QPointer<AppModel> pm) -> QCoro::Task<void> { co_await pm->upload(); }(pm);
          });
   }
@@ -279,7 +279,7 @@ void RibbonBar::projectTab() {
   else if (serverRevision)
     shareHelp = L(QStringLiteral("공유받은 프로젝트는 다시 공유할 수 없습니다"));
   else
-    shareHelp = L(QStringLiteral("공유… — 이 Mac 의 파일은 서버의 내 프로젝트로 올린 뒤 바로 공유 창을"));
+    shareHelp = L(QStringLiteral("공유… — 이 컴퓨터의 파일은 서버의 내 프로젝트로 올린 뒤 바로 공유 창을"));
   tile(g, L(QStringLiteral("공유")), QStringLiteral("person.2"), shareHelp, m.canShare(), [pm] {
     if (pm) start(pm->share());
   });

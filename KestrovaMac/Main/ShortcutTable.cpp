@@ -41,6 +41,7 @@ const QList<Entry>& entries() {
       {QStringLiteral("file.closeProject"), QStringLiteral("⌥⇧W")},
       {QStringLiteral("file.print"), QStringLiteral("⌘P")},
       {QStringLiteral("file.pdf"), QStringLiteral("⌥⌘P")},
+      {QStringLiteral("file.closeWindow"), QStringLiteral("⌘W")},
       {QStringLiteral("file.quit"), QStringLiteral("⌘Q")},
       {QStringLiteral("edit.undo"), QStringLiteral("⌘Z")},
       {QStringLiteral("edit.redo"), QStringLiteral("⇧⌘Z")},

@@ -26,7 +26,7 @@ NavigatorColumn::NavigatorColumn(AppModel& model, ProjectNavigator::OpenWindow o
   using Tab = AppModel::NavigatorTab;
   const QList<IconBar::Item> items{
       {int(Tab::projects), AppIcons::icon(QStringLiteral("clock")),
-       L(QStringLiteral("최근 연 파일 — 서버 프로젝트 · 공유받은 프로젝트 · 이 Mac 의 파일 (서버의 모든 프로젝트는 「서버에서 열기…」)"))},
+       L(QStringLiteral("최근 연 파일 — 서버 프로젝트 · 공유받은 프로젝트 · 이 컴퓨터의 파일 (서버의 모든 프로젝트는 「서버에서 열기…」)"))},
       {int(Tab::model), AppIcons::icon(QStringLiteral("list.bullet.indent")), L(QStringLiteral("모델 — 모델 요소 트리"))},
       {int(Tab::find), AppIcons::icon(QStringLiteral("magnifyingglass")), L(QStringLiteral("찾기 — 모델 요소 · 다이어그램 이름"))},
   };

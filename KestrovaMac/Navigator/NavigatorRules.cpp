@@ -97,7 +97,7 @@ QString caption(const RecentFile& entry, const std::vector<ProjectItem>& ownProj
     QString where = entry.detail.value_or(entry.id);
     const QString home = QDir::homePath();
     if (where == home || where.startsWith(home + QLatin1Char('/'))) where = QStringLiteral("~") + where.mid(home.size());
-    return L(QStringLiteral("이 Mac · {0}"), where);
+    return L(QStringLiteral("이 컴퓨터 · {0}"), where);
   }
   }
   return detail;

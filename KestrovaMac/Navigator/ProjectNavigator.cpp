@@ -34,7 +34,7 @@ ProjectNavigator::ProjectNavigator(AppModel& model, OpenWindow openWindow, QWidg
   auto* empty = new QWidget(pages_);
   auto* emptyStack = new QVBoxLayout(empty);
   emptyStack->addWidget(new EmptyState(QStringLiteral("clock"), L(QStringLiteral("즐겨찾기 · 최근 연 파일이 없습니다")),
-                                       L(QStringLiteral("서버의 프로젝트는 「서버에서 열기…」, 이 Mac 의 프로젝트 파일은 「열기…」로 여세요")),
+                                       L(QStringLiteral("서버의 프로젝트는 「서버에서 열기…」, 이 컴퓨터의 프로젝트 파일은 「열기…」로 여세요")),
                                        empty),
                         1);
   auto* buttons = new QHBoxLayout;
@@ -197,7 +197,7 @@ void ProjectNavigator::refreshMenu() {
     else
       model_.setError(L(QStringLiteral("서버에서 열려면 로그인하세요")));
   });
-  connect(menu_->addAction(L(QStringLiteral("열기… (이 Mac 의 프로젝트 파일 · .kest)"))), &QAction::triggered, this,
+  connect(menu_->addAction(L(QStringLiteral("열기… (이 컴퓨터의 프로젝트 파일 · .kest)"))), &QAction::triggered, this,
           [this] { model_.chooseFile(); });
   QAction* upload = menu_->addAction(L(QStringLiteral("서버에 올리기")));
   upload->setEnabled(in && model_.opened() && !model_.opened()->revision);

@@ -187,12 +187,14 @@ TEST(AccountSignIn, TheStatusAddressAndTheNumberAreTidied) {
 
 TEST_F(AccountFixture, StartUpTakesTheFixedServerOverAStoredSessionOfAnother) {
   SessionStore::save(session(QStringLiteral("https://a.example"), QStringLiteral("m1")));
-  QSettings().setValue(QStringLiteral("server"), QStringLiteral("https://b.example"));
-  AccountState fixed;
+  AccountState fixed(AccountSwitches{QStringLiteral("https://b.example")});
   EXPECT_EQ(fixed.server(), QStringLiteral("https://b.example"));
   EXPECT_FALSE(fixed.client());
+  AccountState same(AccountSwitches{QStringLiteral("https://a.example")});
+  EXPECT_TRUE(same.client()) << "a session of exactly the fixed server is used";
+  AccountState memoryOnly(AccountSwitches{std::nullopt, true});
+  EXPECT_FALSE(memoryOnly.client()) << "a memory-only run never reads the stored session";
 
-  QSettings().remove(QStringLiteral("server"));
   AccountState stored;
   EXPECT_EQ(stored.server(), QStringLiteral("https://a.example"));
   ASSERT_TRUE(stored.client());

@@ -136,6 +136,33 @@ TEST(AppTargets, WhatTheWindowHasOpenIsWrittenBack) {
   EXPECT_EQ(WindowTargets::identity(std::nullopt), std::nullopt);
 }
 
+TEST_F(AppWindows, LaunchSwitchesGiveTheAccountItsServerAndSessionKindWithoutStoringThem) {
+  QSettings().setValue(QStringLiteral("server"), QStringLiteral("https://stored.example"));
+  const struct {
+    QStringList arguments;
+    std::optional<QString> server;
+    bool memoryOnly;
+    bool uiTest;
+  } cases[] = {
+      {{}, QStringLiteral("https://stored.example"), false, false},
+      {{"-server", "http://127.0.0.1:9"}, QStringLiteral("http://127.0.0.1:9"), false, false},
+      {{"-memorySession", "YES"}, QStringLiteral("https://stored.example"), true, false},
+      {{"-memorySession", "NO"}, QStringLiteral("https://stored.example"), false, false},
+      {{"-vpp", "/tmp/a.vpp"}, QStringLiteral("https://stored.example"), true, false},
+      {{"-scene", "/tmp/a.json"}, QStringLiteral("https://stored.example"), true, false},
+      {{"-uiTest", "YES"}, QStringLiteral("https://stored.example"), false, true},
+  };
+  for (const auto& c : cases) {
+    const AccountSwitches switches = LaunchSwitches(QStringList{QStringLiteral("kestrova")} + c.arguments).account();
+    EXPECT_EQ(switches.server, c.server) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(switches.memoryOnly, c.memoryOnly) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(switches.uiTest, c.uiTest) << c.arguments.join(' ').toStdString();
+  }
+  // Read, never written.
+  const QStringList keys = QSettings().allKeys();
+  EXPECT_EQ(keys, QStringList{QStringLiteral("server")});
+}
+
 TEST_F(AppWindows, WindowsWithTargetsSurviveARestart) {
   const WindowTarget one = target("p1", "Shop", std::nullopt, "d1");
   const WindowTarget two = target("p2", "Ledger", std::nullopt, std::nullopt, 4);

@@ -56,6 +56,7 @@ MainHooks allHooks() {
   h.openWindow = [](const WindowTarget&) {};
   h.about = [] {};
   h.checkUpdates = [] {};
+  h.quit = [] {};
   h.copyImage = task;
   h.savePNG = task;
   h.deleteDiagram = [](QString, bool) -> QCoro::Task<void> { co_return; };
@@ -107,6 +108,7 @@ TEST_F(MainMenu, EveryItemFollowsTheWindowState) {
       {"file.save", "011111"},           {"file.saveCopy", "011101"},      {"file.upload", "001000"},
       {"file.share", "001101"},          {"file.closeProject", "011111"},  {"file.print", "011111"},
       {"file.pdf", "011111"},            {"file.signOut", "001111"},       {"file.quit", "111111"},
+      {"file.closeWindow", "111111"},
       {"edit.undo", "000000"},           {"edit.redo", "000000"},          {"edit.cut", "111111"},
       {"edit.copy", "111111"},           {"edit.paste", "111111"},         {"edit.delete", "111111"},
       {"edit.selectAll", "111111"},      {"edit.duplicate", "001100"},     {"edit.copyFormat", "001100"},
@@ -355,7 +357,7 @@ TEST_F(MainMenu, TitlesStepsZoomAndDrops) {
   EXPECT_EQ(MainRules::subtitle(&p, std::nullopt, std::nullopt, me), QStringLiteral("서버 r12"));
   OpenedProject file = p;
   file.revision.reset();
-  EXPECT_EQ(MainRules::subtitle(&file, QStringLiteral("gone"), std::nullopt, me), QStringLiteral("이 Mac 의 파일"));
+  EXPECT_EQ(MainRules::subtitle(&file, QStringLiteral("gone"), std::nullopt, me), QStringLiteral("이 컴퓨터의 파일"));
   EXPECT_EQ(MainRules::subtitle(nullptr, std::nullopt, std::nullopt, me), QStringLiteral("Kim · kim"));
   EXPECT_EQ(MainRules::subtitle(nullptr, std::nullopt, std::nullopt, std::nullopt), QString());
   EXPECT_EQ(MainRules::title(nullptr), QStringLiteral("Kestrova"));

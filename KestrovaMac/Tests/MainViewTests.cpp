@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QWindow>
 #include <QMenuBar>
 #include <QTextDocument>
 #include <QToolButton>
@@ -37,7 +38,7 @@ TEST_F(MainViewFrame, StartPageTitleNoticesAndSheets) {
   window.show();
   settle();
   EXPECT_EQ(view.pane().centre(), QStringLiteral("start"));
-  EXPECT_EQ(window.windowTitle(), QStringLiteral("Kestrova"));
+  EXPECT_EQ(window.windowHandle()->title(), QStringLiteral("Kestrova")); // as the title bar shows it
   EXPECT_FALSE(window.menuBar()->actions().isEmpty());
 
   // An error shows in the pill in red; a notice alone in the text colour; neither, no pill.

@@ -139,7 +139,7 @@ TEST(NavigatorProjectRules, Captions) {
       {entry(RecentFile::Kind::server, QStringLiteral("p9"), QStringLiteral("A"), QStringLiteral("d")), QStringLiteral("서버 · d")},
       {entry(RecentFile::Kind::shared, QStringLiteral("p2"), QStringLiteral("A"), std::nullopt), QStringLiteral("공유받음 · ")},
       {entry(RecentFile::Kind::local, QDir::homePath() + QStringLiteral("/m/a.vpp"), QStringLiteral("A"), std::nullopt),
-       QStringLiteral("이 Mac · ~/m/a.vpp")},
+       QStringLiteral("이 컴퓨터 · ~/m/a.vpp")},
   };
   for (const auto& c : cases) EXPECT_EQ(NavigatorRules::caption(c.file, own), c.caption) << c.caption.toStdString();
 }

@@ -8,7 +8,6 @@
 
 #include "KestrovaRender/PreparedScene.h"
 
-#include <QProcessEnvironment>
 #include <QSettings>
 #include <QTimer>
 
@@ -192,17 +191,6 @@ const QStringList& AppModel::ownerAccess() {
   static const QStringList access{QStringLiteral("owner"),     QStringLiteral("view"),    QStringLiteral("edit"),
                                   QStringLiteral("saveOwner"), QStringLiteral("saveOwn"), QStringLiteral("print")};
   return access;
-}
-
-bool AppModel::memoryOnly() {
-  static const bool only = [] {
-    const QSettings settings;
-    if (settings.value(QStringLiteral("memorySession")).toBool()) return true;
-    for (const char* key : {"coreCheck", "vpp", "shot", "scene"})
-      if (settings.contains(QLatin1String(key))) return true;
-    return QProcessEnvironment::systemEnvironment().contains(QStringLiteral("KESTROVA_SCENE"));
-  }();
-  return only;
 }
 
 void AppModel::say(const QString& text) {

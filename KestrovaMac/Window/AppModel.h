@@ -211,7 +211,6 @@ public:
   // Copies menuFlags() into menuState when it differs (the window's watcher calls it).
   void refreshMenuState();
   static const QStringList& ownerAccess();
-  static bool memoryOnly();
 
   // A transient notice: cleared three seconds later unless replaced.
   void say(const QString& text);

@@ -1,6 +1,11 @@
 #include "Window/WindowAccount.h"
 
+#include "Window/AppModel.h"
+
+#include <QEvent>
 #include <QSettings>
+#include <QTimer>
+#include <QWidget>
 
 #include <QCoro/QCoroSignal>
 
@@ -10,7 +15,8 @@ const char* commentsKey = "kestrova.erdComments";
 const char* themeKey = "kestrova.theme";
 } // namespace
 
-WindowAccount::WindowAccount(QObject* parent) : QObject(parent) {
+WindowAccount::WindowAccount(AccountSwitches switches, QObject* parent)
+    : QObject(parent), switches_(std::move(switches)) {
   QSettings settings;
   recentKey_ = RecentRules::key(std::nullopt);
   recent_ = RecentRules::load(recentKey_);
@@ -94,4 +100,84 @@ void WindowAccount::setTheme(const QString& theme) {
   if (theme == theme_) return;
   theme_ = theme;
   emit themeChanged();
+}
+
+// ---- The window registry ----
+
+WindowAccount::~WindowAccount() = default;
+
+QList<AppModel*> WindowAccount::attached() const {
+  QList<AppModel*> out;
+  for (const QPointer<AppModel>& m : attached_)
+    if (m) out << m.data();
+  return out;
+}
+
+AppModel* WindowAccount::front() const { return front_.data(); }
+
+AppModel& WindowAccount::target() { return front_ ? *front_ : spare(); }
+
+void WindowAccount::setFront(AppModel* model) {
+  if (front_ == model) return;
+  front_ = model;
+  emit frontChanged();
+}
+
+void WindowAccount::attach(AppModel& model) {
+  if (!attached().contains(&model)) attached_ << &model;
+  if (!front_) setFront(&model);
+}
+
+void WindowAccount::found(AppModel& model, QWidget* window) {
+  if (!window) return;
+  window = window->window();
+  windowOf_.insert(&model, window);
+  window->installEventFilter(this); // its activation and its close
+  QPointer<AppModel> m(&model);
+  connect(window, &QObject::destroyed, this, [this, m] {
+    if (m) detach(*m);
+  });
+  if (window->isActiveWindow() && attached().contains(&model)) setFront(&model);
+}
+
+QWidget* WindowAccount::windowOf(const AppModel& model) const { return windowOf_.value(&model); }
+
+void WindowAccount::bringToFront(AppModel& model) {
+  if (attached().contains(&model)) setFront(&model);
+}
+
+bool WindowAccount::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) {
+    for (AppModel* m : attached())
+      if (windowOf_.value(m) == watched) {
+        setFront(m);
+        break;
+      }
+  } else if (event->type() == QEvent::Close) {
+    // The window decides whether it closes (it may ask about unsaved edits first): its model goes
+    // once the window is hidden or gone.
+    for (AppModel* m : attached())
+      if (windowOf_.value(m) == watched) {
+        QTimer::singleShot(0, this, [this, model = QPointer<AppModel>(m), window = QPointer<QObject>(watched)] {
+          auto* widget = qobject_cast<QWidget*>(window.data());
+          if (model && (!widget || !widget->isVisible())) detach(*model);
+        });
+        break;
+      }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void WindowAccount::detach(AppModel& model) {
+  if (QWidget* window = windowOf_.take(&model)) window->removeEventFilter(this);
+  attached_.removeIf([&model](const QPointer<AppModel>& m) { return m.isNull() || m.data() == &model; });
+  if (front_ == &model || !front_) {
+    const QList<AppModel*> left = attached();
+    setFront(left.isEmpty() ? nullptr : left.last());
+  }
+}
+
+AppModel& WindowAccount::spare() {
+  if (!spare_) spare_ = std::make_unique<AppModel>(*this);
+  return *spare_;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // What the window models share of the account: the signed-in client, the recent-files list per
-// member and server, the drawing options and the windows open. AccountState (Account/) is the one
-// application-wide instance and adds the server address, the sign-in, the server lists beyond
-// these and the notice channel; the window models read and change it on the main thread.
+// member and server, the drawing options, the launch switches and the registry of the document
+// windows (which model belongs to which window, which one is in front). AccountState (Account/)
+// is the one application-wide instance and adds the server address, the sign-in, the server lists
+// beyond these and the notice channel; the window models read and change it on the main thread.
+#include "Window/AccountSwitches.h"
 #include "Window/DiagramColors.h"
 #include "Window/RecentFile.h"
 #include "Window/RecentRules.h"
@@ -10,6 +12,7 @@
 #include "KestrovaServer/KestrovaClient.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -21,11 +24,16 @@
 #include <vector>
 
 class AppModel;
+class QWidget;
 
 class WindowAccount : public QObject {
   Q_OBJECT
 public:
-  explicit WindowAccount(QObject* parent = nullptr);
+  explicit WindowAccount(AccountSwitches switches = {}, QObject* parent = nullptr);
+  ~WindowAccount() override;
+
+  const AccountSwitches& switches() const { return switches_; }
+  bool memoryOnly() const { return switches_.memoryOnly; }
 
   const std::shared_ptr<KestrovaClient>& client() const { return client_; }
   // A new client (or none) switches to that member's recent list when its key differs.
@@ -62,6 +70,27 @@ public:
   // The window models alive, for the read-only-copy rule.
   QList<QPointer<AppModel>> windows;
 
+  // ---- The window registry (the one the application and the menu commands use) ----
+  // The models of the open document windows, in the order they were attached.
+  QList<AppModel*> attached() const;
+  // The model of the active document window; none when no document window is open.
+  AppModel* front() const;
+  // Registers a shown window's model; the first one becomes the front one when there is none.
+  void attach(AppModel& model);
+  // Ties the model to its window: the window becoming active makes the model the front one; a
+  // window that closed (or went) detaches its model.
+  void found(AppModel& model, QWidget* window);
+  QWidget* windowOf(const AppModel& model) const;
+  // The window's model becomes the front one (a new window opens in front).
+  void bringToFront(AppModel& model);
+  // Forgets the model; when it was in front, the last one attached becomes the front one.
+  void detach(AppModel& model);
+  // A model tied to no window, for menu commands and the settings while no document window is in
+  // front; never attached, never the front one.
+  AppModel& spare();
+  // The model commands act on: the front one, else the spare one.
+  AppModel& target();
+
 signals:
   void clientChanged();
   // projects, shared or listedAt changed: the shown recent list may have changed with them.
@@ -72,9 +101,14 @@ signals:
   void colorsChanged();
   void commentsChanged();
   void themeChanged();
+  void frontChanged();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   QCoro::Task<void> drainRecentCalls();
+  void setFront(AppModel* model);
 
   std::shared_ptr<KestrovaClient> client_;
   QList<RecentFile> recent_;
@@ -89,4 +123,9 @@ private:
   DiagramColors colors_;
   bool comments_ = false;
   QString theme_;
+  AccountSwitches switches_;
+  QList<QPointer<AppModel>> attached_;
+  QHash<const AppModel*, QPointer<QWidget>> windowOf_;
+  QPointer<AppModel> front_;
+  std::unique_ptr<AppModel> spare_;
 };

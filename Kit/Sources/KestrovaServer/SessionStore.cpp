@@ -52,12 +52,12 @@ std::optional<Session> load() {
   return memory ? decode(*memory) : std::nullopt;
 }
 
-void save(const Session& session) {
+bool save(const Session& session) {
   std::string text;
   try {
     text = session.toJson().dump();
   } catch (const std::exception&) {
-    return;
+    return false;
   }
   const QByteArray bytes(text.data(), qsizetype(text.size()));
   remove();
@@ -65,10 +65,12 @@ void save(const Session& session) {
     QKeychain::WritePasswordJob job(QString::fromLatin1(service));
     job.setKey(QString::fromLatin1(itemKey));
     job.setBinaryData(bytes);
-    if (finish(job)) return;
+    if (finish(job)) return true;
   }
   QMutexLocker lock(&memoryMutex);
   memory = bytes;
+  // The memory mode is the store itself (tests); in keychain mode memory is only the fallback.
+  return current == Mode::memory;
 }
 
 void remove() {

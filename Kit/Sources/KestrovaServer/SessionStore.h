@@ -21,8 +21,9 @@ Mode mode();
 
 // None when nothing is stored or what is stored is not a session. Never reports anything.
 std::optional<Session> load();
-// Replaces whatever was stored. Failures are not reported.
-void save(const Session& session);
+// Replaces whatever was stored. False when the secret service could not keep it: the session then
+// lives in this process's memory only and is gone at the next start.
+bool save(const Session& session);
 // Deletes the stored session.
 void remove();
 
