@@ -65,6 +65,12 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
   }
 
+  // The inspector column on, from the menu bar, when it is off.
+  void showInspector() {
+    if (!model().inspectorShown()) menu("diagram.inspector");
+    ASSERT_TRUE(until([&] { return model().inspectorShown(); }));
+  }
+
   // The inspector's column editor (in the window itself, not in a sheet over it).
   ColumnsSection* inspectorColumns() const {
     for (ColumnsSection* c : window().findChildren<ColumnsSection*>())
@@ -212,6 +218,9 @@ TEST_F(PersonRoadForms, TheSheetsColumnEditorShowsTheTableAsItIsAndKeepsWhatIsBe
   click("columns.add", &on);
   ASSERT_TRUE(until([&] { return columnNames(stored(), product).size() == 7; })) << why();
   ASSERT_TRUE(until([&] { return list.count() == 7; }));
+  // The new column is the chosen one once the add has run its course.
+  ASSERT_TRUE(until([&] { return section->chosen() && rowOf(list, section->chosen()->name) == 6; }));
+  ASSERT_TRUE(settled());
   auto* tabs = find<QTabBar>(on, "tableSpec.tabs");
   EXPECT_TRUE(until([&] { return tabs->tabText(1) == L(QStringLiteral("컬럼 {0}"), QStringLiteral("7")); })) << tabs->tabText(1).toStdString();
   if (auto* header = find<QLabel>(on, "columns.header")) EXPECT_EQ(header->text(), L(QStringLiteral("컬럼 {0}"), QStringLiteral("7")));
@@ -246,6 +255,7 @@ TEST_F(PersonRoadForms, AColumnRenamedInTheInspectorAsTheSheetOpensIsWhatTheShee
   click("tableSpec.close", first);
   ASSERT_TRUE(until([&] { return sheet() == nullptr; }));
   activate(); // as the window system gives the window back once the sheet has gone
+  showInspector();
   ColumnsSection* inspector = nullptr;
   ASSERT_TRUE(until([&] { return (inspector = inspectorColumns()) != nullptr; })) << why();
   clickRow(*inspector->list(), QStringLiteral("sku"));
@@ -284,4 +294,40 @@ TEST_F(PersonRoadForms, AColumnRenamedInTheInspectorAsTheSheetOpensIsWhatTheShee
   EXPECT_EQ(columnNames(stored(), product)[1], "stock_code");
   ASSERT_TRUE(until([&] { return (inspector = inspectorColumns()) && rowOf(*inspector->list(), QStringLiteral("stock_code")) == 1; }));
   shot(QStringLiteral("forms-inspector-after-sheet"));
+}
+
+TEST_F(PersonRoadForms, TheInspectorsColumnEditorKeepsWhatIsBeingTypedAsAnEditLands) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  const std::string product = tableId(stored(), "product");
+  // The table looked at in the inspector: its sheet opened and closed once.
+  TableSheet* first = openSheet(QStringLiteral("product"));
+  ASSERT_TRUE(first);
+  click("tableSpec.close", first);
+  ASSERT_TRUE(until([&] { return sheet() == nullptr; }));
+  activate();
+  showInspector();
+  ColumnsSection* shown = nullptr;
+  ASSERT_TRUE(until([&] { return (shown = inspectorColumns()) != nullptr; })) << why();
+  QPointer<ColumnsSection> section = shown;
+  clickRow(*section->list(), QStringLiteral("sku"));
+  CommitField* name = nullptr;
+  ASSERT_TRUE(until([&] { return (name = commitField(window(), "column.name")) && name->field()->text() == QStringLiteral("sku"); }));
+  QPointer<QLineEdit> field = name->field();
+
+  // Return, and typing on before the server has answered.
+  typeOver(*field, QStringLiteral("stock_code"));
+  chord(QKeySequence(Qt::Key_Return));
+  QTest::keyClicks(field, QStringLiteral("_x"));
+  ASSERT_TRUE(until([&] { return columnNames(stored(), product)[1] == "stock_code"; })) << why();
+  ASSERT_TRUE(until([&] { return section && rowOf(*section->list(), QStringLiteral("stock_code")) == 1; }))
+      << (section ? rowNames(*section->list()).join(u',').toStdString() : "the editor was built anew");
+  ASSERT_TRUE(settled());
+  ASSERT_TRUE(field) << "the column's editor is not built again";
+  EXPECT_TRUE(field->hasFocus());
+  EXPECT_EQ(field->text(), QStringLiteral("stock_code_x"));
+  shot(QStringLiteral("forms-inspector-renamed-while-typing"));
+  chord(QKeySequence(Qt::Key_Escape));
+  EXPECT_EQ(field->text(), QStringLiteral("stock_code"));
 }

@@ -183,6 +183,9 @@ QCoro::Task<void> AppModel::inspect() {
   } catch (...) {
   }
   if (!self) co_return;
+  // The same element looked at again keeps its form until the new one is in: views built on the
+  // form (the inspector's editors) take the new values in place instead of being built anew.
+  const bool again = inspected_ && inspected_->element && found && found->element && inspected_->element->id == found->element->id;
   setInspected(found);
   const auto element = found ? found->element : std::nullopt;
   if (element && isTable(element->type)) {
@@ -196,7 +199,7 @@ QCoro::Task<void> AppModel::inspect() {
   } else {
     setColumnsOf(std::nullopt);
   }
-  setForm(std::nullopt);
+  if (!again) setForm(std::nullopt);
   if (!element) co_return;
   std::optional<JSONValue::Object> form;
   try {
