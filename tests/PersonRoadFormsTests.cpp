@@ -78,6 +78,24 @@ protected:
     return nullptr;
   }
 
+  // The table looked at in the inspector (its sheet opened and closed once) and a column of it
+  // chosen there: the column's name field.
+  QLineEdit* columnInInspector(const QString& table, const QString& column) {
+    TableSheet* first = openSheet(table);
+    if (!first) return nullptr;
+    click("tableSpec.close", first);
+    EXPECT_TRUE(until([&] { return sheet() == nullptr; }));
+    activate(); // as the window system gives the window back once the sheet has gone
+    showInspector();
+    ColumnsSection* inspector = nullptr;
+    EXPECT_TRUE(until([&] { return (inspector = inspectorColumns()) != nullptr; })) << why();
+    if (!inspector) return nullptr;
+    clickRow(*inspector->list(), column);
+    CommitField* name = nullptr;
+    EXPECT_TRUE(until([&] { return (name = commitField(window(), "column.name")) && name->field()->text() == column; }));
+    return name ? name->field() : nullptr;
+  }
+
   TableSheet* sheet() const {
     for (TableSheet* s : window().findChildren<TableSheet*>())
       if (s->isVisible()) return s;
@@ -249,19 +267,9 @@ TEST_F(PersonRoadForms, AColumnRenamedInTheInspectorAsTheSheetOpensIsWhatTheShee
   signUp();
   openSampleForEditing();
   const std::string product = tableId(stored(), "product");
-  // The sheet opened and closed once: the inspector shows the table and its columns.
-  TableSheet* first = openSheet(QStringLiteral("product"));
-  ASSERT_TRUE(first);
-  click("tableSpec.close", first);
-  ASSERT_TRUE(until([&] { return sheet() == nullptr; }));
-  activate(); // as the window system gives the window back once the sheet has gone
-  showInspector();
-  ColumnsSection* inspector = nullptr;
-  ASSERT_TRUE(until([&] { return (inspector = inspectorColumns()) != nullptr; })) << why();
-  clickRow(*inspector->list(), QStringLiteral("sku"));
-  CommitField* name = nullptr;
-  ASSERT_TRUE(until([&] { return (name = commitField(window(), "column.name")) && name->field()->text() == QStringLiteral("sku"); }));
-  typeOver(*name->field(), QStringLiteral("stock_code"));
+  QLineEdit* name = columnInInspector(QStringLiteral("product"), QStringLiteral("sku"));
+  ASSERT_TRUE(name);
+  typeOver(*name, QStringLiteral("stock_code"));
   shot(QStringLiteral("forms-inspector-typed"));
 
   // Straight to the sheet: leaving the field renames the column while the sheet opens.
@@ -292,6 +300,7 @@ TEST_F(PersonRoadForms, AColumnRenamedInTheInspectorAsTheSheetOpensIsWhatTheShee
   ASSERT_TRUE(until([&] { return sheet() == nullptr; }));
   ASSERT_TRUE(settled());
   EXPECT_EQ(columnNames(stored(), product)[1], "stock_code");
+  ColumnsSection* inspector = nullptr;
   ASSERT_TRUE(until([&] { return (inspector = inspectorColumns()) && rowOf(*inspector->list(), QStringLiteral("stock_code")) == 1; }));
   shot(QStringLiteral("forms-inspector-after-sheet"));
 }
@@ -301,20 +310,9 @@ TEST_F(PersonRoadForms, TheInspectorsColumnEditorKeepsWhatIsBeingTypedAsAnEditLa
   signUp();
   openSampleForEditing();
   const std::string product = tableId(stored(), "product");
-  // The table looked at in the inspector: its sheet opened and closed once.
-  TableSheet* first = openSheet(QStringLiteral("product"));
-  ASSERT_TRUE(first);
-  click("tableSpec.close", first);
-  ASSERT_TRUE(until([&] { return sheet() == nullptr; }));
-  activate();
-  showInspector();
-  ColumnsSection* shown = nullptr;
-  ASSERT_TRUE(until([&] { return (shown = inspectorColumns()) != nullptr; })) << why();
-  QPointer<ColumnsSection> section = shown;
-  clickRow(*section->list(), QStringLiteral("sku"));
-  CommitField* name = nullptr;
-  ASSERT_TRUE(until([&] { return (name = commitField(window(), "column.name")) && name->field()->text() == QStringLiteral("sku"); }));
-  QPointer<QLineEdit> field = name->field();
+  QPointer<QLineEdit> field = columnInInspector(QStringLiteral("product"), QStringLiteral("sku"));
+  ASSERT_TRUE(field);
+  QPointer<ColumnsSection> section = inspectorColumns();
 
   // Return, and typing on before the server has answered.
   typeOver(*field, QStringLiteral("stock_code"));

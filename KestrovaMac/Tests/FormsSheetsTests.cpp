@@ -366,3 +366,61 @@ TEST_F(FormsSheets, ADeleteRunsItsStepsAsOneUndoEntryAndAMalformedListSendsNothi
   EXPECT_EQ(undoEntries.size(), undoBefore + 1);
   EXPECT_FALSE(server->model().elements.find(attribute));
 }
+
+TEST_F(FormsSheets, FormFieldsSendTrimmedTextRefuseABlankNameAndSendNoResultSetAsNull) {
+  // (element, field, what the person does, what is sent: none when nothing may be)
+  const struct {
+    const char* what;
+    std::string node;
+    const char* field;
+    std::function<void(QWidget*)> act;
+    std::optional<json> sent;
+  } cases[] = {
+      {"a name with blanks around", idOf("Class", "Invoice"), "name",
+       [](QWidget* f) { static_cast<QLineEdit*>(f)->setText(QStringLiteral("  Bill ")); }, json{"renameNode", {idOf("Class", "Invoice"), "Bill"}}},
+      {"a blank name", idOf("Class", "Invoice"), "name", [](QWidget* f) { static_cast<QLineEdit*>(f)->setText(QStringLiteral("   ")); },
+       std::nullopt},
+      {"a blank type", idOf("Attribute", "email"), "type", [](QWidget* f) { static_cast<QLineEdit*>(f)->setText(QString()); },
+       std::nullopt},
+      {"a multiplicity with blanks around", idOf("Attribute", "email"), "multiplicity",
+       [](QWidget* f) { static_cast<QLineEdit*>(f)->setText(QStringLiteral(" 0..1 ")); },
+       json{"updateAttribute", {idOf("Attribute", "email"), {{"multiplicity", "0..1"}}}}},
+      {"no result set", idOf("DBStoredProcedure", "place_order"), "resultSet",
+       [](QWidget* f) {
+         auto* box = static_cast<QComboBox*>(f);
+         const int none = box->findText(QStringLiteral("없음"));
+         box->setCurrentIndex(none);
+         emit box->activated(none);
+       },
+       json{"updateProcedure", {idOf("DBStoredProcedure", "place_order"), {{"resultSet", nullptr}}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->setInspectedNode(QString::fromStdString(c.node));
+    WindowTest::run(m->inspect());
+    ElementFormView view(*m, nullptr);
+    QWidget* field = view.findChild<QWidget*>(QString::fromLatin1(c.field));
+    ASSERT_TRUE(field);
+    auto* line = qobject_cast<QLineEdit*>(field);
+    const QString stored = line ? line->text() : QString();
+    const auto before = ran.size();
+    c.act(field);
+    if (line) {
+      line->setModified(true); // as typing leaves it
+      emit line->returnPressed();
+    }
+    settle();
+    if (!c.sent) {
+      EXPECT_EQ(ran.size(), before) << "nothing is sent";
+      EXPECT_EQ(line->text(), stored) << "the stored value comes back";
+      EXPECT_FALSE(static_cast<CommitField*>(line->parentWidget())->reason()->text().isEmpty()) << "with the reason";
+      continue;
+    }
+    ASSERT_EQ(ran.size(), before + 1);
+    EXPECT_EQ(json({ran.back().op.toStdString(), ran.back().args}), *c.sent);
+    EXPECT_FALSE(m->error()) << m->error().value_or(QString()).toStdString();
+  }
+  const json* procedure = server->model().elements.find(idOf("DBStoredProcedure", "place_order"));
+  ASSERT_TRUE(procedure);
+  EXPECT_EQ(procedure->value("resultSet", json()), "") << "the core took null as no result set";
+}

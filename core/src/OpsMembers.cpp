@@ -140,6 +140,7 @@ std::pair<std::string, Json> fieldValue(Tx& tx, const MemberKind& k, const Json&
   if (type == "DBStoredProcedure" && key == "parameters") return {"parameters", parameterRows(tx, v, false)};
   if (type == "DBStoredProcedure" && key == "procedureType") return {"procedureType", codeValue(v)};
   if (type == "DBStoredProcedure" && key == "resultSet") {
+    if (v.is_null()) return {"resultSet", ""}; // no result set
     const std::string id = textValue(v);
     if (!id.empty()) {
       const Json* set = tx.get(TableId::Elements, id);

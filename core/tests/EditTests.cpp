@@ -417,7 +417,7 @@ TEST(Edits, UndoAndRedoOfEveryOperationPassTheServersChecks) {
       {"deleteOperation", {named("Operation", "total")}},
       {"moveOperation", {"op2", -1}},
       {"addProcedure", {named("DBStoredProcedureContainer", "PROCEDURES")}},
-      {"updateProcedure", {named("DBStoredProcedure", "place_order"), {{"comment", "주문"}, {"resultSet", ""}}}},
+      {"updateProcedure", {named("DBStoredProcedure", "place_order"), {{"comment", "주문"}, {"resultSet", nullptr}}}},
       {"deleteProcedure", {named("DBStoredProcedure", "place_order")}},
       {"moveProcedure", {named("DBStoredProcedure", "refund_payment"), -1}},
       {"addTrigger", {trigs}},
