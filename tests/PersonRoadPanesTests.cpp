@@ -2,22 +2,16 @@
 // come and go with every toggle (toolbar, fold buttons and strips, View menu, their chords) and
 // give the canvas their room; the inspector fits its column and follows every pick (canvas, empty
 // click, model tree, find, the shape menu's "show in inspector") and a rename; a model-tree click
-// highlights the whole row; a project the server no longer lists leaves the navigator, the
-// recent menu and the start page.
+// highlights the whole row.
 #include "PersonRoad.h"
 
-#include "Main/DiagramPane.h"
-#include "Main/MainView.h"
 #include "Navigator/InspectorPanel.h"
 #include "Navigator/ModelTreeModel.h"
 
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -257,61 +251,4 @@ TEST_F(PersonRoadPanes, TheInspectorFitsItsColumnAndFollowsEveryPick) {
   ASSERT_TRUE(model().scratch);
   EXPECT_NE(kestrova::elementNamed(serverModel(model().scratch->id), "DBTable", "purchases"), "");
   shot(QStringLiteral("panes-inspector-renamed"));
-}
-
-TEST_F(PersonRoadPanes, AProjectTheServerNoLongerListsLeavesTheNavigatorMenusAndStartPage) {
-  launch();
-  signUp();
-  // Elsewhere (another computer of the same member) two projects were put up and opened.
-  QFile file(sample);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray bytes = file.readAll();
-  const QString gone = await(serverClient()->upload(bytes, QStringLiteral("gone.vpp"), QStringLiteral("Gone"))).projectId;
-  const QString kept = await(serverClient()->upload(bytes, QStringLiteral("kept.vpp"), QStringLiteral("Kept"))).projectId;
-  await(serverClient()->openedProject(gone));
-  await(serverClient()->openedProject(kept));
-
-  const auto listed = [&](const QString& id) {
-    auto* list = window().findChild<QTreeWidget*>(QStringLiteral("projects.list"));
-    if (!list || !list->isVisible()) return false;
-    for (QTreeWidgetItemIterator it(list); *it; ++it)
-      if ((*it)->data(0, Qt::AccessibleTextRole).toString() == QStringLiteral("recent.") + id) return true;
-    return false;
-  };
-  const auto inRecentMenu = [&](const QString& id) {
-    for (QMenu* m : window().menuBar()->findChildren<QMenu*>())
-      for (QAction* a : m->actions())
-        if (a->objectName() == QStringLiteral("file.recent.") + id) return true;
-    return false;
-  };
-  const auto onStartPage = [&](const QString& id) {
-    return shown((QStringLiteral("start.recent.") + id).toUtf8().constData()) != nullptr;
-  };
-  // The account menu's refresh: the account's lists as the server has them.
-  const auto refresh = [&] {
-    auto* accountMenu = find<QToolButton>(window(), "account.menu");
-    ASSERT_TRUE(accountMenu && accountMenu->menu());
-    for (QAction* a : accountMenu->menu()->actions())
-      if (a->text() == QStringLiteral("새로 고침")) {
-        a->trigger();
-        return;
-      }
-    FAIL() << "the account menu has no refresh";
-  };
-  click("navigator.tab.0");
-  refresh();
-  ASSERT_TRUE(until([&] { return listed(gone) && listed(kept); }));
-  EXPECT_TRUE(until([&] { return inRecentMenu(gone) && onStartPage(gone) && onStartPage(kept); }));
-  shot(QStringLiteral("panes-lists-before"));
-
-  // Another session deletes one; the next refresh takes it out of every list on screen.
-  await(serverClient()->deleteProject(gone));
-  refresh();
-  EXPECT_TRUE(until([&] { return !listed(gone); })) << "the navigator still offers the deleted project";
-  EXPECT_TRUE(until([&] { return listed(kept); }));
-  EXPECT_TRUE(until([&] { return !inRecentMenu(gone); })) << "the recent menu still offers it";
-  EXPECT_TRUE(until([&] { return inRecentMenu(kept); }));
-  EXPECT_TRUE(until([&] { return !onStartPage(gone); })) << "the start page still offers it";
-  EXPECT_TRUE(until([&] { return onStartPage(kept); }));
-  shot(QStringLiteral("panes-lists-followed"));
 }

@@ -5,6 +5,7 @@
 #include "Main/DiagramPane.h"
 #include "Main/InspectorFollow.h"
 #include "Main/MainView.h"
+#include "Navigator/ProjectNavigator.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -13,6 +14,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <QCoro/QCoroSignal>
 
@@ -101,7 +103,7 @@ TEST_F(MainViewFrame, StartPageTitleNoticesAndSheets) {
   EXPECT_FALSE(window.findChild<QToolButton*>(QStringLiteral("toolbar.edit"))->isEnabled());
 }
 
-TEST_F(MainViewFrame, TheStartPageAndTheRecentMenuFollowTheServerLists) {
+TEST_F(MainViewFrame, TheStartPageTheRecentMenuAndTheNavigatorFollowTheServerLists) {
   // Two server projects and a file opened earlier; the server lists, once fetched, hold only one
   // of the projects: the other leaves the page and the menu although the recent list is unchanged.
   QList<RecentFile> list;
@@ -123,14 +125,20 @@ TEST_F(MainViewFrame, TheStartPageAndTheRecentMenuFollowTheServerLists) {
   AppModel model(*account);
   QMainWindow window;
   MainView view(model, window);
+  auto* navigator = new ProjectNavigator(model, {});
+  view.setLeading(navigator);
   window.resize(1024, 700);
   window.show();
   settle();
   auto shown = [&](const QString& id) {
     const bool row = view.pane().findChild<QWidget*>(QStringLiteral("start.recent.") + id) != nullptr;
     const bool item = window.menuBar()->findChild<QAction*>(QStringLiteral("file.recent.") + id) != nullptr;
+    bool listed = false;
+    for (QTreeWidgetItemIterator it(navigator->list()); *it; ++it)
+      listed |= (*it)->data(0, Qt::AccessibleTextRole).toString() == QStringLiteral("recent.") + id;
     EXPECT_EQ(row, item) << id.toStdString();
-    return row && item;
+    EXPECT_EQ(row, listed) << id.toStdString();
+    return row && item && listed;
   };
   EXPECT_TRUE(shown(QStringLiteral("gone")));
   EXPECT_TRUE(shown(QStringLiteral("stays")));
