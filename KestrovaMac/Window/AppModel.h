@@ -228,6 +228,9 @@ public:
   QCoro::Task<bool> closeProject();
   // Whether unsaved local edits would be lost.
   bool hasUnsavedEdits() const;
+  // Before anything replaces the window's project: with unsaved local edits the view is asked
+  // (save, discard or cancel); false when the project stays.
+  QCoro::Task<bool> mayReplace();
   // Called by the model-file import; the erwin subsystem installs it.
   std::function<QCoro::Task<void>(QString path)> openErwin;
 
