@@ -3,6 +3,7 @@
 #include "WindowTestSupport.h"
 
 #include "Main/DiagramPane.h"
+#include "Main/InspectorFollow.h"
 #include "Main/MainView.h"
 
 #include <QLabel>
@@ -10,7 +11,10 @@
 #include <QWindow>
 #include <QMenuBar>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
+
+#include <QCoro/QCoroSignal>
 
 using namespace WindowTest;
 
@@ -146,4 +150,53 @@ TEST_F(MainViewFrame, TheStartPageAndTheRecentMenuFollowTheServerLists) {
   EXPECT_TRUE(shown(QStringLiteral("stays")));
   EXPECT_TRUE(shown(file.id));
   EXPECT_EQ(account->recent(), list) << "hidden, not removed";
+}
+
+TEST_F(MainViewFrame, TheInspectorFollowsPicksOneInspectionAtATimeAndOnlyWhileShown) {
+  AppModel model(*account);
+  // Each inspection notes what was picked when it began and ends when the gate opens.
+  QTimer gate;
+  gate.setSingleShot(true);
+  QStringList began;
+  int running = 0;
+  model.commandHooks.inspect = [&]() -> QCoro::Task<void> {
+    began << model.inspectedNode().value_or(model.selectedShape().value_or(QStringLiteral("-")));
+    ++running;
+    co_await qCoro(&gate, &QTimer::timeout);
+    --running;
+  };
+  const auto open = [&] {
+    gate.start(0);
+    settle();
+  };
+  InspectorFollow follow(model, nullptr);
+  model.setSelectedShape(QStringLiteral("a"));
+  settle();
+  EXPECT_TRUE(began.isEmpty()) << "a hidden inspector asks nothing";
+
+  model.setInspectorShown(true);
+  settle();
+  EXPECT_EQ(began, QStringList{QStringLiteral("a")});
+  // Picks while it inspects wait for it, then the last one is inspected once.
+  model.setSelectedShape(QStringLiteral("b"));
+  settle();
+  model.setSelectedShape(QStringLiteral("c"));
+  settle();
+  EXPECT_EQ(running, 1);
+  open();
+  EXPECT_EQ(began, (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+  open();
+  EXPECT_EQ(running, 0);
+
+  // A burst in one turn (a tree click: the node and the shown inspector) is one inspection.
+  model.setInspectedNode(QStringLiteral("n"));
+  model.setDiagramId(QStringLiteral("d"));
+  settle();
+  EXPECT_EQ(began.size(), 3);
+  EXPECT_EQ(began.last(), QStringLiteral("n"));
+  open();
+  model.setInspectorShown(false);
+  model.setSelectedShape(QStringLiteral("e"));
+  settle();
+  EXPECT_EQ(began.size(), 3);
 }
