@@ -62,6 +62,8 @@ InspectorPanel::InspectorPanel(AppModel& model, Part elementForm, QWidget* paren
   // The panel fills the column it is given and never widens it: texts wrap, and what cannot
   // wrap (a long id) is cut at the column's edge rather than scrolled sideways.
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The column's pane shows through: the list paints no background of its own.
+  scroll_->viewport()->setAutoFillBackground(false);
   content_ = new QWidget(scroll_);
   content_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   stack_ = new QVBoxLayout(content_);
