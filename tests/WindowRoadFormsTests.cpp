@@ -102,8 +102,10 @@ protected:
 
   static void commitText(QWidget* field, const QString& text) {
     if (auto* line = qobject_cast<QLineEdit*>(field)) {
+      // Typed, then Return: a commit field sends only what the user changed.
       line->setText(text);
-      emit line->editingFinished();
+      line->setModified(true);
+      emit line->returnPressed();
     } else if (auto* area = qobject_cast<QPlainTextEdit*>(field)) {
       area->setPlainText(text);
       QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);

@@ -30,4 +30,7 @@ void RenameField::keyPressEvent(QKeyEvent* e) {
     }
   }
   QLineEdit::keyPressEvent(e);
+  // A line edit passes Return on to its parent: here that is the canvas, whose Return opens the
+  // selected table's specification. The name is committed; nothing else happens.
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) e->accept();
 }

@@ -1,7 +1,9 @@
 #include "Forms/ElementFormView.h"
 
+#include "Forms/FocusCarry.h"
 #include "Forms/FormKinds.h"
 #include "Forms/FormObject.h"
+#include "Navigator/CommitField.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Words.h"
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 ElementFormView::ElementFormView(AppModel& model, QWidget* parent)
@@ -23,11 +26,12 @@ ElementFormView::ElementFormView(AppModel& model, QWidget* parent)
 QString ElementFormView::node() const { return FormObject::text(form_, "node"); }
 
 void ElementFormView::send(const QString& op, CoreEngine::EditArgs args) {
-  [](QPointer<AppModel> model, QString op, CoreEngine::EditArgs args) -> QCoro::Task<void> {
+  // Sent from a field's commit: a text the window does not take gives way to the stored one.
+  [](QPointer<AppModel> model, QPointer<CommitField> field, QString op, CoreEngine::EditArgs args) -> QCoro::Task<void> {
     if (!model) co_return;
-    auto running = model->runForDialog(op, std::move(args));
+    auto running = CommitField::settle(field, model, model->runForDialog(op, std::move(args)));
     co_await running;
-  }(&model_, op, std::move(args));
+  }(&model_, CommitField::committing(), op, std::move(args));
 }
 
 nlohmann::json ElementFormView::listToEdit(const QString& key, nlohmann::json fromForm) const {
@@ -118,11 +122,22 @@ void ElementFormView::rebuild() {
   const auto& next = model_.form();
   if (next && shown_ && *next == form_) return;
   if (model_.editsPending() == 0) sentLists_.clear();
+  const QString before = node();
   form_ = next.value_or(JSONValue::Object());
   shown_ = next.has_value();
-  if (body_) body_->deleteLater();
-  body_ = new QWidget(this);
+  // The same element drawn again after an edit keeps the field being typed in.
+  std::optional<FocusCarry> carry;
+  if (next && !before.isEmpty() && before == node()) carry.emplace(body_);
+  QWidget* old = std::exchange(body_, new QWidget(this));
   layout_->addWidget(body_);
+  if (old) {
+    old->hide();
+    old->deleteLater();
+  }
+  const auto handOver = qScopeGuard([this, &carry] {
+    body_->show();
+    if (carry) carry->into(body_);
+  });
   auto* fields = new QFormLayout(body_);
   fields->setContentsMargins(0, 0, 0, 0);
   fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -137,14 +152,12 @@ void ElementFormView::rebuild() {
   title->setFont(heading);
   title->setObjectName(QStringLiteral("formType"));
   fields->addRow(title);
-  auto* name = new QLineEdit(FormObject::text(form_, "name"), body_);
-  name->setObjectName(QStringLiteral("name"));
+  const std::string id = node().toStdString();
+  auto* name = new CommitField(QString(), FormObject::text(form_, "name"), QStringLiteral("name"), false, QString(),
+                               [this, id](const QString& text) { send(QStringLiteral("renameNode"), {id, text.toStdString()}); },
+                               body_);
+  name->field()->setAccessibleName(L(QStringLiteral("이름")));
   name->setEnabled(model_.canEdit());
-  connect(name, &QLineEdit::editingFinished, this, [this, name] {
-    if (name->text() == FormObject::text(form_, "name") || name->text().trimmed().isEmpty()) return;
-    form_[QStringLiteral("name")] = JSONValue(name->text());
-    send(QStringLiteral("renameNode"), {node().toStdString(), name->text().toStdString()});
-  });
   fields->addRow(L(QStringLiteral("이름")), name);
   FormKinds::build(FormObject::text(form_, "kind"), *this, *fields);
   // A window that may not edit shows every field disabled; fields a sub-form disabled stay so.

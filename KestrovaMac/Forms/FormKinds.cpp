@@ -7,6 +7,7 @@
 #include "Forms/ElementFormView.h"
 #include "Forms/FormObject.h"
 #include "Forms/RowListEditor.h"
+#include "Navigator/CommitField.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Words.h"
@@ -57,23 +58,21 @@ struct Page {
   std::string node() const { return view.node().toStdString(); }
   QWidget* parent() const { return layout.parentWidget(); }
 
-  QLineEdit* line(const QString& label, const char* key, std::function<void(const QString&)> commit,
-                  const char* suggestions = nullptr) {
-    auto* edit = new QLineEdit(text(form, key), parent());
-    edit->setObjectName(QString::fromLatin1(key));
+  // A one-line field: trimmed text, committed when it changed; blank only where allowed.
+  CommitField* line(const QString& label, const char* key, bool allowEmpty, std::function<void(const QString&)> commit,
+                    const char* suggestions = nullptr) {
+    auto* field = new CommitField(QString(), text(form, key), QString::fromLatin1(key), allowEmpty, QString(), std::move(commit), parent());
+    field->field()->setAccessibleName(label);
     if (suggestions) {
+      QLineEdit* edit = field->field();
       auto* completer = new QCompleter(FormObject::texts(view.model().formLists, suggestions), edit);
       completer->setCaseSensitivity(Qt::CaseInsensitive);
       edit->setCompleter(completer);
+      // A chosen completion is the user's text: Return or leaving commits it.
+      QObject::connect(completer, qOverload<const QString&>(&QCompleter::activated), edit, [edit] { edit->setModified(true); });
     }
-    auto shown = std::make_shared<QString>(edit->text());
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, shown, commit] {
-      if (edit->text() == *shown) return;
-      *shown = edit->text();
-      commit(*shown);
-    });
-    layout.addRow(label, edit);
-    return edit;
+    layout.addRow(label, field);
+    return field;
   }
 
   void area(const QString& label, const char* key, std::function<void(const QString&)> commit) {
@@ -161,7 +160,7 @@ struct Page {
 
 QList<FormChoice::Option> pickList(const JSONValue::Object& form, const char* key, bool none) {
   QList<FormChoice::Option> out;
-  if (none) out.append({L(QStringLiteral("없음")), ""});
+  if (none) out.append({L(QStringLiteral("없음")), json()}); // no choice is stored as null
   for (const JSONValue& row : FormObject::list(form, key))
     if (const auto* r = row.object()) out.append({text(*r, "name"), text(*r, "id").toStdString()});
   return out;
@@ -180,10 +179,10 @@ void classKind(Page& p) {
 
 void attributeKind(Page& p) {
   const auto& lists = p.view.model().formLists;
-  p.line(L(QStringLiteral("유형")), "type", p.update("updateAttribute", "type"), "types");
+  p.line(L(QStringLiteral("유형")), "type", false, p.update("updateAttribute", "type"), "types");
   p.choice(L(QStringLiteral("가시성")), "visibility", FormObject::choices(lists, "visibilities"), current(p.form, "visibility"),
            p.updateValue("updateAttribute", "visibility"));
-  p.line(L(QStringLiteral("다중성")), "multiplicity", p.update("updateAttribute", "multiplicity"));
+  p.line(L(QStringLiteral("다중성")), "multiplicity", true, p.update("updateAttribute", "multiplicity"));
   p.area(L(QStringLiteral("설명")), "documentation", p.update("updateAttribute", "documentation"));
 }
 
@@ -191,9 +190,9 @@ void operationKind(Page& p) {
   const auto& lists = p.view.model().formLists;
   p.choice(L(QStringLiteral("가시성")), "visibility", FormObject::choices(lists, "operationVisibilities"),
            current(p.form, "visibility"), p.updateValue("updateOperation", "visibility"));
-  p.line(L(QStringLiteral("반환 유형")), "returnType", p.update("updateOperation", "returnType"), "types");
-  p.parameters("updateOperation", {{"name", L(QStringLiteral("이름")), {}},
-                                   {"type", L(QStringLiteral("유형")), {}},
+  p.line(L(QStringLiteral("반환 유형")), "returnType", false, p.update("updateOperation", "returnType"), "types");
+  p.parameters("updateOperation", {{"name", L(QStringLiteral("이름")), {}, true},
+                                   {"type", L(QStringLiteral("유형")), {}, true},
                                    {"direction", L(QStringLiteral("방향")), FormObject::choices(lists, "directions")}});
   p.area(L(QStringLiteral("설명")), "documentation", p.update("updateOperation", "documentation"));
 }
@@ -203,11 +202,11 @@ void procedureKind(Page& p) {
   p.choice(L(QStringLiteral("종류")), "procedureType", FormObject::choices(lists, "procedureTypes"),
            current(p.form, "procedureType"), p.updateValue("updateProcedure", "procedureType"));
   p.choice(L(QStringLiteral("결과 집합")), "resultSet", pickList(p.form, "resultSets", true),
-           current(p.form, "resultSet").is_null() ? json("") : current(p.form, "resultSet"),
+           current(p.form, "resultSet") == json("") ? json() : current(p.form, "resultSet"),
            p.updateValue("updateProcedure", "resultSet"));
   p.parameters("updateProcedure", {{"kind", L(QStringLiteral("방향")), FormObject::choices(lists, "parameterKinds")},
-                                   {"name", L(QStringLiteral("이름")), {}},
-                                   {"type", L(QStringLiteral("유형")), {}}});
+                                   {"name", L(QStringLiteral("이름")), {}, true},
+                                   {"type", L(QStringLiteral("유형")), {}, true}});
   p.area(L(QStringLiteral("CREATE 문")), "createStatement", p.update("updateProcedure", "createStatement"));
   p.area(L(QStringLiteral("주석")), "comment", p.update("updateProcedure", "comment"));
 }
@@ -228,14 +227,10 @@ void sequenceKind(Page& p) {
       p.layout.addRow(text(*o, "label"), box);
       continue;
     }
-    auto* edit = new QLineEdit(text(*o, "text"), p.parent());
-    edit->setObjectName(QString::fromStdString(key));
-    auto shown = std::make_shared<QString>(edit->text());
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, shown, v, id, key] {
-      if (edit->text() == *shown) return;
-      *shown = edit->text();
-      v->send(QStringLiteral("setDbSequence"), {id, json{{key, shown->toStdString()}}});
-    });
+    auto* edit = new CommitField(QString(), text(*o, "text"), QString::fromStdString(key), true, QString(), [v, id, key](const QString& value) {
+      v->send(QStringLiteral("setDbSequence"), {id, json{{key, value.toStdString()}}});
+    }, p.parent());
+    edit->field()->setAccessibleName(text(*o, "label"));
     p.layout.addRow(text(*o, "label"), edit);
   }
 }
@@ -257,14 +252,9 @@ void fragmentKind(Page& p) {
     auto* line = new QWidget(p.parent());
     auto* h = new QHBoxLayout(line);
     h->setContentsMargins(0, 0, 0, 0);
-    auto* guard = new QLineEdit(text(*o, "guard"), line);
-    guard->setObjectName(QStringLiteral("guard.") + text(*o, "id"));
-    auto shown = std::make_shared<QString>(guard->text());
-    QObject::connect(guard, &QLineEdit::editingFinished, guard, [guard, shown, v, operand] {
-      if (guard->text() == *shown) return;
-      *shown = guard->text();
-      v->send(QStringLiteral("setGuard"), {operand, shown->toStdString()});
-    });
+    auto* guard = new CommitField(QString(), text(*o, "guard"), QStringLiteral("guard.") + text(*o, "id"), true, QString(), [v, operand](const QString& value) {
+      v->send(QStringLiteral("setGuard"), {operand, value.toStdString()});
+    }, line);
     auto* remove = new QPushButton(QStringLiteral("−"), line);
     remove->setObjectName(QStringLiteral("removeOperand.") + text(*o, "id"));
     remove->setAccessibleName(L(QStringLiteral("피연산자 삭제")));
@@ -285,13 +275,13 @@ void restKind(Page& p) {
   QList<FormChoice::Option> methods;
   for (const QString& w : FormObject::texts(p.view.model().formLists, "methods")) methods.append({w, w.toStdString()});
   p.choice(L(QStringLiteral("메서드")), "method", methods, current(p.form, "method"), p.updateValue("setRestResource", "method"));
-  p.line(QStringLiteral("URI"), "uri", p.update("setRestResource", "uri"));
+  p.line(QStringLiteral("URI"), "uri", true, p.update("setRestResource", "uri"));
   p.area(L(QStringLiteral("요약")), "summary", p.update("setRestResource", "summary"));
 }
 
 void c4Kind(Page& p) {
-  if (p.form.count(QStringLiteral("technology"))) p.line(L(QStringLiteral("기술")), "technology", p.set("setTechnology"));
-  p.line(L(QStringLiteral("유형")), "c4Type", p.set("setC4Type"));
+  if (p.form.count(QStringLiteral("technology"))) p.line(L(QStringLiteral("기술")), "technology", true, p.set("setTechnology"));
+  p.line(L(QStringLiteral("유형")), "c4Type", true, p.set("setC4Type"));
   if (!p.form.count(QStringLiteral("containerKinds"))) return;
   QList<FormChoice::Option> kinds;
   int code = 0;
@@ -342,7 +332,7 @@ const std::map<QString, Builder>& builders() {
       {QStringLiteral("trigger"), [](Page& p) { p.area(L(QStringLiteral("CREATE 문")), "createStatement", p.update("updateTrigger", "createStatement")); }},
       {QStringLiteral("sequence"), sequenceKind},
       {QStringLiteral("fragment"), fragmentKind},
-      {QStringLiteral("operand"), [](Page& p) { p.line(L(QStringLiteral("가드")), "guard", p.set("setGuard")); }},
+      {QStringLiteral("operand"), [](Page& p) { p.line(L(QStringLiteral("가드")), "guard", true, p.set("setGuard")); }},
       {QStringLiteral("rest"), restKind},
       {QStringLiteral("c4"), c4Kind},
       {QStringLiteral("constraint"), [](Page& p) { p.area(L(QStringLiteral("식")), "expression", p.set("setConstraintExpression")); }},

@@ -36,11 +36,23 @@ RowListEditor::RowListEditor(QList<Column> columns, nlohmann::json rows, QWidget
   connect(remove, &QPushButton::clicked, this, [this] {
     if (table_->currentRow() >= 0) removeRow(table_->currentRow());
   });
-  connect(table_, &QTableWidget::cellChanged, this, [this](int row, int column) {
-    if (filling_ || column >= columns_.size()) return;
-    setCell(row, columns_[column].key, table_->item(row, column)->text().toStdString());
-  });
+  connect(table_, &QTableWidget::cellChanged, this, &RowListEditor::typed);
   fill();
+}
+
+void RowListEditor::typed(int row, int column) {
+  if (filling_ || column >= columns_.size() || row < 0 || row >= int(sent_.size())) return;
+  QTableWidgetItem* item = table_->item(row, column);
+  const Column& c = columns_[column];
+  const QString text = item->text().trimmed();
+  const nlohmann::json stored = sent_[row].is_object() ? sent_[row].value(c.key, nlohmann::json()) : nlohmann::json();
+  const QString storedText = stored.is_string() ? QString::fromStdString(stored.get<std::string>()) : QString();
+  const bool refused = text.isEmpty() && c.required;
+  filling_ = true; // the cell shows what is kept, without sending again
+  item->setText(refused ? storedText : text);
+  item->setToolTip(refused ? L(QStringLiteral("비워 둘 수 없습니다 — 전의 값을 그대로 둡니다.")) : QString());
+  filling_ = false;
+  if (!refused) setCell(row, c.key, text.toStdString());
 }
 
 void RowListEditor::fill() {

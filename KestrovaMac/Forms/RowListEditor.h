@@ -16,6 +16,7 @@ public:
     const char* key;
     QString title;
     QList<FormChoice::Option> choices; // empty: a text column
+    bool required = false;             // a text column that may not be left blank
   };
   RowListEditor(QList<Column> columns, nlohmann::json rows, QWidget* parent = nullptr);
   // Called with the whole new list on every change.
@@ -30,6 +31,8 @@ public:
 private:
   void commit(nlohmann::json rows);
   void fill();
+  // A typed cell: trimmed; a blank one where a value is required gives way to the stored text.
+  void typed(int row, int column);
 
   QList<Column> columns_;
   nlohmann::json sent_;

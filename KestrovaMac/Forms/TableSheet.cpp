@@ -1,5 +1,6 @@
 #include "Forms/TableSheet.h"
 
+#include "Forms/FocusCarry.h"
 #include "Forms/FormObject.h"
 #include "Forms/SheetLabels.h"
 #include "Main/ShortcutTable.h"
@@ -127,10 +128,13 @@ TableSheet::TableSheet(AppModel& model, QWidget* parent)
   });
   connect(&model_, &AppModel::tableSpecChanged, this, [this] { rebuild(); });
   connect(&model_, &AppModel::tableSpecTabChanged, this, [this] { rebuild(); });
-  connect(&model_, &AppModel::inspectedChanged, this, [this] { followInspected(); });
-  connect(&model_, &AppModel::columnsOfChanged, this, [this] {
-    if (model_.tableSpecTab() == 1 && !isView() && !scroll_->findChild<ColumnsSection*>()) rebuild();
+  connect(&model_, &AppModel::inspectedChanged, this, [this] {
+    followInspected();
+    followColumns();
   });
+  connect(&model_, &AppModel::columnsOfChanged, this, [this] { followColumns(); });
+  // Every applied change moves the edit count: the sheet reads the table again.
+  connect(&model_, &AppModel::editStateChanged, this, [this] { reload(); });
   rebuild();
   setFixedSize(560, 520);
 }
@@ -161,6 +165,47 @@ void TableSheet::followInspected() {
   }
 }
 
+std::optional<CoreEngine::Columns> TableSheet::ownColumns() const {
+  // The window's column list is the inspected element's: only this table's is shown here.
+  const auto& inspected = model_.inspected();
+  if (!model_.tableSpec() || !inspected || !inspected->element || inspected->element->id != model_.tableSpec()->id)
+    return std::nullopt;
+  return model_.columnsOf();
+}
+
+void TableSheet::followColumns() {
+  if (!model_.tableSpec() || model_.tableSpecTab() != 1 || isView()) return;
+  const auto data = ownColumns();
+  if (columns_ && data) columns_->setData(*data);
+  else if (bool(columns_) != bool(data)) rebuild();
+}
+
+void TableSheet::reload() {
+  if (!model_.tableSpec()) return;
+  // One reading at a time; changes landing meanwhile make one more.
+  if (reloading_) {
+    reloadAgain_ = true;
+    return;
+  }
+  reloading_ = true;
+  [](QPointer<TableSheet> self, QPointer<AppModel> model) -> QCoro::Task<void> {
+    do {
+      self->reloadAgain_ = false;
+      const QString table = model->tableSpec() ? model->tableSpec()->id : QString();
+      // The window looks at the inspected table again by itself only while the inspector shows.
+      if (!model->inspectorShown() && model->inspectedNode() == table) {
+        auto inspecting = model->inspect();
+        co_await inspecting;
+        if (!self || !model) co_return;
+      }
+      auto reading = model->refreshTableSpec();
+      co_await reading;
+      if (!self || !model) co_return;
+    } while (self->reloadAgain_);
+    self->reloading_ = false;
+  }(this, &model_);
+}
+
 void TableSheet::rebuild() {
   if (!model_.tableSpec()) return;
   const auto& data = model_.tableSpec()->data;
@@ -168,24 +213,64 @@ void TableSheet::rebuild() {
   title_->setText(isView() ? L(QStringLiteral("뷰 명세")) : L(QStringLiteral("테이블 명세")));
   setWindowTitle(title_->text());
   name_->setText(shownName());
-  while (tabs_->count() > 0) tabs_->removeTab(0);
   const auto count = [&](const char* key) { return qlonglong(FormObject::list(data, key).size()); };
-  const auto tab = [&](const QString& label, int number) { tabs_->setTabData(tabs_->addTab(label), number); };
-  tab(L(QStringLiteral("일반")), 0);
-  tab(L(QStringLiteral("컬럼 {0}"), count("columns")), 1);
-  if (!isView()) tab(L(QStringLiteral("인덱스 {0}"), count("indexes")), 2);
-  tab(L(QStringLiteral("관계 {0}"), count("relationships")), 3);
+  QList<std::pair<QString, int>> wanted{{L(QStringLiteral("일반")), 0}, {L(QStringLiteral("컬럼 {0}"), count("columns")), 1}};
+  if (!isView()) wanted.append({L(QStringLiteral("인덱스 {0}"), count("indexes")), 2});
+  wanted.append({L(QStringLiteral("관계 {0}"), count("relationships")), 3});
+  // The same tabs take their new counts in place; another kind of table gets its own tabs.
+  if (tabs_->count() != wanted.size()) {
+    while (tabs_->count() > 0) tabs_->removeTab(0);
+    for (const auto& [label, number] : wanted) tabs_->setTabData(tabs_->addTab(label), number);
+  }
+  for (int i = 0; i < wanted.size(); ++i) {
+    tabs_->setTabText(i, wanted[i].first);
+    tabs_->setTabData(i, wanted[i].second);
+  }
   int shown = model_.tableSpecTab();
   if (shown < 0 || shown > 2 || (shown == 2 && isView())) shown = 3;
   for (int i = 0; i < tabs_->count(); ++i)
     if (tabs_->tabData(i).toInt() == shown) tabs_->setCurrentIndex(i);
   building_ = false;
 
+  const QString key = model_.tableSpec()->id + QLatin1Char('/') + QString::number(shown);
+  const bool same = key == pageKey_ && scroll_->widget();
+  if (same && refreshPage(shown)) return;
+  pageKey_ = key;
   nameField_ = nullptr;
   docField_ = nullptr;
-  QWidget* content = shown == 0 ? general() : shown == 1 ? columns() : shown == 2 ? indexes() : relationships();
-  if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
+  facts_ = nullptr;
+  columns_ = nullptr;
+  replacePage(shown == 0 ? general() : shown == 1 ? columns() : shown == 2 ? indexes() : relationships(), same);
+}
+
+bool TableSheet::refreshPage(int tab) {
+  if (tab == 0 && nameField_ && docField_ && facts_) {
+    followInspected();
+    QWidget* fresh = facts();
+    static_cast<QBoxLayout*>(facts_->parentWidget()->layout())->replaceWidget(facts_, fresh);
+    delete std::exchange(facts_, fresh);
+    return true;
+  }
+  if (tab == 1 && !isView()) {
+    const auto data = ownColumns();
+    if (bool(columns_) != bool(data)) return false;
+    if (columns_) columns_->setData(*data);
+    return true;
+  }
+  return false;
+}
+
+void TableSheet::replacePage(QWidget* content, bool carrying) {
+  // The same page with new data: the field being typed in goes on in its twin. Another page: the
+  // field is left, which finishes its edit.
+  const FocusCarry carry(carrying ? scroll_->widget() : nullptr);
+  if (QWidget* old = scroll_->takeWidget()) {
+    old->hide();
+    old->deleteLater();
+  }
   scroll_->setWidget(content);
+  content->show();
+  carry.into(content);
 }
 
 QWidget* TableSheet::general() {
@@ -195,16 +280,8 @@ QWidget* TableSheet::general() {
   layout->setSpacing(8);
   const QString id = model_.tableSpec()->id;
   nameField_ = new CommitField(L(QStringLiteral("이름")), shownName(), QStringLiteral("tableSpec.name"), false, QString(),
-                               [model = QPointer<AppModel>(&model_), id](const QString& name) {
-                                 [](QPointer<AppModel> model, QString id, QString name) -> QCoro::Task<void> {
-                                   if (!model) co_return;
-                                   CoreEngine::EditArgs args{id.toStdString(), name.toStdString()};
-                                   auto renaming = model->runForDialog(QStringLiteral("renameNode"), std::move(args));
-                                   co_await renaming;
-                                   if (!model) co_return;
-                                   auto reading = model->refreshTableSpec();
-                                   co_await reading;
-                                 }(model, id, name);
+                               [this, id](const QString& name) {
+                                 edit(QStringLiteral("renameNode"), {id.toStdString(), name.toStdString()});
                                },
                                page);
   layout->addWidget(nameField_);
@@ -212,29 +289,33 @@ QWidget* TableSheet::general() {
   const bool ours = inspected && inspected->element && inspected->element->id == id;
   docField_ = new CommitText(L(QStringLiteral("설명")), ours ? inspected->element->doc : QString(), QStringLiteral("tableSpec.doc"),
                              [model = QPointer<AppModel>(&model_), id](const QString& doc) {
-                               [](QPointer<AppModel> model, QString id, QString doc) -> QCoro::Task<void> {
-                                 if (!model) co_return;
-                                 CoreEngine::EditArgs args{id.toStdString(), doc.toStdString()};
-                                 auto documenting = model->runForDialog(QStringLiteral("setDocumentation"), std::move(args));
-                                 co_await documenting;
-                               }(model, id, doc);
+                               if (model) model->runForDialog(QStringLiteral("setDocumentation"), {id.toStdString(), doc.toStdString()});
                              },
                              page);
   layout->addWidget(docField_);
   layout->addSpacing(6);
-  auto* grid = new QGridLayout();
+  facts_ = facts();
+  layout->addWidget(facts_);
+  layout->addStretch();
+  return page;
+}
+
+QWidget* TableSheet::facts() {
+  auto* box = new QWidget();
+  auto* grid = new QGridLayout(box);
+  grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(16);
   grid->setVerticalSpacing(4);
   const auto& data = model_.tableSpec()->data;
   int row = 0;
   const auto fact = [&](const QString& label, const QString& value, bool selectable = false) {
-    grid->addWidget(secondary(label, page), row, 0);
-    auto* shown = new QLabel(value, page);
+    grid->addWidget(secondary(label, box), row, 0);
+    auto* shown = new QLabel(value, box);
     if (selectable) shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grid->addWidget(shown, row++, 1);
   };
   fact(L(QStringLiteral("유형")), text(data, "type"));
-  fact(QStringLiteral("ID"), id, true);
+  fact(QStringLiteral("ID"), model_.tableSpec()->id, true);
   const auto optional = [&](const char* key, const QString& label) {
     const auto v = data.find(QString::fromLatin1(key));
     if (v != data.end() && v->second.string()) fact(label, *v->second.string());
@@ -242,9 +323,7 @@ QWidget* TableSheet::general() {
   optional("author", L(QStringLiteral("작성")));
   optional("modified", L(QStringLiteral("수정")));
   grid->setColumnStretch(1, 1);
-  layout->addLayout(grid);
-  layout->addStretch();
-  return page;
+  return box;
 }
 
 QWidget* TableSheet::columns() {
@@ -259,8 +338,9 @@ QWidget* TableSheet::columns() {
       grid->addWidget(secondary(text(c, "type"), page), row++, 1, Qt::AlignRight);
     }
     layout->addLayout(grid);
-  } else if (model_.columnsOf()) {
-    layout->addWidget(new ColumnsSection(model_, model_.tableSpec()->id, *model_.columnsOf(), page));
+  } else if (const auto data = ownColumns()) {
+    columns_ = new ColumnsSection(model_, model_.tableSpec()->id, *data, page);
+    layout->addWidget(columns_);
   }
   layout->addStretch();
   return page;
@@ -480,12 +560,12 @@ QWidget* TableSheet::relationships() {
 }
 
 void TableSheet::edit(QString op, std::vector<nlohmann::json> args) {
-  [](QPointer<AppModel> model, QString op, std::vector<nlohmann::json> args) -> QCoro::Task<void> {
+  [](QPointer<AppModel> model, QPointer<CommitField> field, QString op, std::vector<nlohmann::json> args) -> QCoro::Task<void> {
     if (!model) co_return;
-    auto running = model->runForDialog(op, std::move(args));
+    auto running = CommitField::settle(field, model, model->runForDialog(op, std::move(args)));
     co_await running;
     if (!model) co_return;
     auto reading = model->refreshTableSpec();
     co_await reading;
-  }(&model_, std::move(op), std::move(args));
+  }(&model_, CommitField::committing(), std::move(op), std::move(args));
 }

@@ -23,8 +23,9 @@ namespace {
 using Column = CoreEngine::Columns::Column;
 
 // One "updateColumn" with a single changed field.
-void updateOne(AppModel& model, const QString& column, const char* field, nlohmann::json value) {
-  model.run(QStringLiteral("updateColumn"), {column.toStdString(), nlohmann::json{{field, std::move(value)}}});
+QCoro::Task<std::optional<CoreEngine::Applied>> updateOne(AppModel& model, const QString& column, const char* field,
+                                                          nlohmann::json value) {
+  return model.run(QStringLiteral("updateColumn"), {column.toStdString(), nlohmann::json{{field, std::move(value)}}});
 }
 } // namespace
 
@@ -33,49 +34,18 @@ ColumnsSection::ColumnsSection(AppModel& model, QString table, CoreEngine::Colum
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(6);
-  auto* header = new QLabel(L(QStringLiteral("컬럼 {0}"), QString::number(data_.columns.size())), this);
-  QFont bold = header->font();
+  header_ = new QLabel(this);
+  header_->setObjectName(QStringLiteral("columns.header"));
+  QFont bold = header_->font();
   bold.setBold(true);
-  header->setFont(bold);
-  header->setContentsMargins(0, 6, 0, 0);
-  stack->addWidget(header);
+  header_->setFont(bold);
+  header_->setContentsMargins(0, 6, 0, 0);
+  stack->addWidget(header_);
 
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("columns.list"));
   list_->setAlternatingRowColors(true);
-  list_->setFixedHeight(ColumnRules::listHeight(int(data_.columns.size())));
-  for (const Column& column : data_.columns) {
-    auto* item = new QListWidgetItem(list_);
-    item->setData(Qt::UserRole, column.id);
-    item->setData(Qt::AccessibleTextRole, QStringLiteral("columns.row.") + column.id);
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(4, 0, 4, 0);
-    line->setSpacing(6);
-    auto* icon = new QLabel(row);
-    icon->setFixedWidth(12);
-    icon->setText(column.pk ? QStringLiteral("●") : QStringLiteral("○"));
-    if (column.pk) {
-      QPalette yellow = icon->palette();
-      yellow.setColor(QPalette::WindowText, QColor(0xff, 0xcc, 0x00));
-      icon->setPalette(yellow);
-    } else {
-      icon->setForegroundRole(QPalette::PlaceholderText);
-    }
-    line->addWidget(icon);
-    line->addWidget(new QLabel(column.name, row));
-    line->addStretch(1);
-    auto* type = new QLabel(ColumnRules::typeLabel(column, data_.types), row);
-    type->setForegroundRole(QPalette::PlaceholderText);
-    line->addWidget(type);
-    if (column.nullable) {
-      auto* n = new QLabel(QStringLiteral("N"), row);
-      n->setForegroundRole(QPalette::PlaceholderText);
-      line->addWidget(n);
-    }
-    item->setSizeHint(QSize(0, 24));
-    list_->setItemWidget(item, row);
-  }
+  fillList();
   stack->addWidget(list_);
 
   auto* buttons = new QHBoxLayout;
@@ -114,6 +84,52 @@ ColumnsSection::ColumnsSection(AppModel& model, QString table, CoreEngine::Colum
   follow();
 }
 
+void ColumnsSection::fillList() {
+  header_->setText(L(QStringLiteral("컬럼 {0}"), QString::number(data_.columns.size())));
+  list_->setFixedHeight(ColumnRules::listHeight(int(data_.columns.size())));
+  const QSignalBlocker quiet(list_); // refilling is no choice of the user's
+  list_->clear();
+  for (const Column& column : data_.columns) {
+    auto* item = new QListWidgetItem(list_);
+    item->setData(Qt::UserRole, column.id);
+    item->setData(Qt::AccessibleTextRole, QStringLiteral("columns.row.") + column.id);
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(4, 0, 4, 0);
+    line->setSpacing(6);
+    auto* icon = new QLabel(row);
+    icon->setFixedWidth(12);
+    icon->setText(column.pk ? QStringLiteral("●") : QStringLiteral("○"));
+    if (column.pk) {
+      QPalette yellow = icon->palette();
+      yellow.setColor(QPalette::WindowText, QColor(0xff, 0xcc, 0x00));
+      icon->setPalette(yellow);
+    } else {
+      icon->setForegroundRole(QPalette::PlaceholderText);
+    }
+    line->addWidget(icon);
+    line->addWidget(new QLabel(column.name, row));
+    line->addStretch(1);
+    auto* type = new QLabel(ColumnRules::typeLabel(column, data_.types), row);
+    type->setForegroundRole(QPalette::PlaceholderText);
+    line->addWidget(type);
+    if (column.nullable) {
+      auto* n = new QLabel(QStringLiteral("N"), row);
+      n->setForegroundRole(QPalette::PlaceholderText);
+      line->addWidget(n);
+    }
+    item->setSizeHint(QSize(0, 24));
+    list_->setItemWidget(item, row);
+  }
+}
+
+void ColumnsSection::setData(CoreEngine::Columns data) {
+  if (data == data_) return;
+  data_ = std::move(data);
+  fillList();
+  follow();
+}
+
 QToolButton* ColumnsSection::button(const QString& symbol, const QString& help, const QString& id) {
   auto* b = new QToolButton(this);
   b->setObjectName(id);
@@ -146,7 +162,10 @@ void ColumnsSection::follow() {
   down_->setEnabled(column && at < data_.columns.size() - 1);
   // The fields of another column start afresh; the same column keeps its editor.
   const QString key = column ? column->id : QString();
-  if (below_ && belowOf_ == key) return;
+  if (below_ && belowOf_ == key) {
+    if (auto* fields = qobject_cast<ColumnFields*>(below_)) fields->setColumn(*column, data_.types);
+    return;
+  }
   delete below_;
   belowOf_ = key;
   if (column) {
@@ -163,63 +182,75 @@ void ColumnsSection::follow() {
 }
 
 ColumnFields::ColumnFields(AppModel& model, Column column, QList<CoreEngine::Columns::TypeOption> types, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), model_(&model), id_(column.id) {
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(8, 8, 8, 8);
   stack->setSpacing(6);
   QPointer<AppModel> owner(&model);
   const QString id = column.id;
-  stack->addWidget(new CommitField(L(QStringLiteral("이름")), column.name, QStringLiteral("column.name"), false, QString(),
-                                   [owner, id](const QString& text) {
-                                     if (owner) updateOne(*owner, id, "name", text.toStdString());
-                                   }));
+  name_ = new CommitField(L(QStringLiteral("이름")), column.name, QStringLiteral("column.name"), false, QString(),
+                          [owner, id](const QString& text) {
+                            if (owner) CommitField::settle(CommitField::committing(), owner, updateOne(*owner, id, "name", text.toStdString()));
+                          });
+  stack->addWidget(name_);
   auto* typeRow = new QHBoxLayout;
   typeRow->addWidget(new QLabel(L(QStringLiteral("타입"))));
-  auto* picker = new QComboBox;
-  picker->setObjectName(QStringLiteral("column.type"));
-  for (const auto& [label, code] : ColumnRules::typeEntries(column, types)) picker->addItem(label, qlonglong(code));
-  picker->setCurrentIndex(picker->findData(qlonglong(column.type.value_or(-1))));
-  typeRow->addWidget(picker, 1);
+  type_ = new QComboBox;
+  type_->setObjectName(QStringLiteral("column.type"));
+  typeRow->addWidget(type_, 1);
   stack->addLayout(typeRow);
-  connect(picker, &QComboBox::activated, this, [owner, id, picker](int index) {
-    if (owner) updateOne(*owner, id, "type", picker->itemData(index).toLongLong());
+  connect(type_, &QComboBox::activated, this, [this](int index) {
+    if (model_) updateOne(*model_, id_, "type", type_->itemData(index).toLongLong());
   });
-  const QString storedLength = column.length ? QString::number(*column.length) : QString();
-  // A text that is no whole number is refused with a message and the stored length shown again;
+  // A text that is no whole number is refused with its reason and the stored length shown again;
   // sending it as "no length" would silently drop the stored value.
-  auto lengthField = std::make_shared<QPointer<CommitField>>();
-  auto* length = new CommitField(L(QStringLiteral("길이")), storedLength, QStringLiteral("column.length"), false, QString(),
-                                 [owner, id, lengthField, storedLength](const QString& text) {
-                                   if (!owner) return;
-                                   const auto value = ColumnRules::length(text);
-                                   if (!value) {
-                                     owner->setError(L(QStringLiteral("길이는 정수로 적으세요: {0}"), text));
-                                     if (*lengthField) (*lengthField)->field()->setText(storedLength);
-                                     return;
-                                   }
-                                   owner->updateColumn(id, {{QStringLiteral("length"), JSONValue(double(*value))}});
-                                 });
-  *lengthField = length;
-  stack->addWidget(length);
-  auto* pk = new QCheckBox(L(QStringLiteral("기본 키(PK)")));
-  pk->setObjectName(QStringLiteral("column.pk"));
-  pk->setChecked(column.pk);
-  auto* nullable = new QCheckBox(L(QStringLiteral("NULL 허용")));
-  nullable->setObjectName(QStringLiteral("column.nullable"));
-  nullable->setChecked(column.nullable);
-  nullable->setEnabled(!column.pk);
-  stack->addWidget(pk);
-  stack->addWidget(nullable);
-  connect(pk, &QCheckBox::clicked, this, [owner, id](bool on) {
-    if (owner) updateOne(*owner, id, "primaryKey", on);
+  length_ = new CommitField(L(QStringLiteral("길이")), QString(), QStringLiteral("column.length"), false, QString(),
+                            [owner, id](const QString& text) {
+                              if (!owner) return;
+                              const auto value = ColumnRules::length(text);
+                              if (!value) {
+                                const QString why = L(QStringLiteral("길이는 정수로 적으세요: {0}"), text);
+                                owner->setError(why);
+                                if (CommitField* field = CommitField::committing()) field->refuse(why);
+                                return;
+                              }
+                              CommitField::settle(CommitField::committing(), owner,
+                                                  updateOne(*owner, id, "length", *value));
+                            });
+  stack->addWidget(length_);
+  pk_ = new QCheckBox(L(QStringLiteral("기본 키(PK)")));
+  pk_->setObjectName(QStringLiteral("column.pk"));
+  nullable_ = new QCheckBox(L(QStringLiteral("NULL 허용")));
+  nullable_->setObjectName(QStringLiteral("column.nullable"));
+  stack->addWidget(pk_);
+  stack->addWidget(nullable_);
+  connect(pk_, &QCheckBox::clicked, this, [this](bool on) {
+    if (model_) updateOne(*model_, id_, "primaryKey", on);
   });
-  connect(nullable, &QCheckBox::clicked, this, [owner, id](bool on) {
-    if (owner) updateOne(*owner, id, "nullable", on);
+  connect(nullable_, &QCheckBox::clicked, this, [this](bool on) {
+    if (model_) updateOne(*model_, id_, "nullable", on);
   });
-  stack->addWidget(new CommitText(L(QStringLiteral("주석")), column.doc, QStringLiteral("column.doc"),
-                                  [owner, id](const QString& text) {
-                                    if (owner) updateOne(*owner, id, "documentation", text.toStdString());
-                                  }));
+  doc_ = new CommitText(L(QStringLiteral("주석")), column.doc, QStringLiteral("column.doc"), [owner, id](const QString& text) {
+    if (owner) updateOne(*owner, id, "documentation", text.toStdString());
+  });
+  stack->addWidget(doc_);
+  setColumn(std::move(column), std::move(types));
+}
+
+void ColumnFields::setColumn(Column column, QList<CoreEngine::Columns::TypeOption> types) {
+  name_->setValue(column.name);
+  {
+    // The entries follow the stored type; a choice of the user's only comes from activated().
+    const QSignalBlocker quiet(type_);
+    type_->clear();
+    for (const auto& [label, code] : ColumnRules::typeEntries(column, types)) type_->addItem(label, qlonglong(code));
+    type_->setCurrentIndex(type_->findData(qlonglong(column.type.value_or(-1))));
+  }
+  length_->setValue(column.length ? QString::number(*column.length) : QString());
+  pk_->setChecked(column.pk);
+  nullable_->setChecked(column.nullable);
+  nullable_->setEnabled(!column.pk);
+  doc_->setValue(column.doc);
 }
 
 void ColumnFields::paintEvent(QPaintEvent*) {

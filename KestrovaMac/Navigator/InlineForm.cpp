@@ -1,6 +1,7 @@
 #include "Navigator/InlineForm.h"
 
 #include "Forms/FormObject.h"
+#include "Navigator/ColumnRules.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Words.h"
@@ -77,9 +78,12 @@ InlineForm::InlineForm(JSONValue::Object form, AppModel& model, const QList<Core
     typeCode_->setObjectName(QStringLiteral("inline.type"));
     typeCode_->setAccessibleName(L(QStringLiteral("타입")));
     typeCode_->setFixedWidth(170);
-    if (!FormObject::number(form_, "type")) typeCode_->addItem(QStringLiteral("?"), -1);
-    for (const auto& option : types) typeCode_->addItem(option.label, int(option.code));
-    typeCode_->setCurrentIndex(std::max(0, typeCode_->findData(v.typeCode)));
+    // The stored type is always the one shown: "?" without one, "#code" for a code the list does
+    // not hold (or when the list could not be read), so apply never changes a type unasked.
+    CoreEngine::Columns::Column stored;
+    if (v.typeCode != -1) stored.type = v.typeCode;
+    for (const auto& [label, code] : ColumnRules::typeEntries(stored, types)) typeCode_->addItem(label, qlonglong(code));
+    typeCode_->setCurrentIndex(typeCode_->findData(qlonglong(v.typeCode)));
     length_ = line(L(QStringLiteral("길이")), v.length, QStringLiteral("inline.length"), 50);
     top->addWidget(name_);
     top->addWidget(typeCode_);
@@ -196,7 +200,7 @@ InlineRules::Values InlineForm::values() const {
   if (name_) v.name = name_->text();
   if (text_) v.text = text_->toPlainText();
   if (guard_) v.text = guard_->text();
-  if (typeCode_) v.typeCode = typeCode_->currentData().toInt();
+  if (typeCode_ && typeCode_->currentIndex() >= 0) v.typeCode = typeCode_->currentData().toInt();
   if (type_) v.type = type_->text();
   if (length_) v.length = length_->text();
   if (comment_) v.comment = comment_->text();

@@ -83,7 +83,9 @@ Edit edit(const JSONValue::Object& form, const Values& v) {
     return out;
   }
   nlohmann::json changes = nlohmann::json::object();
-  if (!v.name.isEmpty() && v.name != text) changes["name"] = v.name.toStdString();
+  // A name goes trimmed, as every name field sends it; a blank one is never sent.
+  const QString name = v.name.trimmed();
+  if (!name.isEmpty() && name != text) changes["name"] = name.toStdString();
   if (kind == QLatin1String("trigger")) {
     if (!changes.empty()) out.op = QStringLiteral("updateTrigger");
   } else if (kind == QLatin1String("column")) {

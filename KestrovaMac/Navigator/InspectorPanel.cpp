@@ -154,7 +154,8 @@ void InspectorPanel::refresh() {
 void InspectorPanel::showColumns() {
   const auto& data = model_.columnsOf();
   if (!columnsSlot_ || !data || !model_.inspected() || !model_.inspected()->element) return;
-  if (columns_ && shownColumns_ == data->columns) return;
+  if (auto* shown = qobject_cast<ColumnsSection*>(columns_.data()); shown && shown->table() == model_.inspected()->element->id)
+    return shown->setData(*data); // taken in place: the field being typed in keeps its focus and text
   delete columns_;
   shownColumns_ = data->columns;
   columns_ = new ColumnsSection(model_, model_.inspected()->element->id, *data);

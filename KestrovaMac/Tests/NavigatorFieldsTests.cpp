@@ -3,6 +3,7 @@
 #include "Navigator/CommitField.h"
 #include "Navigator/CommitText.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -89,6 +90,46 @@ TEST(NavigatorCommitField, ReturnCommitsOnlyAChangedTrimmedText) {
     EXPECT_EQ(host.commits, c.commits) << c.typed;
     EXPECT_EQ(host.shown(), QString::fromUtf8(c.shownAfter)) << c.typed;
   }
+}
+
+TEST(NavigatorCommitField, ATextThatIsNotTakenGivesWayToTheStoredValueWithTheReason) {
+  // How the text was finished, and whether the owner took it.
+  const struct {
+    const char* what;
+    const char* typed;
+    bool refusedByOwner;
+    QStringList commits;
+    bool reasonShown;
+  } cases[] = {
+      {"blank where a value is required", "   ", false, {}, true},
+      {"taken", " abd ", false, {QStringLiteral("abd")}, false},
+      {"refused by the window", "abd", true, {QStringLiteral("abd")}, true},
+  };
+  for (const auto& c : cases) {
+    FieldHost host(QStringLiteral("abc"));
+    host.type(QString::fromUtf8(c.typed));
+    QTest::keyClick(host.field->field(), Qt::Key_Return);
+    if (c.refusedByOwner) host.field->refuse(QStringLiteral("no edits here"));
+    EXPECT_EQ(host.commits, c.commits) << c.what;
+    EXPECT_EQ(host.field->reason()->isVisibleTo(&host.window), c.reasonShown) << c.what;
+    if (c.reasonShown) EXPECT_EQ(host.shown(), QStringLiteral("abc")) << c.what;
+    host.leave(); // a refused text is not sent again on leaving
+    EXPECT_EQ(host.commits.size(), c.refusedByOwner || c.commits.isEmpty() ? c.commits.size() : 2) << c.what;
+    if (c.reasonShown) {
+      host.type(QStringLiteral("x")); // typing again takes the reason away
+      EXPECT_FALSE(host.field->reason()->isVisibleTo(&host.window)) << c.what;
+    }
+  }
+}
+
+TEST(NavigatorCommitField, AFocusedFieldLeftUntouchedFollowsTheModel) {
+  FieldHost host(QStringLiteral("abc"));
+  host.field->field()->setFocus();
+  QCoreApplication::processEvents();
+  host.field->setValue(QStringLiteral("renamed elsewhere"));
+  EXPECT_EQ(host.shown(), QStringLiteral("renamed elsewhere"));
+  host.leave();
+  EXPECT_TRUE(host.commits.isEmpty()) << "the old text never goes back over the new value";
 }
 
 TEST(NavigatorCommitField, TextSettlesToTheTakenValueWhenFocusLeaves) {

@@ -46,6 +46,9 @@ TEST(InlineRules, ApplySendsOnlyWhatChangedAsOneEdit) {
       {"emptied length clears it", column, [](V& v) { v.length.clear(); }, "updateColumn", {{"length", nullptr}}},
       {"no type picked", bare, [](V& v) { v.typeCode = -1; }, "", nullptr},
       {"emptied name", column, [](V& v) { v.name.clear(); }, "", nullptr},
+      {"name of blanks", column, [](V& v) { v.name = QStringLiteral("   "); }, "", nullptr},
+      {"name with blanks around", column, [](V& v) { v.name = QStringLiteral(" KEY "); }, "updateColumn", {{"name", "KEY"}}},
+      {"name that only gained blanks", column, [](V& v) { v.name = QStringLiteral(" ID "); }, "", nullptr},
       {"multi-line comment is not the editor's",
        {{"kind", "column"}, {"node", "c1"}, {"text", "ID"}, {"comment", "a\nb"}, {"multiline", true}},
        [](V& v) { v.comment = QStringLiteral("a"); }, "", nullptr},
@@ -225,6 +228,28 @@ TEST_F(Inline, AColumnWithoutTypeOffersQuestionMarkAndAMultiLineCommentIsLocked)
   field<QPushButton>(*editor, "inline.apply")->click();
   EXPECT_EQ(closed, 1);
   EXPECT_TRUE(ran.empty()) << "nothing changed";
+}
+
+TEST_F(Inline, ATypeThePickerDoesNotOfferIsShownAsItIsAndApplyKeepsIt) {
+  // A code the type list lacks, and a list that could not be read at all.
+  const struct {
+    const char* what;
+    bool listed;
+  } cases[] = {{"a code the list lacks", true}, {"no list", false}};
+  for (const auto& c : cases) {
+    JSONValue::Object f = row;
+    f[QStringLiteral("type")] = JSONValue(9999.0);
+    if (!c.listed) types.clear();
+    auto editor = open(f);
+    auto* type = field<QComboBox>(*editor, "inline.type");
+    ASSERT_TRUE(type) << c.what;
+    EXPECT_EQ(type->currentText(), QStringLiteral("#9999")) << c.what;
+    field<QLineEdit>(*editor, "inline.name")->setText(QStringLiteral("RENAMED"));
+    field<QPushButton>(*editor, "inline.apply")->click();
+    settle();
+    ASSERT_FALSE(ran.empty()) << c.what;
+    EXPECT_EQ(ran.back().args[1], (nlohmann::json{{"name", "RENAMED"}})) << c.what << ": the type is not sent";
+  }
 }
 
 TEST_F(Inline, ANoteTakesReturnAsALineAndAppliesWithCtrlReturnWhileEscapeOnlyCloses) {

@@ -1,0 +1,287 @@
+// A person's roads through renaming, the table specification sheet and the forms: Return in the
+// canvas rename field renames and opens nothing else; the sheet's column editor shows the table as
+// it is now, keeps the field being typed in across edits landing, and follows changes made
+// outside it; a name field refuses a blank and shows the stored name again with the reason.
+#include "PersonRoad.h"
+
+#include "Forms/TableSheet.h"
+#include "Navigator/ColumnsSection.h"
+#include "Navigator/CommitField.h"
+
+#include "KestrovaServer/Words.h"
+
+#include "NativeSql.h"
+#include "ProjectFile.h"
+
+#include <QFile>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabBar>
+#include <QToolButton>
+
+namespace {
+
+class PersonRoadForms : public PersonRoad {
+protected:
+  // The project as the server stores it now: the sample is edited through a working copy the
+  // server gets at the first edit; before that, the file is what there is.
+  kestrova::Model stored() {
+    if (model().scratch) return serverModel(model().scratch->id);
+    QFile file(sample);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    kestrova::NativeSqlDb db(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    return kestrova::readProject(db, "project.vpp").model;
+  }
+
+  std::string tableId(const kestrova::Model& m, const std::string& name) const {
+    for (const auto& [id, e] : m.elements.rows())
+      if (kestrova::text(e, "type") == "DBTable" && kestrova::text(e, "name") == name) return id;
+    return {};
+  }
+  // The names of a table's columns, in the table's order.
+  std::vector<std::string> columnNames(const kestrova::Model& m, const std::string& table) const {
+    std::vector<std::pair<double, std::string>> found;
+    for (const auto& [id, e] : m.elements.rows())
+      if (kestrova::text(e, "type") == "DBColumn" && kestrova::text(e, "parent") == table)
+        found.push_back({kestrova::number(e, "ord"), kestrova::text(e, "name")});
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> out;
+    for (auto& f : found) out.push_back(f.second);
+    return out;
+  }
+
+  // The point on a table's title band, where a click picks the table itself.
+  QPointF titleOf(const QString& label) const {
+    const auto shape = shapeLabelled(label);
+    EXPECT_TRUE(shape) << label.toStdString();
+    return shape ? QPointF(shape->frame.center().x(), shape->frame.top() + 8) : QPointF();
+  }
+
+  // The window in front, active, as a person's is.
+  void activate() {
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  }
+
+  // The inspector's column editor (in the window itself, not in a sheet over it).
+  ColumnsSection* inspectorColumns() const {
+    for (ColumnsSection* c : window().findChildren<ColumnsSection*>())
+      if (c->window() == &window() && c->isVisible()) return c;
+    return nullptr;
+  }
+
+  TableSheet* sheet() const {
+    for (TableSheet* s : window().findChildren<TableSheet*>())
+      if (s->isVisible()) return s;
+    return nullptr;
+  }
+
+  // The table picked on the canvas and its sheet opened with Return.
+  TableSheet* openSheet(const QString& table) {
+    clickAt(titleOf(table));
+    chord(QKeySequence(Qt::Key_Return));
+    EXPECT_TRUE(until([&] { return sheet() != nullptr; })) << why();
+    return sheet();
+  }
+
+  void clickTab(TableSheet& on, int number) {
+    auto* tabs = find<QTabBar>(on, "tableSpec.tabs");
+    ASSERT_TRUE(tabs);
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->tabData(i).toInt() == number) QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+    ASSERT_TRUE(until([&] { return model().tableSpecTab() == number; }));
+  }
+
+  // The row of that column in a column list; -1 when it has none.
+  static int rowOf(QListWidget& list, const QString& name) {
+    for (int i = 0; i < list.count(); ++i)
+      for (QLabel* label : list.itemWidget(list.item(i))->findChildren<QLabel*>())
+        if (label->text() == name) return i;
+    return -1;
+  }
+  static QStringList rowNames(QListWidget& list) {
+    QStringList out;
+    for (int i = 0; i < list.count(); ++i) {
+      const auto labels = list.itemWidget(list.item(i))->findChildren<QLabel*>();
+      out << (labels.size() > 1 ? labels[1]->text() : QString());
+    }
+    return out;
+  }
+  void clickRow(QListWidget& list, const QString& name) {
+    const int row = rowOf(list, name);
+    ASSERT_GE(row, 0) << name.toStdString();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
+  }
+
+  // A key chord to the focused widget of a sheet, the window in front while it shows.
+  static void sheetChord(QWidget& sheet, const QKeySequence& keys) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != &sheet) target = &sheet;
+    const QKeyCombination combination = keys[0];
+    QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+  }
+  // A field of a sheet clicked into, its text chosen with Ctrl+A and typed over.
+  void typeOver(QLineEdit& field, const QString& text) {
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(field.width() / 2, field.height() / 2));
+    ASSERT_TRUE(until([&] { return field.hasFocus(); }));
+    sheetChord(*field.window(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    if (text.isEmpty()) sheetChord(*field.window(), QKeySequence(Qt::Key_Backspace));
+    else QTest::keyClicks(&field, text);
+  }
+  static CommitField* commitField(QWidget& in, const char* id) {
+    for (CommitField* f : in.findChildren<CommitField*>())
+      if (f->field()->objectName() == QLatin1String(id) && f->isVisible()) return f;
+    return nullptr;
+  }
+};
+
+} // namespace
+
+TEST_F(PersonRoadForms, ReturnInTheRenameFieldRenamesAndOpensNothingElse) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  activate();
+  // A double click on the table's title band starts the rename in place.
+  clickAt(titleOf(QStringLiteral("category")), {}, 2);
+  ASSERT_TRUE(until([&] { return canvas()->renameField() && QApplication::focusWidget() == canvas()->renameField(); }))
+      << why() << " field " << (canvas()->renameField() != nullptr) << " focus "
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+  shot(QStringLiteral("forms-rename-started"));
+  QTest::keyClicks(canvas()->renameField(), QStringLiteral("genre"));
+  shot(QStringLiteral("forms-rename-typed"));
+  chord(QKeySequence(Qt::Key_Return));
+
+  ASSERT_TRUE(until([&] { return shapeLabelled(QStringLiteral("genre")).has_value(); })) << why();
+  ASSERT_TRUE(settled()) << why();
+  EXPECT_FALSE(tableId(stored(), "genre").empty()) << "the server stores the new name";
+  EXPECT_FALSE(canvas()->renameField());
+  // Whatever Return would have opened had it reached the canvas has had its time.
+  QTest::qWait(500);
+  EXPECT_EQ(sheet(), nullptr) << "Return commits the name only";
+  EXPECT_FALSE(model().tableSpec());
+  EXPECT_FALSE(model().error()) << why();
+  shot(QStringLiteral("forms-rename-done"));
+}
+
+TEST_F(PersonRoadForms, TheSheetsColumnEditorShowsTheTableAsItIsAndKeepsWhatIsBeingTyped) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  const std::string product = tableId(stored(), "product");
+  const auto before = columnNames(stored(), product);
+  ASSERT_EQ(before.size(), 6u);
+  TableSheet* opened = openSheet(QStringLiteral("product"));
+  ASSERT_TRUE(opened);
+  TableSheet& on = *opened;
+  clickTab(on, 1);
+  ColumnsSection* section = nullptr;
+  ASSERT_TRUE(until([&] { return (section = on.findChild<ColumnsSection*>()) && section->isVisible(); }));
+  QListWidget& list = *section->list();
+  EXPECT_EQ(list.count(), 6);
+
+  // A column renamed in the sheet, and typing going on before the server has answered: the server
+  // and the sheet's list take the new name, the field the person types in is the same one, still
+  // focused, with what is being typed.
+  clickRow(list, QStringLiteral("sku"));
+  CommitField* name = nullptr;
+  ASSERT_TRUE(until([&] { return (name = commitField(on, "column.name")) && name->field()->text() == QStringLiteral("sku"); }));
+  QPointer<QLineEdit> field = name->field();
+  typeOver(*field, QStringLiteral(" stock_code"));
+  sheetChord(on, QKeySequence(Qt::Key_Return));
+  QTest::keyClicks(field, QStringLiteral("_x"));
+  ASSERT_TRUE(until([&] { return columnNames(stored(), product)[1] == "stock_code"; })) << why();
+  ASSERT_TRUE(until([&] { return rowOf(list, QStringLiteral("stock_code")) == 1; })) << rowNames(list).join(u',').toStdString();
+  ASSERT_TRUE(field) << "the column's editor is not built again";
+  EXPECT_TRUE(field->hasFocus());
+  EXPECT_EQ(field->text(), QStringLiteral(" stock_code_x"));
+  shot(QStringLiteral("forms-sheet-renamed-while-typing"), &on);
+  sheetChord(on, QKeySequence(Qt::Key_Escape));
+  EXPECT_EQ(field->text(), QStringLiteral("stock_code"));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(columnNames(stored(), product)[1], "stock_code") << "the text given up was not sent";
+
+  // A move: the list follows.
+  click("columns.down", &on);
+  ASSERT_TRUE(until([&] { return columnNames(stored(), product)[2] == "stock_code"; })) << why();
+  ASSERT_TRUE(until([&] { return rowOf(list, QStringLiteral("stock_code")) == 2; })) << rowNames(list).join(u',').toStdString();
+
+  // A column added: the list, the header and the tab's count show it.
+  click("columns.add", &on);
+  ASSERT_TRUE(until([&] { return columnNames(stored(), product).size() == 7; })) << why();
+  ASSERT_TRUE(until([&] { return list.count() == 7; }));
+  auto* tabs = find<QTabBar>(on, "tableSpec.tabs");
+  EXPECT_TRUE(until([&] { return tabs->tabText(1) == L(QStringLiteral("컬럼 {0}"), QStringLiteral("7")); })) << tabs->tabText(1).toStdString();
+  if (auto* header = find<QLabel>(on, "columns.header")) EXPECT_EQ(header->text(), L(QStringLiteral("컬럼 {0}"), QStringLiteral("7")));
+  shot(QStringLiteral("forms-sheet-added"), &on);
+
+  // A blank name is refused: the stored name comes back with the reason, nothing is sent.
+  clickRow(list, QStringLiteral("price"));
+  ASSERT_TRUE(until([&] { return (name = commitField(on, "column.name")) && name->field()->text() == QStringLiteral("price"); }));
+  ASSERT_TRUE(settled());
+  const auto beforeBlank = columnNames(stored(), product);
+  typeOver(*name->field(), QString());
+  sheetChord(on, QKeySequence(Qt::Key_Return));
+  EXPECT_EQ(name->field()->text(), QStringLiteral("price"));
+  EXPECT_TRUE(name->reason()->isVisible());
+  EXPECT_FALSE(name->reason()->text().isEmpty());
+  shot(QStringLiteral("forms-sheet-blank-refused"), &on);
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(columnNames(stored(), product), beforeBlank);
+
+  click("tableSpec.close", &on);
+  EXPECT_TRUE(until([&] { return sheet() == nullptr && !model().tableSpec(); }));
+}
+
+TEST_F(PersonRoadForms, AColumnRenamedInTheInspectorAsTheSheetOpensIsWhatTheSheetShows) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  const std::string product = tableId(stored(), "product");
+  // The sheet opened and closed once: the inspector shows the table and its columns.
+  TableSheet* first = openSheet(QStringLiteral("product"));
+  ASSERT_TRUE(first);
+  click("tableSpec.close", first);
+  ASSERT_TRUE(until([&] { return sheet() == nullptr; }));
+  activate(); // as the window system gives the window back once the sheet has gone
+  ColumnsSection* inspector = nullptr;
+  ASSERT_TRUE(until([&] { return (inspector = inspectorColumns()) != nullptr; })) << why();
+  clickRow(*inspector->list(), QStringLiteral("sku"));
+  CommitField* name = nullptr;
+  ASSERT_TRUE(until([&] { return (name = commitField(window(), "column.name")) && name->field()->text() == QStringLiteral("sku"); }));
+  typeOver(*name->field(), QStringLiteral("stock_code"));
+  shot(QStringLiteral("forms-inspector-typed"));
+
+  // Straight to the sheet: leaving the field renames the column while the sheet opens.
+  click("inspector.spec");
+  ASSERT_TRUE(until([&] { return sheet() != nullptr; })) << why();
+  TableSheet& on = *sheet();
+  ASSERT_TRUE(until([&] { return columnNames(stored(), product)[1] == "stock_code"; })) << why();
+  // The sheet's own reading of the table has the new name: the new index's column choice ...
+  clickTab(on, 2);
+  const auto offered = [&] {
+    QStringList names;
+    if (auto* columns = on.findChild<QComboBox*>(QStringLiteral("tableSpec.index.newColumn")); columns && columns->isVisible())
+      for (int i = 0; i < columns->count(); ++i) names << columns->itemText(i);
+    return names;
+  };
+  EXPECT_TRUE(until([&] { return offered().contains(QStringLiteral("stock_code")) && !offered().contains(QStringLiteral("sku")); }))
+      << offered().join(u',').toStdString();
+  shot(QStringLiteral("forms-sheet-indexes-after-inspector-rename"), &on);
+  // ... and the column editor.
+  clickTab(on, 1);
+  ColumnsSection* section = nullptr;
+  ASSERT_TRUE(until([&] { return (section = on.findChild<ColumnsSection*>()) && section->isVisible(); }));
+  EXPECT_EQ(rowOf(*section->list(), QStringLiteral("stock_code")), 1) << rowNames(*section->list()).join(u',').toStdString();
+  shot(QStringLiteral("forms-sheet-columns-after-inspector-rename"), &on);
+
+  // Closing the sheet changes nothing back: the server and the inspector keep the new name.
+  click("tableSpec.close", &on);
+  ASSERT_TRUE(until([&] { return sheet() == nullptr; }));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(columnNames(stored(), product)[1], "stock_code");
+  ASSERT_TRUE(until([&] { return (inspector = inspectorColumns()) && rowOf(*inspector->list(), QStringLiteral("stock_code")) == 1; }));
+  shot(QStringLiteral("forms-inspector-after-sheet"));
+}
