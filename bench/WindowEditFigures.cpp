@@ -6,17 +6,25 @@
 //   window.edit_scene_ms   its scene's share: the core drawing the diagram as a change of the
 //                          scene shown, merged into it (nothing changed)
 //   window.edit_paint_ms   its canvas's share: the new canvas painted
-//   window.preview_ms  one drag step: AppModel::previewEdit to the core's preview ready to draw
+//   window.preview_ms  one drag step of a table on the diagram pane's canvas: the pointer's move
+//                      to the core's preview painted on that canvas
+//   canvas.tool_place_ms   the table tool chosen, a click on the pane's canvas to the new table
+//                          painted on the canvas the pane makes for the new scene
 #include "BenchSupport.h"
 
 #include "Canvas/DiagramCanvas.h"
+#include "Main/DiagramPane.h"
+#include "Main/MainWiring.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaRender/PreparedScene.h"
 
 #include <QCoro/QCoroSignal>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QTimer>
 
 using Bench::Clock;
 using Bench::msSince;
@@ -27,8 +35,74 @@ namespace {
 CoreEngine::EditArgs moveArgs(const QString& diagram, const QString& shape) {
   return {diagram.toStdString(), nlohmann::json::array({shape.toStdString()}), nlohmann::json::array({10, 0})};
 }
-nlohmann::json previewArgs(const QString& shape, int dx) {
-  return nlohmann::json::array({nlohmann::json::array({shape.toStdString()}), nlohmann::json::array({dx, 0})});
+// A left-button event on the canvas at a view point, as the window system delivers it.
+void mouse(DiagramCanvas& canvas, QEvent::Type type, QPointF at) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent e(type, at, canvas.mapToGlobal(at), button, held, Qt::NoModifier);
+  QApplication::sendEvent(&canvas, &e);
+}
+
+// Waits until the pane shows a canvas other than `old` (the pane makes it a turn after the scene).
+QCoro::Task<DiagramCanvas*> nextCanvas(DiagramPane& pane, DiagramCanvas* old) {
+  while (!pane.canvas() || pane.canvas() == old) {
+    QTimer tick;
+    tick.setSingleShot(true);
+    tick.start(0);
+    co_await qCoro(&tick, &QTimer::timeout);
+  }
+  co_return pane.canvas();
+}
+
+// The diagram pane's figures: a drag step's preview and a placement with the table tool, each on
+// the canvas the pane wires to the window model.
+QCoro::Task<int> paneFigures(AppModel& window, QString shape) {
+  MainHooks hooks;
+  hooks.wireCanvas = &MainWiring::wireCanvas;
+  DiagramPane pane(window, hooks);
+  pane.resize(1280, 800);
+  pane.show();
+  DiagramCanvas* canvas = co_await nextCanvas(pane, nullptr);
+  canvas->repaint();
+
+  // A drag of the table from its centre to the right, step by step.
+  QPointF at = canvas->toView(canvas->shapeById(shape)->frame.center());
+  mouse(*canvas, QEvent::MouseButtonPress, at);
+  at.rx() += 6; // past the drag threshold
+  std::vector<double> previews;
+  for (int step = 0; step <= 10; ++step) {
+    at.rx() += 4;
+    const auto start = Clock::now();
+    mouse(*canvas, QEvent::MouseMove, at);
+    co_await qCoro(&window, &AppModel::previewSceneChanged); // the pane has handed it to the canvas
+    canvas->repaint();
+    if (step > 0) previews.push_back(msSince(start));
+  }
+  print("window.preview_ms", Bench::median(previews));
+  mouse(*canvas, QEvent::MouseButtonRelease, at);
+  canvas = co_await nextCanvas(pane, canvas);
+
+  co_await window.loadPalette();
+  std::vector<double> places;
+  for (int run = 0; run < 6; ++run) {
+    window.chooseTool(QStringLiteral("table"), false);
+    if (!window.tool()) {
+      qWarning("kestrova-bench: the diagram has no table tool");
+      co_return 1;
+    }
+    const std::size_t before = canvas->scene().shapes.size();
+    const QPointF spot = canvas->seen().center() + QPointF(20 * run, 15 * run);
+    const auto start = Clock::now();
+    mouse(*canvas, QEvent::MouseButtonPress, spot);
+    mouse(*canvas, QEvent::MouseButtonRelease, spot);
+    canvas = co_await nextCanvas(pane, canvas);
+    while (canvas->scene().shapes.size() <= before) canvas = co_await nextCanvas(pane, canvas);
+    canvas->repaint();
+    if (run > 0) places.push_back(msSince(start)); // the first run warms the caches
+    canvas->endRename();
+  }
+  print("canvas.tool_place_ms", Bench::median(places));
+  co_return 0;
 }
 } // namespace
 
@@ -59,7 +133,11 @@ QCoro::Task<int> windowEditFigures(std::shared_ptr<KestrovaClient> client, QStri
   const auto paintNew = [&] {
     auto next = std::make_unique<DiagramCanvas>(window.scene());
     if (canvas) {
-      next->preset = canvas->state();
+      DiagramState kept = canvas->state();
+      const Viewport v = CanvasViewport::carried({kept.scale, kept.tx, kept.ty}, canvas->scene().box, next->scene().box);
+      kept.tx = v.tx;
+      kept.ty = v.ty;
+      next->preset = kept;
       next->adoptLayer(*canvas);
     }
     next->resize(image.size());
@@ -94,13 +172,6 @@ QCoro::Task<int> windowEditFigures(std::shared_ptr<KestrovaClient> client, QStri
   print("window.edit_scene_ms", Bench::median(scenes));
   print("window.edit_paint_ms", Bench::median(paints));
 
-  std::vector<double> previews;
-  for (int step = 1; step <= 11; ++step) {
-    const auto start = Clock::now();
-    window.previewEdit(QStringLiteral("move"), previewArgs(shape, step * 4));
-    co_await qCoro(&window, &AppModel::previewSceneChanged);
-    if (step > 1) previews.push_back(msSince(start));
-  }
-  print("window.preview_ms", Bench::median(previews));
-  co_return 0;
+  canvas.reset();
+  co_return co_await paneFigures(window, shape);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A gateway in front of the real server on loopback, as a reverse proxy stands: it passes each
 // request on and its reply back, but answers the requests a test picks with a plain 502 of its
-// own, which carries no seal.
+// own, which carries no seal. A test may also look at each request before it is passed on, and
+// hold it there (the proxy's thread waits) while the server behind it restarts.
 #include <utility> // before asio, whose awaitable.hpp uses std::exchange without including it
 
 #include <boost/asio/co_spawn.hpp>
@@ -21,9 +22,11 @@ class GatewayProxy {
 public:
   using Request = boost::beast::http::request<boost::beast::http::string_body>;
 
-  // fail: called with each request on the proxy's thread; true answers it with the 502.
-  GatewayProxy(int serverPort, std::function<bool(const Request&)> fail)
-      : serverPort_(static_cast<unsigned short>(serverPort)), fail_(std::move(fail)),
+  // fail: called with each request on the proxy's thread; true answers it with the 502. passing:
+  // called on the proxy's thread with each request it passes on, before it connects to the server.
+  GatewayProxy(int serverPort, std::function<bool(const Request&)> fail,
+               std::function<void(const Request&)> passing = nullptr)
+      : serverPort_(static_cast<unsigned short>(serverPort)), fail_(std::move(fail)), passing_(std::move(passing)),
         acceptor_(ioc_, {boost::asio::ip::make_address("127.0.0.1"), 0}) {
     boost::asio::co_spawn(ioc_, accept(), boost::asio::detached);
     thread_ = std::thread([this] { ioc_.run(); });
@@ -62,6 +65,7 @@ private:
           res.body() = "<html><body>502 Bad Gateway</body></html>";
           res.prepare_payload();
         } else {
+          if (passing_) passing_(req);
           Socket server(ioc_);
           co_await server.async_connect({boost::asio::ip::make_address("127.0.0.1"), serverPort_}, use_awaitable);
           co_await http::async_write(server, req, use_awaitable);
@@ -79,6 +83,7 @@ private:
 
   unsigned short serverPort_;
   std::function<bool(const Request&)> fail_;
+  std::function<void(const Request&)> passing_;
   boost::asio::io_context ioc_;
   boost::asio::ip::tcp::acceptor acceptor_;
   std::thread thread_;

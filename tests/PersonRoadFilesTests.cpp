@@ -1,7 +1,7 @@
 // A person's roads through the files: a new project saved with Ctrl+S stays on the server as a
 // project of its own, a picture chosen in the file panel lands on the diagram and on the server,
 // File ▸ Save as PDF… writes a PDF of the diagram, and a project another client trashed leaves
-// the start page after a refresh.
+// the start page, the recent menu and the projects navigator after a refresh.
 #include "PersonRoad.h"
 
 #include "Main/StartView.h"
@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QTreeWidget>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -201,8 +202,16 @@ TEST_F(PersonRoad, AProjectTrashedElsewhereLeavesTheStartPageAfterARefresh) {
         if (a->objectName() == QStringLiteral("file.recent.") + id) return true;
     return false;
   };
+  auto inNavigator = [&](const QString& id) {
+    auto* list = window().findChild<QTreeWidget*>(QStringLiteral("projects.list"));
+    if (!list || !list->isVisible()) return false;
+    for (QTreeWidgetItemIterator it(list); *it; ++it)
+      if ((*it)->data(0, Qt::AccessibleTextRole).toString() == QStringLiteral("recent.") + id) return true;
+    return false;
+  };
   refreshFromAccountMenu(window());
   ASSERT_TRUE(until([&] { return row(stays) && row(goes); })) << why();
+  EXPECT_TRUE(until([&] { return inNavigator(stays) && inNavigator(goes); }));
   EXPECT_TRUE(until([&] { return inRecentMenu(stays) && inRecentMenu(goes); }));
   shot(QStringLiteral("files-start-before"));
 
@@ -217,6 +226,7 @@ TEST_F(PersonRoad, AProjectTrashedElsewhereLeavesTheStartPageAfterARefresh) {
   ASSERT_TRUE(until([&] { return !row(goes); })) << "a trashed project leaves the start page";
   EXPECT_TRUE(row(stays));
   EXPECT_TRUE(until([&] { return !inRecentMenu(goes) && inRecentMenu(stays); })) << "and the recent menu";
+  EXPECT_TRUE(until([&] { return !inNavigator(goes) && inNavigator(stays); })) << "and the projects navigator";
   shot(QStringLiteral("files-start-after"));
 }
 

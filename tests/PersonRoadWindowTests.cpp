@@ -13,6 +13,9 @@
 #include "KestrovaServer/SessionStore.h"
 
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -287,4 +290,40 @@ TEST_F(PersonRoadWindow, WithoutASecretServiceTheSessionStaysInMemoryAndThePerso
   click("login.submit");
   ASSERT_TRUE(until([&] { return shows() == WindowContent::Shows::main; })) << why();
   EXPECT_EQ(tellings, 1);
+}
+
+// Opening another file over a window with unsaved local edits asks as closing does: Cancel keeps
+// the project, its edit and the navigator's choice; Don't save opens the other file and leaves
+// the first as it was on disk.
+TEST_F(PersonRoadWindow, OpeningAnotherFileOverUnsavedEditsAsksFirst) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  const std::size_t tables = tablesInFile(sample);
+  insertTable();
+  ASSERT_TRUE(model().hasUnsavedEdits());
+  const std::size_t shapes = canvas()->scene().shapes.size();
+  const QString other = dir.path() + QStringLiteral("/other.vpp");
+  ASSERT_TRUE(QFile::copy(sample, other));
+
+  willAnswerUnsaved(QMessageBox::RejectRole);
+  answer<QFileDialog>("panel.open", [other](QFileDialog& panel) {
+    if (auto* field = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) field->setText(other);
+    static_cast<QDialog&>(panel).accept();
+  });
+  menu("file.open");
+  ASSERT_TRUE(unsavedAnswered());
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(model().opened()->id, QFileInfo(sample).absoluteFilePath());
+  EXPECT_TRUE(model().hasUnsavedEdits());
+  EXPECT_EQ(canvas()->scene().shapes.size(), shapes);
+  EXPECT_EQ(model().selection(), QStringLiteral("local:") + QFileInfo(sample).absoluteFilePath());
+  shot(QStringLiteral("window-open-cancelled"));
+
+  willAnswerUnsaved(QMessageBox::DestructiveRole);
+  openFile(QFileInfo(other).absoluteFilePath());
+  ASSERT_TRUE(unsavedAnswered());
+  EXPECT_FALSE(model().hasUnsavedEdits());
+  EXPECT_EQ(tablesInFile(sample), tables);
+  shot(QStringLiteral("window-open-discarded"));
 }

@@ -159,10 +159,14 @@ TEST_F(EndToEnd, RequestsOutsideTheTimeWindowAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.offsetMs);
-    Session skewed = admin->session();
-    skewed.offset += c.offsetMs;
-    const KestrovaClient client(skewed, &network);
-    EXPECT_EQ(codeOf([&] { await(client.me()); }), c.code);
+    // Sent as sealed, once: the client itself would seal a refused one again (RestartTests).
+    const PreparedRequest request = prepareRequest(admin->session(), admin->key(), QStringLiteral("GET"),
+                                                   QStringLiteral("/auth/me"), std::nullopt,
+                                                   QStringLiteral("application/json"), clockMs() + c.offsetMs);
+    const RawReply raw = sendRaw(network, request);
+    EXPECT_EQ(replyCode(*admin, request.nonce, raw), c.code);
+    // The refusal tells the server's clock, sealed with the rest.
+    if (*c.code) EXPECT_TRUE(skewRefusalTime(readReply(admin->key(), request.nonce, raw.status, raw.headers, raw.body)));
   }
   EXPECT_EQ(await(admin->me()).role, "ADMIN");
 }

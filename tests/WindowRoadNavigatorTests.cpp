@@ -355,7 +355,7 @@ TEST_F(WindowRoadNavigator, EveryPlacingToolDroppedOnTheCanvasMakesItsElementAtT
       // Pictures ask for a file or a capture first; a line and a free stroke are drawn as a path,
       // which a drop point does not give.
       if (QStringList{QStringLiteral("image"), QStringLiteral("screen-capture"), QStringLiteral("draw-line"),
-                      QStringLiteral("draw-free")}
+                      QStringLiteral("pencil")}
               .contains(*entry.tool))
         continue;
       SCOPED_TRACE(entry.tool->toStdString());

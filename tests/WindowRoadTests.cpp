@@ -285,6 +285,7 @@ TEST_F(WindowRoad, ThumbnailsFollowEditsAndNeverKeepAStaleOne) {
   // Another project read into the window leaves none of the first one's.
   await(m->thumbnail(diagram, false));
   ASSERT_EQ(m->thumbs.size(), 1);
+  m->asks.unsaved = [](const QString&) { return UnsavedAnswer::discard; }; // the two tables go
   await(m->openLocal(path));
   EXPECT_TRUE(m->thumbs.isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include "Account/SignInView.h"
 #include "Forms/ElementFormView.h"
+#include "Navigator/DiagramList.h"
 #include "Navigator/InspectorPanel.h"
 #include "Navigator/NavigatorColumn.h"
 #include "App/KestrovaMacApp.h"
@@ -10,8 +11,11 @@
 #include "Main/AppIcons.h"
 #include "Main/MainView.h"
 #include "Main/MainWiring.h"
+#include "KestrovaServer/Words.h"
 #include "Window/AppModel.h"
 #include "Views/Glyph.h"
+#include "Views/LeftColumns.h"
+#include "Views/TrailingColumn.h"
 
 #include <QScrollArea>
 
@@ -25,6 +29,29 @@ MainWiring::AppHooks appHooks(KestrovaMacApp& app) {
   hooks.checkUpdates = [&app] { app.showUpdate(); };
   hooks.quit = [&app] { app.quit(); };
   return hooks;
+}
+
+// The navigator and the diagram list, each open at its width or folded into a strip.
+QWidget* leftColumns(AppModel& model, KestrovaMacApp& app) {
+  auto navigator = [&app](AppModel& m) -> QWidget* {
+    return new NavigatorColumn(m, [&app](const WindowTarget& target) { app.openWindow(target); });
+  };
+  auto list = [](AppModel& m) -> QWidget* { return new DiagramList(m); };
+  return new LeftColumns(model, navigator, list);
+}
+
+// The inspector with the element forms, at the trailing edge while the model says it is shown.
+QWidget* inspectorColumn(AppModel& model) {
+  AppModel* m = &model;
+  auto* panel = new InspectorPanel(model, [](AppModel& owner) -> QWidget* { return new ElementFormView(owner, nullptr); });
+  auto* column = new TrailingColumn(panel, {[m] { return m->inspectorWidth(); }, [m](double w) { m->setInspectorWidth(w); }},
+                                    {260, 320, 520}, L(QStringLiteral("검사 패널")), QStringLiteral("column.inspector.resize"),
+                                    [m] { m->keepColumnWidths(); });
+  column->setObjectName(QStringLiteral("column.inspector"));
+  column->setVisible(model.inspectorShown());
+  QObject::connect(&model, &AppModel::inspectorShownChanged, column, [m, column] { column->setVisible(m->inspectorShown()); });
+  QObject::connect(&model, &AppModel::inspectorWidthChanged, column, &TrailingColumn::fitWidth);
+  return column;
 }
 } // namespace
 
@@ -41,9 +68,8 @@ void install(KestrovaMacApp& app) {
     if (!model.asks.print) model.asks.print = panels.print;
     auto* view = new MainView(model, window, std::move(local), MainWiring::hooks(model, appHooks(app)));
     MainWiring::followHealth(*view, model);
-    // The side columns: the navigator on the left, the inspector with the element forms on the right.
-    view->setLeading(new NavigatorColumn(model, [&app](const WindowTarget& target) { app.openWindow(target); }));
-    view->setTrailing(new InspectorPanel(model, [](AppModel& m) -> QWidget* { return new ElementFormView(m, nullptr); }));
+    view->setLeading(leftColumns(model, app));
+    view->setTrailing(inspectorColumn(model));
     return view;
   };
   // The sign-in view needs more height than a small window has: it scrolls there instead of

@@ -33,7 +33,14 @@ std::optional<QByteArray> gunzip(const QByteArray& data, qsizetype cap) {
     if (!zero) return std::nullopt;
     at = zero - p + 1;
   }
-  if (flags & kFHCRC) at += 2;
+  if (flags & kFHCRC) {
+    // The low 16 bits of the CRC-32 of every header byte before it: a header damaged on the way is
+    // refused even where its fields still parse.
+    if (at + 2 > end) return std::nullopt;
+    const std::uint32_t headerCrc = crc32(crc32(0, nullptr, 0), p, uInt(at)) & 0xFFFF;
+    if ((std::uint32_t(p[at]) | std::uint32_t(p[at + 1]) << 8) != headerCrc) return std::nullopt;
+    at += 2;
+  }
   if (at > end) return std::nullopt;
 
   z_stream z{};

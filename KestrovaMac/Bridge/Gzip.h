@@ -10,9 +10,9 @@ namespace Gzip {
 inline constexpr qsizetype defaultCap = qsizetype(256) * 1024 * 1024;
 
 // The inflated bytes; none for anything that is not sound gzip data: too short, a wrong magic or
-// method, reserved flag bits set, a header that runs into the trailer, a stream that does not
-// inflate or ends early, a trailer whose CRC-32 or length does not match, or output beyond `cap`
-// bytes. Only the first member is unpacked; bytes after its trailer are ignored.
+// method, reserved flag bits set, a header that runs into the trailer or whose checksum (FHCRC)
+// does not match, a stream that does not inflate or ends early, a trailer whose CRC-32 or length
+// does not match, or output beyond `cap` bytes. Only the first member is unpacked; bytes after its trailer are ignored.
 std::optional<QByteArray> gunzip(const QByteArray& data, qsizetype cap = defaultCap);
 
 } // namespace Gzip

@@ -46,6 +46,11 @@ Viewport zoomAbout(const Viewport& v, double factor, QPointF p) {
   return {s, p.x() - (p.x() - v.tx) * s / v.scale, p.y() - (p.y() - v.ty) * s / v.scale};
 }
 
+Viewport carried(const Viewport& v, const QRectF& before, const QRectF& after) {
+  const Viewport moved{v.scale, v.tx + (after.left() - before.left()) * v.scale, v.ty + (after.top() - before.top()) * v.scale};
+  return std::isfinite(moved.tx) && std::isfinite(moved.ty) ? moved : v;
+}
+
 double wheelFactor(double delta, bool precise) { return std::exp((precise ? delta : delta * 40) * 0.0015); }
 
 } // namespace CanvasViewport

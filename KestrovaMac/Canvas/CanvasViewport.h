@@ -34,6 +34,11 @@ Viewport fit(const QRectF& seen, const QRectF& box, bool hasShapes);
 // point that is not finite, or a factor of zero or less, leaves the viewport as it is.
 Viewport zoomAbout(const Viewport& v, double factor, QPointF p);
 
+// The viewport that shows every scene point where v showed it while the box was `before`, now
+// that the scene's box is `after`: a scene drawn again after an edit has the box of its new
+// bounds, and the view must not jump when that box grows or shrinks.
+Viewport carried(const Viewport& v, const QRectF& before, const QRectF& after);
+
 // The factor of one wheel step: e^(d × 0.0015), where d is the precise delta, or lines × 40.
 double wheelFactor(double delta, bool precise);
 

@@ -174,6 +174,9 @@ private:
   void press(QPointF p, int clicks, Qt::KeyboardModifiers mods);
   void dragStep(QPointF p, Qt::KeyboardModifiers mods);
   void release(QPointF p, Qt::KeyboardModifiers mods);
+  // The shape ids a connecting tool offers at a view point: the shape hit there, then the boxes
+  // under it from the top down. Empty on empty canvas.
+  QStringList connectEnds(QPointF p) const;
   bool armHandles(QPointF p, int clicks);
   bool key(QKeyEvent* e);
   bool optionShiftKey(int key);
@@ -205,6 +208,9 @@ private:
   QList<QPointF> penPoints_; // scene
 
   std::optional<Drag> drag_;
+  // The shape a press of a connecting tool offered as an end: a drag from it that is released
+  // over another shape offers that one too, so a drag from table to table joins them.
+  std::optional<QString> connecting_;
   QPointF dragStart_, dragLast_;
   bool dragged_ = false;
   std::optional<CanvasEdit> lastEdit_;

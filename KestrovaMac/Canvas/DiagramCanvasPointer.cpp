@@ -143,6 +143,17 @@ bool DiagramCanvas::armHandles(QPointF p, int clicks) {
   return false;
 }
 
+QStringList DiagramCanvas::connectEnds(QPointF p) const {
+  const SceneShape* s = shapeAt(p);
+  if (!s) return {};
+  const QPointF sp = toScene(p);
+  QStringList ids{s->id};
+  const auto& shapes = scene_->shapes;
+  for (auto it = shapes.rbegin(); it != shapes.rend(); ++it)
+    if (!it->isConnector && it->frame.normalized().contains(sp) && it->id != s->id) ids << it->id;
+  return ids;
+}
+
 void DiagramCanvas::press(QPointF p, int clicks, Qt::KeyboardModifiers mods) {
   setFocus(Qt::MouseFocusReason);
   const bool shift = mods & Qt::ShiftModifier;
@@ -171,18 +182,20 @@ void DiagramCanvas::press(QPointF p, int clicks, Qt::KeyboardModifiers mods) {
       return;
     }
     if (tool.mode == u"connect") {
-      if (const SceneShape* s = shapeAt(p)) {
-        const QPointF sp = toScene(p);
-        QStringList ids{s->id};
-        const auto& shapes = scene_->shapes;
-        for (auto it = shapes.rbegin(); it != shapes.rend(); ++it)
-          if (!it->isConnector && it->frame.normalized().contains(sp) && it->id != s->id) ids << it->id;
-        if (callbacks.onTool) callbacks.onTool(ToolEvent{.kind = ToolEvent::Shape, .point = sp, .shapes = ids});
+      if (const QStringList ids = connectEnds(p); !ids.isEmpty()) {
+        drag_.reset();
+        // Only a press that picks the first end starts a drag to the other.
+        if (!tool.first) connecting_ = ids.first();
+        else connecting_.reset();
+        dragStart_ = dragLast_ = p;
+        dragged_ = false;
+        if (callbacks.onTool) callbacks.onTool(ToolEvent{.kind = ToolEvent::Shape, .point = toScene(p), .shapes = ids});
         return;
       }
     }
   }
 
+  connecting_.reset();
   ++state_.events[0];
   dragStart_ = dragLast_ = p;
   dragged_ = false;
@@ -234,10 +247,16 @@ void DiagramCanvas::dragStep(QPointF p, Qt::KeyboardModifiers mods) {
     update();
     return;
   }
-  if (!drag_) return;
+  if (!drag_ && !connecting_) return;
   if (!dragged_) {
     if (std::abs(p.x() - dragStart_.x()) + std::abs(p.y() - dragStart_.y()) <= 3) return;
     dragged_ = true;
+  }
+  if (connecting_) {
+    // The rubber line follows the drag from the first end (drawn once the host has taken it).
+    pointer_ = p;
+    update();
+    return;
   }
   const QPointF d(whole((p.x() - dragStart_.x()) / state_.scale), whole((p.y() - dragStart_.y()) / state_.scale));
   if (drag_->kind == Drag::Pan) {
@@ -276,6 +295,14 @@ void DiagramCanvas::release(QPointF p, Qt::KeyboardModifiers mods) {
     }
     return;
   }
+  if (const auto from = std::exchange(connecting_, std::nullopt)) {
+    // Released over another shape after a drag: that shape is offered as the other end.
+    const bool moved = std::exchange(dragged_, false);
+    const QStringList ids = moved ? connectEnds(p) : QStringList();
+    if (!ids.isEmpty() && ids.first() != *from && callbacks.onTool)
+      callbacks.onTool(ToolEvent{.kind = ToolEvent::Shape, .point = toScene(p), .shapes = ids});
+    return;
+  }
   if (!drag_) return;
   const Drag drag = *drag_;
   drag_.reset();
@@ -299,6 +326,9 @@ void DiagramCanvas::release(QPointF p, Qt::KeyboardModifiers mods) {
   case Drag::Pan: {
     const SceneShape* s = shapeAt(p);
     choose(s ? std::optional(s->id) : std::nullopt, adding);
+    // A connecting tool clicked where nothing can be joined: the host says why.
+    if (!s && toolMode_ && toolMode_->mode == u"connect" && callbacks.onTool)
+      callbacks.onTool(ToolEvent{.kind = ToolEvent::Shape, .point = toScene(p)});
     break;
   }
   case Drag::Bend:

@@ -69,7 +69,7 @@ std::shared_ptr<LiveChannel> liveChannelFor(AppModel& model, const LiveStart& st
     if (!self) return;
     std::stable_sort(peers.begin(), peers.end(), [](const LivePeer& a, const LivePeer& b) { return a.name < b.name; });
     QList<WindowPeer> present;
-    for (const LivePeer& peer : peers) present.append({peer.id, peer.name, peer.color, peer.diagramId});
+    for (const LivePeer& peer : peers) present.append({peer.id, peer.name, peer.color, peer.diagramId, peer.selection, peer.cursor});
     self->setPeers(present);
   };
   channel->onState = [self](LiveChannel::State state) {

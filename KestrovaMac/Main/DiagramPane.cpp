@@ -8,6 +8,7 @@
 #include "Main/RibbonBar.h"
 #include "Main/ShortcutTable.h"
 #include "Main/StartView.h"
+#include "Views/Look.h"
 #include "Navigator/NotationPalette.h"
 
 #include "Account/AccountState.h"
@@ -17,6 +18,7 @@
 #include "KestrovaRender/PreparedScene.h"
 #include "KestrovaServer/Words.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,13 +34,24 @@ constexpr int barBottom = 8;
 constexpr int barSide = 10;
 constexpr int pillLift = 50;
 
-// The canvas's share of the window's drawing tool: how its clicks and drags become tool events.
-std::optional<ToolMode> toolModeOf(const std::optional<ToolState>& tool) {
-  if (!tool) return std::nullopt;
-  return ToolMode{.mode = tool->mode, .area = tool->area, .first = tool->first};
-}
+constexpr int hintTop = 8;   // the tool hint below the top of the canvas area
+constexpr int paletteGap = 8; // between the floating palette and the free canvas area
 
 } // namespace
+
+std::optional<ToolMode> DiagramPane::toolModeOf(const std::optional<ToolState>& tool) {
+  if (!tool) return std::nullopt;
+  // Pencil strokes are drawn freehand; the pen collects points until a double click or Return.
+  const bool freehand = tool->id == u"pencil" || tool->id == u"calligraphy";
+  return ToolMode{.mode = tool->mode, .area = tool->area, .first = tool->first, .freehand = freehand, .multi = tool->id == u"pen"};
+}
+
+QList<Peer> DiagramPane::peersOn(const QList<WindowPeer>& peers, const std::optional<QString>& diagram) {
+  QList<Peer> on;
+  for (const WindowPeer& peer : peers)
+    if (peer.diagramId == diagram) on.append(Peer{peer.name, peer.color, peer.selection, peer.cursor});
+  return on;
+}
 
 DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
     : QWidget(parent), model_(model), hooks_(hooks) {
@@ -110,19 +123,42 @@ DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
   connect(&model, &AppModel::editingChanged, this, &DiagramPane::placeOverlays);
   // ---- end of the tool palette ----
   connect(&model, &AppModel::toolChanged, this, [this] {
-    if (canvas_) canvas_->setToolMode(toolModeOf(model_.tool()));
+    if (!canvas_) return;
+    canvas_->setToolMode(toolModeOf(model_.tool()));
+    // A tool chosen from the palette or a menu: Escape, which leaves it, goes to the canvas.
+    if (model_.tool() && !canvas_->hasFocus() && !canvas_->renaming()) canvas_->setFocus(Qt::OtherFocusReason);
+  });
+  // The active tool's hint, at the top of the canvas area.
+  hint_ = new GlassPane(-1, this);
+  hint_->setObjectName(QStringLiteral("tool.hint"));
+  hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* hl = new QHBoxLayout(hint_);
+  hl->setContentsMargins(12, 5, 12, 5);
+  hintText_ = new QLabel(hint_);
+  hintText_->setObjectName(QStringLiteral("tool.hint.text"));
+  hintText_->setTextFormat(Qt::PlainText);
+  hintText_->setFont(Look::font(Look::Text::callout));
+  hl->addWidget(hintText_);
+  hint_->hide();
+  connect(&model, &AppModel::toolHintChanged, this, &DiagramPane::refreshHint);
+  // Others' pointers and selections on the diagram shown.
+  for (auto signal : {&AppModel::peersChanged, &AppModel::diagramIdChanged})
+    connect(&model, signal, this, &DiagramPane::refreshPeers);
+  // The core's drawing of the edit being dragged, over the canvas that asked for it.
+  connect(&model, &AppModel::previewSceneChanged, this, [this] {
+    if (canvas_ && canvasScene_ == model_.scene()) canvas_->setPreview(model_.previewScene());
   });
 
   auto centreLater = [this] { QTimer::singleShot(0, this, &DiagramPane::refreshCentre); };
   for (auto signal : {&AppModel::sceneChanged, &AppModel::openedChanged, &AppModel::diagramIdChanged,
                       &AppModel::busyChanged, &AppModel::spaceChanged})
     connect(&model, signal, this, centreLater);
-  connect(&model, &AppModel::editingChanged, this, [this] {
-    // Another mode clears the drawing tool and its hint, and the canvas follows editability.
-    model_.setTool(std::nullopt);
-    model_.setToolHint(std::nullopt);
-    if (canvas_) canvas_->editable = model_.canEdit() && model_.editing();
-  });
+  // Another diagram, or edit mode or the right to edit switched, clears the drawing tool and its
+  // hint, and the canvas follows editability.
+  for (auto signal : {&AppModel::editingChanged, &AppModel::diagramIdChanged, &AppModel::openedChanged,
+                      &AppModel::readOnlyCopyChanged, &AppModel::pastChanged})
+    connect(&model, signal, this, &DiagramPane::refreshTool);
+  toolKey_ = toolKeyNow();
   for (auto signal : {&AppModel::diagramIdChanged, &AppModel::sceneChanged})
     connect(&model, signal, this, [this] { QTimer::singleShot(0, this, &DiagramPane::redrawKey); });
   connect(&model.account(), &WindowAccount::colorsChanged, this, &DiagramPane::redrawKey);
@@ -149,6 +185,31 @@ DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
 
 DiagramPane::~DiagramPane() {
   if (model_.canvasView) model_.canvasView.reset();
+}
+
+QString DiagramPane::toolKeyNow() const {
+  const bool editable = model_.canEdit() && model_.editing();
+  return model_.diagramId().value_or(QString()) + (editable ? QStringLiteral("|true") : QStringLiteral("|false"));
+}
+
+void DiagramPane::refreshTool() {
+  if (canvas_) canvas_->editable = model_.canEdit() && model_.editing();
+  const QString key = toolKeyNow();
+  if (key == toolKey_) return;
+  toolKey_ = key;
+  model_.setTool(std::nullopt);
+  model_.setToolHint(std::nullopt);
+}
+
+void DiagramPane::refreshHint() {
+  const auto& hint = model_.toolHint();
+  if (hint) hintText_->setText(*hint);
+  hint_->setVisible(hint.has_value() && centre_ == u"canvas");
+  placeOverlays();
+}
+
+void DiagramPane::refreshPeers() {
+  if (canvas_) canvas_->setPeers(peersOn(model_.peers(), model_.diagramId()));
 }
 
 bool DiagramPane::dark() const { return palette().color(QPalette::Window).lightnessF() < 0.5; }
@@ -197,11 +258,15 @@ void DiagramPane::refreshCentre() {
   empty_->setVisible(next == u"empty");
   if (next == u"canvas") {
     const bool made = !canvas_ || canvasScene_ != m.scene();
+    // The keys a person types after an edit go to the canvas that replaced the one they clicked.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool focused = made && canvas_ && focus && (focus == canvas_ || canvas_->isAncestorOf(focus));
     if (made) makeCanvas();
     canvas_->show();
     // Shown, a new canvas has laid out its first viewport: it reports it at once, so that the
     // zoom read-out and the centre of insertions follow it from the start.
     if (made) canvas_->publish(true);
+    if (focused && !canvas_->renaming()) canvas_->setFocus(Qt::OtherFocusReason);
   } else if (canvas_) {
     canvas_->hide();
     delete canvas_.data();
@@ -209,6 +274,7 @@ void DiagramPane::refreshCentre() {
     model_.canvasView.reset();
   }
   bar_->setVisible(next != u"start");
+  hint_->setVisible(model_.toolHint().has_value() && next == u"canvas");
   placeOverlays();
 }
 
@@ -220,9 +286,16 @@ void DiagramPane::makeCanvas() {
   canvas->canPaste = model_.canPaste(); // edit commands
   canvas->lines = model_.sceneLines;
   canvas->setToolMode(toolModeOf(model_.tool()));
-  // The same diagram drawn again keeps its viewport and chosen shapes.
+  canvas->setPeers(peersOn(model_.peers(), model_.diagramId()));
+  // The same diagram drawn again keeps its viewport and chosen shapes. The new scene's box may
+  // have grown or shrunk with the edit: the viewport moves with it, so nothing jumps.
   if (canvas_ && canvasDiagram_ && canvasDiagram_ == model_.diagramId()) {
-    canvas->preset = canvas_->state();
+    DiagramState kept = canvas_->state();
+    const Viewport carried =
+        CanvasViewport::carried({kept.scale, kept.tx, kept.ty}, canvas_->scene().box, scene->box);
+    kept.tx = carried.tx;
+    kept.ty = carried.ty;
+    canvas->preset = kept;
     canvas->presetChosen = canvas_->chosen();
     // (canvas) A scene changed from the one drawn repaints only what changed.
     canvas->adoptLayer(*canvas_);
@@ -247,6 +320,9 @@ void DiagramPane::makeCanvas() {
   cb.onInsert = [m](const QString& kind, QPointF at) {
     if (m) m->insert(kind, at);
   };
+  cb.onPointer = [m](const std::optional<QPointF>& at) {
+    if (m) m->pointerMoved(at);
+  };
   if (hooks_.wireCanvas) hooks_.wireCanvas(cb, model_);
   if (canvas_) delete canvas_.data();
   canvas_ = canvas;
@@ -254,7 +330,7 @@ void DiagramPane::makeCanvas() {
   canvasScene_ = scene;
   canvasDiagram_ = model_.diagramId();
   canvas->setGeometry(middle_->rect());
-  canvas->setObscured(QMarginsF(0, 0, 0, DiagramBar::height + barBottom + 4));
+  canvas->setFree(freeArea());
   canvas->lower();
   // A shape waiting to be revealed (found in the tree before the scene was drawn).
   if (model_.pendingShape) {
@@ -267,6 +343,14 @@ void DiagramPane::makeCanvas() {
 void DiagramPane::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   placeOverlays();
+}
+
+QRectF DiagramPane::freeArea() const {
+  // The canvas fills the middle; the floating palette covers its left and the status bar its foot.
+  QRectF free(middle_->mapTo(window(), QPoint(0, 0)), QSizeF(middle_->size()));
+  if (paletteHost_->isVisibleTo(this)) free.setLeft(free.left() + barSide + paletteHost_->width() + paletteGap);
+  free.setBottom(free.bottom() - (DiagramBar::height + barBottom + 4));
+  return free;
 }
 
 void DiagramPane::placeOverlays() {
@@ -286,6 +370,14 @@ void DiagramPane::placeOverlays() {
     paletteHost_->raise();
   }
   // ---- end of the tool palette ----
+  const QRectF free = freeArea();
+  if (canvas_) canvas_->setFree(free);
+  if (hint_->isVisibleTo(this)) {
+    const QSize s = hint_->sizeHint().boundedTo(QSize(std::max(0, int(free.width()) - 16), 200));
+    const QPointF top = mapFrom(window(), free.topLeft().toPoint());
+    hint_->setGeometry(int(top.x() + (free.width() - s.width()) / 2), int(top.y()) + hintTop, s.width(), s.height());
+    hint_->raise();
+  }
   if (pill_->isVisible()) {
     const QSize s = pill_->sizeHint().boundedTo(QSize(width() - 40, 200));
     pill_->setGeometry((width() - s.width()) / 2, height() - pillLift - s.height(), s.width(), s.height());

@@ -6,6 +6,8 @@
 #include "Main/MainHooks.h"
 
 #include "Canvas/DiagramCanvas.h"
+#include "Window/ToolState.h"
+#include "Window/WindowHooks.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -38,6 +40,11 @@ public:
   // What the centre shows, for tests: "start", "spinner", "empty" or "canvas".
   QString centre() const { return centre_; }
 
+  // The canvas's share of the window's drawing tool: how its clicks and drags become tool events.
+  static std::optional<ToolMode> toolModeOf(const std::optional<ToolState>& tool);
+  // The members present on the diagram shown, as the canvas draws them.
+  static QList<Peer> peersOn(const QList<WindowPeer>& peers, const std::optional<QString>& diagram);
+
 protected:
   void resizeEvent(QResizeEvent*) override;
   void changeEvent(QEvent*) override;
@@ -47,6 +54,12 @@ private:
   void makeCanvas();
   void placeOverlays();
   void refreshNotice();
+  void refreshHint();
+  void refreshTool();
+  QString toolKeyNow() const;
+  void refreshPeers();
+  // The canvas area no floating panel covers, in the window's coordinates.
+  QRectF freeArea() const;
   void redrawKey();
   void paletteKey();
   bool dark() const;
@@ -70,6 +83,9 @@ private:
   QLabel* coverText_ = nullptr;
   GlassPane* paletteHost_ = nullptr; // the floating tool palette
   class NotationPalette* palette_ = nullptr;
+  GlassPane* hint_ = nullptr; // the active tool's hint over the canvas
+  QLabel* hintText_ = nullptr;
+  QString toolKey_;           // the diagram and editability the drawing tool was chosen under
   QString centre_;
   QString drawnKey_;
   QString paletteKey_;

@@ -2,6 +2,7 @@
 
 #include "Main/AppCommands.h"
 #include "Main/DiagramPane.h"
+#include "Main/InspectorFollow.h"
 #include "Main/MainRules.h"
 #include "Main/MainToolbar.h"
 
@@ -32,6 +33,7 @@ MainView::MainView(AppModel& model, QMainWindow& window, std::optional<QString> 
   window.addToolBar(Qt::TopToolBarArea, toolbar_);
   window.setUnifiedTitleAndToolBarOnMac(true);
 
+  new InspectorFollow(model, this);
   watchFlags();
   // One turn later, never inside the action that changed the flags; undo and redo read the edit
   // state, which the flags leave out.

@@ -4,7 +4,7 @@
 // `selection` asks for, accepts dropped project files, copies the menu flags into `menuState`
 // (rebuilding the menu bar only when they changed) and presents the sheet that `dialog` names.
 // The left columns and the trailing columns are given by their subsystems through setLeading
-// and setTrailing.
+// and setTrailing; while the inspector is shown, it follows what is picked (InspectorFollow).
 #include "Main/Later.h"
 #include "Main/MainHooks.h"
 #include "Main/MainToolbar.h"

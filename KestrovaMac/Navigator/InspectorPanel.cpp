@@ -6,6 +6,7 @@
 #include "Navigator/CommitField.h"
 #include "Navigator/CommitText.h"
 #include "Navigator/InspectorParts.h"
+#include "Views/ColumnBand.h"
 #include "Views/IconBar.h"
 #include "Window/AppModel.h"
 
@@ -49,20 +50,22 @@ InspectorPanel::InspectorPanel(AppModel& model, Part elementForm, QWidget* paren
       {int(Tab::properties), AppIcons::icon(QStringLiteral("list.bullet.rectangle")), L(QStringLiteral("속성"))},
       {int(Tab::shape), AppIcons::icon(QStringLiteral("square.on.circle")), L(QStringLiteral("도형"))},
   };
-  auto* band = new QWidget(this);
-  band->setFixedHeight(50);
-  auto* bandRow = new QHBoxLayout(band);
-  bandRow->setContentsMargins(8, 0, 8, 0);
-  tabs_ = new IconBar(items, int(model.inspectorTab()), false, QStringLiteral("inspector.tab"), band);
-  bandRow->addWidget(tabs_);
-  stack->addWidget(band);
+  QHBoxLayout* band = columnBand(this, stack);
+  tabs_ = new IconBar(items, int(model.inspectorTab()), false, QStringLiteral("inspector.tab"), band->parentWidget());
+  band->addWidget(tabs_);
 
   pages_ = new QStackedWidget(this);
   pages_->addWidget(new EmptyHint(pages_));
   scroll_ = new QScrollArea(pages_);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
+  // The panel fills the column it is given and never widens it: texts wrap, and what cannot
+  // wrap (a long id) is cut at the column's edge rather than scrolled sideways.
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The column's pane shows through: the list paints no background of its own.
+  scroll_->viewport()->setAutoFillBackground(false);
   content_ = new QWidget(scroll_);
+  content_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   stack_ = new QVBoxLayout(content_);
   stack_->setContentsMargins(14, 14, 14, 14);
   stack_->setSpacing(10);

@@ -5,6 +5,7 @@
 #include "Navigator/ModelTreeModel.h"
 #include "Navigator/NavigatorRules.h"
 #include "Navigator/TreeRowDelegate.h"
+#include "Views/Look.h"
 #include "Window/AppModel.h"
 
 #include <QHBoxLayout>
@@ -17,6 +18,24 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+namespace {
+// The inspected element's highlight spans its whole row, indent included; the view keeps no
+// selection of its own, so what is highlighted is always what the inspector shows.
+class TreeView : public QTreeView {
+public:
+  using QTreeView::QTreeView;
+
+protected:
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.data(ModelTreeModel::HighlightRole).toBool()) {
+      const QRectF row = QRectF(0, option.rect.top(), viewport()->width(), option.rect.height()).adjusted(2, 1, -2, -1);
+      Look::roundBox(*painter, row, 4, Look::withAlpha(Look::accent(this), 0.18));
+    }
+    QTreeView::drawRow(painter, option, index);
+  }
+};
+} // namespace
+
 ModelNavigator::ModelNavigator(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
@@ -25,7 +44,7 @@ ModelNavigator::ModelNavigator(AppModel& model, QWidget* parent) : QWidget(paren
   pages_->addWidget(new EmptyState(QStringLiteral("list.bullet.indent"), L(QStringLiteral("열린 프로젝트가 없습니다")),
                                    L(QStringLiteral("프로젝트 내비게이터에서 프로젝트를 고르세요")), pages_));
   tree_ = new ModelTreeModel(model, this);
-  view_ = new QTreeView(pages_);
+  view_ = new TreeView(pages_);
   view_->setObjectName(QStringLiteral("model.tree"));
   view_->setModel(tree_);
   view_->setItemDelegate(new TreeRowDelegate(view_));
@@ -37,6 +56,7 @@ ModelNavigator::ModelNavigator(AppModel& model, QWidget* parent) : QWidget(paren
   view_->setItemsExpandable(false);
   view_->setExpandsOnDoubleClick(false);
   view_->setUniformRowHeights(true);
+  view_->setSelectionMode(QAbstractItemView::NoSelection);
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   pages_->addWidget(view_);
   stack->addWidget(pages_, 1);

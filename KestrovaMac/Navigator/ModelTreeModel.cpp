@@ -90,10 +90,6 @@ void ModelTreeModel::fetchMore(const QModelIndex& parent) {
   model_->loadChildren(static_cast<Node*>(parent.internalPointer())->row.key);
 }
 
-QString ModelTreeModel::folderOf(const Node* node) {
-  return node && node->parent && node->parent->row.isGroup() ? node->parent->row.label : QString();
-}
-
 const CoreEngine::TreeRow* ModelTreeModel::rowAt(const QModelIndex& index) const {
   return index.isValid() ? &static_cast<Node*>(index.internalPointer())->row : nullptr;
 }
@@ -112,7 +108,7 @@ QVariant ModelTreeModel::data(const QModelIndex& index, int role) const {
   case Qt::DisplayRole:
     return row->label;
   case Qt::ToolTipRole:
-    return NavigatorRules::treeHelp(*row, folderOf(static_cast<const Node*>(index.internalPointer())));
+    return NavigatorRules::treeHelp(*row);
   case Qt::DecorationRole:
     return row->isGroup() ? AppIcons::icon(QStringLiteral("folder"))
                           : AppIcons::icon(NavigatorRules::icon(row->type.value_or(QString())), QColor(0x0a, 0x84, 0xff));
@@ -124,9 +120,6 @@ QVariant ModelTreeModel::data(const QModelIndex& index, int role) const {
     return row->isGroup() || row->count > 0 ? QVariant(qint64(row->count)) : QVariant();
   case TypeRole:
     return row->isGroup() ? QVariant() : QVariant(row->type.value_or(QString()));
-  case KindRole:
-    return row->isGroup() ? QVariant()
-                          : QVariant(NavigatorRules::kindName(*row, folderOf(static_cast<const Node*>(index.internalPointer()))));
   case GroupRole:
     return row->isGroup();
   case HighlightRole:

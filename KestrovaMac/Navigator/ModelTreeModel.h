@@ -15,8 +15,8 @@ class AppModel;
 class ModelTreeModel : public QAbstractItemModel {
   Q_OBJECT
 public:
-  // TypeRole: the stored type (for symbols); KindRole: the kind's name as shown.
-  enum Role { KeyRole = Qt::UserRole + 1, CountRole, TypeRole, GroupRole, HighlightRole, KindRole };
+  // TypeRole: the stored type, shown as it stands and mapped to the row's symbol.
+  enum Role { KeyRole = Qt::UserRole + 1, CountRole, TypeRole, GroupRole, HighlightRole };
 
   explicit ModelTreeModel(AppModel& model, QObject* parent = nullptr);
 
@@ -44,8 +44,6 @@ private:
   void rebuild();
   void build(Node* parent, const QString& key, int depth);
   const QList<Node*>& childrenOf(const QModelIndex& parent) const;
-  // The label of the folder a row sits in; empty outside a folder.
-  static QString folderOf(const Node* node);
 
   QPointer<AppModel> model_;
   std::deque<Node> nodes_;

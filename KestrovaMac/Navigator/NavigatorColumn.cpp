@@ -4,6 +4,7 @@
 #include "Main/AppIcons.h"
 #include "Navigator/FindNavigator.h"
 #include "Navigator/ModelNavigator.h"
+#include "Views/ColumnBand.h"
 #include "Views/FoldedColumn.h"
 #include "Views/IconBar.h"
 #include "Window/AppModel.h"
@@ -18,10 +19,8 @@ NavigatorColumn::NavigatorColumn(AppModel& model, ProjectNavigator::OpenWindow o
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
-  auto* band = new QWidget(this);
-  band->setFixedHeight(50);
-  auto* row = new QHBoxLayout(band);
-  row->setContentsMargins(8, 0, 8, 0);
+  QHBoxLayout* row = columnBand(this, stack);
+  QWidget* band = row->parentWidget();
   row->setSpacing(4);
   using Tab = AppModel::NavigatorTab;
   const QList<IconBar::Item> items{
@@ -34,7 +33,6 @@ NavigatorColumn::NavigatorColumn(AppModel& model, ProjectNavigator::OpenWindow o
   row->addWidget(tabs_, 1);
   row->addWidget(new FoldColumnButton(L(QStringLiteral("탐색 칸")), QStringLiteral("column.navigator.fold"),
                                       [this] { model_.setNavigatorShown(false); }, band));
-  stack->addWidget(band);
 
   pages_ = new QStackedWidget(this);
   pages_->addWidget(new ProjectNavigator(model, std::move(openWindow), pages_));

@@ -27,16 +27,9 @@ QString icon(const QString& type) {
   return table.value(type, QStringLiteral("circle.dashed"));
 }
 
-QString kindName(const CoreEngine::TreeRow& row, const QString& folder) {
-  const QString type = row.type.value_or(QString());
-  if (type == QStringLiteral("Model")) return L(QStringLiteral("모델"));
-  if (type == QStringLiteral("Package")) return L(QStringLiteral("패키지"));
-  return folder.isEmpty() ? type : folder;
-}
-
-QString treeHelp(const CoreEngine::TreeRow& row, const QString& folder) {
+QString treeHelp(const CoreEngine::TreeRow& row) {
   if (row.isGroup()) return L(QStringLiteral("{0} — {1}개"), row.label, QString::number(row.count));
-  return row.label + QStringLiteral(" · ") + kindName(row, folder);
+  return row.label + QStringLiteral(" · ") + row.type.value_or(QString());
 }
 
 bool expandable(const CoreEngine::TreeRow& row) { return row.isGroup() || row.count > 0; }

@@ -15,11 +15,9 @@ namespace NavigatorRules {
 
 // The symbol of an element type, by exact comparison; "circle.dashed" for anything unknown.
 QString icon(const QString& type);
-// The name a row's kind is shown by: "모델" and "패키지" for the containers, the label of the
-// folder the row sits in (the core's name of its kind), else the stored type as it stands.
-QString kindName(const CoreEngine::TreeRow& row, const QString& folder = QString());
-// "{label} — {count}개" for a group row, "{label} · {kind}" for an element row.
-QString treeHelp(const CoreEngine::TreeRow& row, const QString& folder = QString());
+// "{label} — {count}개" for a group row, "{label} · {type}" for an element row (the stored type as
+// it stands, so that a table's column count never reads as a number of its folder's kind).
+QString treeHelp(const CoreEngine::TreeRow& row);
 bool expandable(const CoreEngine::TreeRow& row);
 // No children in the tree and no diagram of the open project inside it.
 bool emptyRow(const CoreEngine::TreeRow& row, const std::optional<OpenedProject>& opened);

@@ -99,7 +99,9 @@ ProjectNavigator::ProjectNavigator(AppModel& model, OpenWindow openWindow, QWidg
         return;
       }
   });
-  connect(&model.account(), &WindowAccount::recentChanged, this, &ProjectNavigator::fill);
+  // The server's lists decide which server entries are shown: one it no longer lists goes.
+  for (auto signal : {&WindowAccount::recentChanged, &WindowAccount::listsChanged})
+    connect(&model.account(), signal, this, &ProjectNavigator::fill);
   connect(&model.account(), &WindowAccount::clientChanged, this, [this, fromServer] {
     fromServer->setEnabled(signedIn());
     fill();

@@ -11,9 +11,7 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   const QWidget* widget = option.widget;
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
-  QRectF box = QRectF(option.rect).adjusted(0, 1, -2, -1);
-  if (index.data(ModelTreeModel::HighlightRole).toBool())
-    Look::roundBox(*painter, box, 4, Look::withAlpha(Look::accent(widget), 0.18));
+  const QRectF box = QRectF(option.rect).adjusted(0, 1, -2, -1);
   const bool group = index.data(ModelTreeModel::GroupRole).toBool();
   const QString type = index.data(ModelTreeModel::TypeRole).toString();
   QRectF at = box.adjusted(2, 0, 0, 0);
@@ -41,9 +39,9 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->drawText(at, Qt::AlignVCenter | Qt::AlignLeft, text);
     at.setLeft(at.left() + QFontMetricsF(small).horizontalAdvance(text) + 4);
   }
-  if (const QString kind = index.data(ModelTreeModel::KindRole).toString(); !kind.isEmpty()) {
+  if (!group && !type.isEmpty()) {
     painter->setPen(Look::primary(widget, 0.35));
-    painter->drawText(at, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(small).elidedText(kind, Qt::ElideRight, at.width()));
+    painter->drawText(at, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(small).elidedText(type, Qt::ElideRight, at.width()));
   }
   painter->restore();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Draws a model-tree row: the highlight of the inspected element, the symbol (accent for
-// elements), the label, the count and the type in quieter text.
+// Draws a model-tree row's cell: the symbol (accent for elements), the label, the count and the
+// type in quieter text. The highlight of the inspected element is the view's, across the row.
 #include <QStyledItemDelegate>
 
 class TreeRowDelegate : public QStyledItemDelegate {

@@ -59,6 +59,27 @@ TEST(CanvasViewport, ZoomKeepsThePointUnderThePointerAndStaysInRange) {
   EXPECT_NEAR(CanvasViewport::wheelFactor(100, true), 1.1618, 1e-4);
 }
 
+TEST(CanvasViewport, ACarriedViewportKeepsEveryScenePointWhereItWasShown) {
+  struct Case {
+    const char* name;
+    QRectF before, after;
+  };
+  const Viewport v{1.5, 40, -12};
+  for (const Case& c : {Case{"grown up and left", QRectF(0, 0, 800, 600), QRectF(-120, -40, 920, 640)},
+                        Case{"shrunk", QRectF(-120, -40, 920, 640), QRectF(10, 5, 500, 400)},
+                        Case{"same", QRectF(-30, 20, 400, 300), QRectF(-30, 20, 400, 300)}}) {
+    SCOPED_TRACE(c.name);
+    const Viewport w = CanvasViewport::carried(v, c.before, c.after);
+    EXPECT_EQ(w.scale, v.scale);
+    for (const QPointF p : {QPointF(0, 0), QPointF(333, -77), QPointF(-500, 900)}) {
+      const QPointF was = CanvasViewport::toView(p, v, c.before), is = CanvasViewport::toView(p, w, c.after);
+      EXPECT_NEAR(was.x(), is.x(), 1e-9);
+      EXPECT_NEAR(was.y(), is.y(), 1e-9);
+    }
+  }
+  EXPECT_EQ(CanvasViewport::carried(v, QRectF(0, 0, 10, 10), QRectF(inf, 0, 10, 10)), v);
+}
+
 TEST(CanvasViewport, SeenFallsBackToTheBoundsWhenPanelsLeaveTooLittle) {
   const QRectF bounds(0, 0, 800, 600);
   EXPECT_EQ(CanvasViewport::seen(bounds, QMarginsF(100, 40, 50, 0)), QRectF(100, 40, 650, 560));

@@ -456,7 +456,7 @@ TEST_F(RealCoreScenes, ThePaletteMakesTablesAndRelationships) {
   }
   EXPECT_EQ(ids, QStringList({"table", "view", "one-many", "one-one", "many-one", "many-many", "sequence", "procedures",
                               "triggers", "result-set", "rest", "decision-table", "constraint", "rule", "area", "uses",
-                              "note", "draw-rect", "draw-ellipse", "draw-line", "draw-free", "draw-text", "image",
+                              "note", "draw-rect", "draw-ellipse", "draw-line", "pencil", "draw-text", "image",
                               "screen-capture"}));
 
   const auto hint = wait(engine().toolHint(er_.id, QStringLiteral("one-many"), std::nullopt));

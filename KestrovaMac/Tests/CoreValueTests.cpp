@@ -41,6 +41,7 @@ struct Member {
   unsigned char flags = 0;
   QByteArray extra, name, comment;
   quint32 crcDelta = 0;
+  quint16 headerCrcDelta = 0;
 };
 
 QByteArray gzipMember(const Member& m) {
@@ -54,7 +55,11 @@ QByteArray gzipMember(const Member& m) {
   }
   if (m.flags & 8) out.append(m.name).append('\0');
   if (m.flags & 16) out.append(m.comment).append('\0');
-  if (m.flags & 2) out.append("\xAB\xCD", 2);
+  if (m.flags & 2) {
+    const quint16 headerCrc =
+        quint16(crc32(0, reinterpret_cast<const Bytef*>(out.constData()), uInt(out.size())) & 0xFFFF) + m.headerCrcDelta;
+    out.append(char(headerCrc & 0xFF)).append(char(headerCrc >> 8));
+  }
   out.append(rawDeflate(m.payload));
   appendLe32(out, quint32(crc32(0, reinterpret_cast<const Bytef*>(m.payload.constData()), uInt(m.payload.size()))) + m.crcDelta);
   appendLe32(out, quint32(m.payload.size()));
@@ -91,6 +96,7 @@ TEST(Gzip, UnpacksSoundMembersAndRefusesTheRest) {
       {"reserved flag bits", gzipMember({.payload = text, .flags = 0x20}), std::nullopt},
       {"top reserved flag bit", gzipMember({.payload = text, .flags = 0x80 | 8, .name = "n"}), std::nullopt},
       {"wrong CRC", gzipMember({.payload = text, .crcDelta = 1}), std::nullopt},
+      {"wrong header checksum", gzipMember({.payload = text, .flags = 2 | 8, .name = "n", .headerCrcDelta = 1}), std::nullopt},
       {"wrong length", badLength, std::nullopt},
       {"truncated stream", plain.left(plain.size() - 20), std::nullopt},
       {"name without its zero", unterminatedName, std::nullopt},

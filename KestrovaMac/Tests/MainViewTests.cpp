@@ -3,14 +3,20 @@
 #include "WindowTestSupport.h"
 
 #include "Main/DiagramPane.h"
+#include "Main/InspectorFollow.h"
 #include "Main/MainView.h"
+#include "Navigator/ProjectNavigator.h"
 
 #include <QLabel>
 #include <QMainWindow>
 #include <QWindow>
 #include <QMenuBar>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+
+#include <QCoro/QCoroSignal>
 
 using namespace WindowTest;
 
@@ -97,7 +103,7 @@ TEST_F(MainViewFrame, StartPageTitleNoticesAndSheets) {
   EXPECT_FALSE(window.findChild<QToolButton*>(QStringLiteral("toolbar.edit"))->isEnabled());
 }
 
-TEST_F(MainViewFrame, TheStartPageAndTheRecentMenuFollowTheServerLists) {
+TEST_F(MainViewFrame, TheStartPageTheRecentMenuAndTheNavigatorFollowTheServerLists) {
   // Two server projects and a file opened earlier; the server lists, once fetched, hold only one
   // of the projects: the other leaves the page and the menu although the recent list is unchanged.
   QList<RecentFile> list;
@@ -119,14 +125,20 @@ TEST_F(MainViewFrame, TheStartPageAndTheRecentMenuFollowTheServerLists) {
   AppModel model(*account);
   QMainWindow window;
   MainView view(model, window);
+  auto* navigator = new ProjectNavigator(model, {});
+  view.setLeading(navigator);
   window.resize(1024, 700);
   window.show();
   settle();
   auto shown = [&](const QString& id) {
     const bool row = view.pane().findChild<QWidget*>(QStringLiteral("start.recent.") + id) != nullptr;
     const bool item = window.menuBar()->findChild<QAction*>(QStringLiteral("file.recent.") + id) != nullptr;
+    bool listed = false;
+    for (QTreeWidgetItemIterator it(navigator->list()); *it; ++it)
+      listed |= (*it)->data(0, Qt::AccessibleTextRole).toString() == QStringLiteral("recent.") + id;
     EXPECT_EQ(row, item) << id.toStdString();
-    return row && item;
+    EXPECT_EQ(row, listed) << id.toStdString();
+    return row && item && listed;
   };
   EXPECT_TRUE(shown(QStringLiteral("gone")));
   EXPECT_TRUE(shown(QStringLiteral("stays")));
@@ -146,4 +158,53 @@ TEST_F(MainViewFrame, TheStartPageAndTheRecentMenuFollowTheServerLists) {
   EXPECT_TRUE(shown(QStringLiteral("stays")));
   EXPECT_TRUE(shown(file.id));
   EXPECT_EQ(account->recent(), list) << "hidden, not removed";
+}
+
+TEST_F(MainViewFrame, TheInspectorFollowsPicksOneInspectionAtATimeAndOnlyWhileShown) {
+  AppModel model(*account);
+  // Each inspection notes what was picked when it began and ends when the gate opens.
+  QTimer gate;
+  gate.setSingleShot(true);
+  QStringList began;
+  int running = 0;
+  model.commandHooks.inspect = [&]() -> QCoro::Task<void> {
+    began << model.inspectedNode().value_or(model.selectedShape().value_or(QStringLiteral("-")));
+    ++running;
+    co_await qCoro(&gate, &QTimer::timeout);
+    --running;
+  };
+  const auto open = [&] {
+    gate.start(0);
+    settle();
+  };
+  InspectorFollow follow(model, nullptr);
+  model.setSelectedShape(QStringLiteral("a"));
+  settle();
+  EXPECT_TRUE(began.isEmpty()) << "a hidden inspector asks nothing";
+
+  model.setInspectorShown(true);
+  settle();
+  EXPECT_EQ(began, QStringList{QStringLiteral("a")});
+  // Picks while it inspects wait for it, then the last one is inspected once.
+  model.setSelectedShape(QStringLiteral("b"));
+  settle();
+  model.setSelectedShape(QStringLiteral("c"));
+  settle();
+  EXPECT_EQ(running, 1);
+  open();
+  EXPECT_EQ(began, (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+  open();
+  EXPECT_EQ(running, 0);
+
+  // A burst in one turn (a tree click: the node and the shown inspector) is one inspection.
+  model.setInspectedNode(QStringLiteral("n"));
+  model.setDiagramId(QStringLiteral("d"));
+  settle();
+  EXPECT_EQ(began.size(), 3);
+  EXPECT_EQ(began.last(), QStringLiteral("n"));
+  open();
+  model.setInspectorShown(false);
+  model.setSelectedShape(QStringLiteral("e"));
+  settle();
+  EXPECT_EQ(began.size(), 3);
 }

@@ -99,7 +99,6 @@ TEST_F(Tree, DeleteItemOnlyForModelsAndPackagesAndOnlyWhenEmpty) {
   QAction* remove = menu->findChild<QAction*>(QStringLiteral("tree.delete"));
   ASSERT_TRUE(remove);
   EXPECT_EQ(remove->text(), QStringLiteral("빈 모델 삭제"));
-  EXPECT_EQ(model.data(ModelTreeModel::KindRole).toString(), QStringLiteral("모델")) << "never the stored type";
   EXPECT_EQ(model.data(ModelTreeModel::TypeRole).toString(), QStringLiteral("Model"));
   const bool empty = NavigatorRules::emptyRow(row, m->opened());
   EXPECT_EQ(remove->isEnabled(), empty && m->canEdit());
@@ -119,10 +118,9 @@ TEST(NavigatorRules, RowRules) {
   EXPECT_FALSE(NavigatorRules::expandable(bare));
   EXPECT_EQ(NavigatorRules::treeHelp(group), QStringLiteral("Tables — 0개"));
   EXPECT_EQ(NavigatorRules::treeHelp(bare), QStringLiteral("thing · "));
-  EXPECT_EQ(NavigatorRules::treeHelp(package), QStringLiteral("pkg · 패키지"));
+  EXPECT_EQ(NavigatorRules::treeHelp(package), QStringLiteral("pkg · Package"));
   const Row table{QStringLiteral("node"), QStringLiteral("t"), QStringLiteral("ORDERS"), QStringLiteral("DBTable"), 0};
-  EXPECT_EQ(NavigatorRules::kindName(table, QStringLiteral("테이블")), QStringLiteral("테이블")) << "the folder's name";
-  EXPECT_EQ(NavigatorRules::kindName(table), QStringLiteral("DBTable")) << "outside a folder";
+  EXPECT_EQ(NavigatorRules::treeHelp(table), QStringLiteral("ORDERS · DBTable")) << "the type as stored, never a folder's name";
   EXPECT_EQ(NavigatorRules::icon(QString()), QStringLiteral("circle.dashed"));
   EXPECT_EQ(NavigatorRules::icon(QStringLiteral("dbtable")), QStringLiteral("circle.dashed"));
   EXPECT_EQ(NavigatorRules::icon(QStringLiteral("DBTable")), QStringLiteral("tablecells"));

@@ -129,6 +129,23 @@ TEST_F(RealCoreProject, RefusesCraftedFilesWithClearTexts) {
   EXPECT_TRUE(wait(engine().open(sampleFile(), QStringLiteral("shop.vpp"))).value.has_value());
 }
 
+// Files written before edits refused NUL: the script build takes the NUL out too, warns, and the
+// project saves again.
+TEST_F(RealCoreProject, OpensFilesHoldingANulWithAWarningAndSavesThem) {
+  for (const kestrova::NulFile& f : kestrova::nulFiles()) {
+    SCOPED_TRACE(f.what);
+    const QByteArray bytes(reinterpret_cast<const char*>(f.bytes.data()), qsizetype(f.bytes.size()));
+    const auto opened = need(wait(engine().open(bytes, QStringLiteral("old.vpp"))), "open");
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->warnings, 1);
+    const auto file = need(wait(engine().exportVpp()), "exportVpp");
+    ASSERT_TRUE(file.has_value());
+    const auto again = need(wait(engine().open(*file, QStringLiteral("saved.vpp"))), "open the saved file");
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->warnings, 0); // nothing left to take out
+  }
+}
+
 TEST_F(RealCoreProject, ReadsAndWritesEveryNumberExactly) {
   const kestrova::Model model = kestrova::exactNumbersProject();
   ASSERT_TRUE(wait(engine().open(projectFile(model), QStringLiteral("exact.vpp"))).value.has_value());

@@ -94,5 +94,5 @@ void LeftColumns::paintEvent(QPaintEvent*) {
   // The panel: one rounded pane behind both columns.
   QPainter p(this);
   const QRectF pane = QRectF(rect()).marginsRemoved(QMarginsF(8, 6, 0, 8));
-  Look::roundBox(p, pane, 18, Look::withAlpha(palette().color(QPalette::Base), 0.7), Look::primary(this, 0.08));
+  Look::sidePane(p, this, pane);
 }

@@ -63,6 +63,10 @@ void capsule(QPainter& painter, const QRectF& rect, const QColor& fill) {
   roundBox(painter, rect, rect.height() / 2, fill);
 }
 
+void sidePane(QPainter& painter, const QWidget* widget, const QRectF& rect) {
+  roundBox(painter, rect, 18, withAlpha(widget->palette().color(QPalette::Base), 0.7), primary(widget, 0.08));
+}
+
 void symbol(QPainter& painter, const QIcon& icon, const QRectF& rect, const QColor& color) {
   const QSize side = rect.size().toSize();
   QPixmap pixmap = icon.pixmap(side, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);

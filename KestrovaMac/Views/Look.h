@@ -29,6 +29,9 @@ void roundBox(QPainter& painter, const QRectF& rect, double radius, const QColor
               const QColor& border = QColor());
 // A capsule: a rounded rectangle whose radius is half its height.
 void capsule(QPainter& painter, const QRectF& rect, const QColor& fill);
+// The backing of a side panel: one rounded pane (radius 18) in the window's base colour, faintly
+// outlined, where the platform's glass would be.
+void sidePane(QPainter& painter, const QWidget* widget, const QRectF& rect);
 // A symbol drawn in one colour whatever colours the icon came in, centred in rect.
 void symbol(QPainter& painter, const QIcon& icon, const QRectF& rect, const QColor& color);
 

@@ -89,6 +89,11 @@ void AppModel::setChosenShapes(QStringList value) {
   if (differs) sendPresence();
 }
 
+void AppModel::pointerMoved(std::optional<QPointF> at) {
+  pointer = at;
+  sendPresence();
+}
+
 void AppModel::sendPresence() {
   if (live) live->setPresence(diagramId_, selectionShapes(), pointer);
 }

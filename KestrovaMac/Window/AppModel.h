@@ -197,6 +197,8 @@ public:
   std::shared_ptr<WindowLive> live;
   const QStringList& chosenShapes() const { return chosenShapes_; }
   void setChosenShapes(QStringList value); // sends presence when it changed
+  // The pointer moved over the canvas (none: it left): kept, and sent as presence.
+  void pointerMoved(std::optional<QPointF> at);
 
   // ---- Derived ----
   // The shapes that count as selected: chosenShapes when it holds several and the selected one.
@@ -228,6 +230,9 @@ public:
   QCoro::Task<bool> closeProject();
   // Whether unsaved local edits would be lost.
   bool hasUnsavedEdits() const;
+  // Before anything replaces the window's project: with unsaved local edits the view is asked
+  // (save, discard or cancel); false when the project stays.
+  QCoro::Task<bool> mayReplace();
   // Called by the model-file import; the erwin subsystem installs it.
   std::function<QCoro::Task<void>(QString path)> openErwin;
 
@@ -671,6 +676,9 @@ private:
   void setEditsPending(int value);
   QCoro::Task<std::optional<CoreEngine::Applied>> editJob(QString op, CoreEngine::EditArgs args);
   QCoro::Task<void> stepJob(bool forward);
+  // One tool event after the ones before it have been handled (toolEvent queues it).
+  QCoro::Task<void> toolEventNow(ToolEvent event);
+  static QCoro::Task<void> takeToolEvent(QPointer<AppModel> self, ToolEvent event);
   QCoro::Task<void> make(nlohmann::json request, ToolState tool);
   QCoro::Task<void> refreshHint();
   void afterMake(const ToolState& tool);
@@ -683,6 +691,7 @@ private:
   int editsPending_ = 0;
   std::shared_ptr<SerialQueue> editChain_ = SerialQueue::make();
   std::shared_ptr<SerialQueue> applyChain_ = SerialQueue::make();
+  std::shared_ptr<SerialQueue> toolChain_ = SerialQueue::make(); // tool events, one at a time
   std::optional<CoreEngine::Columns> columnsOf_;
   std::optional<JSONValue::Object> form_;
   QUndoStack* undoStack_ = nullptr;

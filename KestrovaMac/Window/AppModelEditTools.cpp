@@ -2,6 +2,7 @@
 // canvas's tool events turned into the core's create requests and run as ordinary edits.
 #include "Window/AppModel.h"
 
+#include "Canvas/DiagramCanvas.h"
 #include "Edit/EditRules.h"
 #include "Window/WindowError.h"
 #include "Window/WindowRules.h"
@@ -55,6 +56,18 @@ QCoro::Task<void> AppModel::refreshHint() {
 }
 
 QCoro::Task<void> AppModel::toolEvent(ToolEvent event) {
+  // A person's tool gestures take their turns: the second end of a connector, clicked or reached
+  // by a drag while the core still checks the first, must find the first end stored.
+  const std::shared_ptr<SerialQueue> chain = toolChain_;
+  std::function<QCoro::Task<void>()> job = [self = QPointer<AppModel>(this), event] { return takeToolEvent(self, event); };
+  co_await chain->run<void>(std::move(job));
+}
+
+QCoro::Task<void> AppModel::takeToolEvent(QPointer<AppModel> self, ToolEvent event) {
+  if (self) co_await self->toolEventNow(std::move(event));
+}
+
+QCoro::Task<void> AppModel::toolEventNow(ToolEvent event) {
   QPointer<AppModel> self(this);
   const std::optional<ToolState> tool = tool_; // the event works on the tool as it was
   switch (event.kind) {
@@ -113,6 +126,7 @@ QCoro::Task<void> AppModel::toolEvent(ToolEvent event) {
     setTool(std::move(next));
     setSelectedShape(accepted);
     if (!chosenShapes().contains(*accepted)) setChosenShapes({*accepted});
+    if (canvas) canvas->select(accepted); // the canvas shows the first end chosen
     co_await refreshHint();
   }
 }

@@ -23,6 +23,7 @@ QCoro::Task<void> AppModel::newProject(QString name, int database, QString model
     co_return;
   }
   QPointer<AppModel> self(this);
+  if (!co_await mayReplace() || !self) co_return;
   // A new project replaces what the window holds, as every open does.
   const std::int64_t ticket = ++opening;
   const OpenBusy busy(*this);

@@ -26,6 +26,7 @@ QCoro::Task<void> AppModel::open(QString projectId, QString name) {
   const auto client = account_.client();
   if (!client) co_return;
   QPointer<AppModel> self(this);
+  if (!co_await mayReplace() || !self) co_return;
   const std::int64_t ticket = ++opening;
   const OpenBusy busy(*this);
   std::exception_ptr failure;
@@ -45,6 +46,7 @@ QCoro::Task<void> AppModel::open(QString projectId, QString name) {
 
 QCoro::Task<void> AppModel::openLocal(QString path) {
   QPointer<AppModel> self(this);
+  if (!co_await mayReplace() || !self) co_return;
   const std::int64_t ticket = ++opening;
   const OpenBusy busy(*this);
   const QString target = QFileInfo(path).absoluteFilePath();
@@ -64,6 +66,7 @@ QCoro::Task<void> AppModel::openLocal(QString path) {
 
 QCoro::Task<void> AppModel::openBytesAsPast(QByteArray bytes, PastRevision past) {
   QPointer<AppModel> self(this);
+  if (!co_await mayReplace() || !self) co_return;
   const std::int64_t ticket = ++opening;
   pendingPast = past;
   std::exception_ptr failure;
@@ -180,17 +183,28 @@ bool AppModel::hasUnsavedEdits() const {
   return opened_ && !opened_->revision && !past_ && editState_ && editState_->dirty;
 }
 
+QCoro::Task<bool> AppModel::mayReplace() {
+  if (!hasUnsavedEdits()) co_return true;
+  QPointer<AppModel> self(this);
+  const QString name = opened_->name;
+  const UnsavedAnswer answer = asks.unsaved ? asks.unsaved(name) : UnsavedAnswer::cancel;
+  bool kept = answer == UnsavedAnswer::cancel;
+  if (answer == UnsavedAnswer::save) {
+    co_await save();
+    if (!self) co_return false;
+    kept = hasUnsavedEdits(); // the save did not happen: keep the project
+  }
+  if (kept && self) {
+    // The navigator moved to what was asked for; it goes back to the project that stays.
+    if (opened_ && opened_->isLocalFile()) setSelection(QStringLiteral("local:") + opened_->id);
+    else setSelection(std::nullopt);
+  }
+  co_return !kept;
+}
+
 QCoro::Task<bool> AppModel::closeProject() {
   QPointer<AppModel> self(this);
-  if (hasUnsavedEdits()) {
-    const UnsavedAnswer answer = asks.unsaved ? asks.unsaved(opened_->name) : UnsavedAnswer::cancel;
-    if (answer == UnsavedAnswer::cancel) co_return false;
-    if (answer == UnsavedAnswer::save) {
-      co_await save();
-      if (!self) co_return false;
-      if (hasUnsavedEdits()) co_return false; // the save did not happen: keep the project
-    }
-  }
+  if (!co_await mayReplace() || !self) co_return false;
   ++opening; // an open still under way no longer lands in this window
   ++switches_;
   stopLive();

@@ -50,6 +50,8 @@ struct WindowPeer {
   QString name;
   QString color; // "#RRGGBB"; anything unreadable draws grey
   std::optional<QString> diagramId;
+  QStringList selection;          // the shapes the member has selected there
+  std::optional<QPointF> cursor;  // the member's pointer there, in diagram coordinates
   bool operator==(const WindowPeer&) const = default;
 };
 // --- end main window

@@ -1,7 +1,6 @@
 #pragma once
 // What the fuzz targets share: a broken promise stops the run loudly, as a crash would.
 #include "Json.h"
-#include "Kinds.h"
 #include "Model.h"
 #include "ModelBuilder.h"
 #include "NativeSql.h"
@@ -29,16 +28,8 @@ inline const Model& fuzzProject() {
   return model;
 }
 
-// Diagrams of a kind this core does not know are kept as they are, and every read warns of them.
-inline int unknownDiagrams(const Model& model) {
-  int unknown = 0;
-  for (const auto& [id, diagram] : model.diagrams.rows())
-    if (!isDiagramType(text(diagram, "type"))) ++unknown;
-  return unknown;
-}
-
-// The model written to a project file and read back: the same model, with no warnings but those
-// its own content raises on every read (diagrams of unknown kinds).
+// The model written to a project file and read back: the same model, without warnings (diagrams of
+// kinds this core does not know are kept, and a file it wrote names them as kept).
 inline void writesAndReadsBack(const Model& model, const char* what) {
   NativeSqlDb db;
   try {
@@ -48,7 +39,7 @@ inline void writesAndReadsBack(const Model& model, const char* what) {
   }
   NativeSqlDb again(db.bytes());
   const ReadResult read = readProject(again, "fuzz.vpp");
-  if (read.warnings != unknownDiagrams(model)) fail(what, "read back with warnings");
+  if (read.warnings != 0) fail(what, "read back with warnings");
   sameModel(model, read.model, what);
 }
 

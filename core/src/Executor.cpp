@@ -7,6 +7,7 @@
 #include "Format.h"
 #include "Ops.h"
 #include "Rows.h"
+#include "TextRules.h"
 #include "Tx.h"
 #include "Words.h"
 
@@ -98,7 +99,13 @@ Json run(const Model& model, const Json& body) {
 
 Json execute(const Model& model, const Json& body) {
   try {
-    return run(model, body);
+    Json change = run(model, body);
+    // Every text the change carries (values, field names, meta, undo rows, its label) must be one
+    // the project file can keep: a NUL would make the project impossible to write, so it never
+    // reaches the model.
+    if (!textsAllowed(change))
+      throw CoreError(L("글에 NUL 문자(U+0000)가 있어 편집하지 않았습니다: 이 문자는 프로젝트에 저장할 수 없습니다"));
+    return change;
   } catch (const Json::exception&) {
     // A value of the wrong kind somewhere deep in the body: refused like any other malformed body.
     throw CoreError(L("편집 요청의 형식이 잘못되었습니다"));

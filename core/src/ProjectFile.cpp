@@ -7,6 +7,7 @@
 #include "Words.h"
 
 #include <algorithm>
+#include <set>
 
 namespace kestrova {
 namespace {
@@ -113,7 +114,7 @@ struct Damage {
   std::string why;
 };
 
-std::string badText(const std::string& where) { return L("{0} 에 UTF-8 이 아니거나 NUL 이 든 글이 있습니다", {where}); }
+std::string badText(const std::string& where) { return L("{0} 에 UTF-8 이 아닌 글이 있습니다", {where}); }
 
 std::string wrongKind(const std::string& where, const std::string& column) {
   return L("{0} 의 '{1}' 값이 맞지 않는 종류입니다", {where, column});
@@ -157,47 +158,60 @@ StoredRows storedRows(SqlDb& db, const std::string& table, const StoredColumns& 
   return stored;
 }
 
-// Reads one table's rows through `take`, which is given each row and a way to name it in messages;
-// the row's texts are checked against the text rule when the document may hold a NUL.
+// A value from the file held to the text rule when the document may hold a NUL: NULs are taken out
+// of its texts and keys (written before they were refused; true when one was), and a text still
+// refused then is not UTF-8: the file is damaged.
+template <class Where>
+bool withoutNul(Json& value, const Where& where, bool mayHoldNul) {
+  if (!mayHoldNul) return false;
+  const bool mended = removeNul(value);
+  if (!textsAllowed(value)) throw Damage{badText(where())};
+  return mended;
+}
+
+// Reads one table's rows through `take`, which is given each row, a way to name it in messages,
+// whether the document may hold a NUL, and whether NULs were taken out of the row's texts.
 template <class Take>
 void eachRow(SqlDb& db, const std::string& table, const StoredColumns& columns, Take take) {
   StoredRows stored = storedRows(db, table, columns);
   for (Json& row : stored.rows) {
     if (!row.is_array() || row.size() != columns.size() + 1) throw Damage{L("{0} 을(를) 읽지 못했습니다", {table})};
     const auto where = [&table, &row] { return rowName(table, row[0], row[1]); };
+    bool mended = false;
     for (size_t i = 0; i < columns.size(); ++i) {
-      const Json& v = row[i + 1];
+      Json& v = row[i + 1];
       if (v.is_object() || (columns[i].second == Stored::Text && !v.is_string() && !v.is_null()))
         throw Damage{wrongKind(where(), columns[i].first)};
-      if (stored.mayHoldNul && v.is_string() && !textAllowed(v.get_ref<const std::string&>()))
-        throw Damage{badText(where())};
+      if (v.is_string()) mended = withoutNul(v, where, stored.mayHoldNul) || mended;
     }
-    take(row, where, stored.mayHoldNul);
+    take(row, where, stored.mayHoldNul, mended);
   }
 }
 
-// A JSON text from the file: refused when it nests too deep or holds a text the rule refuses;
-// nothing when it is not JSON at all (a damaged record, counted as a warning).
+// A JSON text from the file: refused when it nests too deep; its texts held to the text rule
+// (`mended` set when a NUL was taken out); nothing when it is not JSON at all (a damaged record,
+// counted as a warning).
 template <class Where>
-std::optional<Json> storedJson(const std::string& text, const Where& where, bool mayHoldNul) {
+std::optional<Json> storedJson(const std::string& text, const Where& where, bool mayHoldNul, bool& mended) {
   auto value = parseBoundedJson(text);
   if (!value) {
     if (!jsonDepthWithin(text))
       throw Damage{L("{0} 의 JSON 이 {1}단계보다 깊이 중첩되어 있습니다", {where(), std::to_string(kMaxJsonDepth)})};
     return std::nullopt;
   }
-  if (mayHoldNul && !textsAllowed(*value)) throw Damage{badText(where())};
+  mended = withoutNul(*value, where, mayHoldNul) || mended;
   return value;
 }
 
 void readMeta(SqlDb& db, Model& model, int& warnings) {
   eachRow(db, "meta", {{"key", Stored::Text}, {"value", Stored::Text}},
-          [&](Json& row, const auto& where, bool mayHoldNul) {
-            std::optional<Json> value =
-                row[1].is_string() && row[2].is_string() ? storedJson(row[2].get<std::string>(), where, mayHoldNul)
-                                                         : std::nullopt;
+          [&](Json& row, const auto& where, bool mayHoldNul, bool mended) {
+            std::optional<Json> value = row[1].is_string() && row[2].is_string()
+                                            ? storedJson(row[2].get<std::string>(), where, mayHoldNul, mended)
+                                            : std::nullopt;
             if (value) model.meta[row[1].get<std::string>()] = std::move(*value);
             else ++warnings;
+            if (mended) ++warnings;
           });
 }
 
@@ -207,7 +221,7 @@ void readTable(SqlDb& db, const TableSpec& spec, Model& model, int& warnings) {
   columns.emplace_back("props", Stored::Text);
   Table& target = model.table(spec.table);
   const size_t n = spec.columns.size();
-  eachRow(db, tableName(spec.table), columns, [&](Json& row, const auto& where, bool mayHoldNul) {
+  eachRow(db, tableName(spec.table), columns, [&](Json& row, const auto& where, bool mayHoldNul, bool mended) {
     Json record = Json::object();
     bool complete = true;
     for (size_t i = 0; i < n; ++i) {
@@ -217,7 +231,8 @@ void readTable(SqlDb& db, const TableSpec& spec, Model& model, int& warnings) {
     }
     // A record whose props are missing or not a JSON object keeps its stored columns.
     std::optional<Json> props =
-        row[n + 1].is_string() ? storedJson(row[n + 1].get<std::string>(), where, mayHoldNul) : std::nullopt;
+        row[n + 1].is_string() ? storedJson(row[n + 1].get<std::string>(), where, mayHoldNul, mended) : std::nullopt;
+    if (mended) ++warnings;
     if (props && props->is_object()) {
       for (auto& [key, value] : props->items())
         if (!record.contains(key)) record[key] = std::move(value);
@@ -232,15 +247,37 @@ void readTable(SqlDb& db, const TableSpec& spec, Model& model, int& warnings) {
   });
 }
 
-// Shapes on a diagram that no longer exists cannot be shown or reached: they are left out.
+// The meta key under which a file names the diagram kinds unknown to the core that wrote it: they
+// were kept knowingly, and reading them again is no news. Not part of the model.
+constexpr const char* keptKindsKey = "keptDiagramKinds";
+
+std::set<std::string> unknownKinds(const Model& model) {
+  std::set<std::string> kinds;
+  for (const auto& [id, diagram] : model.diagrams.rows())
+    if (!isDiagramType(text(diagram, "type"))) kinds.insert(text(diagram, "type"));
+  return kinds;
+}
+
+// Shapes on a diagram that no longer exists cannot be shown or reached: they are left out. A
+// diagram of a kind this core does not know is kept as it is, with a warning the first time: once
+// a save has named its kind as kept, reading the file again does not warn of it.
 void dropOrphans(Model& model, int& warnings) {
   std::vector<std::string> orphans;
   for (const auto& [id, shape] : model.shapes.rows())
     if (!model.diagrams.has(text(shape, "diagram"))) orphans.push_back(id);
   for (const auto& id : orphans) model.shapes.erase(id);
   warnings += static_cast<int>(orphans.size());
-  for (const auto& [id, diagram] : model.diagrams.rows())
-    if (!isDiagramType(text(diagram, "type"))) ++warnings;
+  std::set<std::string> kept;
+  if (const auto it = model.meta.find(keptKindsKey); it != model.meta.end()) {
+    if (it->is_array())
+      for (const Json& kind : *it)
+        if (kind.is_string()) kept.insert(kind.get<std::string>());
+    model.meta.erase(it);
+  }
+  for (const auto& [id, diagram] : model.diagrams.rows()) {
+    const std::string kind = text(diagram, "type");
+    if (!isDiagramType(kind) && !kept.count(kind)) ++warnings;
+  }
 }
 
 std::string notAProject(const std::string& fileName) {
@@ -305,7 +342,10 @@ void writeProject(const Model& model, SqlDb& db) {
   db.exec("BEGIN");
   for (const SchemaObject& o : kSchema) db.exec(o.sql);
   Json metaRows = Json::array();
-  for (const auto& [key, value] : model.meta.items()) metaRows.push_back(Json::array({key, value.dump()}));
+  for (const auto& [key, value] : model.meta.items())
+    if (key != keptKindsKey) metaRows.push_back(Json::array({key, value.dump()}));
+  if (const std::set<std::string> kinds = unknownKinds(model); !kinds.empty())
+    metaRows.push_back(Json::array({keptKindsKey, Json(kinds).dump()}));
   db.run("INSERT INTO meta VALUES (?, ?)", metaRows);
   for (const TableSpec& spec : specs()) {
     // The records go in as one JSON document; SQLite takes the stored columns out of each and

@@ -51,7 +51,7 @@ const std::vector<DrawTool>& drawTools() {
   static const std::vector<DrawTool> tools = {{"draw-rect", "rect", "사각형", "Rectangle"},
                                               {"draw-ellipse", "ellipse", "타원", "Ellipse"},
                                               {"draw-line", "line", "선", "Line"},
-                                              {"draw-free", "free", "자유 그리기", "Freehand"},
+                                              {"pencil", "free", "자유 그리기", "Freehand"},
                                               {"draw-text", "text", "글상자", "Text"}};
   return tools;
 }
@@ -390,7 +390,16 @@ Json drawingRequest(const std::string& diagramId, const DrawTool& t, const Json&
     if (!path.is_array() || path.size() < 2) {
       const Json end = request.value("end", Json());
       if (!isPoint(end)) return nullptr;
-      path = Json::array({at, end});
+      // A dragged-out area names its smaller corner; the line starts at the corner opposite the
+      // release, where the drag began.
+      Json start = at;
+      const Json size = request.value("size", Json());
+      if (isPoint(size))
+        for (int i = 0; i < 2; ++i) {
+          const double a = at[i].get<double>(), e = end[i].get<double>(), side = size[i].get<double>();
+          start[i] = std::abs(e - a) < std::abs(e - (a + side)) ? a + side : a;
+        }
+      path = Json::array({start, end});
     }
     double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
     Json points = Json::array();

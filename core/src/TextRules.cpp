@@ -1,5 +1,7 @@
 #include "TextRules.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace kestrova {
@@ -59,6 +61,42 @@ bool textsAllowed(const Json& value) {
     }
   }
   return true;
+}
+
+bool removeNul(Json& value) {
+  bool removed = false;
+  const auto mend = [&removed](std::string& text) {
+    if (text.find('\0') == std::string::npos) return;
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    removed = true;
+  };
+  // Iterative, like textsAllowed.
+  std::vector<Json*> pending{&value};
+  while (!pending.empty()) {
+    Json* v = pending.back();
+    pending.pop_back();
+    if (v->is_string()) {
+      mend(v->get_ref<std::string&>());
+    } else if (v->is_object()) {
+      bool keyed = false;
+      for (auto it = v->begin(); it != v->end() && !keyed; ++it) keyed = it.key().find('\0') != std::string::npos;
+      if (keyed) {
+        // Keys cannot change in place: the object is built again, and of two keys that become one
+        // the later stays.
+        Json mended = Json::object();
+        for (auto& item : v->items()) {
+          std::string key = item.key();
+          mend(key);
+          mended[key] = std::move(item.value());
+        }
+        *v = std::move(mended);
+      }
+      for (Json& item : *v) pending.push_back(&item);
+    } else if (v->is_array()) {
+      for (Json& item : *v) pending.push_back(&item);
+    }
+  }
+  return removed;
 }
 
 } // namespace kestrova

@@ -20,4 +20,8 @@ bool textAllowed(std::string_view text);
 // True when every string and every object key in `value` is allowed.
 bool textsAllowed(const Json& value);
 
+// Takes every NUL out of the strings and object keys of `value`; true when there was one. Texts
+// stored before NUL was refused are mended this way when they are read, rather than refused.
+bool removeNul(Json& value);
+
 } // namespace kestrova

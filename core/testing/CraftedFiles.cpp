@@ -72,11 +72,6 @@ std::vector<CraftedFile> craftedFiles() {
       {"props that are not UTF-8",
        changed(sound, "UPDATE elements SET props = CAST(X'7B22646F63223A22C0AF227D' AS TEXT) WHERE type = 'DBTable';"),
        "UTF-8"},
-      {"a NUL in a name", changed(sound, "UPDATE elements SET name = CAST(X'6F720073' AS TEXT) WHERE type = 'DBTable';"),
-       "NUL"},
-      {"a NUL in props",
-       changed(sound, "UPDATE elements SET props = '{\"doc\":\"a\\u0000b\"}' WHERE type = 'DBTable';"), "NUL"},
-      {"a NUL in a meta key", changed(sound, "UPDATE meta SET key = CAST(X'6E00' AS TEXT) WHERE key = 'name';"), "NUL"},
       {"a number in a text column",
        underOtherDefinition("elements", "name TEXT NOT NULL", "name NOT NULL",
                             "UPDATE elements SET name = 12345678901234567 WHERE type = 'DBTable';"),
@@ -87,6 +82,17 @@ std::vector<CraftedFile> craftedFiles() {
       {"a blob in a number column", changed(sound, "UPDATE shapes SET x = X'00';"), "'x' 값이 맞지 않는 종류"},
       {"a blob as props", changed(sound, "UPDATE shapes SET props = X'7B7D';"), "'props' 값이 맞지 않는 종류"},
       {"a number that is not finite", changed(sound, "UPDATE shapes SET w = 1e999;"), "'w' 값이 맞지 않는 종류"},
+  };
+}
+
+std::vector<NulFile> nulFiles() {
+  const auto sound = soundFile();
+  return {
+      {"a NUL in a name", changed(sound, "UPDATE elements SET name = CAST(X'6F720073' AS TEXT) WHERE type = 'DBTable';")},
+      {"a NUL in props", changed(sound, "UPDATE elements SET props = '{\"doc\":\"a\\u0000b\"}' WHERE type = 'DBTable';")},
+      {"a NUL in a props key", changed(sound, "UPDATE elements SET props = '{\"d\\u0000oc\":\"ab\"}' WHERE type = 'DBTable';")},
+      {"a NUL in a meta key", changed(sound, "UPDATE meta SET key = CAST(X'6E00616D65' AS TEXT) WHERE key = 'name';")},
+      {"a NUL in a meta value", changed(sound, "UPDATE meta SET value = '\"cra\\u0000fted\"' WHERE key = 'name';")},
   };
 }
 

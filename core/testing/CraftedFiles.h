@@ -17,9 +17,18 @@ struct CraftedFile {
 };
 
 // Views and triggers where tables belong (an endless query, a 500 MB text), a table defined
-// otherwise, JSON nested 100,000 deep in meta and in props, texts that are not UTF-8 or hold NUL,
-// numbers and blobs where texts belong, a number that is not finite.
+// otherwise, JSON nested 100,000 deep in meta and in props, texts that are not UTF-8, numbers and
+// blobs where texts belong, a number that is not finite.
 std::vector<CraftedFile> craftedFiles();
+
+// Sound projects but for a NUL in one text, as files written before edits refused NUL may hold
+// one: in a name, in props and a props key, in a meta key and a meta value. Each opens with the
+// NUL taken out and a warning.
+struct NulFile {
+  std::string what;
+  std::vector<uint8_t> bytes;
+};
+std::vector<NulFile> nulFiles();
 
 // A small project whose shapes and orders hold values that only read back exactly when every
 // digit is kept: 17 significant digits, a subnormal, -0.0, integers beyond 2^53.

@@ -204,3 +204,28 @@ TEST(EditRules, AModelEditedOnlyByAcceptedBodiesStaysWholeAndSaves) {
   NativeSqlDb db(projectBytes(server.model()));
   EXPECT_TRUE(readProject(db, "x").model == server.model());
 }
+
+TEST(EditRules, AnEditThatWouldStoreANulIsRefusedWithItsReason) {
+  Sample s;
+  const std::string nul("a\0b", 3);
+  Json nulKey = Json::object();
+  nulKey[nul] = "x";
+  const struct {
+    const char* name;
+    Json body;
+  } cases[] = {
+      {"node name", {{"op", "renameNode"}, {"args", {s.customer, nul}}, {"ids", "t-1"}}},
+      {"diagram name", {{"op", "renameDiagram"}, {"args", {s.diagram, nul}}, {"ids", "t-1"}}},
+      {"note text", {{"op", "addNote"}, {"args", {s.diagram, {100, 1000}, nul}}, {"ids", "t-1"}}},
+      {"column name", {{"op", "addColumn"}, {"args", {s.customer, {{"name", nul}}}}, {"ids", "t-1"}}},
+      {"undo row value", step(Json::array({row::update("elements", s.customer, {{"name", nul}})}))},
+      {"undo row field name", step(Json::array({row::update("elements", s.customer, nulKey)}))},
+      {"undo row meta", step(Json::array({row::update("meta", "", {{"name", nul}})}))},
+  };
+  for (const auto& c : cases) {
+    const std::string why = refusal(s.model, c.body);
+    EXPECT_NE(why.find("NUL"), std::string::npos) << c.name << ": " << why;
+  }
+  // The same edits without the NUL run.
+  EXPECT_EQ(refusal(s.model, {{"op", "renameNode"}, {"args", {s.customer, "ab"}}, {"ids", "t-1"}}), "");
+}

@@ -68,7 +68,7 @@ TEST(Notations, EveryToolOfEveryKindMakesItsElementAndUndoRestoresTheModel) {
       if (t["mode"] != "place" || t["id"] == "image" || t["id"] == "screen-capture") continue;
       SCOPED_TRACE(t["id"].get<std::string>());
       Json request = {{"kind", t["id"]}, {"at", {x, 3000}}};
-      if (t["id"] == "draw-line" || t["id"] == "draw-free") request["path"] = {{x, 3000}, {x + 40, 3030}, {x + 80, 3000}};
+      if (t["id"] == "draw-line" || t["id"] == "pencil") request["path"] = {{x, 3000}, {x + 40, 3030}, {x + 80, 3000}};
       const Json edit = m.ask("createRequest", Json::array({diagram, request.dump()}));
       ASSERT_TRUE(edit.is_array());
       const Json change = m.run(edit[0], Json(edit.begin() + 1, edit.end()));

@@ -188,6 +188,25 @@ TEST(SceneTools, EveryCreateRequestOfTheErPaletteIsAnEditTheExecutorAccepts) {
   EXPECT_EQ(area[2], Json::parse("[400,300]"));
 }
 
+TEST(SceneTools, ALineDraggedOutRunsFromWhereTheDragBeganToTheRelease) {
+  Sample s;
+  Window w(s.model);
+  struct Case {
+    const char* name;
+    Json end;   // the release, a corner of the area at (100, 200) sized 50 × 30
+    Json start; // the press: the opposite corner
+  };
+  for (const Case& c : {Case{"down right", {150, 230}, {100, 200}}, Case{"up left", {100, 200}, {150, 230}},
+                        Case{"down left", {100, 230}, {150, 200}}, Case{"up right", {150, 200}, {100, 230}}}) {
+    SCOPED_TRACE(c.name);
+    const Json request = {{"kind", "draw-line"}, {"at", {100, 200}}, {"size", {50, 30}}, {"end", c.end}};
+    const Json answer = w.ask("createRequest", Json::array({w.diagram, request.dump()}));
+    ASSERT_TRUE(answer.is_array());
+    EXPECT_EQ(answer[0], "addDrawing");
+    EXPECT_EQ(answer[5], Json::array({c.start, c.end}));
+  }
+}
+
 TEST(SceneTools, RequestsThatMakeNothingAnswerNull) {
   Sample s;
   Window w(s.model);

@@ -73,7 +73,7 @@ TEST(ScenePalette, EachKindOfDiagramOffersItsToolsWithIconScenes) {
     }
     EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + static_cast<long>(c.ids.size())), c.ids);
     EXPECT_EQ(std::vector<std::string>(ids.end() - 8, ids.end()),
-              (std::vector<std::string>{"note", "draw-rect", "draw-ellipse", "draw-line", "draw-free", "draw-text", "image", "screen-capture"}));
+              (std::vector<std::string>{"note", "draw-rect", "draw-ellipse", "draw-line", "pencil", "draw-text", "image", "screen-capture"}));
   }
   const Json er = scene::paletteTools(m, diagramOfType(m, "ERDiagram"));
   EXPECT_EQ(er[0]["edit"], "name");

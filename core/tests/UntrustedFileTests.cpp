@@ -6,6 +6,7 @@
 #include "NativeSql.h"
 #include "ProjectFile.h"
 #include "SampleProject.h"
+#include "TextRules.h"
 #include "Session.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,37 @@ TEST(UntrustedFile, CraftedFilesAreRefusedWithAClearText) {
     }
     EXPECT_EQ(session.diagrams().size(), diagrams) << "the project that was open stays";
   }
+}
+
+TEST(UntrustedFile, AStoredNulIsTakenOutWithAWarningAndTheProjectSavesAgain) {
+  for (const NulFile& file : nulFiles()) {
+    SCOPED_TRACE(file.what);
+    NativeSqlDb db(file.bytes);
+    const ReadResult read = readProject(db, "old.vpp");
+    EXPECT_EQ(read.warnings, 1);
+    EXPECT_TRUE(textsAllowed(read.model.meta));
+    for (const TableId t : kAllTables)
+      for (const auto& [id, record] : read.model.table(t).rows()) EXPECT_TRUE(textsAllowed(record)) << id;
+    // Written again, it reads back as it was mended, with nothing more to warn of.
+    EXPECT_TRUE(reread(read.model) == read.model);
+  }
+}
+
+TEST(UntrustedFile, ADiagramOfAnUnknownKindWarnsOnlyUntilASaveKeepsIt) {
+  ModelBuilder b("later");
+  const std::string m = b.model("model");
+  b.diagram("ERDiagram", "known", m);
+  b.diagram("HologramDiagram", "from a later version", m);
+  // As a core that knows the kind writes it: nothing names it as kept.
+  NativeSqlDb first(projectBytes(b.built()));
+  first.exec("DELETE FROM meta WHERE key = 'keptDiagramKinds'");
+  const ReadResult opened = readProject(first, "later.vpp");
+  EXPECT_EQ(opened.warnings, 1);
+  // Saved by this core, the kind is named as kept: opening again is no news, and the diagram
+  // stays as it was.
+  const Model again = reread(opened.model);
+  EXPECT_TRUE(again == opened.model);
+  EXPECT_TRUE(reread(again) == again);
 }
 
 TEST(UntrustedFile, ReadsEveryNumberAndTextBackExactly) {

@@ -7,8 +7,10 @@
 // "name value" line per figure: server.sealed_rps, server.p99_ms, server.rss_mb,
 // server.ops_per_s, server.open_ms. Then 50 live sockets follow one project while one client
 // edits it: server.live_fanout_ms p50 and p99 is the time from the moment an edit was sent to
-// the arrival of its change at each socket. Last, server.login_under_flood_ms: the slowest of five good logins
-// while 64 clients from another loopback address post wrong passwords.
+// the arrival of its change at each socket. Then server.login_under_flood_ms: the slowest of five
+// good logins while 64 clients from another loopback address post wrong passwords; and
+// server.login_under_spread_flood_ms: the slowest of five good logins, each from an address of its
+// own, while the 64 clients come from 64 loopback addresses of their own.
 #include "KestrovaWire/Base64.h"
 #include "KestrovaWire/Cipher.h"
 #include "KestrovaWire/Envelope.h"
@@ -441,6 +443,61 @@ double loginUnderFloodMs(int port) {
   return slowest;
 }
 
+// Good logins of the bench member while 64 clients, each from a loopback address of its own
+// (127.0.1.1 to 127.0.1.64), post wrong passwords for made-up accounts as fast as they are
+// answered: five members signing in, each from an address of its own (127.0.2.1 to 127.0.2.5).
+// The milliseconds until a login is answered 200, a refusal tried again at once; the slowest of
+// the five.
+double loginUnderSpreadFloodMs(int port) {
+  constexpr int flooders = 64;
+  const std::string clientKey = Wire::base64(Wire::KeyPair::generate().publicKey());
+  std::atomic<bool> stop{false};
+  std::atomic<int> answered{0}; // flooders answered at least once
+  std::vector<std::thread> flood;
+  for (int i = 0; i < flooders; ++i) {
+    flood.emplace_back([&, i] {
+      bool once = false;
+      const std::string source = "127.0.1." + std::to_string(i + 1);
+      const std::string email = "flood" + std::to_string(i) + "@example.com";
+      while (!stop) {
+        try {
+          Connection c(port, source);
+          while (!stop) {
+            http::request<http::string_body> req{http::verb::post, "/api/v1/auth/login", 11};
+            req.set(http::field::content_type, "application/json");
+            req.body() = nlohmann::json{{"email", email}, {"password", "not the password"}, {"clientKey", clientKey}}.dump();
+            c.send(req);
+            if (!std::exchange(once, true)) ++answered;
+          }
+        } catch (const std::exception&) {
+          // The server closed the connection; another one follows.
+        }
+      }
+    });
+  }
+  // Every flooder has been answered once and is back: the flood is at full strength.
+  while (answered < flooders) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  double slowest = 0;
+  for (int i = 0; i < 5; ++i) {
+    const auto begin = std::chrono::steady_clock::now();
+    for (;;) {
+      Connection c(port, "127.0.2." + std::to_string(i + 1));
+      http::request<http::string_body> req{http::verb::post, "/api/v1/auth/login", 11};
+      req.set(http::field::content_type, "application/json");
+      req.body() = nlohmann::json{{"email", "bench@example.com"}, {"password", "bench password 1"}, {"clientKey", clientKey}}.dump();
+      const auto res = c.send(req);
+      if (res.result_int() == 200) break;
+      if (res.result_int() != 429) die("a good login under the spread flood failed: " + res.body());
+      if (std::chrono::steady_clock::now() - begin > std::chrono::seconds(60)) die("no good login within a minute of the spread flood");
+    }
+    slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  stop = true;
+  for (auto& t : flood) t.join();
+  return slowest;
+}
+
 double rssMb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -502,6 +559,7 @@ int main(int argc, char** argv) {
   const double ops = failed ? 0 : opsPerSecond(server.port, keys);
   const std::vector<double> fanout = failed ? std::vector<double>{0} : liveFanout(server.port, keys);
   const double loginFlood = failed ? 0 : loginUnderFloodMs(server.port);
+  const double spreadFlood = failed ? 0 : loginUnderSpreadFloodMs(server.port);
   kill(server.pid, SIGTERM);
   int status = 0;
   waitpid(server.pid, &status, 0);
@@ -519,6 +577,7 @@ int main(int argc, char** argv) {
   std::printf("server.live_fanout_ms_p50 %.2f\n", percentile(fanout, 0.50));
   std::printf("server.live_fanout_ms_p99 %.2f\n", percentile(fanout, 0.99));
   std::printf("server.login_under_flood_ms %.0f\n", loginFlood);
+  std::printf("server.login_under_spread_flood_ms %.0f\n", spreadFlood);
   const fs::path openData = fs::temp_directory_path() / ("kestrova-bench-open-" + std::to_string(getpid()));
   fs::remove_all(openData);
   std::printf("server.open_ms %.1f\n", openMs(openData));

@@ -2,6 +2,9 @@
 // A refusal that ends one request: HTTP status and a stable code. The message shown to the member
 // comes from Messages by code and language, unless a handler gives its own (the core's text of a
 // refused edit).
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +17,10 @@ public:
   int status;
   std::string code;
   std::string detail;
+  // Seconds the caller should wait before trying again, sent as Retry-After; 0: not said.
+  std::int64_t retryAfter = 0;
+  // Further members of the error object the reply carries (Wire::errorEnvelope); null for none.
+  nlohmann::json facts;
 };
 
 } // namespace server

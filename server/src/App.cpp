@@ -27,11 +27,17 @@ namespace {
 
 constexpr std::string_view prefix = "/api/v1";
 constexpr std::string_view healthPath = "/api/v1/health";
-// Two threads hash and a few more requests may wait for them; one source address holds one place,
-// so that a flood from it never has both threads.
-constexpr std::size_t hashingQueue = 16;
-constexpr std::size_t hashingPerSource = 1;
-constexpr std::int64_t loginPeriodMs = 15 * 60 * 1000;
+// The requests waiting for the hashing threads take turns by source address. A few requests of one
+// address (an office's members signing in together) may run or wait at once, and a few hundred in
+// all.
+constexpr std::size_t hashingPerSource = 8;
+constexpr std::size_t hashingWaiting = 256;
+// Failed logins: an address may fail 20 times (an office's typos) and an address on one account 5
+// times without delay; each further failure doubles the wait from one second, up to 30 seconds
+// for the address and a minute for the account. Quiet for 15 minutes, both are forgotten.
+constexpr LoginPace::Rule loginsBySource{20, 1000, 30'000};
+constexpr LoginPace::Rule loginsByAccount{5, 1000, 60'000};
+constexpr std::int64_t loginForgetMs = 15 * 60 * 1000;
 constexpr std::int64_t signupPeriodMs = 60 * 60 * 1000;
 
 std::filesystem::path prepareData(const Options& o) {
@@ -61,10 +67,15 @@ HttpReply plain(const HttpRequest& req, int status, std::string envelope) {
 
 std::string textOf(const ApiError& e, Lang lang) { return e.detail.empty() ? message(e.code, lang) : e.detail; }
 
+void tellRetry(HttpReply& res, const ApiError& e) {
+  if (e.retryAfter > 0) res.set(http::field::retry_after, std::to_string(e.retryAfter));
+}
+
 HttpReply plainError(const HttpRequest& req, const ApiError& e, Lang lang) {
-  HttpReply res = plain(req, e.status, Wire::errorEnvelope(e.code, textOf(e, lang)));
+  HttpReply res = plain(req, e.status, Wire::errorEnvelope(e.code, textOf(e, lang), e.facts));
   if (e.status == 401) res.set(http::field::www_authenticate, "Bearer");
   if (e.status == 405) res.set(http::field::allow, "GET, POST, PUT, PATCH, DELETE");
+  tellRetry(res, e);
   return res;
 }
 
@@ -119,7 +130,9 @@ void logFailure(std::string_view where, const std::exception& e) {
 HttpReply sealedFailure(const HttpRequest& req, const std::exception& e, const std::string& key, const std::string& nonce,
                         std::string_view target, Lang lang) {
   if (const auto* refusal = dynamic_cast<const ApiError*>(&e)) {
-    return sealed(req, refusal->status, Wire::errorEnvelope(refusal->code, textOf(*refusal, lang)), key, nonce);
+    HttpReply res = sealed(req, refusal->status, Wire::errorEnvelope(refusal->code, textOf(*refusal, lang), refusal->facts), key, nonce);
+    tellRetry(res, *refusal);
+    return res;
   }
   logFailure(target, e);
   return sealed(req, 500, Wire::errorEnvelope("INTERNAL", message("INTERNAL", lang)), key, nonce);
@@ -144,7 +157,8 @@ App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std:
                  WorkspaceOptions{options.snapshotEvery, options.snapshotIdleMs, std::max<std::int64_t>(options.snapshotIdleMs, 10 * 60'000)}),
       hub_(options.socketsPerMember), push_(push ? std::move(push) : std::make_unique<NoPush>()),
       notices_(db_, now_, hub_, *push_), aiJobs_(options, now_, chatProviderFrom(options)),
-      hashingGate_(hashingQueue, hashingPerSource), loginAttempts_(loginPeriodMs), signupAttempts_(signupPeriodMs) {
+      hashingGate_(hashingThreads, hashingPerSource, hashingWaiting),
+      loginPace_(loginsBySource, loginsByAccount, loginForgetMs), signupAttempts_(signupPeriodMs) {
   ::chmod((options.data / "kestrova.sqlite3").c_str(), 0600);
   migrate(db_);
   workspace_.onCommitted([this](const std::string& projectId, std::int64_t revision, const std::string& memberId,
@@ -186,7 +200,9 @@ HttpReply App::refuse(const HttpRequest& req, const ApiError& error) {
   const auto session = sessions_.find(bearer(req));
   const auto seal = Wire::parseSeal(header(req, Wire::sealHeader));
   if (session && seal) {
-    return sealed(req, error.status, Wire::errorEnvelope(error.code, textOf(error, lang)), session->key, seal->n);
+    HttpReply res = sealed(req, error.status, Wire::errorEnvelope(error.code, textOf(error, lang), error.facts), session->key, seal->n);
+    tellRetry(res, error);
+    return res;
   }
   return plainError(req, error, lang);
 }
@@ -249,8 +265,14 @@ HttpReply App::handleSealed(const HttpRequest& req, const RouteMatch& match, std
     const std::int64_t now = now_();
     if (!session->live(now)) throw ApiError(401, "AUTH_REQUIRED");
     const std::int64_t t = *Wire::parseTimeValue(seal->t);
-    // Nonces of an earlier run are not known, so nothing made before this run started counts.
-    if (t < now - Wire::windowMs || t > now + Wire::windowMs || t < startedAt_) throw ApiError(401, "CLOCK_SKEW");
+    // Nonces of an earlier run are not known, so nothing made before this run started counts. The
+    // refusal tells the server's clock, sealed, so that the client can seal the request again with
+    // a time this run takes (it did nothing with this one).
+    if (t < now - Wire::windowMs || t > now + Wire::windowMs || t < startedAt_) {
+      ApiError skew(401, "CLOCK_SKEW");
+      skew.facts = {{"serverTime", now}};
+      throw skew;
+    }
     if (!nonces_.remember(seal->n, t, now)) throw ApiError(409, "REPLAYED");
     if (!match.route) throw routeError(match);
 

@@ -11,6 +11,7 @@
 #include "Invites.h"
 #include "Later.h"
 #include "LiveHub.h"
+#include "LoginPace.h"
 #include "Mailer.h"
 #include "MemberLists.h"
 #include "Members.h"
@@ -36,6 +37,9 @@ namespace server {
 
 class App {
 public:
+  // Threads that hash passwords (HttpServer's pool); the hashing gate lets as many run at once.
+  static constexpr std::size_t hashingThreads = 2;
+
   explicit App(const Options& options, NowMs now = systemNowMs, std::unique_ptr<Mailer> mailer = nullptr,
                std::unique_ptr<PushSender> push = nullptr);
 
@@ -76,8 +80,9 @@ public:
   Notices& notices() { return notices_; }
   // Places in the password-hashing queue.
   HashingGate& hashingGate() { return hashingGate_; }
-  // Failed logins and sign-up attempts, by source address and account (AuthRoutes keeps the rules).
-  Attempts& loginAttempts() { return loginAttempts_; }
+  // Failed logins, by source address and account; sign-up attempts, by source address (AuthRoutes
+  // keeps the rules).
+  LoginPace& loginPace() { return loginPace_; }
   Attempts& signupAttempts() { return signupAttempts_; }
 
   // Deletes the project with everything of it; its live sockets close with 4001.
@@ -133,7 +138,7 @@ private:
   AiJobs aiJobs_; // last: its running jobs stop before anything else goes
 
   HashingGate hashingGate_;
-  Attempts loginAttempts_;
+  LoginPace loginPace_;
   Attempts signupAttempts_;
   std::once_flag decoyOnce_;
   std::string decoyHash_;

@@ -2,6 +2,7 @@
 
 #include "ApiError.h"
 #include "App.h"
+#include "JsonDepth.h"
 #include "PasswordHash.h"
 
 #include "KestrovaWire/Base64.h"
@@ -18,16 +19,17 @@
 namespace server {
 namespace {
 
-// Failed logins from one source address on one account, and on all accounts together, within the
-// login period: past them the source is refused for the rest of the period. Nothing counts per
-// account alone, so that nobody can lock a member out from elsewhere.
-constexpr int loginsPerAccount = 10;
-constexpr int loginsPerSource = 30;
 // Sign-up attempts (numbers asked for, wrong numbers) from one source address within the sign-up
 // period.
 constexpr int signupsPerSource = 30;
 
-std::string accountKey(std::string_view source, const std::string& email) { return std::string(source) + "\n" + email; }
+std::optional<ApiError> waitFor(App& app, std::string_view source, const std::string& email) {
+  const std::int64_t wait = app.loginPace().wait(source, email, app.now());
+  if (wait <= 0) return std::nullopt;
+  ApiError refusal(429, "TOO_MANY");
+  refusal.retryAfter = (wait + 999) / 1000;
+  return refusal;
+}
 
 void refuseTooMany(Attempts& attempts, const std::string& key, int most, std::int64_t now) {
   if (attempts.reached(key, most, now)) throw ApiError(429, "TOO_MANY");
@@ -151,21 +153,25 @@ Result logIn(App& app, Call& call) {
   const std::string email = normalizeEmail(requireString(body, "email"));
   const std::string password = requireString(body, "password");
   requireString(body, "clientKey");
-  Attempts& attempts = app.loginAttempts();
-  const std::string source(call.source);
-  const std::string account = accountKey(source, email);
-  refuseTooMany(attempts, source, loginsPerSource, app.now());
-  refuseTooMany(attempts, account, loginsPerAccount, app.now());
+  if (auto refusal = waitFor(app, call.source, email)) throw *refusal;
   const auto member = app.members().byEmail(email);
   const bool ok = verifyPassword(password, member ? member->passwordHash : app.decoyHash());
   if (!member || !ok) {
-    attempts.add(source, app.now());
-    attempts.add(account, app.now());
+    app.loginPace().failed(call.source, email, app.now());
     throw ApiError(401, "BAD_LOGIN");
   }
   if (member->status != "ACTIVE") throw ApiError(403, "ACCOUNT_LOCKED");
-  attempts.clear(account);
+  app.loginPace().succeeded(call.source, email);
   return {200, openSession(app, *member, body)};
+}
+
+std::optional<ApiError> loginPaced(App& app, const HttpRequest& request, std::string_view source) {
+  if (request.method() != boost::beast::http::verb::post || request.target() != "/api/v1/auth/login") return std::nullopt;
+  const auto body = kestrova::parseBoundedJson(request.body());
+  if (!body || !body->is_object()) return std::nullopt;
+  const auto email = body->find("email");
+  if (email == body->end() || !email->is_string()) return std::nullopt;
+  return waitFor(app, source, normalizeEmail(email->get<std::string>()));
 }
 
 Result me(App&, Call& call) { return {200, memberJson(*call.member)}; }

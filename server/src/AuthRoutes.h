@@ -1,6 +1,10 @@
 #pragma once
 // Handlers of the health probe, the sign-in routes and the administrator's invites.
+#include "ApiError.h"
 #include "Routes.h"
+
+#include <optional>
+#include <string_view>
 
 namespace server {
 
@@ -13,6 +17,11 @@ Result me(App& app, Call& call);
 Result logOut(App& app, Call& call);
 Result changePassword(App& app, Call& call);
 Result issueInvite(App& app, Call& call);
+
+// The refusal of a login request whose address, or address on the account, must still wait
+// after failed logins (LoginPace), with the seconds to wait; none for any other request. Asked
+// before the request waits for the hashing pool, and again by the login itself.
+std::optional<ApiError> loginPaced(App& app, const HttpRequest& request, std::string_view source);
 
 // The server's half of the key agreement for a new session of member: token, seal and member,
 // as the client's handshake reads them. Throws KEY_INVALID for a client key that is no P-256

@@ -3,41 +3,117 @@
 #include <utility>
 
 namespace server {
+namespace {
 
-HashingGate::Pass& HashingGate::Pass::operator=(Pass&& other) noexcept {
-  if (this != &other) {
-    if (gate_) gate_->leave(source_);
-    gate_ = std::exchange(other.gate_, nullptr);
-    source_ = std::move(other.source_);
+// Sources kept while idle, so that an address that floods one request after another is still
+// known as lately served when its next request comes. Past this many, the idle ones served longest
+// ago are forgotten (and go first again, as they would anyway).
+constexpr std::size_t idleSourcesKept = 4096;
+
+} // namespace
+
+struct HashingGate::Waiter {
+  std::string source;
+  std::uint64_t order = 0; // arrival, for sources never served
+  bool running = false;
+  std::function<void()> turn;
+};
+
+HashingGate::HashingGate(std::size_t running, std::size_t perSource, std::size_t waitingMost)
+    : runningMost_(running), perSource_(perSource), waitingMost_(waitingMost) {}
+
+HashingGate::Place::Place(Place&& other) noexcept
+    : gate_(std::exchange(other.gate_, nullptr)), waiter_(std::move(other.waiter_)) {}
+
+HashingGate::Place::~Place() {
+  if (gate_) gate_->leave(waiter_);
+}
+
+bool HashingGate::Place::running() const {
+  std::lock_guard lock(gate_->mutex_);
+  return waiter_->running;
+}
+
+std::unique_ptr<HashingGate::Place> HashingGate::enter(const std::string& source, std::function<void()> turn) {
+  std::lock_guard lock(mutex_);
+  Source& s = sources_[source];
+  if (s.running + s.queue.size() >= perSource_ || waiting_ >= waitingMost_) return nullptr;
+  auto waiter = std::make_shared<Waiter>(Waiter{source, ++tick_, false, std::move(turn)});
+  if (running_ < runningMost_) {
+    // A thread is free, so nobody waits (dispatch keeps the threads busy while anyone does): it
+    // runs at once, and is not told so.
+    waiter->running = true;
+    waiter->turn = nullptr;
+    ++s.running;
+    ++running_;
+    s.servedAt = ++tick_;
+  } else {
+    s.queue.push_back(waiter);
+    ++waiting_;
   }
-  return *this;
+  return std::unique_ptr<Place>(new Place(this, std::move(waiter)));
 }
 
-HashingGate::Pass::~Pass() {
-  if (gate_) gate_->leave(source_);
-}
-
-std::optional<HashingGate::Pass> HashingGate::enter(const std::string& source) {
-  std::lock_guard lock(mutex_);
-  std::size_t& mine = bySource_[source];
-  if (held_ >= most_ || mine >= perSource_) {
-    if (mine == 0) bySource_.erase(source);
-    return std::nullopt;
+std::vector<std::function<void()>> HashingGate::dispatch() {
+  std::vector<std::function<void()>> turns;
+  while (running_ < runningMost_ && waiting_ > 0) {
+    Source* next = nullptr;
+    for (auto& [name, s] : sources_) {
+      if (s.queue.empty()) continue;
+      if (!next || s.servedAt < next->servedAt ||
+          (s.servedAt == next->servedAt && s.queue.front()->order < next->queue.front()->order)) {
+        next = &s;
+      }
+    }
+    const std::shared_ptr<Waiter> waiter = std::move(next->queue.front());
+    next->queue.pop_front();
+    --waiting_;
+    ++next->running;
+    ++running_;
+    next->servedAt = ++tick_;
+    waiter->running = true;
+    turns.push_back(std::move(waiter->turn));
+    waiter->turn = nullptr;
   }
-  ++mine;
-  ++held_;
-  return Pass(this, source);
+  if (sources_.size() > idleSourcesKept) {
+    const std::uint64_t recent = tick_ > idleSourcesKept ? tick_ - idleSourcesKept : 0;
+    std::erase_if(sources_, [&](const auto& entry) {
+      const Source& s = entry.second;
+      return s.queue.empty() && s.running == 0 && s.servedAt < recent;
+    });
+  }
+  return turns;
 }
 
-std::size_t HashingGate::held() {
-  std::lock_guard lock(mutex_);
-  return held_;
+void HashingGate::leave(const std::shared_ptr<Waiter>& waiter) {
+  std::vector<std::function<void()>> turns;
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = sources_.find(waiter->source);
+    if (it == sources_.end()) return;
+    Source& s = it->second;
+    if (waiter->running) {
+      --s.running;
+      --running_;
+      turns = dispatch();
+    } else {
+      std::erase(s.queue, waiter);
+      --waiting_;
+    }
+  }
+  for (auto& t : turns) {
+    if (t) t();
+  }
 }
 
-void HashingGate::leave(const std::string& source) {
+std::size_t HashingGate::running() {
   std::lock_guard lock(mutex_);
-  --held_;
-  if (const auto it = bySource_.find(source); it != bySource_.end() && --it->second == 0) bySource_.erase(it);
+  return running_;
+}
+
+std::size_t HashingGate::waiting() {
+  std::lock_guard lock(mutex_);
+  return waiting_;
 }
 
 } // namespace server

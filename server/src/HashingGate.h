@@ -1,10 +1,16 @@
 #pragma once
-// Admission to the pool that hashes passwords. Hashing is slow on purpose, so the pool's queue
-// is bounded, server-wide and per source address: a request beyond either bound is refused at
-// once instead of waiting behind a flood, and one source cannot fill the queue for the others.
+// Admission to the pool that hashes passwords. Hashing is slow on purpose, so only as many
+// requests run as the pool has threads; the others wait their turn, and the turns go round the
+// source addresses: when a thread frees, the address served least lately goes next, so an address
+// that floods waits behind every other and one that has not been served for a while (a member
+// signing in) goes first. Each address may have only a few requests running or waiting, and the
+// gate only so many waiting in all; a request beyond either is refused at once.
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -12,37 +18,56 @@ namespace server {
 
 class HashingGate {
 public:
-  // most: requests running or waiting at once; perSource: of them, from one source address.
-  HashingGate(std::size_t most, std::size_t perSource) : most_(most), perSource_(perSource) {}
+  // running: requests hashing at once; perSource: requests of one source running or waiting;
+  // waitingMost: requests waiting in all.
+  HashingGate(std::size_t running, std::size_t perSource, std::size_t waitingMost);
 
-  // A place in the queue, given back when the pass goes.
-  class Pass {
+  struct Waiter;
+  // A request's place: waiting, then running. Dropping it leaves the queue, or gives the running
+  // place to the next in turn.
+  class Place {
   public:
-    Pass(Pass&& other) noexcept : gate_(other.gate_), source_(std::move(other.source_)) { other.gate_ = nullptr; }
-    Pass& operator=(Pass&& other) noexcept;
-    Pass(const Pass&) = delete;
-    Pass& operator=(const Pass&) = delete;
-    ~Pass();
+    Place(Place&& other) noexcept;
+    Place& operator=(Place&&) = delete;
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+    ~Place();
+    // True once the request may hash.
+    bool running() const;
 
   private:
     friend class HashingGate;
-    Pass(HashingGate* gate, std::string source) : gate_(gate), source_(std::move(source)) {}
+    Place(HashingGate* gate, std::shared_ptr<Waiter> waiter) : gate_(gate), waiter_(std::move(waiter)) {}
     HashingGate* gate_;
-    std::string source_;
+    std::shared_ptr<Waiter> waiter_;
   };
 
-  // None when the queue or the source's share of it is full.
-  std::optional<Pass> enter(const std::string& source);
-  std::size_t held();
+  // A place for a request from `source`; none when the source holds its most already or the
+  // queue is full. `turn` runs once, on the thread that frees a place, when a waiting place
+  // starts running; it does not run for a place that runs at once.
+  std::unique_ptr<Place> enter(const std::string& source, std::function<void()> turn);
+  std::size_t running();
+  std::size_t waiting();
 
 private:
-  void leave(const std::string& source);
+  // Under mutex_: starts waiting requests while threads are free; answers the turns to run.
+  std::vector<std::function<void()>> dispatch();
+  void leave(const std::shared_ptr<Waiter>& waiter);
 
-  const std::size_t most_;
+  struct Source {
+    std::deque<std::shared_ptr<Waiter>> queue;
+    std::size_t running = 0;
+    std::uint64_t servedAt = 0; // the tick of its last start; 0: never, or forgotten
+  };
+
+  const std::size_t runningMost_;
   const std::size_t perSource_;
+  const std::size_t waitingMost_;
   std::mutex mutex_;
-  std::size_t held_ = 0;
-  std::unordered_map<std::string, std::size_t> bySource_;
+  std::size_t running_ = 0;
+  std::size_t waiting_ = 0;
+  std::uint64_t tick_ = 0;
+  std::unordered_map<std::string, Source> sources_;
 };
 
 } // namespace server

@@ -1,5 +1,7 @@
 #include "HttpServer.h"
 
+#include "AuthRoutes.h"
+
 #include "SocketGate.h"
 #include "SocketSession.h"
 
@@ -53,6 +55,8 @@ std::size_t connectionCap(const Options& options) {
 // How long a refused request to the hashing pool waits for its answer: a flood of them slows
 // itself down, holding no thread.
 constexpr auto refusedPause = std::chrono::seconds(1);
+// How long a request may wait for its turn at the hashing pool before it is refused.
+constexpr auto longestHashingWait = std::chrono::seconds(30);
 
 HttpReply badRequest(unsigned version) {
   HttpReply res{http::status::bad_request, version};
@@ -88,6 +92,26 @@ asio::awaitable<HttpReply> afterNews(Parked& parked) {
   beast::error_code ec;
   co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
   co_return parked.reply();
+}
+
+// A running place at the hashing pool for a request from source, after waiting its turn on the
+// connection's strand, holding no thread; none when the gate refuses it or the turn does not come
+// in time. The turn is posted to the strand, so one that comes at once runs only after the wait
+// has begun.
+asio::awaitable<std::unique_ptr<HashingGate::Place>> hashingTurn(HashingGate& gate, const std::string& source) {
+  const auto strand = co_await asio::this_coro::executor;
+  const auto timer = std::make_shared<asio::steady_timer>(strand, longestHashingWait);
+  auto place = gate.enter(source, [strand, weak = std::weak_ptr(timer)] {
+    asio::post(strand, [weak] {
+      if (const auto t = weak.lock()) t->cancel();
+    });
+  });
+  while (place && !place->running()) {
+    beast::error_code ec;
+    co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    if (!ec) place.reset(); // waited too long: the place leaves the queue
+  }
+  co_return place;
 }
 
 // Serves requests until the connection ends; answers the upgrade request when the connection
@@ -136,11 +160,18 @@ asio::awaitable<std::optional<HttpRequest>> serve(App& app, asio::thread_pool& h
           co_return std::move(req);
         }
         const Work work = app.work(req);
-        // A request that finds the hashing queue full is refused rather than left waiting.
-        std::optional<HashingGate::Pass> place;
-        if (work == Work::hashing) place = app.hashingGate().enter(source);
-        if (work == Work::hashing && !place) {
-          res = app.refuse(req, ApiError(429, "TOO_MANY"));
+        // A login that must still wait after failures is refused before it queues; a request that
+        // finds its source's share of the hashing queue, or the queue, full is refused rather
+        // than left waiting.
+        std::unique_ptr<HashingGate::Place> place;
+        std::optional<ApiError> refusal;
+        if (work == Work::hashing) {
+          refusal = loginPaced(app, req, source);
+          if (!refusal) place = co_await hashingTurn(app.hashingGate(), source);
+          if (!refusal && !place) refusal = ApiError(429, "TOO_MANY");
+        }
+        if (refusal) {
+          res = app.refuse(req, *refusal);
         } else if (work != Work::network) {
           res = co_await asio::co_spawn(
               work == Work::hashing ? hashing : projects,
@@ -191,7 +222,7 @@ asio::awaitable<void> answerPastCap(App& app, const std::shared_ptr<Stream>& hel
 } // namespace
 
 HttpServer::HttpServer(App& app, const Options& options)
-    : app_(app), options_(options), ioc_(options.threads), blocking_(2), projects_(std::size_t(options.threads) + 2),
+    : app_(app), options_(options), ioc_(options.threads), blocking_(App::hashingThreads), projects_(std::size_t(options.threads) + 2),
       acceptStrand_(asio::make_strand(ioc_)), acceptor_(acceptStrand_), grace_(ioc_), poll_(ioc_),
       acceptPause_(acceptStrand_), cap_(connectionCap(options)) {
   if (options_.tlsCert) {

@@ -23,10 +23,17 @@ std::shared_ptr<const OutMessage> OutMessage::of(json message) {
   return out;
 }
 
-bool LiveHub::reserve(const std::string& memberId) {
+bool LiveHub::reserve(const std::string& memberId, const std::shared_ptr<std::function<void()>>& freed) {
   std::lock_guard lock(mutex_);
   int& held = places_[memberId];
-  if (held >= perMember_) return false;
+  if (held >= perMember_) {
+    if (freed) {
+      auto& waiting = placeWaiters_[memberId];
+      std::erase_if(waiting, [](const auto& weak) { return weak.expired(); });
+      waiting.push_back(freed);
+    }
+    return false;
+  }
   ++held;
   return true;
 }
@@ -35,6 +42,17 @@ void LiveHub::release(const std::string& memberId) {
   std::lock_guard lock(mutex_);
   const auto it = places_.find(memberId);
   if (it != places_.end() && --it->second <= 0) places_.erase(it);
+  placeFreed(memberId);
+}
+
+void LiveHub::placeFreed(const std::string& memberId) {
+  const auto it = placeWaiters_.find(memberId);
+  if (it == placeWaiters_.end()) return;
+  const auto waiting = std::move(it->second);
+  placeWaiters_.erase(it);
+  for (const auto& weak : waiting) {
+    if (const auto freed = weak.lock()) (*freed)();
+  }
 }
 
 SocketId LiveHub::joinLive(const Attendee& who, const std::string& projectId, std::int64_t revision,
@@ -72,6 +90,7 @@ void LiveHub::leave(SocketId id) {
   if (const auto place = places_.find(socket.who.memberId); place != places_.end() && --place->second <= 0) {
     places_.erase(place);
   }
+  placeFreed(socket.who.memberId);
   if (socket.projectId.empty()) {
     auto& mine = notices_[socket.who.memberId];
     drop(mine, id);

@@ -63,8 +63,10 @@ public:
   explicit LiveHub(int socketsPerMember) : perMember_(socketsPerMember) {}
 
   // A place for one more socket of the member; false when the member holds the most already.
-  // Every reserved place is given back by leave() or release().
-  bool reserve(const std::string& memberId);
+  // Every reserved place is given back by leave() or release(). When full, `freed` (if given) is
+  // armed to run once, on the thread that gives back one of the member's places: a socket the
+  // client has just let go is seen to end only a moment later, and the new one may wait for it.
+  bool reserve(const std::string& memberId, const std::shared_ptr<std::function<void()>>& freed = nullptr);
   void release(const std::string& memberId);
 
   // A socket joins a project's live channel on a reserved place: it gets "welcome" with the
@@ -116,6 +118,8 @@ private:
   void sendProject(const std::string& projectId, const std::shared_ptr<const OutMessage>& message,
                    std::optional<SocketId> except = std::nullopt);
   void sweepWhere(const std::function<bool(const Attendee&)>& which, const std::function<bool(const Attendee&)>& stillValid);
+  // Under mutex_: one of the member's places went back.
+  void placeFreed(const std::string& memberId);
 
   const int perMember_;
   std::mutex mutex_;
@@ -124,6 +128,8 @@ private:
   std::unordered_map<std::string, std::vector<SocketId>> projects_; // live sockets by project, in joining order
   std::unordered_map<std::string, std::vector<SocketId>> notices_;  // notice sockets by member
   std::unordered_map<std::string, int> places_;                     // reserved places by member
+  // Sockets waiting for one of the member's places, by member.
+  std::unordered_map<std::string, std::vector<std::weak_ptr<std::function<void()>>>> placeWaiters_;
   std::unordered_map<std::string, std::int64_t> published_;         // last revision published by project
 };
 

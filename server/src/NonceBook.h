@@ -2,11 +2,11 @@
 // Nonces of sealed requests. A nonce stays known for a whole time window after the later of its
 // request time and its arrival, so it is refused again whatever time a second request carries;
 // after that every request with it fails the time check or comes a window later. Nonces are
-// dropped by the second in which they run out.
+// dropped by the second in which they run out. A busy server knows a window's worth of them, so
+// each is kept as 16 bytes of its SHA-256, in place, rather than as its text.
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -21,10 +21,17 @@ public:
   std::size_t size() const;
 
 private:
+  struct Key {
+    std::uint64_t high = 0, low = 0;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const noexcept { return std::size_t(k.low); }
+  };
   std::int64_t window_;
   mutable std::mutex mutex_;
-  std::unordered_set<std::string> known_;
-  std::map<std::int64_t, std::vector<std::string>> endings_; // by the second in which they run out
+  std::unordered_set<Key, KeyHash> known_;
+  std::map<std::int64_t, std::vector<Key>> endings_; // by the second in which they run out
 };
 
 } // namespace server

@@ -3,9 +3,29 @@
 #include "Clock.h"
 #include "Database.h"
 
+#include "TextRules.h"
+
+#include <cstdio>
+
 namespace server {
 
 using nlohmann::json;
+
+namespace {
+
+// A stored change. One stored before edits refused NUL may hold one: it is taken out, as the
+// project file reader does, so that the project can be written and downloaded again.
+json storedChange(const std::string& text, std::string_view projectId, std::int64_t revision) {
+  json change = json::parse(text);
+  // Every NUL is stored escaped, so a change without that escape holds none.
+  if (text.find("\\u0000") != std::string::npos && kestrova::removeNul(change)) {
+    std::fprintf(stderr, "[server] project %.*s, revision %lld: NUL taken out of the stored change\n",
+                 int(projectId.size()), projectId.data(), static_cast<long long>(revision));
+  }
+  return change;
+}
+
+} // namespace
 
 bool RevisionLog::commit(const RevisionRecord& r) {
   auto lock = db_.lock();
@@ -44,7 +64,7 @@ std::optional<json> RevisionLog::sameEdit(std::string_view projectId, std::strin
   s.bind(1, projectId).bind(2, client).bind(3, seq);
   while (s.step()) {
     if (s.text(2) != bodyHash) continue;
-    return json{{"revision", s.integer(0)}, {"change", json::parse(s.text(1))}};
+    return json{{"revision", s.integer(0)}, {"change", storedChange(s.text(1), projectId, s.integer(0))}};
   }
   return std::nullopt;
 }
@@ -56,7 +76,7 @@ std::vector<std::pair<std::int64_t, json>> RevisionLog::changes(std::string_view
                        "ORDER BY revision");
   s.bind(1, projectId).bind(2, after).bind(3, upTo);
   std::vector<std::pair<std::int64_t, json>> out;
-  while (s.step()) out.emplace_back(s.integer(0), json::parse(s.text(1)));
+  while (s.step()) out.emplace_back(s.integer(0), storedChange(s.text(1), projectId, s.integer(0)));
   return out;
 }
 
@@ -72,7 +92,7 @@ json RevisionLog::since(std::string_view projectId, std::int64_t since, std::int
                        "WHERE r.project_id = ? AND r.revision > ? AND r.revision <= ? ORDER BY r.revision");
   s.bind(1, projectId).bind(2, since).bind(3, current);
   while (s.step()) {
-    json item = json::parse(s.text(3));
+    json item = storedChange(s.text(3), projectId, s.integer(0));
     item["revision"] = s.integer(0);
     item["by"] = s.text(1);
     if (const auto name = s.maybeText(2)) item["name"] = *name;

@@ -36,6 +36,9 @@ constexpr auto handshakeTime = std::chrono::seconds(10);
 constexpr auto closeGrace = std::chrono::seconds(5);
 // Presence with 200 ids is the largest message a client sends.
 constexpr std::size_t incomingMost = 256 * 1024;
+// How long a socket of a member who holds the most waits for one of them to end: a client that
+// lets a socket go and opens another at once reaches the server before the first is seen to end.
+constexpr auto placeGrace = std::chrono::seconds(3);
 
 template <class Stream>
 class SocketSession final : public Outlet, public std::enable_shared_from_this<SocketSession<Stream>> {
@@ -216,6 +219,26 @@ private:
   asio::steady_timer deadline_; // on the strand only
 };
 
+// A place for the member's socket, waiting up to placeGrace for one of the others to end; holds no
+// thread while it waits. The wake-up is posted to the strand, so one that comes at once runs only
+// after the wait has begun.
+asio::awaitable<bool> reservePlace(App& app, const std::string& memberId) {
+  if (app.hub().reserve(memberId)) co_return true;
+  const auto strand = co_await asio::this_coro::executor;
+  const auto timer = std::make_shared<asio::steady_timer>(strand, placeGrace);
+  const auto freed = std::make_shared<std::function<void()>>([strand, weak = std::weak_ptr(timer)] {
+    asio::post(strand, [weak] {
+      if (const auto t = weak.lock()) t->cancel();
+    });
+  });
+  for (;;) {
+    if (app.hub().reserve(memberId, freed)) co_return true;
+    beast::error_code ec;
+    co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    if (!ec) co_return app.hub().reserve(memberId); // the grace is over
+  }
+}
+
 template <class Stream>
 asio::awaitable<void> refuseBusy(Stream& stream, const HttpRequest& request) {
   HttpReply res{http::status::too_many_requests, request.version()};
@@ -237,7 +260,7 @@ asio::awaitable<void> runSocket(App& app, Stream stream, HttpRequest request, co
   const auto path = socketPath({request.target().data(), request.target().size()});
   if (!path) co_return;
   const SocketAdmission admission = admitSocket(app, request, *path);
-  if (admission.verdict == SocketAdmission::Verdict::open && !app.hub().reserve(admission.who.memberId)) {
+  if (admission.verdict == SocketAdmission::Verdict::open && !co_await reservePlace(app, admission.who.memberId)) {
     co_await refuseBusy(stream, request);
     co_return;
   }

@@ -1,5 +1,5 @@
 // Accounts against the real server on a loopback port: what failed logins and sign-up guesses
-// from one source address cost it and nobody else, the bounded hashing queue, and sockets that
+// from one source address cost it and nobody else, the hashing queue's turns, and sockets that
 // close the moment their session ends.
 #include "LiveFixture.h"
 
@@ -12,6 +12,7 @@
 #include <boost/beast/http.hpp>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -24,6 +25,7 @@ struct Posted {
   int status = 0;
   std::string code; // "" for success
   nlohmann::json data;
+  std::string retryAfter;
 };
 
 // One open POST under /api/v1, sent from a loopback source address of its own (every 127/8
@@ -50,6 +52,7 @@ Posted postFrom(unsigned short port, const std::string& source, const std::strin
   http::read(stream, buffer, res);
   Posted out;
   out.status = res.result_int();
+  out.retryAfter = std::string(res[http::field::retry_after]);
   const auto env = Wire::readEnvelope(res.body());
   if (env.kind == Wire::EnvelopeReading::Kind::data) out.data = env.data;
   else out.code = env.kind == Wire::EnvelopeReading::Kind::error ? env.code : "BAD";
@@ -96,48 +99,81 @@ protected:
 
 } // namespace
 
-TEST(HashingGate, BoundsTheQueueAndEachSourcesShare) {
-  HashingGate gate(3, 2);
-  std::vector<HashingGate::Pass> held;
-  const auto enter = [&](const char* source) {
-    auto pass = gate.enter(source);
-    if (!pass) return false;
-    held.push_back(std::move(*pass));
+TEST(HashingGate, TurnsGoToTheSourceServedLeastLately) {
+  HashingGate gate(1, 3, 4);
+  std::vector<std::string> turns;
+  std::map<std::string, std::unique_ptr<HashingGate::Place>> places;
+  const auto enter = [&](const std::string& source, const std::string& name) {
+    auto place = gate.enter(source, [&turns, name] { turns.push_back(name); });
+    if (!place) return false;
+    places[name] = std::move(place);
     return true;
   };
-  EXPECT_TRUE(enter("a"));
-  EXPECT_TRUE(enter("a"));
-  EXPECT_FALSE(enter("a")); // a's share is full
-  EXPECT_TRUE(enter("b"));
-  EXPECT_FALSE(enter("c")); // the queue is full
-  EXPECT_EQ(gate.held(), 3u);
-  held.erase(held.begin()); // one of a's places comes back
-  EXPECT_TRUE(enter("a"));
-  held.clear();
-  EXPECT_EQ(gate.held(), 0u);
-  EXPECT_TRUE(enter("c"));
+  const auto done = [&](const std::string& name) { places.erase(name); };
+
+  ASSERT_TRUE(enter("a", "a1"));
+  EXPECT_TRUE(places["a1"]->running()); // the thread was free: at once, without a turn
+  ASSERT_TRUE(enter("a", "a2"));
+  ASSERT_TRUE(enter("a", "a3"));
+  EXPECT_FALSE(enter("a", "a4")); // a's share: three running or waiting
+  ASSERT_TRUE(enter("b", "b1"));
+  ASSERT_TRUE(enter("c", "c1"));
+  EXPECT_FALSE(enter("d", "d1")); // four are waiting
+  EXPECT_EQ(gate.waiting(), 4u);
+
+  // Sources never served go first, in the order they came; then a, served lately, again.
+  done("a1");
+  done("b1");
+  ASSERT_TRUE(enter("a", "a4"));
+  done("c1");
+  EXPECT_EQ(turns, (std::vector<std::string>{"b1", "c1", "a2"}));
+  // A newcomer goes before the source that floods.
+  ASSERT_TRUE(enter("e", "e1"));
+  done("a2");
+  done("e1");
+  EXPECT_EQ(turns, (std::vector<std::string>{"b1", "c1", "a2", "e1", "a3"}));
+  // A waiting place that is dropped leaves the queue; the running one hands on to nobody.
+  done("a4");
+  EXPECT_EQ(gate.waiting(), 0u);
+  done("a3");
+  EXPECT_EQ(gate.running(), 0u);
+  ASSERT_TRUE(enter("d", "d1"));
+  EXPECT_TRUE(places["d1"]->running());
 }
 
-TEST_F(Accounts, AStrangersWrongPasswordsDoNotLockTheMemberOut) {
+TEST_F(Accounts, FailedLoginsSlowTheirAddressDownAndNeverLockAMemberOut) {
   serve();
   app->members().setPassword(owner.member.id, hashPassword("the owner's password"));
   const std::string email = "owner@example.com";
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(login("127.0.0.2", email, "guess " + std::to_string(i)).code, "BAD_LOGIN") << i;
-  // The stranger is refused now, even with the right password; the member from elsewhere is not.
-  EXPECT_EQ(login("127.0.0.2", email, "the owner's password").code, "TOO_MANY");
-  const Posted member = login("127.0.0.1", email, "the owner's password");
-  EXPECT_EQ(member.status, 200);
-  EXPECT_TRUE(member.data.contains("token"));
-
-  // Guesses spread over many accounts run into the bound of their source address.
-  for (int i = 0; i < 30; ++i) EXPECT_EQ(login("127.0.0.3", "nobody" + std::to_string(i) + "@example.com", "x").code, "BAD_LOGIN");
-  EXPECT_EQ(login("127.0.0.3", email, "the owner's password").code, "TOO_MANY");
+  // A few guesses on one account from one address are free; each further one doubles the wait.
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(login("127.0.0.2", email, "guess " + std::to_string(i)).code, "BAD_LOGIN") << i;
+  const Posted waiting = login("127.0.0.2", email, "the owner's password");
+  EXPECT_EQ(waiting.code, "TOO_MANY");
+  EXPECT_EQ(waiting.retryAfter, "1");
+  // The member from elsewhere is not slowed down at all, and the one behind the address signs in
+  // once the wait is over.
   EXPECT_EQ(login("127.0.0.1", email, "the owner's password").status, 200);
-
-  // The refusal lasts for the period only.
-  now += 15 * 60 * 1000;
+  now += 1000;
   EXPECT_EQ(login("127.0.0.2", email, "the owner's password").status, 200);
+
+  // Guesses spread over many accounts slow their address down, never past half a minute, and a
+  // member behind it signs in after the wait.
+  for (int i = 0; i < 21; ++i) EXPECT_EQ(login("127.0.0.3", "nobody" + std::to_string(i) + "@example.com", "x").code, "BAD_LOGIN");
+  for (std::int64_t wait = 1; wait < 30; wait *= 2) {
+    const Posted paced = login("127.0.0.3", "nobody@example.com", "x");
+    EXPECT_EQ(paced.code, "TOO_MANY");
+    EXPECT_EQ(paced.retryAfter, std::to_string(wait));
+    now += wait * 1000;
+    EXPECT_EQ(login("127.0.0.3", "nobody@example.com", "x").code, "BAD_LOGIN") << wait;
+  }
+  EXPECT_EQ(login("127.0.0.3", email, "the owner's password").retryAfter, "30");
+  now += 30 * 1000;
   EXPECT_EQ(login("127.0.0.3", email, "the owner's password").status, 200);
+
+  // Quiet for a quarter of an hour, an address starts afresh.
+  EXPECT_EQ(login("127.0.0.3", "nobody@example.com", "x").code, "BAD_LOGIN");
+  now += 15 * 60 * 1000;
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(login("127.0.0.3", "again" + std::to_string(i) + "@example.com", "x").code, "BAD_LOGIN") << i;
 }
 
 TEST_F(Accounts, SignUpNumbersAndTheirGuessesAreBoundedPerInvite) {

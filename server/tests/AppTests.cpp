@@ -85,18 +85,6 @@ TEST_F(AppTest, StartCodeIsWrittenOnFirstStartOnly) {
   EXPECT_FALSE(fs::exists(app->startCodeFile())); // a member exists now
 }
 
-TEST_F(AppTest, RepeatedLoginFailuresAreHeldOff) {
-  const auto login = [&] {
-    HttpRequest req{http::verb::post, "/api/v1/auth/login", 11};
-    req.body() = nlohmann::json{{"email", "a@example.com"}, {"password", "wrong"}, {"clientKey", "x"}}.dump();
-    return Wire::readEnvelope(app->handle(req).body()).code;
-  };
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(login(), "BAD_LOGIN");
-  EXPECT_EQ(login(), "TOO_MANY");
-  now += 16 * 60 * 1000;
-  EXPECT_EQ(login(), "BAD_LOGIN");
-}
-
 TEST(Messages, LanguageOfTheRequest) {
   EXPECT_EQ(langOf(""), Lang::ko);
   EXPECT_EQ(langOf("ko-KR,ko;q=0.9"), Lang::ko);

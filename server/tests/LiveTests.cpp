@@ -356,8 +356,9 @@ TEST_F(LiveFixture, SocketsPerMemberAreLimited) {
   auto theirs = live(other, id); // another member's places are their own
   EXPECT_TRUE(theirs->upgraded);
 
+  // A socket let go and another opened at once: the server may not have seen the first end yet
+  // when the second comes, and lets the second wait for its place.
   first.reset();
-  ASSERT_TRUE(eventually([&] { return app->hub().openOn(id) == 1; }));
   auto again = live(owner, id);
   EXPECT_TRUE(again->upgraded);
   EXPECT_TRUE(again->next("welcome"));

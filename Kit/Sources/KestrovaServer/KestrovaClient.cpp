@@ -38,22 +38,31 @@ const QSet<QString>& KestrovaClient::openEndpoints() {
 
 QCoro::Task<Answer> KestrovaClient::request(QString method, QString path, std::optional<QByteArray> body,
                                             QString contentType) const {
-  const PreparedRequest prepared = prepareRequest(session_, key_, method, path, body, contentType, clockMs());
-  QNetworkRequest req(prepared.url);
-  req.setTransferTimeout(60000);
-  // A seal is bound to its path: a redirect could only fail, so none is followed.
-  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  for (const auto& [name, value] : prepared.headers) req.setRawHeader(name, value);
-  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-      network_->sendCustomRequest(req, prepared.method, prepared.body.value_or(QByteArray())),
-      [](QNetworkReply* r) { r->deleteLater(); });
-  co_await reply.get();
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid()) {
-    if (reply->error() != QNetworkReply::NoError) throw ServerError::network(reply->errorString());
-    throw ServerError::badAnswer(0);
+  Session sealing = session_;
+  for (bool resealed = false;; resealed = true) {
+    const PreparedRequest prepared = prepareRequest(sealing, key_, method, path, body, contentType, clockMs());
+    QNetworkRequest req(prepared.url);
+    req.setTransferTimeout(60000);
+    // A seal is bound to its path: a redirect could only fail, so none is followed.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (const auto& [name, value] : prepared.headers) req.setRawHeader(name, value);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        network_->sendCustomRequest(req, prepared.method, prepared.body.value_or(QByteArray())),
+        [](QNetworkReply* r) { r->deleteLater(); });
+    co_await reply.get();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+      if (reply->error() != QNetworkReply::NoError) throw ServerError::network(reply->errorString());
+      throw ServerError::badAnswer(0);
+    }
+    Answer answer = readReply(key_, prepared.nonce, status.toInt(), reply->rawHeaderPairs(), reply->readAll());
+    // The server refused the time of the seal and did nothing: a request that reached a server
+    // restarted since it was sealed, or a clock that moved since sign-in. It goes once more, sealed
+    // again (new time, new nonce) by the server's clock; the session itself is not touched.
+    const auto serverTime = resealed || prepared.nonce.isEmpty() ? std::nullopt : skewRefusalTime(answer);
+    if (!serverTime) co_return answer;
+    sealing.offset = *serverTime - clockMs();
   }
-  co_return readReply(key_, prepared.nonce, status.toInt(), reply->rawHeaderPairs(), reply->readAll());
 }
 
 QCoro::Task<nlohmann::json> KestrovaClient::call(QString method, QString path, std::optional<nlohmann::json> json) const {

@@ -60,6 +60,15 @@ void requireSafeTransport(const QUrl& url) {
   }
 }
 
+std::optional<double> skewRefusalTime(const Answer& answer) {
+  if (answer.status != 401) return std::nullopt;
+  const auto reading = Wire::readEnvelope(view(answer.body));
+  if (reading.kind != Wire::EnvelopeReading::Kind::error || reading.code != "CLOCK_SKEW") return std::nullopt;
+  const auto time = reading.error.find("serverTime");
+  if (time == reading.error.end() || !time->is_number()) return std::nullopt;
+  return time->get<double>();
+}
+
 double clockMs() {
   using namespace std::chrono;
   return double(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;

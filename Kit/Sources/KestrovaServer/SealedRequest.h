@@ -45,5 +45,10 @@ PreparedRequest prepareRequest(const Session& session, const QByteArray& key, co
 Answer readReply(const QByteArray& key, const QByteArray& nonce, int status,
                  const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& body);
 
+// The server's clock (milliseconds since 1970) told beside a CLOCK_SKEW refusal of a sealed
+// request; none for any other answer. The server did nothing with such a request, so it may be
+// sealed again with a time taken from this clock and sent once more.
+std::optional<double> skewRefusalTime(const Answer& answer);
+
 // The clock as the seal reads it: milliseconds since 1970 with their fraction.
 double clockMs();

@@ -18,6 +18,7 @@ EnvelopeReading readEnvelope(std::string_view body) {
       out.code = code->get<std::string>();
       auto message = error->find("message");
       out.message = message != error->end() && message->is_string() ? message->get<std::string>() : out.code;
+      out.error = std::move(*error);
     }
   }
   return out;
@@ -27,8 +28,11 @@ std::string okEnvelope(const nlohmann::json& data) {
   return nlohmann::json{{"ok", true}, {"data", data}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string errorEnvelope(std::string_view code, std::string_view message) {
-  nlohmann::json body{{"ok", false}, {"error", {{"code", code}, {"message", message}}}};
+std::string errorEnvelope(std::string_view code, std::string_view message, const nlohmann::json& facts) {
+  nlohmann::json error = facts.is_object() ? facts : nlohmann::json::object();
+  error["code"] = code;
+  error["message"] = message;
+  nlohmann::json body{{"ok", false}, {"error", std::move(error)}};
   return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

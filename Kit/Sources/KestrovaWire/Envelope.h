@@ -14,6 +14,7 @@ struct EnvelopeReading {
   nlohmann::json data;  // for data: the value of "data", null when missing
   std::string code;     // for error
   std::string message;  // for error: "message" when it is a string, else the code
+  nlohmann::json error; // for error: the whole error object, with any facts beside code and message
 };
 
 // "ok": true wins over any "error"; an error needs an object with a string "code"; anything
@@ -21,6 +22,8 @@ struct EnvelopeReading {
 EnvelopeReading readEnvelope(std::string_view body);
 
 std::string okEnvelope(const nlohmann::json& data);
-std::string errorEnvelope(std::string_view code, std::string_view message);
+// facts: further members of the error object (an object, or null for none), such as the server's
+// clock beside CLOCK_SKEW; "code" and "message" are never taken from it.
+std::string errorEnvelope(std::string_view code, std::string_view message, const nlohmann::json& facts = nullptr);
 
 } // namespace Wire

@@ -199,6 +199,29 @@ TEST(ReadReply, UnsealedRepliesToSealedRequestsCarryNoData) {
   }
 }
 
+TEST(ReadReply, OnlyASkewRefusalWithTheServersClockAsksToSealAgain) {
+  const auto answer = [](int status, const QByteArray& body) {
+    Answer a;
+    a.status = status;
+    a.body = body;
+    return a;
+  };
+  const struct {
+    const char* name;
+    Answer answer;
+    std::optional<double> time;
+  } cases[] = {
+      {"skew with the clock", answer(401, R"({"ok":false,"error":{"code":"CLOCK_SKEW","message":"m","serverTime":1700000000123}})"),
+       1700000000123.0},
+      {"skew without the clock", answer(401, R"({"ok":false,"error":{"code":"CLOCK_SKEW","message":"m"}})"), std::nullopt},
+      {"the clock as text", answer(401, R"({"ok":false,"error":{"code":"CLOCK_SKEW","serverTime":"1"}})"), std::nullopt},
+      {"another refusal", answer(401, R"({"ok":false,"error":{"code":"AUTH_REQUIRED","serverTime":1}})"), std::nullopt},
+      {"another status", answer(409, R"({"ok":false,"error":{"code":"CLOCK_SKEW","serverTime":1}})"), std::nullopt},
+      {"data", answer(401, R"({"ok":true,"data":{"serverTime":1}})"), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(skewRefusalTime(c.answer), c.time) << c.name;
+}
+
 TEST(Segment, KeepsLettersOfAnyScriptAndTheSafeMarks) {
   const std::pair<const char*, const char*> cases[] = {
       {"abc-_.~XYZ09", "abc-_.~XYZ09"},

@@ -1,0 +1,33 @@
+#include "Views/TrailingColumn.h"
+
+#include "Views/Look.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+const QMargins outside(0, 6, 8, 8);
+}
+
+TrailingColumn::TrailingColumn(QWidget* panel, ColumnGrip::Binding width, ColumnGrip::Range range, const QString& what,
+                               const QString& id, std::function<void()> onEnd, QWidget* parent)
+    : QWidget(parent), panel_(panel), width_(width.get) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(outside);
+  row->setSpacing(0);
+  grip_ = new ColumnGrip(std::move(width), range, what, id, true, true, std::move(onEnd), this);
+  row->addWidget(grip_);
+  panel_->setParent(this);
+  row->addWidget(panel_);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  fitWidth();
+}
+
+void TrailingColumn::fitWidth() { panel_->setFixedWidth(int(std::lround(width_()))); }
+
+void TrailingColumn::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  Look::sidePane(p, this, QRectF(rect().marginsRemoved(outside)));
+}

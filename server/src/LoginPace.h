@@ -1,0 +1,47 @@
+#pragma once
+// The pace of password guessing. Failed logins are counted by source address and by address with
+// account; past a few free ones, each further failure makes that key wait a growing delay before
+// its next attempt, up to a longest delay. Nothing locks: whoever waits the delay may try again,
+// so people behind one address (a shared office network) slow each other down but never shut each
+// other out, and nothing counts per account alone, so nobody elsewhere can slow a member down. A key
+// quiet for a while is forgotten.
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace server {
+
+class LoginPace {
+public:
+  struct Rule {
+    int free = 0;                // failures without any delay
+    std::int64_t firstMs = 1000; // the delay after the first failure past them; doubles with each further one
+    std::int64_t longestMs = 0;
+  };
+  LoginPace(Rule bySource, Rule byAccount, std::int64_t forgetAfterMs)
+      : bySource_(bySource), byAccount_(byAccount), forgetAfter_(forgetAfterMs) {}
+
+  // Milliseconds until a login from `source` for `account` may be tried; 0 when it may be now.
+  std::int64_t wait(std::string_view source, std::string_view account, std::int64_t now);
+  void failed(std::string_view source, std::string_view account, std::int64_t now);
+  // A login that succeeded: the address's failures on the account are forgiven.
+  void succeeded(std::string_view source, std::string_view account);
+
+private:
+  struct Count {
+    int failures = 0;
+    std::int64_t last = 0;
+  };
+  std::int64_t waitOf(const std::string& key, const Rule& rule, std::int64_t now);
+  void add(const std::string& key, std::int64_t now);
+
+  const Rule bySource_;
+  const Rule byAccount_;
+  const std::int64_t forgetAfter_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, Count> counts_;
+};
+
+} // namespace server
