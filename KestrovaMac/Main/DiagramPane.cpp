@@ -418,11 +418,13 @@ void DiagramPane::setTidying(const std::optional<QString>& text) {
 }
 
 void DiagramPane::showServerAlert(const ServerAlert& alert) {
-  QMessageBox box(window());
-  box.setObjectName(QStringLiteral("server.alert"));
-  box.setIcon(QMessageBox::Warning);
-  box.setText(alert.signIn ? L(QStringLiteral("로그인이 끊겼습니다")) : L(QStringLiteral("서버에 연결할 수 없습니다")));
-  box.setInformativeText(
+  // On the heap and watched: the window (and this pane) may close while the alert runs its own loop.
+  QPointer<DiagramPane> self(this);
+  QPointer<QMessageBox> box = new QMessageBox(window());
+  box->setObjectName(QStringLiteral("server.alert"));
+  box->setIcon(QMessageBox::Warning);
+  box->setText(alert.signIn ? L(QStringLiteral("로그인이 끊겼습니다")) : L(QStringLiteral("서버에 연결할 수 없습니다")));
+  box->setInformativeText(
       alert.signIn
           ? L(QStringLiteral("서버가 이 로그인을 더 이상 알지 못합니다. 다시 로그인한 뒤 「{0}」을(를) 해 주세요. 올라가지 않은 편집은 없습니다."),
               alert.what)
@@ -431,15 +433,18 @@ void DiagramPane::showServerAlert(const ServerAlert& alert) {
                              "· 도구 막대의 「서버」 동그라미가 초록인지 — 눌러서 다시 확인할 수 있습니다\n"
                              "· 잠시 뒤 「다시 시도」"),
               alert.what));
-  QPushButton* act = box.addButton(alert.signIn ? L(QStringLiteral("다시 로그인")) : L(QStringLiteral("다시 시도")),
+  QPushButton* act = box->addButton(alert.signIn ? L(QStringLiteral("다시 로그인")) : L(QStringLiteral("다시 시도")),
                                    QMessageBox::AcceptRole);
   act->setObjectName(QStringLiteral("server.alert.act"));
-  QPushButton* close = box.addButton(L(QStringLiteral("닫기")), QMessageBox::RejectRole);
+  QPushButton* close = box->addButton(L(QStringLiteral("닫기")), QMessageBox::RejectRole);
   close->setObjectName(QStringLiteral("server.alert.close"));
-  box.setDefaultButton(act);
-  box.setEscapeButton(close);
-  box.exec();
-  if (box.clickedButton() != act) return;
+  box->setDefaultButton(act);
+  box->setEscapeButton(close);
+  box->exec();
+  if (!self || !box) return;
+  const bool acted = box->clickedButton() == act;
+  delete box;
+  if (!acted) return;
   QPointer<AppModel> m(&model_);
   if (alert.signIn) {
     // Signing in again drops the window's project: a local project's unsaved edits are asked
