@@ -107,7 +107,8 @@ void PersonRoad::newProject(const QString& name) {
   ASSERT_TRUE(until([&] { return (sheet = window().findChild<NewProjectSheet*>()) && sheet->isVisible(); }));
   type("newProject.name", name, sheet);
   click("newProject.create", sheet);
-  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->name == name && model().scene() && canvas(); }))
+  // The server copy is taken once the read has ended, a turn after the project shows.
+  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->name == name && model().scene() && canvas() && model().scratch; }))
       << why();
 }
 
