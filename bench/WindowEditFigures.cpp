@@ -8,8 +8,10 @@
 //   window.edit_paint_ms   its canvas's share: the new canvas painted
 //   window.preview_ms  one drag step of a table on the diagram pane's canvas: the pointer's move
 //                      to the core's preview painted on that canvas
+//   window.preview_paint_ms    its canvas's share: the canvas painted with the preview
 //   canvas.tool_place_ms   the table tool chosen, a click on the pane's canvas to the new table
 //                          painted on the canvas the pane makes for the new scene
+//   canvas.tool_place_paint_ms   its canvas's share: the new canvas painted
 #include "BenchSupport.h"
 
 #include "Canvas/DiagramCanvas.h"
@@ -43,15 +45,26 @@ void mouse(DiagramCanvas& canvas, QEvent::Type type, QPointF at) {
   QApplication::sendEvent(&canvas, &e);
 }
 
-// Waits until the pane shows a canvas other than `old` (the pane makes it a turn after the scene).
-QCoro::Task<DiagramCanvas*> nextCanvas(DiagramPane& pane, DiagramCanvas* old) {
-  while (!pane.canvas() || pane.canvas() == old) {
+// Waits, a turn of the event loop at a time, until `done` holds; false after a minute.
+QCoro::Task<bool> until(std::function<bool()> done) {
+  const auto start = Clock::now();
+  while (!done()) {
+    if (msSince(start) > 60000) co_return false;
     QTimer tick;
     tick.setSingleShot(true);
-    tick.start(0);
+    tick.start(1);
     co_await qCoro(&tick, &QTimer::timeout);
   }
-  co_return pane.canvas();
+  co_return true;
+}
+
+// Waits until the pane shows a canvas other than `old` (the pane makes it a turn after the scene);
+// null when none came.
+QCoro::Task<DiagramCanvas*> nextCanvas(DiagramPane& pane, DiagramCanvas* old) {
+  // Named: g++ 12 may destroy temporaries of a co_await expression twice.
+  auto waiting = until([&] { return pane.canvas() && pane.canvas() != old; });
+  const bool came = co_await waiting;
+  co_return came ? pane.canvas() : nullptr;
 }
 
 // The diagram pane's figures: a drag step's preview and a placement with the table tool, each on
@@ -62,28 +75,39 @@ QCoro::Task<int> paneFigures(AppModel& window, QString shape) {
   DiagramPane pane(window, hooks);
   pane.resize(1280, 800);
   pane.show();
-  DiagramCanvas* canvas = co_await nextCanvas(pane, nullptr);
+  auto first = nextCanvas(pane, nullptr);
+  DiagramCanvas* canvas = co_await first;
   canvas->repaint();
 
   // A drag of the table from its centre to the right, step by step.
   QPointF at = canvas->toView(canvas->shapeById(shape)->frame.center());
   mouse(*canvas, QEvent::MouseButtonPress, at);
   at.rx() += 6; // past the drag threshold
-  std::vector<double> previews;
+  std::vector<double> previews, previewPaints;
   for (int step = 0; step <= 10; ++step) {
     at.rx() += 4;
     const auto start = Clock::now();
     mouse(*canvas, QEvent::MouseMove, at);
     co_await qCoro(&window, &AppModel::previewSceneChanged); // the pane has handed it to the canvas
+    const auto painting = Clock::now();
     canvas->repaint();
-    if (step > 0) previews.push_back(msSince(start));
+    if (step > 0) { // the first step makes the layer without the dragged table
+      previews.push_back(msSince(start));
+      previewPaints.push_back(msSince(painting));
+    }
   }
   print("window.preview_ms", Bench::median(previews));
+  print("window.preview_paint_ms", Bench::median(previewPaints));
   mouse(*canvas, QEvent::MouseButtonRelease, at);
-  canvas = co_await nextCanvas(pane, canvas);
+  auto dropped = nextCanvas(pane, canvas);
+  canvas = co_await dropped;
+  if (!canvas) {
+    qWarning("kestrova-bench: the dragged table was not put down: %s", qPrintable(window.error().value_or(QString())));
+    co_return 1;
+  }
 
   co_await window.loadPalette();
-  std::vector<double> places;
+  std::vector<double> places, placePaints;
   for (int run = 0; run < 6; ++run) {
     window.chooseTool(QStringLiteral("table"), false);
     if (!window.tool()) {
@@ -95,13 +119,28 @@ QCoro::Task<int> paneFigures(AppModel& window, QString shape) {
     const auto start = Clock::now();
     mouse(*canvas, QEvent::MouseButtonPress, spot);
     mouse(*canvas, QEvent::MouseButtonRelease, spot);
-    canvas = co_await nextCanvas(pane, canvas);
-    while (canvas->scene().shapes.size() <= before) canvas = co_await nextCanvas(pane, canvas);
+    while (canvas && canvas->scene().shapes.size() <= before) {
+      auto next = nextCanvas(pane, canvas);
+      canvas = co_await next;
+    }
+    if (!canvas) {
+      qWarning("kestrova-bench: the table tool placed nothing: %s", qPrintable(window.error().value_or(QString())));
+      co_return 1;
+    }
+    const auto painting = Clock::now();
     canvas->repaint();
-    if (run > 0) places.push_back(msSince(start)); // the first run warms the caches
+    if (run > 0) { // the first run warms the caches
+      places.push_back(msSince(start));
+      placePaints.push_back(msSince(painting));
+    }
+    // The tool goes once the new table's name field is open; the field is closed unchanged.
+    auto naming = until([&] { return !window.tool() && pane.canvas() && pane.canvas()->renaming(); });
+    co_await naming;
+    canvas = pane.canvas();
     canvas->endRename();
   }
   print("canvas.tool_place_ms", Bench::median(places));
+  print("canvas.tool_place_paint_ms", Bench::median(placePaints));
   co_return 0;
 }
 } // namespace

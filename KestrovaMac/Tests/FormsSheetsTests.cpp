@@ -12,6 +12,7 @@
 #include "Forms/TableSheet.h"
 #include "Navigator/CommitField.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -423,4 +425,38 @@ TEST_F(FormsSheets, FormFieldsSendTrimmedTextRefuseABlankNameAndSendNoResultSetA
   const json* procedure = server->model().elements.find(idOf("DBStoredProcedure", "place_order"));
   ASSERT_TRUE(procedure);
   EXPECT_EQ(procedure->value("resultSet", json()), "") << "the core took null as no result set";
+}
+
+TEST_F(FormsSheets, AFormDrawnAgainAfterAnEditKeepsTheFieldBeingTypedIn) {
+  const std::string attribute = idOf("Attribute", "email");
+  m->setInspectedNode(QString::fromStdString(attribute));
+  WindowTest::run(m->inspect());
+  ElementFormView view(*m, nullptr);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  const auto shown = [&](const char* name) -> QLineEdit* {
+    for (auto* line : view.findChildren<QLineEdit*>(QString::fromLatin1(name)))
+      if (line->isVisible()) return line;
+    return nullptr;
+  };
+  QLineEdit* multiplicity = shown("multiplicity");
+  ASSERT_TRUE(multiplicity);
+  multiplicity->setFocus();
+  multiplicity->selectAll();
+  QTest::keyClicks(multiplicity, QStringLiteral("0..*"));
+  // Another edit of the attribute lands while the multiplicity is being typed.
+  const auto before = ran.size();
+  WindowTest::run(runLocally(QStringLiteral("updateAttribute"), {attribute, json{{"type", "Text"}}}));
+  WindowTest::run(m->inspect());
+  ASSERT_TRUE(waitUntil([&] { return shown("type") && shown("type")->text() == QStringLiteral("Text"); }));
+  QLineEdit* again = shown("multiplicity");
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->hasFocus());
+  EXPECT_EQ(again->text(), QStringLiteral("0..*"));
+  EXPECT_EQ(ran.size(), before + 1) << "nothing was committed by the form being drawn again";
+  QTest::keyClick(again, Qt::Key_Return);
+  settle();
+  ASSERT_EQ(ran.size(), before + 2);
+  EXPECT_EQ(ran.back().args, json({attribute, {{"multiplicity", "0..*"}}}));
 }
