@@ -1,8 +1,11 @@
 #include "CoreQueue.h"
 
-#include <condition_variable>
+#include <glib.h>
+
+#include <algorithm>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <queue>
 #include <unordered_set>
 #include <vector>
@@ -25,11 +28,14 @@ struct Timer {
   }
 };
 
+gboolean wakeOnly(gpointer) { return G_SOURCE_REMOVE; }
+
 } // namespace
 
 struct CoreQueue::State {
   std::mutex lock;
-  std::condition_variable wake;
+  // The worker's main context: it waits in it, and post() wakes it.
+  GMainContext* const context = g_main_context_new();
   std::deque<Queued> jobs;
   std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers;
   std::unordered_set<std::int64_t> live; // timers neither fired nor cancelled
@@ -37,6 +43,8 @@ struct CoreQueue::State {
   bool stopping = false;
   Job last;
   std::thread::id worker;
+
+  ~State() { g_main_context_unref(context); }
 
   // Moves every timer that is due into the job queue, in front of jobs posted after it came due.
   void promote(Clock::time_point now) {
@@ -51,6 +59,23 @@ struct CoreQueue::State {
         --at;
       }
       jobs.insert(at, Queued{t.due, t.order, std::move(*t.job)});
+    }
+  }
+
+  // Blocks in the main context until one of its sources is ready, a post wakes it or `due` has
+  // come. A wake-up that came before the wait makes the wait return at once.
+  void wait(std::optional<Clock::time_point> due) {
+    GSource* alarm = nullptr;
+    if (due) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count();
+      alarm = g_timeout_source_new(guint(std::clamp<std::int64_t>(left, 0, G_MAXUINT)));
+      g_source_set_callback(alarm, &wakeOnly, nullptr, nullptr);
+      g_source_attach(alarm, context);
+    }
+    g_main_context_iteration(context, TRUE);
+    if (alarm) {
+      g_source_destroy(alarm);
+      g_source_unref(alarm);
     }
   }
 };
@@ -69,7 +94,7 @@ void CoreQueue::post(Job job) {
     if (state_->stopping) return;
     state_->jobs.push_back(Queued{Clock::now(), state_->order++, std::move(job)});
   }
-  state_->wake.notify_one();
+  g_main_context_wakeup(state_->context);
 }
 
 void CoreQueue::postAfter(Clock::duration delay, std::int64_t id, Job job) {
@@ -80,7 +105,7 @@ void CoreQueue::postAfter(Clock::duration delay, std::int64_t id, Job job) {
     state_->live.insert(id);
     state_->timers.push(Timer{Clock::now() + delay, state_->order++, id, std::make_shared<Job>(std::move(job))});
   }
-  state_->wake.notify_one();
+  g_main_context_wakeup(state_->context);
 }
 
 void CoreQueue::cancel(std::int64_t id) {
@@ -98,7 +123,7 @@ void CoreQueue::finish(Job last) {
       state_->last = std::move(last);
     }
   }
-  state_->wake.notify_one();
+  g_main_context_wakeup(state_->context);
   if (!thread_.joinable()) return;
   if (onWorker()) {
     thread_.detach(); // the running job returns into run(), which owns the state
@@ -112,25 +137,29 @@ void CoreQueue::run(const std::shared_ptr<State>& shared) {
   {
     std::lock_guard sync(state->lock); // the constructor has set `worker`
   }
+  // Before anything on this thread asks for its run loop, so that the engine's loop is this one.
+  g_main_context_push_thread_default(state->context);
   for (;;) {
     Job job;
+    std::optional<Clock::time_point> due;
     {
-      std::unique_lock hold(state->lock);
-      for (;;) {
-        if (state->stopping) break;
-        state->promote(Clock::now());
-        if (!state->jobs.empty()) break;
-        if (state->timers.empty()) {
-          state->wake.wait(hold);
-        } else {
-          state->wake.wait_until(hold, state->timers.top().due);
-        }
-      }
+      std::lock_guard hold(state->lock);
       if (state->stopping) break;
-      job = std::move(state->jobs.front().job);
-      state->jobs.pop_front();
+      state->promote(Clock::now());
+      if (!state->jobs.empty()) {
+        job = std::move(state->jobs.front().job);
+        state->jobs.pop_front();
+      } else if (!state->timers.empty()) {
+        due = state->timers.top().due;
+      }
     }
-    job();
+    if (job) {
+      job();
+      // What came due in the main context meanwhile runs now, between this job and the next.
+      g_main_context_iteration(state->context, FALSE);
+    } else {
+      state->wait(due);
+    }
   }
   // Drop what is pending outside the lock: a job's captures may take time to destroy.
   std::deque<Queued> dropped;
@@ -146,4 +175,5 @@ void CoreQueue::run(const std::shared_ptr<State>& shared) {
   dropped.clear();
   droppedTimers = {};
   if (last) last();
+  g_main_context_pop_thread_default(state->context);
 }

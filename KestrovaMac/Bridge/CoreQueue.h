@@ -3,6 +3,11 @@
 // touches its script context here, so the context never leaves this thread. Timers become jobs
 // at their due time (monotonic clock): they never run inside another job, and a job posted after
 // a timer came due runs after it.
+//
+// The worker also runs a GLib main context of its own, the thread's default, between jobs. The
+// script engine schedules its own timers (idle garbage collection, sweeping) and hand-offs from
+// its compiler threads on the run loop of the thread that made the context; with this loop they
+// run on the worker, between jobs, instead of never.
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -6,20 +6,30 @@
 #include <unordered_map>
 
 namespace {
-// The in-place WebAssembly interpreter of JavaScriptCore 2.50 can lose a C++ exception thrown in
-// the core module (seen after a delete plan, then any refusal): the module's terminate handler
-// aborts again and again until the stack runs out, and the refusal's text is lost. The core
-// refuses edits and queries with exceptions, so that tier is left out; the others are sound.
+// How the engine runs the core's WebAssembly. Options are read when the first virtual machine
+// starts, so this runs before any context.
+//
+// The optimizing tier is left out. JavaScriptCore 2.50 enters its code in the middle of a hot
+// loop, and with the older interpreter it does so with a frame that does not fit when the loop
+// sits inside a try block, which is where the core's C++ exceptions put most of its loops: the
+// engine aborts (a failed check in its loop entry). It happens only when a compile thread
+// finishes while that loop still runs, so it came now and then, more often under load. Nor does
+// the tier pay for itself on the core's work: compiling the core's large functions takes over
+// 100 MB and the time of the compile threads, and the core's calls run as fast without it.
+//
+// The interpreter is the engine's default in-place one: the older one is the path on which the
+// loop entry above went wrong, and this one loses nothing of the core's exceptions now that they
+// are the engine's own.
 //
 // Its signal-guarded ("fast") WebAssembly memories misbehave now and then on this platform when
 // several engines come and go in one process: a module starts on memory that does not hold what
 // it wrote (a project read as "not a project file", out-of-bounds traps, edits that do not
 // land), never once with explicitly bounds-checked memories. So those are used.
-// Options are read when the first virtual machine starts, so this runs before any context.
 void configureEngineOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
-    jsc_options_set_boolean("useWasmIPInt", FALSE);
+    jsc_options_set_boolean("useOMGJIT", FALSE);
+    jsc_options_set_boolean("useWasmIPInt", TRUE);
     jsc_options_set_boolean("useWasmFastMemory", FALSE);
   });
 }

@@ -46,6 +46,9 @@ protected:
     QSettings().clear();
     account = std::make_unique<WindowAccount>();
   }
+  // A window closed in a test is deleted later and detaches from the account as it goes: it goes
+  // now, while the account lives, not in whichever test next runs the event loop.
+  void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
   std::unique_ptr<KestrovaMacApp> app(QStringList arguments = {QStringLiteral("kestrova")}) {
     return std::make_unique<KestrovaMacApp>(*account, LaunchSwitches(std::move(arguments)));
   }

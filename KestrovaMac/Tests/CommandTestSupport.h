@@ -30,7 +30,7 @@ protected:
     account->setClient(std::make_shared<KestrovaClient>(Session{QStringLiteral("http://127.0.0.1:9")}, &network));
     m = window();
     WindowTest::run(m->openLocal(sample()));
-    ASSERT_TRUE(m->opened());
+    ASSERT_TRUE(m->opened()) << m->error().value_or(QStringLiteral("no error")).toStdString();
     m->setEditing(true);
     server = std::make_unique<kestrova::EditServer>(RealCore::read(RealCore::sampleFile()));
     m->edits.run = [this](QString op, CoreEngine::EditArgs args) { return runLocally(op, std::move(args)); };

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QSet>
 
+#include <glib.h>
 #include <zlib.h>
 
 #include <condition_variable>
@@ -331,6 +332,42 @@ TEST(CoreQueue, RunsJobsInOrderAndTimersWhenTheyComeDue) {
   trace.waitFor("end");
   EXPECT_EQ(trace.events,
             (std::vector<std::string>{"on worker", "job done", "posted before the timer", "timer", "posted after", "end"}));
+}
+
+// The script engine schedules its own timers and hand-offs as sources on the main context of the
+// thread that made the context; the worker must run them, between jobs and while it waits.
+TEST(CoreQueue, RunsSourcesOfItsThreadsMainContextBetweenJobsAndWhileIdle) {
+  struct Source {
+    Trace* trace;
+    CoreQueue* queue;
+    std::string name;
+  };
+  const auto attach = [](GSource* source, Source* what) {
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+          const auto* s = static_cast<Source*>(data);
+          s->trace->add(s->queue->onWorker() ? s->name : s->name + " elsewhere");
+          return G_SOURCE_REMOVE;
+        },
+        what, nullptr);
+    g_source_attach(source, g_main_context_get_thread_default());
+    g_source_unref(source);
+  };
+  Trace trace;
+  CoreQueue queue;
+  Source idle{&trace, &queue, "idle source"};
+  Source timeout{&trace, &queue, "timeout source"};
+  queue.post([&] {
+    attach(g_idle_source_new(), &idle);
+    trace.add("job");
+  });
+  queue.post([&] { trace.add("next job"); });
+  trace.waitFor("next job");
+  // Nothing is posted after this one: only the main context can wake the worker for its source.
+  queue.post([&] { attach(g_timeout_source_new(1), &timeout); });
+  trace.waitFor("timeout source");
+  EXPECT_EQ(trace.events, (std::vector<std::string>{"job", "idle source", "next job", "timeout source"}));
 }
 
 TEST(CoreQueue, FinishingRunsTheLastJobOnTheWorkerAndDropsTheRest) {
