@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTimer>
 
 #include <QNetworkAccessManager>
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 
 namespace CommandTest {
@@ -45,6 +46,16 @@ protected:
       asked.append({message, action});
       return answer;
     };
+  }
+
+  // An edit a widget commits as it goes (a field losing focus when its form is destroyed) is still
+  // on its way when the test body ends; it must land before the window and the server it runs
+  // against are gone, or it resumes into freed memory during a later test.
+  void TearDown() override {
+    QDeadlineTimer limit(std::chrono::seconds(30));
+    while (inFlight > 0 && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(inFlight, 0) << "an edit was still running when the test ended";
+    Fixture::TearDown();
   }
 
   // What the pipeline does with one edit, without the queue and the network.
