@@ -161,3 +161,24 @@ TEST_F(Inspector, TabRulesOverMadeAnswers) {
   m->setInspectorTab(AppModel::InspectorTab::diagrams);
   EXPECT_TRUE(texts().contains(QStringLiteral("모델 요소가 없는 도형입니다.")));
 }
+
+TEST_F(Inspector, OnlyTheNewestPickLandsWhenAnswersOverlap) {
+  // A table picked, then an attribute before the table's answers are in: the table's columns and
+  // form, answered later, must not land over the attribute.
+  const auto table = element("customer", "DBTable");
+  std::optional<QString> attribute;
+  for (const auto& [id, e] : server->model().elements.rows())
+    if (kestrova::text(e, "type") == "Attribute" && kestrova::text(e, "name") == "email") attribute = QString::fromStdString(id);
+  ASSERT_TRUE(table && attribute);
+  m->setInspectedNode(table->id);
+  auto first = m->inspect();
+  m->setInspectedNode(*attribute);
+  WindowTest::run(m->inspect());
+  WindowTest::run(std::move(first));
+  ASSERT_TRUE(m->inspected() && m->inspected()->element);
+  EXPECT_EQ(m->inspected()->element->id, *attribute);
+  EXPECT_FALSE(m->columnsOf().has_value()) << "the table's columns landed over the attribute";
+  ASSERT_TRUE(m->form().has_value());
+  EXPECT_NE(JSONValue(*m->form()).any().dump().find(attribute->toStdString()), std::string::npos)
+      << JSONValue(*m->form()).any().dump();
+}

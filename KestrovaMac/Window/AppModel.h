@@ -693,6 +693,7 @@ private:
   std::shared_ptr<SerialQueue> applyChain_ = SerialQueue::make();
   std::shared_ptr<SerialQueue> toolChain_ = SerialQueue::make(); // tool events, one at a time
   std::optional<CoreEngine::Columns> columnsOf_;
+  quint64 inspectTicket_ = 0; // the newest inspect(); older ones drop their answers
   std::optional<JSONValue::Object> form_;
   QUndoStack* undoStack_ = nullptr;
   std::int64_t undoSwitch_ = 0; // the read the stack's entries belong to

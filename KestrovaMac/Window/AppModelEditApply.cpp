@@ -170,11 +170,15 @@ QCoro::Task<void> AppModel::changed(bool model, std::optional<QList<CoreEngine::
 }
 
 QCoro::Task<void> AppModel::inspect() {
+  // Picks come faster than the core answers: only the newest look lands, so an older answer that
+  // comes late never replaces what was picked (or cleared) after it.
+  const auto ticket = ++inspectTicket_;
   if (!engine_ || !opened_) {
     setInspected(std::nullopt);
     co_return;
   }
   QPointer<AppModel> self(this);
+  const auto current = [&] { return self && ticket == inspectTicket_; };
   const std::shared_ptr<CoreEngine> engine = engine_;
   std::optional<CoreEngine::Inspected> found;
   const std::optional<QString> shape = inspectedNode_ ? std::nullopt : selectedShape_;
@@ -182,7 +186,7 @@ QCoro::Task<void> AppModel::inspect() {
     found = co_await engine->inspect(inspectedNode_, diagramId_, shape);
   } catch (...) {
   }
-  if (!self) co_return;
+  if (!current()) co_return;
   // The same element looked at again keeps its form until the new one is in: views built on the
   // form (the inspector's editors) take the new values in place instead of being built anew.
   const bool again = inspected_ && inspected_->element && found && found->element && inspected_->element->id == found->element->id;
@@ -194,7 +198,7 @@ QCoro::Task<void> AppModel::inspect() {
       columns = co_await engine->columns(element->id);
     } catch (...) {
     }
-    if (!self) co_return;
+    if (!current()) co_return;
     setColumnsOf(columns);
   } else {
     setColumnsOf(std::nullopt);
@@ -209,7 +213,7 @@ QCoro::Task<void> AppModel::inspect() {
       if (auto object = JSONValue::objectOf(*text)) form = std::move(*object);
   } catch (...) {
   }
-  if (!self) co_return;
+  if (!current()) co_return;
   setForm(std::move(form));
 }
 
