@@ -1,0 +1,9 @@
+#pragma once
+// The card a form groups one item's fields on (a member's detail, a parameter): a faint fill of
+// the text colour with round corners.
+#include <QFrame>
+
+class FormCard : public QFrame {
+public:
+  FormCard(const QString& name, QWidget* parent);
+};
