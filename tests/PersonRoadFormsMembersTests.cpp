@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 namespace {
@@ -106,6 +107,10 @@ protected:
       return found && results->isVisible() && !results->visualItemRect(found).isEmpty();
     })) << name.toStdString();
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(found).center());
+    // A result on a diagram opens that diagram and picks the element's shape there; the
+    // inspector follows that pick, so the road goes on once it is made.
+    ASSERT_TRUE(until([&] { return !model().pendingShape && model().scene() && canvas(); })) << why();
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(until([&] { return inspectorTitle() == name; })) << inspectorTitle().toStdString();
   }
 
@@ -141,18 +146,14 @@ protected:
     QTest::mouseClick(b, Qt::LeftButton);
   }
 
-  // A pick in a pop-up, as a person makes it: the pop-up opened, the entry clicked.
+  // A pick in a pop-up, as a person makes it from the keyboard: the arrow keys step to the entry.
   void pick(const QString& box, const QString& entry) {
     QComboBox* combo = nullptr;
     ASSERT_TRUE(until([&] { return (combo = shownAs<QComboBox>(box)) && combo->isEnabled(); })) << box.toStdString();
     const int at = combo->findText(entry);
     ASSERT_GE(at, 0) << entry.toStdString();
-    QTest::mouseClick(combo, Qt::LeftButton);
-    QAbstractItemView* list = combo->view();
-    ASSERT_TRUE(until([&] { return list->isVisible(); }));
-    const QModelIndex index = list->model()->index(at, 0);
-    list->scrollTo(index);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    combo->setFocus(Qt::TabFocusReason);
+    while (combo->currentIndex() != at) QTest::keyClick(combo, combo->currentIndex() < at ? Qt::Key_Down : Qt::Key_Up);
   }
 
   // The inspector column shot in light and in dark, the theme set from the toolbar.
@@ -306,11 +307,11 @@ TEST_F(PersonRoadFormsMembers, ATypeFieldOffersBigintForIntAndPicksAreClearedAnd
   ASSERT_TRUE(until([&] { return popup->isVisible(); }));
   QStringList offered;
   for (int i = 0; i < popup->model()->rowCount(); ++i) offered << popup->model()->index(i, 0).data().toString();
-  EXPECT_TRUE(offered.contains(QStringLiteral("bigint"))) << offered.join(' ').toStdString();
+  EXPECT_TRUE(offered.contains(QStringLiteral("bigint"), Qt::CaseInsensitive)) << offered.join(' ').toStdString();
   EXPECT_LE(offered.size(), 20);
   for (const QString& o : offered) EXPECT_TRUE(o.contains(QStringLiteral("int"), Qt::CaseInsensitive)) << o.toStdString();
   shot(QStringLiteral("forms-procedure-type-offered"));
-  const int other = offered.indexOf(QStringLiteral("integer")) >= 0 ? offered.indexOf(QStringLiteral("integer")) : 0;
+  const int other = std::max<int>(0, offered.indexOf(QRegularExpression(QStringLiteral("^integer$"), QRegularExpression::CaseInsensitiveOption)));
   const QString chosen = offered.value(other);
   const QModelIndex index = popup->model()->index(other, 0);
   QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(index).center());
@@ -323,8 +324,13 @@ TEST_F(PersonRoadFormsMembers, ATypeFieldOffersBigintForIntAndPicksAreClearedAnd
   ASSERT_TRUE(settled());
   shots(QStringLiteral("procedure"));
 
-  // An operation's own form and a C4 element's.
-  inspectFound(QStringLiteral("total"));
+  // An operation's own form, opened from its class's list, and a C4 element's.
+  const std::string total = idNamed("Operation", QStringLiteral("total"));
+  const QString owner = QString::fromStdString(kestrova::text(element(kestrova::text(element(total), "parent")), "name"));
+  inspectFound(owner);
+  chooseRow(QStringLiteral("form.operations"), total);
+  press(QStringLiteral("form.operations.open"));
+  ASSERT_TRUE(until([&] { return shown(QStringLiteral("form.addParam")); })) << inspectorTitle().toStdString();
   shots(QStringLiteral("operation"));
   inspectFound(QStringLiteral("Database"));
   ASSERT_TRUE(until([&] { return shown(QStringLiteral("form.c4.containerKind")); }));

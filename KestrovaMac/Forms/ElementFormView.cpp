@@ -3,6 +3,7 @@
 #include "Forms/FocusCarry.h"
 #include "Forms/FormKinds.h"
 #include "Forms/FormObject.h"
+#include "Forms/FormPage.h"
 #include "Navigator/CommitField.h"
 #include "Window/AppModel.h"
 
@@ -173,7 +174,7 @@ void ElementFormView::rebuild() {
   if (!del.empty()) {
     auto* button = new QPushButton(FormObject::text(del, "label"), body_);
     button->setObjectName(QStringLiteral("form.delete"));
-    button->setProperty("destructive", true);
+    markDestructive(button);
     button->setEnabled(model_.canEdit());
     connect(button, &QPushButton::clicked, this, [this] { deleteElement(); });
     fields->addRow(button);

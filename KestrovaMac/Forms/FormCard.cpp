@@ -1,8 +1,16 @@
 #include "Forms/FormCard.h"
 
-FormCard::FormCard(const QString& name, QWidget* parent) : QFrame(parent) {
-  setObjectName(name);
+#include <QPainter>
+#include <QPainterPath>
+
+FormCard::FormCard(const QString& name, QWidget* parent) : QFrame(parent) { setObjectName(name); }
+
+void FormCard::paintEvent(QPaintEvent*) {
   QColor fill = palette().color(QPalette::WindowText);
   fill.setAlphaF(0.04);
-  setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 6px; }").arg(name, fill.name(QColor::HexArgb)));
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath card;
+  card.addRoundedRect(QRectF(rect()), 6, 6);
+  p.fillPath(card, fill);
 }

@@ -14,6 +14,12 @@
 
 using nlohmann::json;
 
+void markDestructive(QAbstractButton* button) {
+  QPalette red = button->palette();
+  red.setColor(QPalette::ButtonText, QColor(0xD7, 0x3A, 0x3A));
+  button->setPalette(red);
+}
+
 std::string FormPage::node() const { return view.node().toStdString(); }
 
 QWidget* FormPage::parent() const { return layout.parentWidget(); }
@@ -54,7 +60,7 @@ QPushButton* FormPage::button(const QString& text, const QString& id, std::funct
   auto* b = new QPushButton(text, parent());
   b->setObjectName(id);
   b->setAccessibleName(text);
-  if (destructive) b->setProperty("destructive", true);
+  if (destructive) markDestructive(b);
   QObject::connect(b, &QPushButton::clicked, b, std::move(clicked));
   layout.addRow(b);
   return b;

@@ -12,9 +12,13 @@ class CommitField;
 class CommitText;
 class ElementFormView;
 class QFormLayout;
+class QAbstractButton;
 class QPushButton;
 class QWidget;
 class SuggestField;
+
+// A button that deletes: its title in the warning red.
+void markDestructive(QAbstractButton* button);
 
 struct FormPage {
   ElementFormView& view;

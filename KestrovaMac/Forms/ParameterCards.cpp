@@ -108,7 +108,7 @@ void build(FormPage& page, const Setup& setup) {
     remove->setAutoRaise(true);
     remove->setToolTip(L(QStringLiteral("파라미터 삭제")));
     remove->setAccessibleName(remove->toolTip());
-    remove->setProperty("destructive", true);
+    markDestructive(remove);
     QObject::connect(remove, &QToolButton::clicked, remove,
                      [change, i] { change([i](json& list) { list.erase(list.begin() + i); }); });
     top->addWidget(pick);
