@@ -276,9 +276,19 @@ TEST_F(PersonRoadFormsMembers, MembersAreAddedRenamedMovedOpenedAndDeletedThroug
   start();
   memberRoad({"form.attributes", "Invoice", "Attribute", "form.attr.name"});
   memberRoad({"form.operations", "Invoice", "Operation", "form.op.name"});
-  // The class with an operation chosen: its compact editor under the operations.
+  // The class with an operation chosen: its compact editor under the operations, whose
+  // parameter line the core reads into parameter rows.
   inspectFound(QStringLiteral("Invoice"));
-  chooseRow(QStringLiteral("form.operations"), idNamed("Operation", QStringLiteral("road_operation")));
+  const std::string operation = idNamed("Operation", QStringLiteral("road_operation"));
+  chooseRow(QStringLiteral("form.operations"), operation);
+  commit(QStringLiteral("form.op.params"), QStringLiteral("qty : int"));
+  ASSERT_TRUE(until([&] {
+    const auto params = element(operation).value("parameters", kestrova::Json::array());
+    return params.size() == 1 && params[0].value("name", std::string()) == "qty";
+  })) << why();
+  ASSERT_TRUE(settled());
+  commit(QStringLiteral("form.op.return"), QStringLiteral("Money"));
+  ASSERT_TRUE(until([&] { return kestrova::text(element(operation), "returnType") == "Money"; })) << why();
   ASSERT_TRUE(until([&] { return shown(QStringLiteral("form.op.return")); }));
   shots(QStringLiteral("class"));
   memberRoad({"form.procedures", "PROCEDURES", "DBStoredProcedure", "form.proc.name"});
@@ -311,6 +321,7 @@ TEST_F(PersonRoadFormsMembers, ATypeFieldOffersBigintForIntAndPicksAreClearedAnd
   EXPECT_LE(offered.size(), 20);
   for (const QString& o : offered) EXPECT_TRUE(o.contains(QStringLiteral("int"), Qt::CaseInsensitive)) << o.toStdString();
   shot(QStringLiteral("forms-procedure-type-offered"));
+  shot(QStringLiteral("forms-procedure-type-offered-list"), popup);
   const int other = std::max<int>(0, offered.indexOf(QRegularExpression(QStringLiteral("^integer$"), QRegularExpression::CaseInsensitiveOption)));
   const QString chosen = offered.value(other);
   const QModelIndex index = popup->model()->index(other, 0);
