@@ -12,8 +12,8 @@
 #include "Forms/ElementFormView.h"
 #include "Forms/FormChoice.h"
 #include "Forms/FormObject.h"
+#include "Forms/MemberList.h"
 #include "Forms/RelationshipSheet.h"
-#include "Forms/RowListEditor.h"
 #include "Forms/SpecSheets.h"
 #include "Forms/TableSheet.h"
 #include "Navigator/CommitField.h"
@@ -21,6 +21,7 @@
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Bundle.h"
+#include "KestrovaServer/Words.h"
 
 #include "ModelBuilder.h"
 #include "SampleProject.h"
@@ -142,42 +143,79 @@ protected:
 
 } // namespace
 
-TEST_F(WindowRoadForms, EveryFormKindOpensOnItsElement) {
+// Every form kind on its element of the sample: each field under its identifier with its label,
+// no name field of the element form's own (the inspector has it), the kind's display name.
+TEST_F(WindowRoadForms, EveryFormKindShowsItsFieldsUnderTheirIdsAndLabels) {
   const QString shots = QStringLiteral(KESTROVA_BUILD_DIR "/shots");
   QDir().mkpath(shots);
+  using Fields = std::vector<std::pair<const char*, const char*>>; // identifier, Korean source label
   const struct {
     const char* type;
     const char* name;
     const char* kind;
-    const char* field; // a field the kind shows
+    Fields fields;
+    std::vector<const char*> absent;
   } cases[] = {
-      {"Class", "Invoice", "class", "attributes"},
-      {"Enumeration", "InvoiceStatus", "class", "attributes"},
-      {"Attribute", "", "attribute", "multiplicity"},
-      {"Operation", "total", "operation", "parameters"},
-      {"DBStoredProcedureContainer", "", "procedures", "procedures"},
-      {"DBStoredProcedure", "place_order", "procedure", "createStatement"},
-      {"DBTriggerContainer", "", "triggers", "triggers"},
-      {"DBTrigger", "audit_orders", "trigger", "createStatement"},
-      {"DBSequence", "order_seq", "sequence", "start"},
-      {"CombinedFragment", "", "fragment", "operator"},
-      {"InteractionOperand", "", "operand", "guard"},
-      {"RestResource", "orders", "rest", "uri"},
-      {"C4modelContainer", "Database", "c4", "containerKind"},
-      {"DBConstraint", "positive_total", "constraint", "expression"},
-      {"BusinessRule", "Refund limit", "ruleText", "text"},
-      {"DecisionTable", "Shipping fee", "decisionTable", "decisionTable"},
-      {"DiagramOverview", "Orders", "overview", "diagram"},
-      {"NOTE", "", "shapeText", "text"},
+      {"Class", "Invoice", "class",
+       {{"form.attributes", "속성"}, {"form.attributes.add", "속성 추가"}, {"form.attributes.delete", "고른 속성 삭제"},
+        {"form.attributes.open", "자세히"}, {"form.attributes.up", "위로"}, {"form.attributes.down", "아래로"},
+        {"form.operations", "오퍼레이션"}, {"form.operations.add", "오퍼레이션 추가"}},
+       {"form.name"}},
+      {"Enumeration", "InvoiceStatus", "class", {{"form.attributes", "속성"}}, {"form.operations"}},
+      {"Attribute", "", "attribute",
+       {{"form.name", "이름"}, {"form.type", "타입"}, {"form.visibility", "가시성"}, {"form.multiplicity", "다중성"},
+        {"form.documentation", "설명"}},
+       {}},
+      {"Operation", "total", "operation",
+       {{"form.name", "이름"}, {"form.visibility", "가시성"}, {"form.return", "반환 타입"}, {"form.addParam", "+ 파라미터"},
+        {"form.documentation", "설명"}},
+       {}},
+      {"DBStoredProcedureContainer", "", "procedures", {{"form.procedures", "프로시저"}, {"form.procedures.add", "프로시저 추가"}}, {}},
+      {"DBStoredProcedure", "place_order", "procedure",
+       {{"form.name", "이름"}, {"form.kind", "종류"}, {"form.resultSet", "결과 집합"}, {"form.create", "CREATE 문"},
+        {"form.comment", "주석"}},
+       {}},
+      {"DBTriggerContainer", "", "triggers", {{"form.triggers", "트리거"}, {"form.triggers.add", "트리거 추가"}}, {}},
+      {"DBTrigger", "audit_orders", "trigger", {{"form.name", "이름"}, {"form.create", "CREATE 문"}}, {}},
+      {"DBSequence", "order_seq", "sequence", {{"form.seq.start", "시작 값"}, {"form.seq.cycle", "순환(CYCLE)"}}, {}},
+      {"CombinedFragment", "", "fragment",
+       {{"form.operator", "연산자"}, {"form.guard.0", "피연산자 1 조건"}, {"form.guard.1", "피연산자 2 조건"},
+        {"form.addOperand", "피연산자 추가"}},
+       {"form.removeOperand"}},
+      {"InteractionOperand", "", "operand", {{"form.guard", "조건"}, {"form.removeOperand", "피연산자 삭제"}}, {}},
+      {"RestResource", "orders", "rest", {{"form.method", "메서드"}, {"form.uri", "URI"}, {"form.summary", "요약"}}, {}},
+      {"C4modelContainer", "Database", "c4",
+       {{"form.c4.technology", "기술"}, {"form.c4.type", "유형"}, {"form.c4.containerKind", "컨테이너 모양"}}, {}},
+      {"C4modelPerson", "Staff", "c4", {{"form.c4.type", "유형"}}, {"form.c4.technology", "form.c4.containerKind"}},
+      {"DBConstraint", "positive_total", "constraint", {{"form.expression", "식"}}, {}},
+      {"BusinessRule", "Refund limit", "ruleText", {{"form.ruleText", "규칙 글"}}, {}},
+      {"DecisionTable", "Shipping fee", "decisionTable", {}, {}},
+      {"DiagramOverview", "Orders", "overview", {{"form.overview", "보일 다이어그램"}}, {}},
+      {"NOTE", "", "shapeText", {{"form.shapeText", "글"}}, {"form.name"}},
+  };
+  // The label a person reads for a widget: a button's text (or tip), a member list's title.
+  const auto labelOf = [](QWidget* w) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().isEmpty() ? b->toolTip() : b->text();
+    if (auto* list = qobject_cast<MemberList*>(w)) {
+      const QString header = list->findChild<QLabel*>(list->objectName() + QStringLiteral(".header"))->text();
+      return header.left(header.lastIndexOf(QLatin1Char(' ')));
+    }
+    return w->accessibleName();
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.type);
+    SCOPED_TRACE(std::string(c.type) + " " + c.name);
     inspect(idOf(c.type, c.name));
     ASSERT_TRUE(m->form());
     ElementFormView view(*m, nullptr);
     EXPECT_EQ(view.form().at(QStringLiteral("kind")), JSONValue(QString::fromLatin1(c.kind)));
-    EXPECT_TRUE(view.findChild<QLineEdit*>(QStringLiteral("name")));
-    EXPECT_TRUE(view.findChild<QWidget*>(QString::fromLatin1(c.field)));
+    for (const auto& [id, label] : c.fields) {
+      QWidget* w = view.findChild<QWidget*>(QString::fromLatin1(id));
+      ASSERT_TRUE(w) << id;
+      EXPECT_EQ(labelOf(w), L(QString::fromUtf8(label))) << id;
+    }
+    for (const char* id : c.absent) EXPECT_FALSE(view.findChild<QWidget*>(QString::fromLatin1(id))) << id;
+    for (auto* line : view.findChildren<QLineEdit*>())
+      EXPECT_FALSE(line->objectName() == QStringLiteral("name")) << "the inspector's name field is the only generic one";
     const auto* header = view.findChild<QLabel*>(QStringLiteral("formType"));
     ASSERT_TRUE(header);
     EXPECT_FALSE(header->text().isEmpty());
@@ -196,22 +234,23 @@ TEST_F(WindowRoadForms, EachFieldCommitsOneEditTheServerRecords) {
     const char* stored; // the element's field on the server
     Json value;
   } cases[] = {
-      {"Attribute", "", "type", [](QWidget* f) { commitText(f, QStringLiteral("Long")); }, "dataType", "Long"},
-      {"Attribute", "", "visibility", [](QWidget* f) { choose(f, QStringLiteral("# protected")); }, "visibility", "protected"},
-      {"Operation", "total", "returnType", [](QWidget* f) { commitText(f, QStringLiteral("Decimal")); }, "returnType", "Decimal"},
-      {"Operation", "total", "documentation", [](QWidget* f) { commitText(f, QStringLiteral("Sum of lines")); }, "doc", "Sum of lines"},
-      {"DBTrigger", "audit_orders", "createStatement", [](QWidget* f) { commitText(f, QStringLiteral("CREATE TRIGGER t")); }, "createStatement", "CREATE TRIGGER t"},
-      {"DBSequence", "order_seq", "start", [](QWidget* f) { commitText(f, QStringLiteral("2000")); }, "start", 2000},
-      {"DBSequence", "order_seq", "cycle", [](QWidget* f) { choose(f, QStringLiteral("예")); }, "cycle", 1},
-      {"RestResource", "orders", "uri", [](QWidget* f) { commitText(f, QStringLiteral("/v2/orders")); }, "uri", "/v2/orders"},
-      {"RestResource", "orders", "method", [](QWidget* f) { choose(f, QStringLiteral("POST")); }, "method", "POST"},
-      {"C4modelContainer", "Database", "technology", [](QWidget* f) { commitText(f, QStringLiteral("SQLite")); }, "technology", "SQLite"},
-      {"C4modelContainer", "Database", "containerKind", [](QWidget* f) { static_cast<FormChoice*>(f)->setCurrentIndex(2); emit static_cast<FormChoice*>(f)->activated(2); }, "containerKind", 2},
-      {"DBConstraint", "positive_total", "expression", [](QWidget* f) { commitText(f, QStringLiteral("total > 0")); }, "expression", "total > 0"},
-      {"BusinessRule", "Refund limit", "text", [](QWidget* f) { commitText(f, QStringLiteral("No refunds.")); }, "text", "No refunds."},
-      {"InteractionOperand", "", "guard", [](QWidget* f) { commitText(f, QStringLiteral("in stock")); }, "guard", "in stock"},
-      {"DBStoredProcedure", "place_order", "comment", [](QWidget* f) { commitText(f, QStringLiteral("places")); }, "comment", "places"},
-      {"Class", "Invoice", "name", [](QWidget* f) { commitText(f, QStringLiteral("Bill")); }, "name", "Bill"},
+      {"Attribute", "", "form.type", [](QWidget* f) { commitText(f, QStringLiteral("Long")); }, "dataType", "Long"},
+      {"Attribute", "", "form.visibility", [](QWidget* f) { choose(f, QStringLiteral("# protected")); }, "visibility", "protected"},
+      {"Operation", "total", "form.return", [](QWidget* f) { commitText(f, QStringLiteral("Decimal")); }, "returnType", "Decimal"},
+      {"Operation", "total", "form.documentation", [](QWidget* f) { commitText(f, QStringLiteral("Sum of lines")); }, "doc", "Sum of lines"},
+      {"DBTrigger", "audit_orders", "form.create", [](QWidget* f) { commitText(f, QStringLiteral("CREATE TRIGGER t")); }, "createStatement", "CREATE TRIGGER t"},
+      {"DBSequence", "order_seq", "form.seq.start", [](QWidget* f) { commitText(f, QStringLiteral("2000")); }, "start", 2000},
+      {"DBSequence", "order_seq", "form.seq.cycle", [](QWidget* f) { choose(f, QStringLiteral("예(true)")); }, "cycle", 1},
+      {"RestResource", "orders", "form.uri", [](QWidget* f) { commitText(f, QStringLiteral("/v2/orders")); }, "uri", "/v2/orders"},
+      {"RestResource", "orders", "form.method", [](QWidget* f) { choose(f, QStringLiteral("POST")); }, "method", "POST"},
+      {"C4modelContainer", "Database", "form.c4.technology", [](QWidget* f) { commitText(f, QStringLiteral("SQLite")); }, "technology", "SQLite"},
+      {"C4modelContainer", "Database", "form.c4.containerKind", [](QWidget* f) { static_cast<FormChoice*>(f)->setCurrentIndex(2); emit static_cast<FormChoice*>(f)->activated(2); }, "containerKind", 2},
+      {"DBConstraint", "positive_total", "form.expression", [](QWidget* f) { commitText(f, QStringLiteral("total > 0")); }, "expression", "total > 0"},
+      {"BusinessRule", "Refund limit", "form.ruleText", [](QWidget* f) { commitText(f, QStringLiteral("No refunds.")); }, "text", "No refunds."},
+      {"InteractionOperand", "", "form.guard", [](QWidget* f) { commitText(f, QStringLiteral("in stock")); }, "guard", "in stock"},
+      {"DBStoredProcedure", "place_order", "form.comment", [](QWidget* f) { commitText(f, QStringLiteral("places")); }, "comment", "places"},
+      {"Attribute", "", "form.name", [](QWidget* f) { commitText(f, QStringLiteral("mail")); }, "name", "mail"},
+      {"DBTrigger", "audit_orders", "form.name", [](QWidget* f) { commitText(f, QStringLiteral("audit")); }, "name", "audit"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.type) + "." + c.field);
@@ -235,19 +274,19 @@ TEST_F(WindowRoadForms, TwoQuickListEditsBothSurvive) {
   inspect(total);
   {
     ElementFormView view(*m, nullptr);
-    auto* parameters = view.findChild<RowListEditor*>(QStringLiteral("parameters"));
-    ASSERT_TRUE(parameters);
+    auto* add = view.findChild<QPushButton*>(QStringLiteral("form.addParam"));
+    ASSERT_TRUE(add);
     // Both before either answer: the second builds on the first.
-    parameters->addRow();
-    parameters->setCell(int(stored), "type", "Money");
+    add->click();
+    add->click();
     settle();
     const Json after = serverElement(total).value("parameters", Json::array());
-    ASSERT_EQ(after.size(), stored + 1);
-    EXPECT_EQ(after.back().value("type", Json()), "Money");
+    ASSERT_EQ(after.size(), stored + 2);
+    EXPECT_EQ(after[stored].value("name", Json()), "param");
+    EXPECT_EQ(after[stored + 1].value("name", Json()), "param2");
+    EXPECT_EQ(after.back().value("type", Json()), "String");
     // The form that came back shows the list the server holds.
-    auto* shown = view.findChild<RowListEditor*>(QStringLiteral("parameters"));
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->sent().size(), stored + 1);
+    EXPECT_TRUE(view.findChild<QLineEdit*>(QStringLiteral("form.param.%1.name").arg(stored + 1)));
   }
 
   const std::string table = idOf("DecisionTable", "Shipping fee");
@@ -268,7 +307,7 @@ TEST_F(WindowRoadForms, DeleteAsksAndNeverSendsAMalformedEntry) {
   inspect(attribute);
   {
     ElementFormView view(*m, nullptr);
-    auto* del = view.findChild<QPushButton*>(QStringLiteral("delete"));
+    auto* del = view.findChild<QPushButton*>(QStringLiteral("form.delete"));
     ASSERT_TRUE(del);
     del->click();
     settle();
@@ -286,7 +325,7 @@ TEST_F(WindowRoadForms, DeleteAsksAndNeverSendsAMalformedEntry) {
   const auto before = serverRevision();
   {
     ElementFormView view(*m, nullptr);
-    auto* del = view.findChild<QPushButton*>(QStringLiteral("delete"));
+    auto* del = view.findChild<QPushButton*>(QStringLiteral("form.delete"));
     ASSERT_TRUE(del);
     del->click();
     settle();
@@ -299,7 +338,7 @@ TEST_F(WindowRoadForms, DeleteAsksAndNeverSendsAMalformedEntry) {
   form[QStringLiteral("delete")] = JSONValue(JSONValue::Object{{QStringLiteral("label"), JSONValue(QStringLiteral("x"))}});
   m->setForm(form);
   ElementFormView view(*m, nullptr);
-  view.findChild<QPushButton*>(QStringLiteral("delete"))->click();
+  view.findChild<QPushButton*>(QStringLiteral("form.delete"))->click();
   settle();
   EXPECT_EQ(serverRevision(), before);
   EXPECT_TRUE(m->error());
@@ -313,8 +352,9 @@ TEST_F(WindowRoadForms, AnOperandIsRemovedOnTheDiagramOfItsFragment) {
   for (const auto& [id, e] : sample.elements.rows())
     if (kestrova::text(e, "parent") == fragment && kestrova::text(e, "type") == "InteractionOperand") operands.push_back(id);
   ASSERT_EQ(operands.size(), 2u);
+  inspect(operands.back());
   ElementFormView view(*m, nullptr);
-  auto* remove = view.findChild<QPushButton*>(QStringLiteral("removeOperand.") + QString::fromStdString(operands.back()));
+  auto* remove = view.findChild<QPushButton*>(QStringLiteral("form.removeOperand"));
   ASSERT_TRUE(remove);
   remove->click();
   settle();
@@ -375,7 +415,7 @@ TEST_F(WindowRoadForms, ADeleteWithPreparatoryStepsIsOneUndoStep) {
   const auto undo = m->undoStack().count();
   {
     ElementFormView view(*m, nullptr);
-    view.findChild<QPushButton*>(QStringLiteral("delete"))->click();
+    view.findChild<QPushButton*>(QStringLiteral("form.delete"))->click();
     settle();
   }
   EXPECT_FALSE(m->error()) << m->error().value_or(QString()).toStdString();
@@ -393,7 +433,7 @@ TEST_F(WindowRoadForms, ADeleteWithPreparatoryStepsIsOneUndoStep) {
   const auto before = serverRevision();
   {
     ElementFormView view(*m, nullptr);
-    view.findChild<QPushButton*>(QStringLiteral("delete"))->click();
+    view.findChild<QPushButton*>(QStringLiteral("form.delete"))->click();
     settle();
   }
   EXPECT_EQ(serverRevision(), before);

@@ -3,6 +3,7 @@
 #include "Forms/FocusCarry.h"
 #include "Forms/FormKinds.h"
 #include "Forms/FormObject.h"
+#include "Forms/FormPage.h"
 #include "Navigator/CommitField.h"
 #include "Window/AppModel.h"
 
@@ -118,6 +119,17 @@ void ElementFormView::inspectMember(const QString& id) {
   }(&model_);
 }
 
+std::string ElementFormView::diagramOfElement() const {
+  if (const QString own = FormObject::text(form_, "diagram"); !own.isEmpty()) return own.toStdString();
+  return model_.diagramId().value_or(QString()).toStdString();
+}
+
+void ElementFormView::setChosen(const QString& id) {
+  if (id == chosen_) return;
+  chosen_ = id;
+  emit chosenChanged();
+}
+
 void ElementFormView::rebuild() {
   const auto& next = model_.form();
   if (next && shown_ && *next == form_) return;
@@ -125,6 +137,7 @@ void ElementFormView::rebuild() {
   const QString before = node();
   form_ = next.value_or(JSONValue::Object());
   shown_ = next.has_value();
+  if (before != node()) chosen_.clear(); // another element starts with no member chosen
   // The same element drawn again after an edit keeps the field being typed in.
   std::optional<FocusCarry> carry;
   if (next && !before.isEmpty() && before == node()) carry.emplace(body_);
@@ -152,13 +165,6 @@ void ElementFormView::rebuild() {
   title->setFont(heading);
   title->setObjectName(QStringLiteral("formType"));
   fields->addRow(title);
-  const std::string id = node().toStdString();
-  auto* name = new CommitField(QString(), FormObject::text(form_, "name"), QStringLiteral("name"), false, QString(),
-                               [this, id](const QString& text) { send(QStringLiteral("renameNode"), {id, text.toStdString()}); },
-                               body_);
-  name->field()->setAccessibleName(L(QStringLiteral("이름")));
-  name->setEnabled(model_.canEdit());
-  fields->addRow(L(QStringLiteral("이름")), name);
   FormKinds::build(FormObject::text(form_, "kind"), *this, *fields);
   // A window that may not edit shows every field disabled; fields a sub-form disabled stay so.
   if (!model_.canEdit())
@@ -167,7 +173,8 @@ void ElementFormView::rebuild() {
   const auto del = FormObject::object(form_, "delete");
   if (!del.empty()) {
     auto* button = new QPushButton(FormObject::text(del, "label"), body_);
-    button->setObjectName(QStringLiteral("delete"));
+    button->setObjectName(QStringLiteral("form.delete"));
+    markDestructive(button);
     button->setEnabled(model_.canEdit());
     connect(button, &QPushButton::clicked, this, [this] { deleteElement(); });
     fields->addRow(button);

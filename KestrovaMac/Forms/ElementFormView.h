@@ -1,7 +1,8 @@
 #pragma once
-// The element form of the inspector: it follows AppModel::form(), shows the name and the fields
-// of the element's kind (FormKinds.cpp) and the delete button the core offers. Every field
-// commits one edit through the window's sheet path.
+// The element form of the inspector: it follows AppModel::form(), shows the fields of the
+// element's kind (FormKinds.cpp) and the delete button the core offers. Every field commits one
+// edit through the window's sheet path. The inspector shows the element's name and description
+// itself; the kinds that edit a member's own name carry it among their fields.
 #include "Bridge/CoreEngine.h"
 
 #include <QHash>
@@ -37,6 +38,15 @@ public:
   static std::optional<QList<Step>> steps(const JSONValue::Object& del);
   // The member `id` shown in the inspector (a row of a class, procedure or trigger list).
   void inspectMember(const QString& id);
+  // The diagram the form's edits of a drawing act on: the one the core names (a fragment's), else
+  // the window's; empty for none.
+  std::string diagramOfElement() const;
+  // The member chosen in the form's member lists; kept while the same element is drawn again.
+  QString chosen() const { return chosen_; }
+  void setChosen(const QString& id);
+
+signals:
+  void chosenChanged();
 
 private:
   void rebuild();
@@ -46,5 +56,6 @@ private:
   QWidget* body_ = nullptr;
   JSONValue::Object form_;
   bool shown_ = false;
+  QString chosen_;
   QHash<QString, nlohmann::json> sentLists_; // node + key → the list last sent
 };

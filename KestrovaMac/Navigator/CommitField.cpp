@@ -5,6 +5,7 @@
 #include "KestrovaServer/Words.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -86,7 +87,8 @@ void CommitField::refuse(const QString& why) {
 bool CommitField::eventFilter(QObject* watched, QEvent* event) {
   if (watched == field_) {
     if (event->type() == QEvent::FocusOut) {
-      done();
+      // A pop-up of the field's own (its suggestions, its context menu) is no leaving of it.
+      if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) done();
     } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
       field_->setText(value_);
       reason_->hide();

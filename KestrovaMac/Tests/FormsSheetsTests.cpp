@@ -345,7 +345,7 @@ TEST_F(FormsSheets, ADeleteRunsItsStepsAsOneUndoEntryAndAMalformedListSendsNothi
   withSteps(R"([["setDocumentation",")" + attribute + R"(","gone"], 7])");
   {
     ElementFormView view(*m, nullptr);
-    view.findChild<QPushButton*>(QStringLiteral("delete"))->click();
+    view.findChild<QPushButton*>(QStringLiteral("form.delete"))->click();
     settle();
   }
   EXPECT_EQ(ran.size(), ranBefore);
@@ -356,7 +356,7 @@ TEST_F(FormsSheets, ADeleteRunsItsStepsAsOneUndoEntryAndAMalformedListSendsNothi
   withSteps(R"([[], [3], ["setDocumentation",")" + attribute + R"(","gone"]])");
   {
     ElementFormView view(*m, nullptr);
-    view.findChild<QPushButton*>(QStringLiteral("delete"))->click();
+    view.findChild<QPushButton*>(QStringLiteral("form.delete"))->click();
     settle();
   }
   ASSERT_EQ(ran.size(), ranBefore + 2);
@@ -378,16 +378,17 @@ TEST_F(FormsSheets, FormFieldsSendTrimmedTextRefuseABlankNameAndSendNoResultSetA
     std::function<void(QWidget*)> act;
     std::optional<json> sent;
   } cases[] = {
-      {"a name with blanks around", idOf("Class", "Invoice"), "name",
-       [](QWidget* f) { static_cast<QLineEdit*>(f)->setText(QStringLiteral("  Bill ")); }, json{"renameNode", {idOf("Class", "Invoice"), "Bill"}}},
-      {"a blank name", idOf("Class", "Invoice"), "name", [](QWidget* f) { static_cast<QLineEdit*>(f)->setText(QStringLiteral("   ")); },
+      {"a name with blanks around", idOf("Attribute", "email"), "form.name",
+       [](QWidget* f) { static_cast<QLineEdit*>(f)->setText(QStringLiteral("  mail ")); },
+       json{"updateAttribute", {idOf("Attribute", "email"), {{"name", "mail"}}}}},
+      {"a blank name", idOf("DBTrigger", "audit_orders"), "form.name",
+       [](QWidget* f) { static_cast<QLineEdit*>(f)->setText(QStringLiteral("   ")); }, std::nullopt},
+      {"a blank type", idOf("Attribute", "email"), "form.type", [](QWidget* f) { static_cast<QLineEdit*>(f)->setText(QString()); },
        std::nullopt},
-      {"a blank type", idOf("Attribute", "email"), "type", [](QWidget* f) { static_cast<QLineEdit*>(f)->setText(QString()); },
-       std::nullopt},
-      {"a multiplicity with blanks around", idOf("Attribute", "email"), "multiplicity",
+      {"a multiplicity with blanks around", idOf("Attribute", "email"), "form.multiplicity",
        [](QWidget* f) { static_cast<QLineEdit*>(f)->setText(QStringLiteral(" 0..1 ")); },
        json{"updateAttribute", {idOf("Attribute", "email"), {{"multiplicity", "0..1"}}}}},
-      {"no result set", idOf("DBStoredProcedure", "place_order"), "resultSet",
+      {"no result set", idOf("DBStoredProcedure", "place_order"), "form.resultSet",
        [](QWidget* f) {
          auto* box = static_cast<QComboBox*>(f);
          const int none = box->findText(QStringLiteral("없음"));
@@ -440,7 +441,7 @@ TEST_F(FormsSheets, AFormDrawnAgainAfterAnEditKeepsTheFieldBeingTypedIn) {
       if (line->isVisible()) return line;
     return nullptr;
   };
-  QLineEdit* multiplicity = shown("multiplicity");
+  QLineEdit* multiplicity = shown("form.multiplicity");
   ASSERT_TRUE(multiplicity);
   multiplicity->setFocus();
   multiplicity->selectAll();
@@ -449,8 +450,8 @@ TEST_F(FormsSheets, AFormDrawnAgainAfterAnEditKeepsTheFieldBeingTypedIn) {
   const auto before = ran.size();
   WindowTest::run(runLocally(QStringLiteral("updateAttribute"), {attribute, json{{"type", "Text"}}}));
   WindowTest::run(m->inspect());
-  ASSERT_TRUE(waitUntil([&] { return shown("type") && shown("type")->text() == QStringLiteral("Text"); }));
-  QLineEdit* again = shown("multiplicity");
+  ASSERT_TRUE(waitUntil([&] { return shown("form.type") && shown("form.type")->text() == QStringLiteral("Text"); }));
+  QLineEdit* again = shown("form.multiplicity");
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->hasFocus());
   EXPECT_EQ(again->text(), QStringLiteral("0..*"));

@@ -111,15 +111,29 @@ void sequenceForm(Json& f, const Model&, const Json& e) {
   f["options"] = std::move(list);
 }
 
+// The sequence diagram that shows a fragment: its operands are added and removed there, whichever
+// diagram the window shows.
+void fragmentDiagram(Json& f, const Model& m, const std::string& fragment) {
+  for (const std::string& s : m.shapes.with("element", fragment))
+    if (const Json* shape = m.shapes.find(s)) {
+      f["diagram"] = text(*shape, "diagram");
+      return;
+    }
+}
+
 void fragmentForm(Json& f, const Model& m, const Json& e) {
   f["operator"] = text(e, "operator");
+  fragmentDiagram(f, m, text(e, "id"));
   Json operands = Json::array();
   for (const Json* o : childrenOfType(m, text(e, "id"), browse::seq::Operand))
     operands.push_back({{"id", text(*o, "id")}, {"guard", text(*o, "guard")}});
   f["operands"] = std::move(operands);
 }
 
-void operandForm(Json& f, const Model&, const Json& e) { f["guard"] = text(e, "guard"); }
+void operandForm(Json& f, const Model& m, const Json& e) {
+  f["guard"] = text(e, "guard");
+  fragmentDiagram(f, m, text(e, "parent"));
+}
 
 // The resource's one method, address and summary; files that keep a list of methods, a "path"
 // or a "description" are read as well.
@@ -257,6 +271,11 @@ Json formOf(const Model& model, const std::string& node) {
       k.build(form, model, *e);
       break;
     }
+  // These forms edit the member's name (and its description or comment) themselves: the
+  // inspector's own name and description fields would show them twice.
+  const std::string kindName = form.value("kind", std::string());
+  if (kindName == "attribute" || kindName == "operation" || kindName == "procedure" || kindName == "trigger")
+    form["basics"] = false;
   for (const Deleter& d : kDeleters)
     if (type == d.type) {
       Json del = {{"label", L("{0} 삭제", {typeName(type)})}, {"op", d.op}};

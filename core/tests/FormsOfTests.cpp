@@ -78,6 +78,10 @@ TEST(FormsOf, EveryElementOfTheSampleHasTheFormOfItsKind) {
     ASSERT_TRUE(form.is_object());
     EXPECT_EQ(form["node"], id);
     EXPECT_EQ(form.value("kind", std::string()), expected->second);
+    // The forms that edit a member's own name hide the inspector's name and description.
+    const bool ownName = expected->second == "attribute" || expected->second == "operation" ||
+                         expected->second == "procedure" || expected->second == "trigger";
+    EXPECT_EQ(form.value("basics", Json(true)), Json(!ownName));
     // The header's display name of the kind, never left empty.
     EXPECT_FALSE(form.value("typeName", std::string()).empty());
     if (form.contains("delete")) {
@@ -169,6 +173,10 @@ TEST(FormsOf, FormsCarryTheKeysTheirSubFormsRead) {
   EXPECT_EQ(fragment["operator"], "alt");
   ASSERT_EQ(fragment["operands"].size(), 2u);
   EXPECT_EQ(fragment["operands"][0]["guard"], "재고 있음");
+  // Both forms name the sequence diagram their operand edits go to.
+  EXPECT_EQ(fragment["diagram"], diagramNamed(m, "주문하기"));
+  const Json operand = ask(session, "forms.of", Json::array({fragment["operands"][1]["id"]}));
+  EXPECT_EQ(operand["diagram"], diagramNamed(m, "주문하기"));
 
   const Json orders = formOf("DBTable", "orders");
   EXPECT_EQ(orders["spec"], "table");
