@@ -249,6 +249,7 @@ TEST_F(PersonRoadCanvas, TheSelectionRowHeadsThePaletteAndPuttingAnyToolDown) {
     shot(QStringLiteral("diagram-bar-") + QLatin1String(theme), bar);
     QTest::mouseClick(paletteRow("cursor"), Qt::LeftButton);
     EXPECT_TRUE(until([&] { return toolGone(); }));
+    shot(QStringLiteral("palette-pointer-") + QLatin1String(theme), palette);
   }
 }
 

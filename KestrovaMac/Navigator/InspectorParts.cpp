@@ -42,6 +42,8 @@ public:
     QPalette accent = main->palette();
     accent.setColor(QPalette::WindowText, Look::accent(this));
     main->setPalette(accent);
+    // Inside a button a label would draw in the button's text role and lose the accent.
+    main->setForegroundRole(QPalette::WindowText);
     auto* quiet = new QLabel(note, this);
     quiet->setFont(scaled(font(), 0.85));
     quiet->setForegroundRole(QPalette::PlaceholderText);
