@@ -17,15 +17,16 @@ constexpr int answerWithin = 3000;
 } // namespace
 
 void showItem(const QString& path, std::function<void(bool)> done) {
-  showItem(path, QDBusConnection::sessionBus(), std::move(done));
+  showItem(path, QDBusConnection::sessionBus(), [](const QUrl& folder) { QDesktopServices::openUrl(folder); }, std::move(done));
 }
 
-void showItem(const QString& path, const QDBusConnection& bus, std::function<void(bool)> done) {
+void showItem(const QString& path, const QDBusConnection& bus, std::function<void(const QUrl&)> openFolder,
+              std::function<void(bool)> done) {
   const QFileInfo info(path);
   const QUrl file = QUrl::fromLocalFile(info.absoluteFilePath());
   const QUrl folder = QUrl::fromLocalFile(info.absolutePath());
-  const auto finish = [folder, done = std::move(done)](bool taken) {
-    if (!taken) QDesktopServices::openUrl(folder);
+  const auto finish = [folder, openFolder = std::move(openFolder), done = std::move(done)](bool taken) {
+    if (!taken && openFolder) openFolder(folder);
     if (done) done(taken);
   };
   // Without a bus there is no call whose end would be reported; the answer still comes from the

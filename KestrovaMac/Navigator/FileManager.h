@@ -8,13 +8,15 @@
 #include <functional>
 
 class QDBusConnection;
+class QUrl;
 
 namespace FileManager {
 
 // Sends the request and returns at once. `done`, when given, hears later on the main thread
 // whether the file manager took the request (false: the folder was opened instead).
 void showItem(const QString& path, std::function<void(bool)> done = {});
-// The same over the given bus.
-void showItem(const QString& path, const QDBusConnection& bus, std::function<void(bool)> done = {});
+// The same over the given bus, opening the folder with `openFolder`.
+void showItem(const QString& path, const QDBusConnection& bus, std::function<void(const QUrl&)> openFolder,
+              std::function<void(bool)> done = {});
 
 } // namespace FileManager

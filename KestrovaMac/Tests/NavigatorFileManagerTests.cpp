@@ -6,7 +6,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QDesktopServices>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,16 +18,6 @@
 #include <optional>
 
 namespace {
-
-// Takes the folders the application asks the desktop to open, instead of the desktop.
-class Opened : public QObject {
-  Q_OBJECT
-public:
-  Opened() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-  ~Opened() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-  Q_INVOKABLE void open(const QUrl& url) { urls << url; }
-  QList<QUrl> urls;
-};
 
 // A file manager that holds its answer until the test gives it.
 class HeldFileManager : public QDBusVirtualObject {
@@ -89,26 +78,26 @@ protected:
 TEST_F(FileManagerCall, WithNoFileManagerOnTheBusTheFolderOpensInstead) {
   const QDBusConnection client = connect(QStringLiteral("fm-client"));
   ASSERT_TRUE(client.isConnected());
-  Opened opened;
+  QList<QUrl> opened;
   std::optional<bool> taken;
-  FileManager::showItem(file, client, [&](bool t) { taken = t; });
+  FileManager::showItem(file, client, [&](const QUrl& url) { opened << url; }, [&](bool t) { taken = t; });
   EXPECT_FALSE(taken) << "the answer comes later, from the event loop";
-  EXPECT_TRUE(opened.urls.isEmpty());
+  EXPECT_TRUE(opened.isEmpty());
   ASSERT_TRUE(QTest::qWaitFor([&] { return taken.has_value(); }, 10000));
   EXPECT_FALSE(*taken);
-  EXPECT_EQ(opened.urls, QList<QUrl>{folder});
+  EXPECT_EQ(opened, QList<QUrl>{folder});
 }
 
 TEST_F(FileManagerCall, WithoutABusTheFolderOpensInstead) {
   const QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("fm-client"));
   ASSERT_FALSE(none.isConnected());
-  Opened opened;
+  QList<QUrl> opened;
   std::optional<bool> taken;
-  FileManager::showItem(file, none, [&](bool t) { taken = t; });
+  FileManager::showItem(file, none, [&](const QUrl& url) { opened << url; }, [&](bool t) { taken = t; });
   EXPECT_FALSE(taken);
   ASSERT_TRUE(QTest::qWaitFor([&] { return taken.has_value(); }, 10000));
   EXPECT_FALSE(*taken);
-  EXPECT_EQ(opened.urls, QList<QUrl>{folder});
+  EXPECT_EQ(opened, QList<QUrl>{folder});
 }
 
 TEST_F(FileManagerCall, TheWindowGoesOnWhileTheFileManagerTakesItsTime) {
@@ -120,9 +109,9 @@ TEST_F(FileManagerCall, TheWindowGoesOnWhileTheFileManagerTakesItsTime) {
   ASSERT_TRUE(service.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
   ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
   const QDBusConnection client = connect(QStringLiteral("fm-client"));
-  Opened opened;
+  QList<QUrl> opened;
   std::optional<bool> taken;
-  FileManager::showItem(file, client, [&](bool t) { taken = t; });
+  FileManager::showItem(file, client, [&](const QUrl& url) { opened << url; }, [&](bool t) { taken = t; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return manager.held.has_value(); }, 10000)) << "the request reached the file manager";
   EXPECT_FALSE(taken) << "and is still waiting for its answer";
   EXPECT_EQ(manager.held->arguments().value(0).toStringList(),
@@ -131,8 +120,6 @@ TEST_F(FileManagerCall, TheWindowGoesOnWhileTheFileManagerTakesItsTime) {
   service.send(manager.held->createReply());
   ASSERT_TRUE(QTest::qWaitFor([&] { return taken.has_value(); }, 10000));
   EXPECT_TRUE(*taken);
-  EXPECT_TRUE(opened.urls.isEmpty()) << "the file manager showed it: no folder opened";
+  EXPECT_TRUE(opened.isEmpty()) << "the file manager showed it: no folder opened";
   service.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
 }
-
-#include "NavigatorFileManagerTests.moc"
