@@ -23,6 +23,7 @@
 #include "Main/NewProjectSheet.h"
 #include "Canvas/DiagramCanvas.h"
 #include "Window/AppModel.h"
+#include "Window/DiagramKinds.h"
 
 #include "KestrovaRender/PreparedScene.h"
 #include "KestrovaRender/SceneShape.h"
@@ -326,10 +327,10 @@ TEST_F(AppRoad, SignUpNewProjectOpenEditSaveReopenRestartAndSignOut) {
   ASSERT_TRUE(until([&] { return model().diagramId() && *model().diagramId() != sampleDiagram && model().scene(); }));
   const auto* shown = MainRules::diagramOf(&*model().opened(), model().diagramId());
   ASSERT_TRUE(shown);
-  EXPECT_NE(MainRules::typeName(shown->type), shown->type);
+  EXPECT_NE(DiagramKinds::typeName(shown->type), shown->type);
   EXPECT_TRUE(until([&] {
     auto* kind = window().findChild<QLabel*>(QStringLiteral("bar.kind"));
-    return kind && kind->text().startsWith(MainRules::typeName(shown->type) + QStringLiteral(" · "));
+    return kind && kind->text().startsWith(DiagramKinds::typeName(shown->type) + QStringLiteral(" · "));
   })) << "the status bar names the diagram type as people read it";
   shot(QStringLiteral("09-next-diagram"));
   trigger(window(), "diagram.previous");

@@ -199,6 +199,60 @@ TEST_F(PersonRoadCanvas, TheTableToolPlacesATableWhereClickedOnceOrUntilEscape) 
   EXPECT_EQ(stored().elements.with("type", "DBTable").size(), 3u);
 }
 
+TEST_F(PersonRoadCanvas, TheSelectionRowHeadsThePaletteAndPuttingAnyToolDown) {
+  startDrawing(QStringLiteral("Pointer"));
+  PaletteRow* pointer = paletteRow("cursor");
+  ASSERT_TRUE(pointer) << "every palette has the selection row";
+  const QList<PaletteRow*> rows = window().findChildren<PaletteRow*>();
+  ASSERT_FALSE(rows.isEmpty());
+  EXPECT_EQ(rows.front(), pointer) << "it comes first";
+  EXPECT_EQ(pointer->toolTip(), pointer->tool().label + QStringLiteral(" — Esc"));
+  EXPECT_TRUE(pointer->on()) << "no tool: the pointer is the active row";
+  auto* palette = find<QWidget>(window(), "palette");
+  auto* bar = find<QWidget>(window(), "diagram.bar");
+  ASSERT_TRUE(palette && bar);
+  const auto* kind = find<QLabel>(*bar, "bar.icon");
+  ASSERT_TRUE(kind);
+  EXPECT_FALSE(kind->pixmap().isNull()) << "the diagram bar shows the kind's icon";
+
+  // A tool picked once, then the pointer: the tool is put down and a click on the paper makes nothing.
+  pickTool("table");
+  EXPECT_FALSE(pointer->on());
+  EXPECT_TRUE(paletteRow("table")->on());
+  QTest::mouseClick(pointer, Qt::LeftButton);
+  EXPECT_TRUE(until([&] { return toolGone(); })) << "the pointer puts the tool down";
+  EXPECT_TRUE(pointer->on());
+  EXPECT_FALSE(paletteRow("table")->on());
+  clickAt(QPointF(300, 200));
+  EXPECT_TRUE(settled());
+  EXPECT_FALSE(canvas()->renameField()) << "nothing was placed";
+  EXPECT_TRUE(stored().elements.with("type", "DBTable").empty());
+
+  // A kept tool goes down too, and a double click on the pointer keeps nothing.
+  pickTool("table", 2);
+  ASSERT_TRUE(paletteRow("table")->kept());
+  for (int clicks : {1, 2}) {
+    if (clicks == 2) QTest::mouseDClick(pointer, Qt::LeftButton);
+    else QTest::mouseClick(pointer, Qt::LeftButton);
+    EXPECT_TRUE(until([&] { return toolGone(); })) << clicks;
+    EXPECT_TRUE(pointer->on() && !pointer->kept()) << clicks;
+    EXPECT_FALSE(paletteRow("table")->on()) << clicks;
+  }
+
+  // The palette and the diagram bar in both themes, from the toolbar's theme button
+  // (system, light, dark in turn).
+  for (const char* theme : {"light", "dark"}) {
+    for (int turns = 0; model().account().theme() != QLatin1String(theme) && turns < 3; ++turns) click("theme");
+    ASSERT_EQ(model().account().theme(), QLatin1String(theme));
+    pickTool("one-many", 2); // a kept tool shows its pin beside the pointer's row
+    shot(QStringLiteral("palette-") + QLatin1String(theme), palette);
+    shot(QStringLiteral("diagram-bar-") + QLatin1String(theme), bar);
+    QTest::mouseClick(paletteRow("cursor"), Qt::LeftButton);
+    EXPECT_TRUE(until([&] { return toolGone(); }));
+    shot(QStringLiteral("palette-pointer-") + QLatin1String(theme), palette);
+  }
+}
+
 TEST_F(PersonRoadCanvas, AreaAndStrokeToolsDrawWhatWasDraggedOut) {
   startDrawing(QStringLiteral("Drawings"));
   const auto drawings = [&](const char* figure) {

@@ -1,6 +1,7 @@
 #include "Main/AppIcons.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
@@ -34,12 +35,19 @@ private:
   QPixmap render(const QSize& size, qreal dpr, QIcon::Mode mode) const {
     QPixmap out(size * dpr);
     out.fill(Qt::transparent);
+    if (size.isEmpty()) return out;
     QSvgRenderer svg(file_);
-    if (!svg.isValid() || size.isEmpty()) return out;
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);
-    QSizeF drawn = QSizeF(svg.defaultSize()).scaled(QSizeF(out.size()), Qt::KeepAspectRatio);
-    svg.render(&p, QRectF(QPointF((out.width() - drawn.width()) / 2, (out.height() - drawn.height()) / 2), drawn));
+    if (svg.isValid()) {
+      QSizeF drawn = QSizeF(svg.defaultSize()).scaled(QSizeF(out.size()), Qt::KeepAspectRatio);
+      svg.render(&p, QRectF(QPointF((out.width() - drawn.width()) / 2, (out.height() - drawn.height()) / 2), drawn));
+    } else {
+      // A file that does not load still leaves a mark in its place: a plain page.
+      const qreal s = std::min(out.width(), out.height());
+      p.setPen(QPen(Qt::black, std::max<qreal>(1, s / 12)));
+      p.drawRoundedRect(QRectF(out.width() / 2.0 - s * 0.32, out.height() / 2.0 - s * 0.42, s * 0.64, s * 0.84), s / 12, s / 12);
+    }
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(out.rect(), colour(mode));
     p.end();
@@ -129,6 +137,16 @@ const QHash<QString, QString>& map() {
         {"square.on.circle", "shape-choose"},
         {"minus", "list-remove"},
         {"chevron.up", "arrow-up"},
+        // The diagram kinds.
+        {"arrow.left.arrow.right", "arrows-left-right"},
+        {"person.crop.square", "user-identity"},
+        {"square.on.square.dashed", "object-group"},
+        {"square.stack.3d.up", "layer-visible-on"},
+        {"point.3.connected.trianglepath.dotted", "distribute-graph"},
+        {"server.rack", "network-server"},
+        {"circle.circle", "draw-donut"},
+        {"flowchart", "view-process-tree"},
+        {"doc.richtext", "text-enriched"},
         // The notices bell, without and with unread notices.
         {"bell", "notifications"},
         {"bell.badge.fill", "preferences-desktop-notification-bell"},

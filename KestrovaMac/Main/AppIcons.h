@@ -1,6 +1,7 @@
 #pragma once
 // The application's icons: symbol names (as the views name them) mapped onto the bundled Breeze
-// SVG files, drawn through Qt SVG and tinted so that one file serves light and dark windows.
+// SVG files (and a few of our own drawing), drawn through Qt SVG and tinted so that one file
+// serves light and dark windows; a file that does not load draws a plain page in its place.
 #include <QColor>
 #include <QHash>
 #include <QIcon>

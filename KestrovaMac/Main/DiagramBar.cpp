@@ -9,6 +9,7 @@
 #include "Canvas/DiagramCanvas.h"
 #include "Views/PlainTip.h"
 #include "Window/AppModel.h"
+#include "Window/DiagramKinds.h"
 
 #include "KestrovaRender/PreparedScene.h"
 #include "KestrovaServer/Words.h"
@@ -100,9 +101,8 @@ void DiagramBar::rebuild() {
 
   if (const auto* d = MainRules::diagramOf(m.opened() ? &*m.opened() : nullptr, m.diagramId())) {
     auto* icon = new QLabel(this);
-    QIcon kindIcon = AppIcons::icon(MainRules::typeSymbol(d->type), dim);
-    if (kindIcon.isNull()) kindIcon = AppIcons::icon(QStringLiteral("rectangle.connected.to.line.below"), dim);
-    icon->setPixmap(kindIcon.pixmap(16, 16));
+    icon->setObjectName(QStringLiteral("bar.icon"));
+    icon->setPixmap(AppIcons::icon(DiagramKinds::icon(d->type), dim).pixmap(16, 16));
     layout_->addWidget(icon);
     auto* name = new ElidedLabel(d->name, 160, this);
     QFont nf = name->font();
@@ -110,7 +110,7 @@ void DiagramBar::rebuild() {
     name->setFont(nf);
     name->setObjectName(QStringLiteral("bar.name"));
     layout_->addWidget(name);
-    auto* kind = new ElidedLabel(L(QStringLiteral("{0} · 도형 {1}"), MainRules::typeName(d->type), qint64(d->shapes)), 0, this);
+    auto* kind = new ElidedLabel(L(QStringLiteral("{0} · 도형 {1}"), DiagramKinds::typeName(d->type), qint64(d->shapes)), 0, this);
     QPalette kp = kind->palette();
     kp.setColor(QPalette::WindowText, dim);
     kind->setPalette(kp);

@@ -1,11 +1,8 @@
 #include "Main/MainRules.h"
 
-#include "Window/DiagramKinds.h"
-
 #include "KestrovaServer/Words.h"
 
 #include <QDateTime>
-#include <QHash>
 
 #include <cmath>
 
@@ -74,27 +71,6 @@ QString recentLabel(const RecentFile& entry) {
 } // namespace MainRules
 
 namespace MainRules {
-
-QString typeName(const QString& type) { return DiagramKinds::typeName(type); }
-
-QString typeSymbol(const QString& type) {
-  static const QHash<QString, QString> symbols = {
-      {QStringLiteral("ERDiagram"), QStringLiteral("tablecells")},
-      {QStringLiteral("ClassDiagram"), QStringLiteral("rectangle.3.group")},
-      {QStringLiteral("InteractionDiagram"), QStringLiteral("arrow.left.arrow.right")},
-      {QStringLiteral("C4modelSystemLandscapeDiagram"), QStringLiteral("square.grid.2x2")},
-      {QStringLiteral("C4modelSystemContextDiagram"), QStringLiteral("person.crop.square")},
-      {QStringLiteral("C4modelContainerDiagram"), QStringLiteral("square.on.square.dashed")},
-      {QStringLiteral("C4modelComponentDiagram"), QStringLiteral("square.stack.3d.up")},
-      {QStringLiteral("C4modelDynamicDiagram"), QStringLiteral("point.3.connected.trianglepath.dotted")},
-      {QStringLiteral("C4modelDeploymentDiagram"), QStringLiteral("server.rack")},
-      {QStringLiteral("StateDiagram"), QStringLiteral("circle.circle")},
-      {QStringLiteral("UseCaseDiagram"), QStringLiteral("person.2")},
-      {QStringLiteral("ActivityDiagram"), QStringLiteral("flowchart")},
-      {QStringLiteral("BusinessProcessDiagram"), QStringLiteral("flowchart")},
-  };
-  return symbols.value(type, QStringLiteral("doc.richtext"));
-}
 
 QRgb peerColor(const QString& color) {
   const QString digits = color.mid(1);

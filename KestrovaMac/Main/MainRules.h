@@ -37,10 +37,6 @@ QString recentLabel(const RecentFile& entry);
 // The diagram of a list by id; null when absent.
 const CoreEngine::DiagramInfo* diagramOf(const OpenedProject* opened, const std::optional<QString>& id);
 
-// A diagram type word as people read it ("ERDiagram" → "ER 다이어그램"); an unknown word stays.
-QString typeName(const QString& type);
-// The symbol of a diagram type.
-QString typeSymbol(const QString& type);
 
 // A member badge's colour: the text after its first character read as a hexadecimal number whose
 // low 24 bits are red, green and blue; grey when that is empty or not a number.

@@ -103,7 +103,7 @@ void DiagramList::fill() {
       section->setForeground(1, list_->palette().color(QPalette::PlaceholderText));
       for (const auto& d : group.diagrams) {
         auto* item = new QTreeWidgetItem(section, {d.name});
-        item->setIcon(0, AppIcons::icon(QStringLiteral("rectangle.connected.to.line.below"), accent));
+        item->setIcon(0, AppIcons::icon(DiagramKinds::icon(d.type), accent));
         item->setData(0, IdRole, d.id);
         item->setData(0, Qt::AccessibleTextRole, QStringLiteral("diagram.") + d.id);
         item->setToolTip(0, L(QStringLiteral("{0}\n{1} · {2} · 도형 {3}"), d.name, DiagramKinds::typeName(d.type),

@@ -5,6 +5,7 @@
 #include "Navigator/EmptyState.h"
 #include "Navigator/NavigatorRules.h"
 #include "Window/AppModel.h"
+#include "Window/DiagramKinds.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -100,7 +101,7 @@ void FindNavigator::showFound() {
     header(NavigatorRules::diagramsHeader(*found));
     for (const auto& d : found->diagrams) {
       auto* item = new QTreeWidgetItem(results_, {d.name});
-      item->setIcon(0, AppIcons::icon(QStringLiteral("rectangle.connected.to.line.below")));
+      item->setIcon(0, AppIcons::icon(DiagramKinds::icon(d.type)));
       item->setData(0, KindRole, diagram);
       item->setData(0, IdRole, d.id);
       item->setData(0, Qt::AccessibleTextRole, QStringLiteral("find.diagram.") + d.id);

@@ -9,6 +9,7 @@
 #include "Views/ColumnBand.h"
 #include "Views/IconBar.h"
 #include "Window/AppModel.h"
+#include "Window/DiagramKinds.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -261,8 +262,8 @@ QWidget* InspectorPanel::diagramsTab() {
   if (element->appearances.isEmpty()) block->text(L(QStringLiteral("어느 다이어그램에도 나오지 않습니다.")), Block::secondary);
   for (const auto& at : element->appearances) {
     const QString diagram = at.diagramId, shape = at.shapeId;
-    block->link(at.name, at.type, QStringLiteral("inspector.appearance.") + shape,
-                [this, diagram, shape] { model_.reveal(diagram, shape); });
+    block->link(at.name, DiagramKinds::typeName(at.type), QStringLiteral("inspector.appearance.") + shape,
+                [this, diagram, shape] { model_.reveal(diagram, shape); }, AppIcons::icon(DiagramKinds::icon(at.type)));
   }
   return block;
 }

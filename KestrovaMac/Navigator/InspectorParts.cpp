@@ -21,19 +21,29 @@ QFont scaled(const QFont& font, double factor) {
   return out;
 }
 
-// A flat button whose label is a text in the accent colour and a note beside it.
+// A flat button whose label is a text in the accent colour and a note beside it, after an
+// optional icon.
 class LinkRow : public QPushButton {
 public:
-  LinkRow(const QString& text, const QString& note) {
+  LinkRow(const QString& text, const QString& note, const QIcon& icon) {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(6);
+    if (!icon.isNull()) {
+      auto* picture = new QLabel(this);
+      picture->setObjectName(QStringLiteral("link.icon"));
+      picture->setPixmap(icon.pixmap(14, 14));
+      picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+      row->addWidget(picture);
+    }
     auto* main = new QLabel(text, this);
     QPalette accent = main->palette();
     accent.setColor(QPalette::WindowText, Look::accent(this));
     main->setPalette(accent);
+    // Inside a button a label would draw in the button's text role and lose the accent.
+    main->setForegroundRole(QPalette::WindowText);
     auto* quiet = new QLabel(note, this);
     quiet->setFont(scaled(font(), 0.85));
     quiet->setForegroundRole(QPalette::PlaceholderText);
@@ -88,8 +98,9 @@ QLabel* Block::heading(const QString& text) {
   return label;
 }
 
-QWidget* Block::link(const QString& text, const QString& note, const QString& id, std::function<void()> action) {
-  auto* row = new LinkRow(text, note);
+QWidget* Block::link(const QString& text, const QString& note, const QString& id, std::function<void()> action,
+                     const QIcon& icon) {
+  auto* row = new LinkRow(text, note, icon);
   row->setObjectName(id);
   connect(row, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
   stack_->addWidget(row);

@@ -3,6 +3,7 @@
 // with its node and shape links; and the hint shown while nothing is inspected.
 #include "Bridge/CoreEngine.h"
 
+#include <QIcon>
 #include <QWidget>
 
 #include <functional>
@@ -22,7 +23,8 @@ public:
   QLabel* text(const QString& text, Style style);
   QLabel* heading(const QString& text);
   // A full-width row: the text in the accent colour and the note in quieter caption text.
-  QWidget* link(const QString& text, const QString& note, const QString& id, std::function<void()> action);
+  QWidget* link(const QString& text, const QString& note, const QString& id, std::function<void()> action,
+               const QIcon& icon = {});
   void add(QWidget* widget, Qt::Alignment alignment = {});
 
 private:

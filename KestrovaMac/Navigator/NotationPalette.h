@@ -34,6 +34,9 @@ public:
   PaletteRow(CoreEngine::Tool tool, std::function<void(int)> click, QWidget* parent = nullptr);
   void setShown(bool on, bool sticky, bool collapsed);
   const CoreEngine::Tool& tool() const { return tool_; }
+  // Whether the row shows its tool as the active one, and as kept.
+  bool on() const { return on_; }
+  bool kept() const { return on_ && sticky_; }
   QSize sizeHint() const override;
   // What a dragged tool carries: the canvas's private tool type holding the tool id.
   static QMimeData* mimeFor(const QString& tool);

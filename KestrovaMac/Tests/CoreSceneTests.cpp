@@ -454,7 +454,8 @@ TEST_F(RealCoreScenes, ThePaletteMakesTablesAndRelationships) {
     EXPECT_EQ(t.icon.size(), QSize(32, 32)) << t.vp.toStdString();
     EXPECT_TRUE(SceneImage::isTemplate(t.icon));
   }
-  EXPECT_EQ(ids, QStringList({"table", "view", "one-many", "one-one", "many-one", "many-many", "sequence", "procedures",
+  EXPECT_EQ(tools->front().mode, QStringLiteral("pick")) << "the pointer comes without a mode";
+  EXPECT_EQ(ids, QStringList({"cursor", "table", "view", "one-many", "one-one", "many-one", "many-many", "sequence", "procedures",
                               "triggers", "result-set", "rest", "decision-table", "constraint", "rule", "area", "uses",
                               "note", "draw-rect", "draw-ellipse", "draw-line", "pencil", "draw-text", "image",
                               "screen-capture"}));

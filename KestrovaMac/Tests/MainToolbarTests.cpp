@@ -83,12 +83,6 @@ TEST(MainToolbarRules, BadgeColoursHelpsBellAndTypeNames) {
   EXPECT_EQ(MainRules::noticeLine({{"createdOn", "2026-12-01T09:30:00Z"}, {"body", {{"permissions", {"VIEW"}}}}}),
             local + QStringLiteral(" · VIEW"));
   EXPECT_EQ(MainRules::noticeLine({{"body", {{"permissions", {"VIEW", 3}}}}}), QString()) << "not all texts";
-
-  EXPECT_EQ(MainRules::typeName(QStringLiteral("ERDiagram")), QStringLiteral("ERD"));
-  EXPECT_EQ(MainRules::typeName(QStringLiteral("C4modelDeploymentDiagram")), QStringLiteral("C4 배치"));
-  EXPECT_EQ(MainRules::typeName(QStringLiteral("NewKind")), QStringLiteral("NewKind"));
-  EXPECT_EQ(MainRules::typeSymbol(QStringLiteral("ERDiagram")), QStringLiteral("tablecells"));
-  EXPECT_EQ(MainRules::typeSymbol(QStringLiteral("EAFormDiagram")), QStringLiteral("doc.richtext"));
 }
 
 TEST_F(MainToolbarTest, BadgesShowWhileMembersArePresentAndGoToTheirDiagram) {

@@ -121,6 +121,15 @@ TEST_F(Inspector, AppearanceAndPropertyLinksMove) {
   const auto& at = element->appearances.first();
   auto* row = named<QPushButton>(QStringLiteral("inspector.appearance.") + at.shapeId);
   ASSERT_TRUE(row);
+  // The row names the diagram's kind as people read it, beside the kind's icon.
+  QStringList rowTexts;
+  for (const QLabel* l : row->findChildren<QLabel*>()) rowTexts << l->text();
+  EXPECT_EQ(at.type, QStringLiteral("ERDiagram"));
+  EXPECT_TRUE(rowTexts.contains(QStringLiteral("ERD"))) << rowTexts.join(QLatin1Char('|')).toStdString();
+  EXPECT_FALSE(rowTexts.contains(at.type));
+  const auto* icon = row->findChild<QLabel*>(QStringLiteral("link.icon"));
+  ASSERT_TRUE(icon);
+  EXPECT_FALSE(icon->pixmap().isNull());
   m->setDiagramId(std::nullopt);
   row->click();
   EXPECT_EQ(m->diagramId(), at.diagramId);

@@ -47,6 +47,11 @@ TEST_F(Shots, NavigatorTabs) {
     m->setFindQuery(QStringLiteral("in"));
     QTRY_VERIFY(m->found().has_value());
     shoot(column, QStringLiteral("navigator-find-") + theme);
+    // Diagrams of five kinds, each beside its kind's icon.
+    m->setFindQuery(QStringLiteral("주문"));
+    QTRY_VERIFY(m->found() && m->found()->diagrams.size() >= 5);
+    shoot(column, QStringLiteral("navigator-find-diagrams-") + theme);
+    m->setFindQuery(QStringLiteral("in"));
   });
 }
 
@@ -67,6 +72,15 @@ TEST_F(Shots, InspectorOnATableAClassAndALifeline) {
       shoot(panel, QStringLiteral("inspector-%1-%2").arg(QLatin1String(c.file), theme));
     });
   }
+  // The diagrams a class appears on, each with its kind's icon and name.
+  m->setInspectorTab(AppModel::InspectorTab::diagrams);
+  m->setInspectedNode(element("Invoice", "Class")->id);
+  WindowTest::run(m->inspect());
+  ViewsTest::inBothThemes([&](bool, const QString& theme) {
+    InspectorPanel panel(*m);
+    shoot(panel, QStringLiteral("inspector-class-diagrams-") + theme);
+  });
+  m->setInspectorTab(AppModel::InspectorTab::element);
   m->setInspected(std::nullopt);
   ViewsTest::inBothThemes([&](bool, const QString& theme) {
     InspectorPanel panel(*m);

@@ -42,6 +42,30 @@ QString typeName(const QString& type) {
   return type;
 }
 
+QString icon(const QString& type) {
+  static const QHash<QString, QString> symbols = [] {
+    const std::pair<const char*, const char*> rows[] = {
+        {"ERDiagram", "tablecells"},
+        {"ClassDiagram", "rectangle.3.group"},
+        {"InteractionDiagram", "arrow.left.arrow.right"},
+        {"C4modelSystemLandscapeDiagram", "square.grid.2x2"},
+        {"C4modelSystemContextDiagram", "person.crop.square"},
+        {"C4modelContainerDiagram", "square.on.square.dashed"},
+        {"C4modelComponentDiagram", "square.stack.3d.up"},
+        {"C4modelDynamicDiagram", "point.3.connected.trianglepath.dotted"},
+        {"C4modelDeploymentDiagram", "server.rack"},
+        {"StateDiagram", "circle.circle"},
+        {"UseCaseDiagram", "person.2"},
+        {"ActivityDiagram", "flowchart"},
+        {"BusinessProcessDiagram", "flowchart"},
+    };
+    QHash<QString, QString> out;
+    for (const auto& [type, symbol] : rows) out.insert(QString::fromLatin1(type), QString::fromLatin1(symbol));
+    return out;
+  }();
+  return symbols.value(type, QStringLiteral("doc.richtext"));
+}
+
 namespace {
 int rank(const QString& type) {
   const auto& table = types();

@@ -1,5 +1,5 @@
 #pragma once
-// The sixteen diagram types of the core with their labels, and the grouping of a project's
+// The sixteen diagram types of the core with their labels and icons, and the grouping of a project's
 // diagrams by type or by model path that the diagram list and the window's diagram order share.
 #include "Bridge/CoreEngine.h"
 
@@ -17,6 +17,8 @@ struct Kind {
 const QList<Kind>& types();
 // The label of a type; an unknown type is its own label.
 QString typeName(const QString& type);
+// The symbol name of a type's icon, by exact match; "doc.richtext" for any type without its own.
+QString icon(const QString& type);
 
 struct Group {
   QString key; // "type:" + type, or "model:" + path

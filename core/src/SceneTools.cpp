@@ -177,6 +177,10 @@ void namedIcon(SceneWriter& w, const std::string& icon) {
     w.rect({3.5, 2.5, 11, 11}).stroke(kInk).width(1.2).rx(1);
     w.rect({1.5, 5, 4, 2.5}).fill(kInk);
     w.rect({1.5, 9, 4, 2.5}).fill(kInk);
+  } else if (icon == "cursor") {
+    PathData arrow;
+    arrow.move({4, 1.5}).line({4, 13}).line({6.8, 10.4}).line({8.8, 14.6}).line({10.6, 13.8}).line({8.6, 9.7}).line({12.3, 9.5}).close();
+    w.path(arrow).fill(kInk);
   } else if (icon == "relationship") {
     w.poly({{1.5, 8}, {11, 8}}).stroke(kInk).width(1.2).dash(2, 1.5);
     w.poly({{14.5, 8}, {10, 5}, {10, 11}}, true).fill(kInk);
@@ -304,6 +308,9 @@ Json paletteTools(const Model& model, const std::string& diagramId) {
     if (t.edit) tool["edit"] = t.edit;
     out.push_back(std::move(tool));
   };
+  // The selection pointer heads every palette; it has no mode, so picking it only returns to
+  // selection.
+  out.push_back({{"id", "cursor"}, {"label", L("선택")}, {"vp", "Select"}, {"group", "diagram"}, {"icon", toolIcon("cursor")}});
   for (const ToolDef& t : toolsOf(type)) add(t);
   const notation::Notation& n = notation::of(type);
   for (const notation::ElementKind& k : n.elements) {

@@ -9,8 +9,8 @@
 
 namespace kestrova::scene {
 
-// [{"id"?, "label", "vp", "mode", "group", "edit"?, "icon"}], in palette order. Tools without
-// "id" are shown but have no edit yet.
+// [{"id"?, "label", "vp", "mode"?, "group", "edit"?, "icon"}], in palette order, the selection
+// pointer ("cursor", no mode) first. Tools without "id" are shown but have no edit yet.
 Json paletteTools(const Model& model, const std::string& diagramId);
 
 // The hint while `tool` is active (for a connecting tool, before and after its first end); null

@@ -65,7 +65,7 @@ TEST(Notations, EveryToolOfEveryKindMakesItsElementAndUndoRestoresTheModel) {
       ASSERT_TRUE(t.contains("id")) << t["vp"];
       ASSERT_TRUE(t["icon"].is_object());
       EXPECT_TRUE(scenetest::problems(t["icon"]).empty()) << t["vp"];
-      if (t["mode"] != "place" || t["id"] == "image" || t["id"] == "screen-capture") continue;
+      if (t.value("mode", "pick") != "place" || t["id"] == "image" || t["id"] == "screen-capture") continue;
       SCOPED_TRACE(t["id"].get<std::string>());
       Json request = {{"kind", t["id"]}, {"at", {x, 3000}}};
       if (t["id"] == "draw-line" || t["id"] == "pencil") request["path"] = {{x, 3000}, {x + 40, 3030}, {x + 80, 3000}};
@@ -89,7 +89,7 @@ TEST(Notations, EveryToolOfEveryKindMakesItsElementAndUndoRestoresTheModel) {
         if (const Json* e = m.session.model().elements.find(text(s, "element")); e && !boxes.count(text(*e, "type")))
           boxes[text(*e, "type")] = id;
     for (const Json& t : tools) {
-      if (t["mode"] != "connect") continue;
+      if (t.value("mode", "pick") != "connect") continue;
       SCOPED_TRACE(t["id"].get<std::string>());
       bool joined = false;
       for (const auto& [fromType, from] : boxes) {

@@ -49,11 +49,12 @@ TEST(ScenePalette, EachKindOfDiagramOffersItsToolsWithIconScenes) {
     std::vector<std::string> ids; // the first tools, in order
     size_t count;
   };
-  // Every kind ends with the note, five drawing tools and the two picture tools.
+  // Every kind starts with the selection pointer and ends with the note, five drawing tools and
+  // the two picture tools.
   const std::vector<Case> cases = {
-      {"ERDiagram", {"table", "view", "one-many", "one-one", "many-one", "many-many", "sequence", "procedures"}, 24},
-      {"ClassDiagram", {"class", "interface", "enumeration", "package", "association"}, 18},
-      {"C4modelSystemContextDiagram", {"person", "external-person", "system", "external-system"}, 15},
+      {"ERDiagram", {"cursor", "table", "view", "one-many", "one-one", "many-one", "many-many", "sequence", "procedures"}, 25},
+      {"ClassDiagram", {"cursor", "class", "interface", "enumeration", "package", "association"}, 19},
+      {"C4modelSystemContextDiagram", {"cursor", "person", "external-person", "system", "external-system"}, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -63,9 +64,11 @@ TEST(ScenePalette, EachKindOfDiagramOffersItsToolsWithIconScenes) {
     for (const Json& t : tools) {
       ASSERT_TRUE(t.contains("id"));
       ids.push_back(t["id"]);
-      for (const char* key : {"label", "vp", "mode", "group"}) EXPECT_TRUE(t[key].is_string()) << key;
+      for (const char* key : {"label", "vp", "group"}) EXPECT_TRUE(t[key].is_string()) << key;
       EXPECT_TRUE(t["group"] == "diagram" || t["group"] == "common" || t["group"] == "draw");
-      EXPECT_TRUE(t["mode"] == "place" || t["mode"] == "connect");
+      // Only the pointer comes without a mode (the application reads it as "pick").
+      if (t["id"] == "cursor") EXPECT_FALSE(t.contains("mode"));
+      else EXPECT_TRUE(t["mode"] == "place" || t["mode"] == "connect") << t["id"];
       ASSERT_TRUE(t["icon"].is_object());
       const auto found = scenetest::problems(t["icon"]);
       EXPECT_TRUE(found.empty()) << t["vp"] << ": " << found.front();
@@ -76,9 +79,13 @@ TEST(ScenePalette, EachKindOfDiagramOffersItsToolsWithIconScenes) {
               (std::vector<std::string>{"note", "draw-rect", "draw-ellipse", "draw-line", "pencil", "draw-text", "image", "screen-capture"}));
   }
   const Json er = scene::paletteTools(m, diagramOfType(m, "ERDiagram"));
-  EXPECT_EQ(er[0]["edit"], "name");
-  EXPECT_EQ(er[16]["edit"], "text");
-  EXPECT_FALSE(er[2].contains("edit"));
+  EXPECT_EQ(er[1]["edit"], "name");
+  EXPECT_EQ(er[17]["edit"], "text");
+  EXPECT_FALSE(er[3].contains("edit"));
+  // The pointer makes nothing and has no hint.
+  const std::string diagram = diagramOfType(m, "ERDiagram");
+  EXPECT_TRUE(scene::toolHint(m, diagram, "cursor", std::nullopt).is_null());
+  EXPECT_TRUE(scene::createRequest(m, diagram, {{"kind", "cursor"}, {"at", {10, 10}}}).is_null());
   EXPECT_THROW(scene::paletteTools(m, "missing"), CoreError);
 }
 
