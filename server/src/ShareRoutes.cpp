@@ -112,6 +112,8 @@ Result listShares(App& app, Call& call) {
 
 Result putShare(App& app, Call& call) {
   const Reached r = ownersProject(app, call);
+  // A working copy exists for its owner alone until it is kept as a project.
+  if (r.project.scratch) throw ApiError(400, "SHARE_SCRATCH");
   const json body = call.object();
   const std::string email(trimmed(requireString(body, "email")));
   if (email.empty() || email.size() > 254) throw ApiError(400, "EMAIL_INVALID");

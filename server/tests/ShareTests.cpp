@@ -5,6 +5,7 @@
 #include "MemberSearch.h"
 #include "ModelCheck.h"
 #include "Database.h"
+#include "Migrations.h"
 
 #include <boost/asio/connect.hpp>
 
@@ -159,6 +160,7 @@ TEST_F(ShareTest, GranteesStrangersAndBadInputAreRefusedAndNothingIsStored) {
   const std::string foreignShare = get(owner, "/projects/" + elsewhere + "/shares").data["items"][0]["shareId"];
   const std::string list = "/projects/" + id + "/shares";
   const std::size_t mailsBefore = mails();
+  const std::string scratch = upload(owner, sample, "fileName=shop.vpp&scratch=1");
 
   Json notBool = body("third@example.com", nullptr, false, false);
   notBool["edit"] = "yes";
@@ -189,6 +191,7 @@ TEST_F(ShareTest, GranteesStrangersAndBadInputAreRefusedAndNothingIsStored) {
       {"unknown diagram", owner, http_verb::put, list, body("third@example.com", "d-none", false, false), 400, "DIAGRAM_UNKNOWN"},
       {"share of another project", owner, http_verb::delete_, list + "/" + foreignShare, std::nullopt, 404, "SHARE_NOT_FOUND"},
       {"no such share", owner, http_verb::delete_, list + "/s0", std::nullopt, 404, "SHARE_NOT_FOUND"},
+      {"a working copy", owner, http_verb::put, "/projects/" + scratch + "/shares", body("other@example.com", nullptr, false, false), 400, "SHARE_SCRATCH"},
   };
   for (const Case& c : cases) {
     const Reply r = send(c.who, c.method, c.target, c.sent ? std::optional(c.sent->dump()) : std::nullopt);
@@ -198,6 +201,7 @@ TEST_F(ShareTest, GranteesStrangersAndBadInputAreRefusedAndNothingIsStored) {
   }
   EXPECT_EQ(app->projects().shares(id).size(), 1u);
   EXPECT_EQ(app->projects().shares(elsewhere).size(), 1u);
+  EXPECT_TRUE(app->projects().shares(scratch).empty());
   EXPECT_EQ(mails(), mailsBefore);
 }
 
@@ -364,4 +368,25 @@ TEST_F(ShareTest, AProjectHoldsAtMost200Shares) {
   EXPECT_EQ(past.code, "SHARES_TOO_MANY");
   EXPECT_TRUE(shareTo(id, body("other@example.com", nullptr, true, false)).ok()) << "changing one still works";
   EXPECT_EQ(get(owner, "/projects/" + id + "/shares").data["items"].size(), 200u);
+}
+
+TEST(ShareMigration, SharesMadeBeforeGetIdsOfTheirOwn) {
+  const auto file = std::filesystem::temp_directory_path() / ("kestrova-shares-" + Wire::hex(Wire::randomBytes(6)) + ".db");
+  {
+    Database db(file.string());
+    for (int step = 0; step < 3; ++step) db.exec(migrations()[std::size_t(step)]);
+    db.exec("PRAGMA user_version = 3");
+    db.exec("INSERT INTO members (id, login_id, email, name, role, password_hash, created_at, password_changed_at) "
+            "VALUES ('m1', 'a@x.io', 'a@x.io', 'A', 'MEMBER', 'h', 0, 0), ('m2', 'b@x.io', 'b@x.io', 'B', 'MEMBER', 'h', 0, 0)");
+    db.exec("INSERT INTO projects (id, owner_id, name, revision, created_at, modified_at) VALUES ('p1', 'm1', 'P', 1, 0, 0)");
+    db.exec("INSERT INTO shares (project_id, member_id, diagram_id, shared_at) VALUES ('p1', 'm2', '', 0), ('p1', 'm2', 'd1', 0)");
+    migrate(db);
+    ProjectStore store(db, [] { return std::int64_t(0); });
+    const auto shares = store.shares("p1");
+    ASSERT_EQ(shares.size(), 2u);
+    EXPECT_FALSE(shares[0].shareId.empty());
+    EXPECT_FALSE(shares[1].shareId.empty());
+    EXPECT_NE(shares[0].shareId, shares[1].shareId);
+  }
+  std::filesystem::remove(file);
 }
