@@ -122,7 +122,8 @@ TEST_F(PersonRoadShare, TheOwnerSharesFindsMembersAndTakesAShareBack) {
   EXPECT_TRUE(sheet->findChild<QComboBox*>(QStringLiteral("share.diagram"))->isVisible());
   click("share.perm.print", sheet);
   click("share.submit", sheet);
-  ASSERT_TRUE(until([&] { return stored(project).size() == 2; }));
+  // The sheet empties the field once the server's answer is in: only then is the next one typed.
+  ASSERT_TRUE(until([&] { return stored(project).size() == 2 && rows(*sheet) == 2; }));
   for (const Json& s : stored(project)) {
     if (s["granteeEmail"] != "chul@example.com") continue;
     EXPECT_EQ(s["diagramId"], diagram.toStdString());
@@ -161,4 +162,16 @@ TEST_F(PersonRoadShare, TheOwnerSharesFindsMembersAndTakesAShareBack) {
   ASSERT_TRUE(until([&] { return stored(project).size() == 2 && rows(*sheet) == 2; }));
   for (const Json& s : stored(project)) EXPECT_NE(s["granteeEmail"], "borim@example.com");
   click("share.close", sheet);
+  ASSERT_TRUE(until([&] { return !window().findChild<ShareSheet*>(); }));
+
+  // The ribbon's Share opens the same sheet, with the list as the server holds it.
+  QAbstractButton* tile = nullptr;
+  ASSERT_TRUE(until([&] {
+    tile = window().findChild<QAbstractButton*>(QStringLiteral("ribbon.공유"));
+    return tile && tile->isVisible() && tile->isEnabled();
+  }));
+  QTest::mouseClick(tile, Qt::LeftButton);
+  ASSERT_TRUE(until([&] { return (sheet = window().findChild<ShareSheet*>()) && sheet->isVisible() && rows(*sheet) == 2; }));
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return !window().findChild<ShareSheet*>(); })) << "Escape closes the sheet";
 }
