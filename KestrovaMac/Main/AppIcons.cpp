@@ -96,6 +96,8 @@ const QHash<QString, QString>& map() {
         {"checkmark.icloud", "checkmark"},
         {"icloud.and.arrow.up", "cloud-upload"},
         {"person.2", "system-users"},
+        {"person.2.fill", "system-users"},
+        {"paperplane.fill", "mail-forward"},
         {"xmark.square", "document-close"},
         {"printer", "document-print"},
         {"rectangle.badge.plus", "list-add"},

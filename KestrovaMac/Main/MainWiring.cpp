@@ -5,6 +5,7 @@
 #include "Canvas/DiagramCanvas.h"
 #include "Main/MainView.h"
 #include "Main/NewProjectSheet.h"
+#include "Main/ShareSheet.h"
 #include "Window/AppModel.h"
 
 #include <QPointer>
@@ -122,6 +123,7 @@ MainHooks hooks(AppModel& model, AppHooks app) {
 
   hooks.sheets.insert(QStringLiteral("password"), &present<PasswordSheet>);
   hooks.sheets.insert(QStringLiteral("newProject"), &present<NewProjectSheet>);
+  hooks.sheets.insert(QStringLiteral("share"), &present<ShareSheet>);
 
   return hooks;
 }

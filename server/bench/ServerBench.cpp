@@ -10,7 +10,8 @@
 // the arrival of its change at each socket. Then server.login_under_flood_ms: the slowest of five
 // good logins while 64 clients from another loopback address post wrong passwords; and
 // server.login_under_spread_flood_ms: the slowest of five good logins, each from an address of its
-// own, while the 64 clients come from 64 loopback addresses of their own.
+// own, while the 64 clients come from 64 loopback addresses of their own. Last come the sharing
+// figures of ShareBench.h.
 #include "KestrovaWire/Base64.h"
 #include "KestrovaWire/Cipher.h"
 #include "KestrovaWire/Envelope.h"
@@ -20,6 +21,7 @@
 #include "KestrovaWire/Wire.h"
 
 #include "App.h"
+#include "ShareBench.h"
 
 #include "ModelBuilder.h"
 #include "NativeSql.h"
@@ -582,5 +584,9 @@ int main(int argc, char** argv) {
   fs::remove_all(openData);
   std::printf("server.open_ms %.1f\n", openMs(openData));
   fs::remove_all(openData);
+  const fs::path shareData = fs::temp_directory_path() / ("kestrova-bench-share-" + std::to_string(getpid()));
+  fs::remove_all(shareData);
+  printShareFigures(shareData);
+  fs::remove_all(shareData);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

@@ -84,6 +84,8 @@ public:
   // keeps the rules).
   LoginPace& loginPace() { return loginPace_; }
   Attempts& signupAttempts() { return signupAttempts_; }
+  // Member searches by member, within a minute.
+  Attempts& memberSearches() { return memberSearches_; }
 
   // Deletes the project with everything of it; its live sockets close with 4001.
   void removeProject(const std::string& projectId);
@@ -140,6 +142,7 @@ private:
   HashingGate hashingGate_;
   LoginPace loginPace_;
   Attempts signupAttempts_;
+  Attempts memberSearches_{60'000};
   std::once_flag decoyOnce_;
   std::string decoyHash_;
 };

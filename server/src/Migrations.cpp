@@ -162,6 +162,12 @@ const std::vector<std::string_view>& migrations() {
           PRIMARY KEY (member_id, kind, token)
         );
       )sql",
+      // 4: each share gets a stable id its owner can name it by; shares made before get one too.
+      R"sql(
+        ALTER TABLE shares ADD COLUMN share_id TEXT;
+        UPDATE shares SET share_id = 's' || lower(hex(randomblob(12)));
+        CREATE UNIQUE INDEX shares_id ON shares(share_id);
+      )sql",
   };
   return steps;
 }

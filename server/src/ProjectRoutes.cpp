@@ -6,11 +6,13 @@
 #include "KestFile.h"
 
 #include "CoreError.h"
+#include "ModelSubset.h"
 #include "NewProject.h"
 
 #include "KestrovaWire/Base64.h"
 
 #include <algorithm>
+#include <set>
 
 namespace server {
 
@@ -235,18 +237,35 @@ Result deleteProject(App& app, Call& call) {
   return {};
 }
 
+namespace {
+
+// The project file the member may have: the whole project, or for a member who sees only some
+// diagrams a file of those diagrams alone.
+Workspace::File fileFor(App& app, const Reached& r, const std::string& memberId) {
+  if (r.rights.whole) return app.workspace().current(r.project.id);
+  std::set<std::string> diagrams;
+  for (const ShareRow& s : app.projects().shares(r.project.id, memberId)) {
+    if (!s.diagramId.empty() && (s.view || s.edit)) diagrams.insert(s.diagramId);
+  }
+  kestrova::Model part;
+  Workspace::File file;
+  file.revision = app.workspace().read(r.project.id, [&](const kestrova::Model& m) { part = kestrova::modelSubset(m, diagrams); });
+  file.bytes = projectFileBytes(part);
+  return file;
+}
+
+} // namespace
+
 Result projectFile(App& app, Call& call) {
   const Reached r = reach(app, call, projectIdParam(call));
-  requireWhole(r);
-  Workspace::File file = app.workspace().current(r.project.id);
+  Workspace::File file = fileFor(app, r, call.member->id);
   return fileResult(std::move(file.bytes), file.revision, r.rights);
 }
 
 Result kestFile(App& app, Call& call) {
   const Reached r = reach(app, call, projectIdParam(call));
-  requireWhole(r);
   if (!r.rights.saveOwn) throw ApiError(403, "FORBIDDEN");
-  Workspace::File file = app.workspace().current(r.project.id);
+  Workspace::File file = fileFor(app, r, call.member->id);
   Kest kest;
   kest.header = {{"projectId", r.project.id},
                  {"name", r.project.name},

@@ -118,8 +118,8 @@ std::vector<std::string> ProjectStore::due(std::int64_t now, std::int64_t scratc
 
 std::vector<ShareRow> ProjectStore::shares(std::string_view projectId, std::optional<std::string_view> memberId) {
   auto lock = db_.lock();
-  auto s = db_.prepare("SELECT member_id, diagram_id, can_view, can_edit, save_owner, save_own, can_print, shared_at "
-                       "FROM shares WHERE project_id = ?1 AND (?2 IS NULL OR member_id = ?2) "
+  auto s = db_.prepare("SELECT member_id, diagram_id, can_view, can_edit, save_owner, save_own, can_print, shared_at, "
+                       "share_id FROM shares WHERE project_id = ?1 AND (?2 IS NULL OR member_id = ?2) "
                        "ORDER BY shared_at, member_id, diagram_id");
   s.bind(1, projectId);
   if (memberId) s.bind(2, *memberId);
@@ -127,7 +127,7 @@ std::vector<ShareRow> ProjectStore::shares(std::string_view projectId, std::opti
   std::vector<ShareRow> out;
   while (s.step()) {
     out.push_back(ShareRow{s.text(0), s.text(1), s.integer(2) != 0, s.integer(3) != 0, s.integer(4) != 0,
-                           s.integer(5) != 0, s.integer(6) != 0, s.integer(7)});
+                           s.integer(5) != 0, s.integer(6) != 0, s.integer(7), s.text(8)});
   }
   return out;
 }
@@ -143,10 +143,14 @@ std::vector<std::string> ProjectStore::sharedWith(std::string_view memberId) {
   return out;
 }
 
-void ProjectStore::share(std::string_view projectId, const ShareRow& r) {
+std::string ProjectStore::share(std::string_view projectId, const ShareRow& r) {
   auto lock = db_.lock();
-  db_.prepare("INSERT OR REPLACE INTO shares (project_id, member_id, diagram_id, can_view, can_edit, save_owner, "
-              "save_own, can_print, shared_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+  const std::string fresh = "s" + Wire::hex(Wire::randomBytes(12));
+  db_.prepare("INSERT INTO shares (project_id, member_id, diagram_id, can_view, can_edit, save_owner, save_own, "
+              "can_print, shared_at, share_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+              "ON CONFLICT (project_id, member_id, diagram_id) DO UPDATE SET can_view = excluded.can_view, "
+              "can_edit = excluded.can_edit, save_owner = excluded.save_owner, save_own = excluded.save_own, "
+              "can_print = excluded.can_print")
       .bind(1, projectId)
       .bind(2, r.memberId)
       .bind(3, r.diagramId)
@@ -156,7 +160,11 @@ void ProjectStore::share(std::string_view projectId, const ShareRow& r) {
       .bind(7, std::int64_t(r.saveOwn))
       .bind(8, std::int64_t(r.print))
       .bind(9, r.sharedAt)
+      .bind(10, fresh)
       .run();
+  auto s = db_.prepare("SELECT share_id FROM shares WHERE project_id = ? AND member_id = ? AND diagram_id = ?");
+  s.bind(1, projectId).bind(2, r.memberId).bind(3, r.diagramId);
+  return s.step() ? s.text(0) : fresh;
 }
 
 std::optional<ProjectStore::Snapshot> ProjectStore::snapshot(std::string_view projectId, std::int64_t atOrBefore) {

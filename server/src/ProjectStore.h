@@ -33,6 +33,7 @@ struct ShareRow {
   std::string diagramId; // empty for the whole project
   bool view = false, edit = false, saveOwner = false, saveOwn = false, print = false;
   std::int64_t sharedAt = 0;
+  std::string shareId; // given when the share is first stored
 };
 
 struct NewProject {
@@ -69,7 +70,9 @@ public:
   std::vector<ShareRow> shares(std::string_view projectId, std::optional<std::string_view> memberId = std::nullopt);
   // Projects that others share with the member, not in the trash.
   std::vector<std::string> sharedWith(std::string_view memberId);
-  void share(std::string_view projectId, const ShareRow& share);
+  // Stores the share, or takes the new rights into the member's share of that scope, which keeps
+  // its id and the time it was made; answers the share's id.
+  std::string share(std::string_view projectId, const ShareRow& share);
 
   // Snapshots. The newest at or before a revision; none when there is none.
   struct Snapshot {

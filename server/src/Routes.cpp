@@ -6,6 +6,7 @@
 #include "ListRoutes.h"
 #include "NoticeRoutes.h"
 #include "ProjectRoutes.h"
+#include "ShareRoutes.h"
 
 #include "KestrovaWire/SealHeader.h"
 
@@ -47,6 +48,10 @@ const std::vector<Route>& routes() {
       {"PUT", "/projects/{id}/tags", Access::member, net, setTags},
       {"POST", "/projects/{id}/trash", Access::member, net, trashProject},
       {"POST", "/projects/{id}/restore", Access::member, net, restoreProject},
+      {"GET", "/projects/{id}/shares", Access::member, net, listShares},
+      {"PUT", "/projects/{id}/shares", Access::member, proj, putShare},
+      {"DELETE", "/projects/{id}/shares/{shareId}", Access::member, net, deleteShare},
+      {"GET", "/members", Access::member, net, searchMembersRoute},
 
       {"GET", "/notices", Access::member, net, listNotices},
       {"PUT", "/notices/read", Access::member, net, readAllNotices},

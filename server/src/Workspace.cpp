@@ -160,6 +160,13 @@ json Workspace::edit(const std::string& projectId, const std::string& memberId, 
   return json{{"revision", record.revision}, {"change", std::move(change)}};
 }
 
+std::int64_t Workspace::read(const std::string& projectId, const std::function<void(const kestrova::Model&)>& look) {
+  if (!projects_.find(projectId)) throw ApiError(404, "NOT_FOUND");
+  Held held = acquire(projectId);
+  look(held->model);
+  return held->revision;
+}
+
 Workspace::File Workspace::current(const std::string& projectId) {
   const auto project = projects_.find(projectId);
   if (!project) throw ApiError(404, "NOT_FOUND");

@@ -59,6 +59,9 @@ public:
   // The project file of a past revision, rebuilt from the snapshot before it.
   File at(const std::string& projectId, std::int64_t revision);
 
+  // Shows `look` the current model while the project's edits wait; answers its revision.
+  std::int64_t read(const std::string& projectId, const std::function<void(const kestrova::Model&)>& look);
+
   // Loads the project if it is not in memory; answers the revision it stands at.
   std::int64_t load(const std::string& projectId);
   // Forgets the project's model (the project was deleted).

@@ -4,6 +4,7 @@
 #include "App.h"
 #include "AuthRoutes.h"
 #include "HttpServer.h"
+#include "SealedRequest.h"
 
 #include "KestrovaWire/Base64.h"
 #include "KestrovaWire/Cipher.h"
@@ -96,27 +97,13 @@ public:
   Reply send(const Caller& who, boost::beast::http::verb method, const std::string& target,
              const std::optional<std::string>& body = std::nullopt,
              const std::string& type = "application/json") {
-    namespace http = boost::beast::http;
-    const std::string full = "/api/v1" + target;
-    const std::string methodText(http::to_string(method));
-    Wire::SealFields f{std::to_string(now), Wire::makeNonce(), body ? type : "", std::nullopt};
-    const std::string aad = Wire::requestAad(methodText, full, f.t, f.n, f.c);
-    server::HttpRequest req{method, full, 11};
-    req.set(http::field::authorization, "Bearer " + who.token);
-    if (body) {
-      req.set(http::field::content_type, std::string(Wire::sealedType));
-      req.body() = Wire::seal(who.key, *body, aad);
-    } else {
-      f.m = Wire::base64(Wire::seal(who.key, "", aad));
-    }
-    req.set("x-kestrova-seal", Wire::formatSeal(f));
-    req.prepare_payload();
-    const server::HttpReply res = deliver(req);
+    const SealedRequest req = sealedRequest(who.token, who.key, method, target, now, body, type);
+    const server::HttpReply res = deliver(req.http);
     Reply out;
     out.status = res.result_int();
     for (const auto& field : res) out.headers[std::string(field.name_string())] = std::string(field.value());
     const auto opened = Wire::open(who.key, res.body(),
-                                   Wire::replyAad(f.n, out.status, out.headers["x-kestrova-type"],
+                                   Wire::replyAad(req.nonce, out.status, out.headers["x-kestrova-type"],
                                                   out.headers["x-kestrova-revision"], out.headers["x-kestrova-access"]));
     if (!opened) {
       out.code = "UNOPENED";
