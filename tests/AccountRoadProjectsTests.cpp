@@ -39,7 +39,7 @@ protected:
     boPlan = await(bo->upload(sampleBytes(), QStringLiteral("plan.vpp"), QStringLiteral("Bo plan"))).projectId;
     await(admin->setTags(alpha, {QStringLiteral("Work"), QStringLiteral("db")}));
     await(admin->setTags(beta, {QStringLiteral("work")}));
-    const auto now = std::int64_t(QDateTime::currentSecsSinceEpoch());
+    const auto now = std::int64_t(QDateTime::currentMSecsSinceEpoch());
     // Beta shared with the second member, and the second member's plan shared with the first.
     app->projects().share(beta.toStdString(), {boId.toStdString(), "", true, true, true, false, true, now});
     app->projects().share(boPlan.toStdString(), {adminId.toStdString(), "", true, false, false, false, false, now});

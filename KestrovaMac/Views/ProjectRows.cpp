@@ -54,7 +54,8 @@ QFont lineFont() { return Look::font(Look::Text::callout); }
 QFont labelFont() { return Look::digits(Look::font(Look::Text::caption)); }
 QFont pillFont() { return Look::font(Look::Text::caption, QFont::Medium); }
 
-int textWidth(const QFont& f, const QString& s) { return QFontMetrics(f).horizontalAdvance(s); }
+// With a little room: fallback fonts of Hangul may draw a pixel or two wider than measured.
+int textWidth(const QFont& f, const QString& s) { return QFontMetrics(f).horizontalAdvance(s) + 3; }
 
 QColor azure() { return QColor(0x00, 0x7a, 0xff); }
 QColor purple() { return QColor(0xaf, 0x52, 0xde); }
@@ -261,7 +262,7 @@ Layout layout(const ProjectRow& row, const RowState& state, const QRect& rect) {
     x += int(s.width()) + 6;
   }
   if (state.editing && *state.editing == id)
-    out.editor = QRect(left + 44, top + contentHeight + vinset + 8, rect.right() - inset - left - 44, state.editorHeight);
+    out.editor = QRect(left + 44, top + contentHeight + 8, rect.right() - inset - left - 44, state.editorHeight);
   return out;
 }
 
@@ -385,12 +386,12 @@ void ProjectRowDelegate::paintRow(QPainter& p, const ProjectRow& row, const QRec
       if (!pill) continue;
       const QFontMetrics m(pillFont());
       const int h = m.height() + 4;
-      const QRect box(r.right() - std::min(r.width(), m.horizontalAdvance(pill->text) + 14) + 1, r.center().y() - h / 2,
-                      std::min(r.width(), m.horizontalAdvance(pill->text) + 14), h);
+      const int w = std::min(r.width(), textWidth(pillFont(), pill->text) + 14);
+      const QRect box(r.right() - w + 1, r.center().y() - h / 2, w, h);
       Look::capsule(p, QRectF(box), Look::withAlpha(pill->color, 0.13));
       p.setPen(pill->color);
       p.setFont(pillFont());
-      p.drawText(box.adjusted(7, 0, -7, 0), Qt::AlignCenter, m.elidedText(pill->text, Qt::ElideRight, box.width() - 14));
+      p.drawText(box.adjusted(5, 0, -5, 0), Qt::AlignCenter, m.elidedText(pill->text, Qt::ElideRight, box.width() - 10));
     } else if (kind == u"avatars") {
       const auto& people = *std::get<ProjectItem>(row.item).sharedWith;
       int x = r.left();
@@ -449,10 +450,6 @@ bool ProjectRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, c
                                      const QModelIndex& index) {
   const ProjectRow* row = static_cast<ProjectListModel*>(model)->row(index.row());
   if (!row || row->isMessage()) return false;
-  if (event->type() == QEvent::MouseButtonDblClick) {
-    if (doubleClicked) doubleClicked(*row);
-    return true;
-  }
   if (event->type() == QEvent::MouseButtonRelease) {
     auto* e = static_cast<QMouseEvent*>(event);
     if (e->button() != Qt::LeftButton) return false;
@@ -525,6 +522,17 @@ void ProjectListView::placeEditor() {
   const auto l = ProjectRowGeometry::layout(*row, state_, rect);
   editor_->setGeometry(l.editor);
   editor_->show();
+}
+
+void ProjectListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Rows open on a double click anywhere: the row, not the view's pressed index, decides.
+  const ProjectRow* row = model_->row(indexAt(event->position().toPoint()).row());
+  if (event->button() == Qt::LeftButton && row && !row->isMessage()) {
+    const ProjectRow copy = *row;
+    if (delegate_->doubleClicked) delegate_->doubleClicked(copy);
+    return;
+  }
+  QListView::mouseDoubleClickEvent(event);
 }
 
 void ProjectListView::updateGeometries() {

@@ -130,6 +130,7 @@ protected:
   void updateGeometries() override;
   void scrollContentsBy(int dx, int dy) override;
   bool viewportEvent(QEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
   void placeEditor();

@@ -58,7 +58,9 @@ QCoro::Task<void> savingTags(QPointer<ServerProjectsSheet> sheet, QPointer<AppMo
 
 QMessageBox* confirmation(QWidget* over, const QString& name, const QString& title, const QString& message,
                           const QString& action) {
-  auto* box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, over);
+  // The title is the alert's question; the message under it says what follows.
+  auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, over);
+  box->setInformativeText(message);
   box->setObjectName(name);
   box->setAttribute(Qt::WA_DeleteOnClose);
   auto* act = box->addButton(action, QMessageBox::DestructiveRole);

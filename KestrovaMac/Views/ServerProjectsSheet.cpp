@@ -441,7 +441,8 @@ void ServerProjectsSheet::build() {
   barArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   barArea_->setFrameShape(QFrame::NoFrame);
   barArea_->setWidgetResizable(true);
-  barArea_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  // The bar stands on the card's tint.
+  barArea_->viewport()->setAutoFillBackground(false);
   list_ = new ProjectListView(state_);
   list_->setObjectName(QStringLiteral("projects.list"));
   list_->delegate()->pressed = [this](const ProjectRow& row, const ProjectRowGeometry::Part& part, const QRect& at) {
@@ -655,6 +656,7 @@ void ServerProjectsSheet::updateBar() {
   barArea_->setVisible(!counts.isEmpty());
   if (counts.isEmpty()) return;
   auto* strip = new QWidget;
+  strip->setAutoFillBackground(false);
   auto* row = new QHBoxLayout(strip);
   row->setContentsMargins(12, 7, 12, 7);
   row->setSpacing(5);
