@@ -478,8 +478,8 @@ ProjectListView::ProjectListView(RowState& state, QWidget* parent) : QListView(p
   setFrameShape(QFrame::NoFrame);
   setResizeMode(QListView::Adjust);
   setFocusPolicy(Qt::NoFocus);
+  // The rows stand on the card's tint (no style sheet: it would pin the palette of the moment).
   viewport()->setAutoFillBackground(false);
-  setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   connect(this, &QAbstractItemView::entered, this, [this](const QModelIndex& index) {
     const ProjectRow* row = model_->row(index.row());
     const std::optional<QString> id = row && !row->isMessage() ? std::optional<QString>(row->id()) : std::nullopt;
