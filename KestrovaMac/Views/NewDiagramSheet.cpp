@@ -2,6 +2,7 @@
 
 #include "Views/Detach.h"
 #include "Views/FileList.h"
+#include "Views/FormSheet.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Words.h"
@@ -96,15 +97,7 @@ NewDiagramSheet::NewDiagramSheet(AppModel& model, QWidget* parent) : QDialog(par
   setWindowModality(Qt::WindowModal);
   setWindowTitle(L(QStringLiteral("새 다이어그램")));
   setFixedWidth(500);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(10);
-  auto* title = new QLabel(L(QStringLiteral("새 다이어그램")));
-  QFont tf = title->font();
-  tf.setPixelSize(17);
-  tf.setBold(true);
-  title->setFont(tf);
-  column->addWidget(title);
+  auto* column = FormSheet::column(this, L(QStringLiteral("새 다이어그램")));
 
   auto* form = new QFormLayout;
   form->setSpacing(10);
@@ -127,19 +120,8 @@ NewDiagramSheet::NewDiagramSheet(AppModel& model, QWidget* parent) : QDialog(par
   form->addRow(modelLabel_, modelName_);
   column->addLayout(form);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* cancel = new QPushButton(L(QStringLiteral("취소")));
-  cancel->setObjectName(QStringLiteral("newDiagram.cancel"));
-  cancel->setAutoDefault(false);
-  create_ = new QPushButton(L(QStringLiteral("만들기")));
-  create_->setObjectName(QStringLiteral("newDiagram.create"));
-  create_->setDefault(true);
-  buttons->addWidget(cancel);
-  buttons->addWidget(create_);
-  column->addLayout(buttons);
+  create_ = FormSheet::buttons(this, column, QStringLiteral("newDiagram"), L(QStringLiteral("만들기")), QStringLiteral("create"));
 
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(create_, &QPushButton::clicked, this, &NewDiagramSheet::create);
   connect(name_, &QLineEdit::returnPressed, this, &NewDiagramSheet::create);
   connect(name_, &QLineEdit::textEdited, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "Views/Detach.h"
 #include "Views/FileList.h"
+#include "Views/FormSheet.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Words.h"
@@ -30,33 +31,14 @@ RenameDiagramSheet::RenameDiagramSheet(AppModel& model, QString diagramId, QWidg
         was_ = d.name;
         break;
       }
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(10);
-  auto* title = new QLabel(L(QStringLiteral("다이어그램 이름 바꾸기")));
-  QFont tf = title->font();
-  tf.setPixelSize(17);
-  tf.setBold(true);
-  title->setFont(tf);
-  column->addWidget(title);
+  auto* column = FormSheet::column(this, L(QStringLiteral("다이어그램 이름 바꾸기")));
   auto* form = new QFormLayout;
   name_ = new QLineEdit(was_);
   name_->setObjectName(QStringLiteral("renameDiagram.name"));
   name_->setPlaceholderText(L(QStringLiteral("이름")));
   form->addRow(L(QStringLiteral("이름")), name_);
   column->addLayout(form);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* cancel = new QPushButton(L(QStringLiteral("취소")));
-  cancel->setObjectName(QStringLiteral("renameDiagram.cancel"));
-  cancel->setAutoDefault(false);
-  ok_ = new QPushButton(L(QStringLiteral("바꾸기")));
-  ok_->setObjectName(QStringLiteral("renameDiagram.ok"));
-  ok_->setDefault(true);
-  buttons->addWidget(cancel);
-  buttons->addWidget(ok_);
-  column->addLayout(buttons);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  ok_ = FormSheet::buttons(this, column, QStringLiteral("renameDiagram"), L(QStringLiteral("바꾸기")), QStringLiteral("ok"));
   connect(ok_, &QPushButton::clicked, this, &RenameDiagramSheet::rename);
   connect(name_, &QLineEdit::returnPressed, this, &RenameDiagramSheet::rename);
   connect(name_, &QLineEdit::textChanged, this, &RenameDiagramSheet::update);
