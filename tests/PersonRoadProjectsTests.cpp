@@ -14,6 +14,7 @@
 #include "KestrovaServer/Words.h"
 
 #include <QComboBox>
+#include <QMenu>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -115,12 +116,44 @@ TEST_F(ProjectsRoad, AnUploadedProjectIsListedTaggedTrashedRestoredAndOpened) {
   ASSERT_TRUE(until([&] { return !window().findChild<ServerProjectsSheet*>(); }));
   ASSERT_TRUE(until([&] { return model().opened() && model().opened()->id == id && model().scene(); })) << why();
   EXPECT_EQ(model().opened()->name, name);
+
+  // The row menu's "새 창에서 열기" makes a second window on the project.
+  WindowRoot* first = &window();
+  menu("file.openServer");
+  sheet = projectsSheet();
+  ASSERT_TRUE(sheet);
+  press(*sheet, QStringLiteral("projects.menu.") + id);
+  QMenu* rowMenu = nullptr;
+  ASSERT_TRUE(until([&] { return (rowMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+  QAction* apart = rowMenu->findChild<QAction*>(QStringLiteral("projects.rowmenu.openApart"));
+  ASSERT_TRUE(apart);
+  QTest::mouseClick(rowMenu, Qt::LeftButton, {}, rowMenu->actionGeometry(apart).center());
+  ASSERT_TRUE(until([&] {
+    for (WindowRoot* w : app->windows())
+      if (w != first && w->model() && w->model()->opened() && w->model()->opened()->id == id) return true;
+    return false;
+  })) << "a second window opens the project";
+  EXPECT_EQ(first->model()->opened()->id, id) << "the first window keeps its project";
 }
 
 TEST_F(ProjectsRoad, ANewDiagramAndARenameThroughTheirSheets) {
   launch();
   signUp();
-  newProject(QStringLiteral("Sheets"));
+  // A new project on Oracle, with its first ER diagram named after it.
+  menu("file.newProject");
+  QDialog* created = nullptr;
+  ASSERT_TRUE(until([&] {
+    created = window().findChild<QDialog*>(QStringLiteral("newProject.sheet"));
+    return created && created->isVisible();
+  }));
+  type("newProject.name", QStringLiteral("Sheets"), created);
+  click("newProject.db.16", created);
+  shots(QStringLiteral("new-project"), created);
+  click("newProject.create", created);
+  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->isNew() && model().scene(); })) << why();
+  EXPECT_EQ(model().opened()->name, QStringLiteral("Sheets"));
+  EXPECT_EQ(model().opened()->database.value_or(QString()).toLower(), QStringLiteral("oracle"));
+  EXPECT_TRUE(diagramNames().contains(L(QStringLiteral("{0} ERD"), QStringLiteral("Sheets")))) << diagramNames().join(u',').toStdString();
   ASSERT_TRUE(until([&] { return model().editing(); })) << why();
   const int before = int(model().opened()->diagrams.size());
 
