@@ -13,6 +13,7 @@
 #include "SampleProject.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -248,6 +249,20 @@ TEST_F(ProjectsSheetRoad, OpeningInANewWindowAsksForAWindowOnTheProject) {
   EXPECT_EQ(opened[0].name, std::optional<QString>(QStringLiteral("Alpha")));
   EXPECT_FALSE(opened[0].local || opened[0].revision || opened[0].diagram);
   EXPECT_FALSE(s->isVisible()) << "the sheet closed";
+
+  // A shared row's context menu opens it apart as well.
+  auto again = sheet();
+  tab(*again, "shared");
+  const auto row = again->list()->rowRect(boPlan);
+  ASSERT_TRUE(row.has_value());
+  // The secondary click, and the context-menu request the window system makes of it.
+  QWidget* viewport = again->list()->viewport();
+  QTest::mouseClick(viewport, Qt::RightButton, {}, row->center());
+  QContextMenuEvent request(QContextMenuEvent::Mouse, row->center(), viewport->mapToGlobal(row->center()));
+  QApplication::sendEvent(viewport, &request);
+  menuItem("projects.rowmenu.openApart");
+  ASSERT_TRUE(until([&] { return opened.size() == 2; }));
+  EXPECT_EQ(opened[1].project, std::optional<QString>(boPlan));
 }
 
 TEST_F(ProjectsSheetRoad, ATaskThatOutlivesTheSheetTouchesOnlyTheWindow) {

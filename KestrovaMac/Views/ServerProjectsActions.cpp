@@ -115,6 +115,10 @@ void ServerProjectsSheet::rowMenu(const ProjectRow& row, const QRect& at) {
     if (state_.trashKept) item(L(QStringLiteral("휴지통으로 이동…")), "trash", [this, record] { askTrash(record); });
     const int people = record.sharedWith ? int(record.sharedWith->size()) : 0;
     item(L(QStringLiteral("즉시 삭제…")), "delete", [this, id, name, people] { askDelete({id, name, people}); });
+  } else if (std::holds_alternative<SharedItem>(row.item)) {
+    // The shared rows' context menu.
+    item(L(QStringLiteral("열기")), "open", [this, id] { open(id); });
+    item(L(QStringLiteral("새 창에서 열기")), "openApart", [this, id, name] { openApart(id, name); });
   } else if (std::holds_alternative<TrashItem>(row.item)) {
     item(L(QStringLiteral("되돌리기")), "restore", [this, id, name] { restore(id, name); });
     item(L(QStringLiteral("즉시 삭제…")), "delete", [this, id, name] { askDelete({id, name, 0}); });

@@ -448,6 +448,12 @@ void ServerProjectsSheet::build() {
   list_->delegate()->pressed = [this](const ProjectRow& row, const ProjectRowGeometry::Part& part, const QRect& at) {
     pressed(row, part, at);
   };
+  // Shared rows carry their actions in a context menu.
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const ProjectRow* row = list_->rows()->row(list_->indexAt(at).row());
+    if (row && std::holds_alternative<SharedItem>(row->item)) rowMenu(*row, QRect(at, QSize(1, 1)));
+  });
   list_->delegate()->doubleClicked = [this](const ProjectRow& row) {
     if (row.tab == Tab::trash || state_.editing == row.id()) return;
     open(row.id());
@@ -656,7 +662,6 @@ void ServerProjectsSheet::updateBar() {
   barArea_->setVisible(!counts.isEmpty());
   if (counts.isEmpty()) return;
   auto* strip = new QWidget;
-  strip->setAutoFillBackground(false);
   auto* row = new QHBoxLayout(strip);
   row->setContentsMargins(12, 7, 12, 7);
   row->setSpacing(5);
@@ -690,6 +695,7 @@ void ServerProjectsSheet::updateBar() {
   // The old strip may hold the chip being clicked: it goes once the click is done.
   if (QWidget* old = barArea_->takeWidget()) old->deleteLater();
   barArea_->setWidget(strip);
+  strip->setAutoFillBackground(false); // setWidget fills it; the bar stands on the card's tint
   barArea_->setFixedHeight(strip->sizeHint().height());
 }
 
