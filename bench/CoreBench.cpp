@@ -148,11 +148,13 @@ QCoro::Task<int> coreFigures() {
   co_return 0;
 }
 
-// The window figures: the canvas on a large diagram, then opening a large server project.
+// The window figures: the canvas on a large diagram, opening a large server project, and the
+// server projects sheet over long lists.
 QCoro::Task<int> windowFigures() {
   const int canvas = co_await canvasFigures();
   const int opening = co_await windowOpenFigures();
-  co_return canvas != 0 ? canvas : opening;
+  const int projects = co_await projectsFigures();
+  co_return canvas != 0 ? canvas : opening != 0 ? opening : projects;
 }
 
 int main(int argc, char** argv) {

@@ -44,7 +44,13 @@ MainView::MainView(AppModel& model, QMainWindow& window, std::optional<QString> 
     connect(&model, signal, this, &MainView::refreshTitle);
   connect(&model.account(), &WindowAccount::clientChanged, this, &MainView::refreshTitle);
   connect(&model, &AppModel::selectionChanged, this, &MainView::openSelection);
-  connect(&model, &AppModel::dialogChanged, this, [this] { QTimer::singleShot(0, this, &MainView::presentDialog); });
+  // Each change presents only what it set: a sheet closed and another asked for within one turn
+  // would otherwise present the new one twice.
+  connect(&model, &AppModel::dialogChanged, this, [this] {
+    QTimer::singleShot(0, this, [this, wanted = model_.dialog()] {
+      if (model_.dialog() == wanted) presentDialog();
+    });
+  });
   model.refreshMenuState();
   rebuildMenus();
   refreshTitle();

@@ -6,6 +6,9 @@
 #include "Main/MainView.h"
 #include "Main/NewProjectSheet.h"
 #include "Main/ShareSheet.h"
+#include "Views/NewDiagramSheet.h"
+#include "Views/RenameDiagramSheet.h"
+#include "Views/ServerProjectsSheet.h"
 #include "Window/AppModel.h"
 
 #include <QPointer>
@@ -21,15 +24,18 @@ QCoro::Task<void> refresh(QPointer<AppModel> model) {
 }
 
 // A sheet over the window for its model; closing it, whichever way, clears the model's dialog.
-template <typename Sheet>
-void present(QWidget* window, AppModel& model) {
-  auto* sheet = new Sheet(model, window);
+void presentSheet(QDialog* sheet, AppModel& model) {
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   QPointer<AppModel> m(&model);
   QObject::connect(sheet, &QDialog::finished, &model, [m] {
     if (m) m->setDialog(std::nullopt);
   });
   sheet->open();
+}
+
+template <typename Sheet>
+void present(QWidget* window, AppModel& model) {
+  presentSheet(new Sheet(model, window), model);
 }
 
 ServerHealth shown(const AccountState::Health& health) {
@@ -124,6 +130,16 @@ MainHooks hooks(AppModel& model, AppHooks app) {
   hooks.sheets.insert(QStringLiteral("password"), &present<PasswordSheet>);
   hooks.sheets.insert(QStringLiteral("newProject"), &present<NewProjectSheet>);
   hooks.sheets.insert(QStringLiteral("share"), &present<ShareSheet>);
+  // The projects sheet opens projects in new windows through the application.
+  hooks.sheets.insert(QStringLiteral("projects"), [openWindow = hooks.openWindow](QWidget* window, AppModel& model) {
+    presentSheet(new ServerProjectsSheet(model, openWindow, window), model);
+  });
+  hooks.sheets.insert(QStringLiteral("newDiagram"), &present<NewDiagramSheet>);
+  // "renameDiagram:<id>": the sheet of the diagram named after the colon.
+  hooks.sheets.insert(QStringLiteral("renameDiagram"), [](QWidget* window, AppModel& model) {
+    const QString id = model.dialog().value_or(QString()).section(QLatin1Char(':'), 1);
+    presentSheet(new RenameDiagramSheet(model, id, window), model);
+  });
 
   return hooks;
 }

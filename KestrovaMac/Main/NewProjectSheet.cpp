@@ -4,8 +4,9 @@
 #include "Main/MainHooks.h"
 
 #include "Views/BandTone.h"
-#include "Views/IconBar.h"
+#include "Views/FileList.h"
 #include "Views/Look.h"
+#include "Views/SegStrip.h"
 #include "Views/SheetBand.h"
 #include "Views/SheetFoot.h"
 #include "Window/AppModel.h"
@@ -22,16 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-bool blank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
-
-QFrame* divider() {
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Plain);
-  line->setForegroundRole(QPalette::Mid);
-  return line;
-}
 
 // The field box: a faint rounded fill with a faint border.
 class FieldBox : public QWidget {
@@ -56,17 +47,11 @@ QLabel* rowLabel(const QString& text) {
 } // namespace
 
 const QList<NewProjectSheet::Database>& NewProjectSheet::databases() {
-  static const QList<Database> list{{256, "PostgreSQL"}, {16, "Oracle"}, {2, "MySQL"}};
+  static const QList<Database> list{{256, "PostgreSQL", "postgresql"}, {16, "Oracle", "oracle"}, {2, "MySQL", "mysql"}};
   return list;
 }
 
-QString NewProjectSheet::trimmed(const QString& text) {
-  qsizetype from = 0;
-  qsizetype to = text.size();
-  while (from < to && blank(text[from])) ++from;
-  while (to > from && blank(text[to - 1])) --to;
-  return text.mid(from, to - from);
-}
+QString NewProjectSheet::trimmed(const QString& text) { return FileList::trimmed(text); }
 
 QString NewProjectSheet::erd(const QString& name, const QString& diagram) {
   const QString typed = trimmed(diagram);
@@ -87,7 +72,7 @@ NewProjectSheet::NewProjectSheet(AppModel& model, QWidget* parent) : QDialog(par
   root->addWidget(new SheetBand(AppIcons::icon(QStringLiteral("doc.badge.plus"), Qt::white), BandTone::indigo(),
                                 L(QStringLiteral("새 프로젝트")),
                                 L(QStringLiteral("서버에서 만들고 엽니다 — 「사본 저장」으로 .kest 나 프로젝트 파일로 받을 수 있습니다."))));
-  root->addWidget(divider());
+  root->addWidget(Look::divider());
 
   auto* box = new FieldBox;
   auto* grid = new QGridLayout(box);
@@ -97,13 +82,11 @@ NewProjectSheet::NewProjectSheet(AppModel& model, QWidget* parent) : QDialog(par
   name_ = new QLineEdit(L(QStringLiteral("새 프로젝트")));
   name_->setObjectName(QStringLiteral("newProject.name"));
   name_->setPlaceholderText(L(QStringLiteral("프로젝트 이름")));
-  QList<IconBar::Item> items;
-  for (const Database& db : databases()) items.append({db.flag, QIcon(), QString::fromLatin1(db.label)});
-  databaseBar_ = new IconBar(items, database_, true, QStringLiteral("newProject.db"));
-  // Each choice is found by the flag it sends.
-  const QList<QAbstractButton*> choices = databaseBar_->buttons();
-  for (int i = 0; i < choices.size() && i < databases().size(); ++i)
-    choices[i]->setObjectName(QStringLiteral("newProject.db.%1").arg(databases()[i].flag));
+  QList<SegStrip::Item> items;
+  for (const Database& db : databases())
+    items.append({db.flag, QString::fromLatin1(db.label), QString::fromLatin1(db.mark)});
+  // Each choice is found by the flag it sends: "newProject.db.16".
+  databaseBar_ = new SegStrip(items, database_, QStringLiteral("newProject.db"));
   modelName_ = new QLineEdit(QStringLiteral("Data Model"));
   modelName_->setObjectName(QStringLiteral("newProject.model"));
   modelName_->setPlaceholderText(L(QStringLiteral("모델 이름")));
@@ -128,7 +111,7 @@ NewProjectSheet::NewProjectSheet(AppModel& model, QWidget* parent) : QDialog(par
   boxMargin->setContentsMargins(20, 20, 20, 20);
   boxMargin->addWidget(box);
   root->addLayout(boxMargin);
-  root->addWidget(divider());
+  root->addWidget(Look::divider());
 
   auto* buttons = new QWidget;
   auto* row = new QHBoxLayout(buttons);
@@ -148,7 +131,7 @@ NewProjectSheet::NewProjectSheet(AppModel& model, QWidget* parent) : QDialog(par
   connect(create_, &QPushButton::clicked, this, &NewProjectSheet::create);
   connect(name_, &QLineEdit::returnPressed, this, &NewProjectSheet::create);
   connect(name_, &QLineEdit::textChanged, this, &NewProjectSheet::update);
-  connect(databaseBar_, &IconBar::selected, this, [this](const QVariant& id) {
+  connect(databaseBar_, &SegStrip::selectionChanged, this, [this](const QVariant& id) {
     database_ = id.toInt();
   });
   update();

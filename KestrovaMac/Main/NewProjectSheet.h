@@ -6,7 +6,7 @@
 #include <QPointer>
 
 class AppModel;
-class IconBar;
+class SegStrip;
 class QLineEdit;
 class QPushButton;
 
@@ -19,6 +19,7 @@ public:
   struct Database {
     int flag;
     const char* label;
+    const char* mark; // the dialect drawn as its database symbol
   };
   static const QList<Database>& databases();
   // A name without its leading and trailing blanks (spaces and tabs; line breaks stay).
@@ -37,7 +38,7 @@ private:
   QLineEdit* name_;
   QLineEdit* modelName_;
   QLineEdit* diagram_;
-  IconBar* databaseBar_;
+  SegStrip* databaseBar_;
   QPushButton* create_;
   int database_ = 256;
 };

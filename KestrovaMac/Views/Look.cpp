@@ -1,5 +1,6 @@
 #include "Views/Look.h"
 
+#include <QFrame>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
@@ -82,6 +83,14 @@ void retire(QWidget* widget) {
   widget->hide();
   widget->setParent(nullptr);
   widget->deleteLater();
+}
+
+QFrame* divider() {
+  auto* line = new QFrame;
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Plain);
+  line->setForegroundRole(QPalette::Mid);
+  return line;
 }
 
 } // namespace Look

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QRectF>
 
+class QFrame;
 class QPainter;
 class QWidget;
 
@@ -38,5 +39,8 @@ void symbol(QPainter& painter, const QIcon& icon, const QRectF& rect, const QCol
 // Takes a widget out of its parent now and deletes it later: views rebuilt from a click of one
 // of their own buttons.
 void retire(QWidget* widget);
+
+// A thin horizontal rule between the parts of a sheet.
+QFrame* divider();
 
 } // namespace Look
