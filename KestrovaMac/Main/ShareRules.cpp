@@ -14,14 +14,6 @@ const QString saveOwner = QStringLiteral("saveOwner");
 
 bool blank(QChar c) { return c == u' ' || c == u'\t'; }
 
-std::optional<QDateTime> timeOf(const QString& iso) {
-  if (iso.isEmpty()) return std::nullopt;
-  QDateTime at = QDateTime::fromString(iso, Qt::ISODateWithMs);
-  if (!at.isValid()) at = QDateTime::fromString(iso, Qt::ISODate);
-  if (!at.isValid()) return std::nullopt;
-  return at;
-}
-
 } // namespace
 
 const QList<Right>& names() {
@@ -106,22 +98,6 @@ QString textOf(const nlohmann::json& record, const char* key) {
 bool granted(const nlohmann::json& record, const char* key) {
   const auto it = record.find(key);
   return it != record.end() && it->is_boolean() && it->get<bool>();
-}
-
-QString ago(const QString& iso, const QDateTime& now) {
-  const auto at = timeOf(iso);
-  if (!at) return QStringLiteral("—");
-  const qint64 seconds = std::max<qint64>(0, at->secsTo(now));
-  if (seconds < 60) return L(QStringLiteral("방금"));
-  if (seconds < 3600) return L(QStringLiteral("{0}분 전"), int(seconds / 60));
-  if (seconds < 86400) return L(QStringLiteral("{0}시간 전"), int(seconds / 3600));
-  if (seconds < 86400 * 30) return L(QStringLiteral("{0}일 전"), int(seconds / 86400));
-  return at->toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QString when(const QString& iso) {
-  const auto at = timeOf(iso);
-  return at ? at->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
 }
 
 } // namespace ShareRules

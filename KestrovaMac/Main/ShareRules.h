@@ -44,9 +44,5 @@ QString textOf(const nlohmann::json& record, const char* key);
 // A right of a record: granted only when it is true.
 bool granted(const nlohmann::json& record, const char* key);
 
-// How long ago an ISO-8601 time was, in words ("방금", "5분 전", …); "—" when unreadable.
-QString ago(const QString& iso, const QDateTime& now);
-// The time itself for a tooltip; empty when unreadable.
-QString when(const QString& iso);
 
 } // namespace ShareRules

@@ -4,6 +4,7 @@
 #include "Main/AppIcons.h"
 #include "Main/MainHooks.h"
 #include "Main/ShareRules.h"
+#include "Views/Ago.h"
 #include "Views/BandTone.h"
 #include "Views/Card.h"
 #include "Views/Divider.h"
@@ -12,6 +13,7 @@
 #include "Views/Look.h"
 #include "Views/Pill.h"
 #include "Views/SearchBox.h"
+#include "Views/ServerProjectsSheet.h"
 #include "Views/SheetBand.h"
 #include "Views/SheetFoot.h"
 #include "Window/AppModel.h"
@@ -396,11 +398,11 @@ QWidget* ShareSheet::shareRow(const json& record) {
   const QString registered = ShareRules::textOf(record, "registeredOn");
   auto* date = new QWidget;
   date->setFixedWidth(84);
-  date->setToolTip(ShareRules::when(registered));
+  date->setToolTip(ServerProjectsSheet::when(registered));
   auto* dateColumn = new QVBoxLayout(date);
   dateColumn->setContentsMargins(0, 0, 0, 0);
   dateColumn->setSpacing(1);
-  auto* agoLabel = new QLabel(ShareRules::ago(registered, QDateTime::currentDateTimeUtc()));
+  auto* agoLabel = new QLabel(ago(registered));
   agoLabel->setFont(Look::font(Look::Text::callout));
   auto* caption = new QLabel(L(QStringLiteral("공유한 때")));
   caption->setFont(Look::font(Look::Text::caption));

@@ -52,9 +52,4 @@ TEST(ShareRules, WhatIsSentAndWhatIsRead) {
   EXPECT_TRUE(ShareRules::items({{"items", {{{"a", 1}}, 3}}}).isEmpty());
   EXPECT_EQ(ShareRules::items({{"items", {{{"a", 1}}}}}).size(), 1);
   EXPECT_FALSE(ShareRules::granted({{"edit", "true"}}, "edit"));
-  const QDateTime now = QDateTime::fromString(QStringLiteral("2026-12-17T08:00:00Z"), Qt::ISODate);
-  EXPECT_EQ(ShareRules::ago(QString(), now), QStringLiteral("—"));
-  EXPECT_EQ(ShareRules::ago(QStringLiteral("2026-12-17T07:59:30.120Z"), now), QStringLiteral("방금"));
-  EXPECT_EQ(ShareRules::ago(QStringLiteral("2026-12-17T07:55:00Z"), now), QStringLiteral("5분 전"));
-  EXPECT_TRUE(ShareRules::when(QStringLiteral("nonsense")).isEmpty());
 }
