@@ -72,7 +72,14 @@ QCoro::Task<int> coreFigures() {
     co_await engine->open(bytes, QStringLiteral("generated.vpp"));
     opens.push_back(msSince(start));
     start = Clock::now();
-    co_await engine->exportVpp();
+    try {
+      co_await engine->exportVpp();
+    } catch (const CoreEngine::Failure&) {
+      // A failed export leaves the script's own exception to the next call, which logs it: make
+      // that call, so that a failed run says why.
+      co_await engine->editState();
+      throw;
+    }
     exports.push_back(msSince(start));
   }
   print("core.open_ms", Bench::median(opens));

@@ -12,11 +12,9 @@ QCoro::Task<QByteArray> CoreEngine::exportVpp() {
     const QString op = QStringLiteral("exportVpp");
     JSValueRef answer = callCore(QString(), op, {});
     auto bytes = answer ? s.bytesOf(answer) : std::nullopt;
-    // The script's own exception says why there are no bytes; claiming it here also keeps it from
-    // being blamed on the next call.
-    auto error = s.takeError();
-    if (!bytes) throw Failure::script(error ? op + QStringLiteral(": ") + *error : op);
-    if (error) throw Failure::script(*error);
+    // Without bytes a pending exception is not claimed here: the next call logs it.
+    if (!bytes) throw Failure::script(op);
+    if (auto error = s.takeError()) throw Failure::script(*error);
     return *std::move(bytes);
   });
 }
