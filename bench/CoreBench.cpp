@@ -15,6 +15,8 @@
 #include <QTextStream>
 
 #include <sqlite3.h>
+
+#include <exception>
 #include <sys/resource.h>
 
 #include <cstring>
@@ -72,13 +74,17 @@ QCoro::Task<int> coreFigures() {
     co_await engine->open(bytes, QStringLiteral("generated.vpp"));
     opens.push_back(msSince(start));
     start = Clock::now();
+    std::exception_ptr failed;
     try {
       co_await engine->exportVpp();
     } catch (const CoreEngine::Failure&) {
+      failed = std::current_exception();
+    }
+    if (failed) {
       // A failed export leaves the script's own exception to the next call, which logs it: make
       // that call, so that a failed run says why.
       co_await engine->editState();
-      throw;
+      std::rethrow_exception(failed);
     }
     exports.push_back(msSince(start));
   }
