@@ -15,11 +15,10 @@
 #include <QTextStream>
 
 #include <sqlite3.h>
-
-#include <exception>
 #include <sys/resource.h>
 
 #include <cstring>
+#include <exception>
 
 using Bench::Clock;
 using Bench::msSince;
