@@ -56,5 +56,6 @@ QCoro::Task<int> coreFigures();   // CoreBench.cpp
 QCoro::Task<int> renderFigures(); // RenderFigures.cpp
 QCoro::Task<int> canvasFigures(); // CanvasFigures.cpp
 QCoro::Task<int> windowOpenFigures(); // WindowOpenFigures.cpp
+int historyFigures();                 // HistoryFigures.cpp
 class KestrovaClient;
 QCoro::Task<int> windowEditFigures(std::shared_ptr<KestrovaClient> client, QString projectId, QString name); // WindowEditFigures.cpp

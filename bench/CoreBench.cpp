@@ -152,7 +152,8 @@ QCoro::Task<int> coreFigures() {
 QCoro::Task<int> windowFigures() {
   const int canvas = co_await canvasFigures();
   const int opening = co_await windowOpenFigures();
-  co_return canvas != 0 ? canvas : opening;
+  const int history = historyFigures();
+  co_return canvas != 0 ? canvas : opening != 0 ? opening : history;
 }
 
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 #include "Account/AccountActions.h"
 #include "Account/PasswordSheet.h"
 #include "Canvas/DiagramCanvas.h"
+#include "History/HistorySheet.h"
 #include "Main/MainView.h"
 #include "Main/NewProjectSheet.h"
 #include "Window/AppModel.h"
@@ -20,15 +21,18 @@ QCoro::Task<void> refresh(QPointer<AppModel> model) {
 }
 
 // A sheet over the window for its model; closing it, whichever way, clears the model's dialog.
-template <typename Sheet>
-void present(QWidget* window, AppModel& model) {
-  auto* sheet = new Sheet(model, window);
+void present(QDialog* sheet, AppModel& model) {
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   QPointer<AppModel> m(&model);
   QObject::connect(sheet, &QDialog::finished, &model, [m] {
     if (m) m->setDialog(std::nullopt);
   });
   sheet->open();
+}
+
+template <typename Sheet>
+void present(QWidget* window, AppModel& model) {
+  present(new Sheet(model, window), model);
 }
 
 ServerHealth shown(const AccountState::Health& health) {
@@ -122,6 +126,9 @@ MainHooks hooks(AppModel& model, AppHooks app) {
 
   hooks.sheets.insert(QStringLiteral("password"), &present<PasswordSheet>);
   hooks.sheets.insert(QStringLiteral("newProject"), &present<NewProjectSheet>);
+  hooks.sheets.insert(QStringLiteral("history"), [openWindow = hooks.openWindow](QWidget* window, AppModel& model) {
+    present(new HistorySheet(model, openWindow, window), model);
+  });
 
   return hooks;
 }
