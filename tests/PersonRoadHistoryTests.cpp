@@ -102,12 +102,12 @@ TEST_F(PersonRoadHistory, TheSheetRestoresComparesNamesAndOpensAPastRevision) {
   ASSERT_TRUE(until([&] { return sheet->findChild<QLineEdit*>(QStringLiteral("history.versionName")); }));
   type("history.versionName", QStringLiteral("   "), sheet);
   EXPECT_FALSE(find<QPushButton>(*sheet, "history.addName")->isEnabled());
-  type("history.versionName", QStringLiteral("  검토본 "), sheet);
+  type("history.versionName", QStringLiteral("  review v1 "), sheet);
   click("history.addName", sheet);
   ASSERT_TRUE(until([&] { return sheet->findChild<QWidget*>(QStringLiteral("history.version.3")) != nullptr; }));
   const auto versions = await(serverClient()->history(projectId, std::nullopt, 1, std::nullopt)).versions;
   ASSERT_EQ(versions.size(), 1u);
-  EXPECT_EQ(versions[0].name, QStringLiteral("검토본"));
+  EXPECT_EQ(versions[0].name, QStringLiteral("review v1"));
   theme(false);
   shot(QStringLiteral("history-sheet-light"), sheet);
   theme(true);
