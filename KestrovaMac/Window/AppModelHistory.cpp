@@ -21,6 +21,12 @@ QByteArray bareRestoreBody(std::int64_t revision) {
 
 // Built outside the coroutines: the compiler cannot keep a braced list alive across an await.
 CoreEngine::EditArgs restoreArgs(std::int64_t revision) { return {nlohmann::json(revision)}; }
+
+// The same for the past revision: braced inside the awaited call, it was destroyed twice, and the
+// window's own copy of its access list was freed under it.
+PastRevision pastRevision(const QString& projectId, const QString& name, std::int64_t revision, const QStringList& access) {
+  return {projectId, name, revision, access};
+}
 } // namespace
 
 std::optional<QString> AppModel::historyProject() const {
@@ -52,7 +58,8 @@ QCoro::Task<void> AppModel::openPast(QString projectId, QString name, std::int64
     co_return;
   }
   if (!self) co_return;
-  co_await openBytesAsPast(file->bytes(), PastRevision{projectId, name, revision, file->access()});
+  PastRevision past = pastRevision(projectId, name, revision, file->access());
+  co_await openBytesAsPast(file->bytes(), std::move(past));
   if (self) setBusy(false);
 }
 
