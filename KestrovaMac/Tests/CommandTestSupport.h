@@ -13,6 +13,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QScopeGuard>
 
@@ -45,6 +46,17 @@ protected:
       asked.append({message, action});
       return answer;
     };
+  }
+
+  // An edit a test set going (a key press, a field left) ends before the fixture goes: resumed
+  // later, inside another test, it would write into this fixture's server and lists.
+  void TearDown() override {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    QDeadlineTimer deadline(10000);
+    while ((inFlight > 0 || (m && m->editsPending() > 0)) && !deadline.hasExpired())
+      WindowTest::run(QCoro::sleepFor(std::chrono::milliseconds(5)));
+    EXPECT_EQ(inFlight, 0) << "an edit was still running when the test ended";
+    Fixture::TearDown();
   }
 
   // What the pipeline does with one edit, without the queue and the network.
