@@ -38,9 +38,8 @@ MenuFlags AppModel::menuFlags() const {
   in.aiChat = aiChatShown_;
   // Edit commands: the window's clip.
   in.canPaste = canPaste();
-  // Arrangement and formatting belong to their subsystems; until they report here their commands
-  // stay off.
-  in.history = historyProject().has_value();
+  // Arrangement, formatting and history belong to the arrangement and history subsystems; until
+  // they report here their commands stay off.
   return MenuRules::compute(in);
 }
 
