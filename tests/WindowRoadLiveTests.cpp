@@ -1,7 +1,8 @@
 // The window's live channel with the real server, the real client's live socket and real cores:
 // another member's edits arrive in revision order, a dropped socket and a gap are caught up from
 // the server without loss, withdrawn rights end the channel, and a window whose core refuses a
-// change reopens the project instead of drifting.
+// change reopens the project instead of drifting; one the server reports too far behind refuses
+// new edits, lets the one under way end and reads the project again in place.
 #include "EndToEnd.h"
 #include "LiveMember.h"
 
@@ -11,6 +12,8 @@
 #include "KestrovaServer/Bundle.h"
 
 #include "ModelBuilder.h"
+#include "NativeSql.h"
+#include "ProjectFile.h"
 #include "SampleProject.h"
 
 #include <QSettings>
@@ -20,6 +23,12 @@
 using kestrova::Json;
 
 namespace {
+
+// A project file's model, to compare what the window's core holds with what the server stores.
+kestrova::Model exportedModel(const QByteArray& bytes) {
+  kestrova::NativeSqlDb db(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  return kestrova::readProject(db, "x.vpp").model;
+}
 
 // A window that follows the project through its LiveChannel into a native core.
 struct Follower {
@@ -187,4 +196,57 @@ TEST_F(WindowRoadLiveModel, TheWindowFollowsAndReopensWhenItsCoreRefusesAChange)
   ASSERT_TRUE(waitUntil([&] { return m->live && m->live != first && !m->busy(); }));
   EXPECT_EQ(m->opened()->revision, 2);
   ASSERT_TRUE(waitUntil([&] { return m->liveState() == QStringLiteral("live"); }));
+}
+
+// A window that the server reports too far behind to catch up reads its project again: new edits
+// are refused meanwhile, the one under way still reaches the server, and the window ends with the
+// server's model, its diagram and its edit mode.
+TEST_F(WindowRoadLiveModel, AReloadRefusesNewEditsLetsTheQueuedOnesEndAndReopensInPlace) {
+  auto m = std::make_unique<AppModel>(*account);
+  await(m->open(projectId, QStringLiteral("Shop")));
+  ASSERT_TRUE(m->opened() && m->live) << (m->error() ? m->error()->toStdString() : "");
+  ASSERT_TRUE(waitUntil([&] { return m->liveState() == QStringLiteral("live") && m->diagramId(); }));
+  // Not the first diagram, in edit mode: both must survive the reload.
+  QString shown;
+  for (const auto& d : m->opened()->diagrams)
+    if (d.id != *m->diagramId()) shown = d.id;
+  ASSERT_FALSE(shown.isEmpty());
+  m->setDiagramId(shown);
+  m->setEditing(true);
+
+  // Another member edits on.
+  ProjectMember editor(admin, projectId, "me");
+  const std::string customer = kestrova::elementNamed(sample, "DBTable", "customer");
+  for (int i = 0; i < 5; ++i) editor.edit("renameNode", {orders, "o" + std::to_string(i)});
+
+  // An edit of this window under way, then the server says the window is too far behind.
+  bool ownDone = false;
+  std::optional<CoreEngine::Applied> own;
+  const auto edit = [](AppModel& m, bool& done, std::optional<CoreEngine::Applied>& out, CoreEngine::EditArgs args) -> QCoro::Task<void> {
+    out = co_await m.run(QStringLiteral("renameNode"), std::move(args));
+    done = true;
+  };
+  edit(*m, ownDone, own, CoreEngine::EditArgs{customer, "client"});
+  auto* channel = dynamic_cast<LiveChannel*>(m->live.get());
+  ASSERT_NE(channel, nullptr);
+  channel->receive({{"t", "revision"}, {"revision", 1000}});
+  ASSERT_TRUE(waitUntil([&] { return m->reloading(); }));
+  // A new edit while the project is read again is refused with the notice.
+  bool refusedDone = false;
+  std::optional<CoreEngine::Applied> refused = CoreEngine::Applied{};
+  edit(*m, refusedDone, refused, CoreEngine::EditArgs{orders, "never"});
+  ASSERT_TRUE(waitUntil([&] { return refusedDone; }));
+  EXPECT_FALSE(refused);
+  EXPECT_TRUE(m->notice().value_or(QString()).contains(QStringLiteral("다시 읽는 중")));
+
+  ASSERT_TRUE(waitUntil([&] { return ownDone && !m->reloading() && !m->busy() && m->liveState() == QStringLiteral("live"); }, 30000));
+  const ProjectFile file = await(admin->projectFile(projectId));
+  EXPECT_EQ(m->opened()->revision, file.revision());
+  EXPECT_EQ(file.revision(), 7) << "five edits of the other member and this window's own";
+  const kestrova::Model server = exportedModel(file.bytes());
+  EXPECT_EQ(kestrova::text(*server.elements.find(customer), "name"), "client") << "the window's edit is not lost";
+  EXPECT_EQ(kestrova::text(*server.elements.find(orders), "name"), "o4");
+  EXPECT_TRUE(exportedModel(await(m->engine()->exportVpp())) == server);
+  EXPECT_EQ(m->diagramId(), shown);
+  EXPECT_TRUE(m->editing());
 }

@@ -4,7 +4,6 @@
 #include "App/WindowTargets.h"
 #include "Forms/SpecSheets.h"
 #include "Window/AppModel.h"
-#include "Window/WindowError.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -14,25 +13,6 @@ namespace {
 
 QString openedKey(const AppModel& model) {
   return (model.opened() ? model.opened()->id : QString()) + QLatin1Char('|') + model.diagramId().value_or(QString());
-}
-
-// A past revision fetched from the server and read into the window read-only.
-QCoro::Task<void> openPast(AppModel& model, QString project, QString name, std::int64_t revision) {
-  QPointer<AppModel> self(&model);
-  const auto client = model.account().client();
-  if (!client) co_return;
-  std::optional<QByteArray> bytes;
-  QStringList access;
-  try {
-    const ProjectFile file = co_await client->revisionFile(project, revision);
-    bytes = file.bytes();
-    access = file.access();
-  } catch (...) {
-    if (self) self->setError(WindowErrors::describe(std::current_exception()));
-    co_return;
-  }
-  if (!self) co_return;
-  co_await self->openBytesAsPast(*bytes, PastRevision{project, name, revision, access});
 }
 
 } // namespace
@@ -168,7 +148,7 @@ QCoro::Task<void> WindowContent::openTarget() {
   if (target.local) {
     co_await model_.openLocal(*target.local);
   } else if (target.project && target.revision && signedIn) {
-    co_await openPast(model_, *target.project, target.name.value_or(*target.project), *target.revision);
+    co_await model_.openPast(*target.project, target.name.value_or(*target.project), *target.revision);
   } else if (target.project && signedIn) {
     co_await model_.open(*target.project, target.name.value_or(*target.project));
     if (model && model->opened() && model->opened()->id == *target.project) model->setSelection(target.project);

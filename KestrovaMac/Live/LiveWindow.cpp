@@ -63,7 +63,14 @@ std::shared_ptr<LiveChannel> liveChannelFor(AppModel& model, const LiveStart& st
   auto feed = std::make_shared<ChangeFeed>(self, start.projectId);
   channel->onChange = [feed](const LiveChange& change) { feed->push(change); };
   channel->onReload = [self](std::int64_t) {
-    if (self) self->say(L(QStringLiteral("다른 사람이 고쳤습니다 — 다시 열면 최신입니다")));
+    if (!self) return;
+    // Not from inside the channel's own step: the reload stops the channel.
+    QMetaObject::invokeMethod(
+        self.data(),
+        [self] {
+          if (self) self->reload(L(QStringLiteral("다른 사람의 편집이 많아 프로젝트를 다시 읽는 중입니다 — 잠시 뒤에 편집하세요"))); // runs on by itself
+        },
+        Qt::QueuedConnection);
   };
   channel->onPeers = [self](std::vector<LivePeer> peers) {
     if (!self) return;

@@ -3,6 +3,7 @@
 #include "Main/AppCommands.h"
 #include "Main/DiagramBar.h"
 #include "Main/GlassPane.h"
+#include "History/HistoryBanner.h"
 #include "Main/MainRules.h"
 #include "Main/NoticeToast.h"
 #include "Main/RibbonBar.h"
@@ -94,6 +95,18 @@ DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
   pillText_->setObjectName(QStringLiteral("notice.text"));
   pl->addWidget(pillText_);
   pill_->hide();
+
+  bannerPane_ = new GlassPane(-1, this);
+  bannerPane_->setObjectName(QStringLiteral("history.bannerPane"));
+  auto* bannerRow = new QHBoxLayout(bannerPane_);
+  bannerRow->setContentsMargins(0, 0, 0, 0);
+  banner_ = new HistoryBanner(model, bannerPane_);
+  bannerRow->addWidget(banner_);
+  bannerPane_->setVisible(!banner_->state().isEmpty());
+  connect(banner_, &HistoryBanner::reshaped, this, [this] {
+    bannerPane_->setVisible(!banner_->state().isEmpty());
+    placeOverlays();
+  });
 
   // The banner of a notice that just arrived (the application's account has notices).
   if (auto* account = qobject_cast<AccountState*>(&model.account())) toast_ = new NoticeToast(*account, model, this);
@@ -377,6 +390,13 @@ void DiagramPane::placeOverlays() {
     const QPointF top = mapFrom(window(), free.topLeft().toPoint());
     hint_->setGeometry(int(top.x() + (free.width() - s.width()) / 2), int(top.y()) + hintTop, s.width(), s.height());
     hint_->raise();
+  }
+  if (bannerPane_->isVisibleTo(this)) {
+    const QSize s = bannerPane_->sizeHint().boundedTo(QSize(std::max(0, int(free.width()) - 16), 200));
+    const QPointF top = mapFrom(window(), free.topLeft().toPoint());
+    const int y = hint_->isVisibleTo(this) ? hint_->geometry().bottom() + 6 : int(top.y()) + hintTop;
+    bannerPane_->setGeometry(int(top.x() + (free.width() - s.width()) / 2), y, s.width(), s.height());
+    bannerPane_->raise();
   }
   if (pill_->isVisible()) {
     const QSize s = pill_->sizeHint().boundedTo(QSize(width() - 40, 200));

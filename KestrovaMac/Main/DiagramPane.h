@@ -83,6 +83,8 @@ private:
   QLabel* coverText_ = nullptr;
   GlassPane* paletteHost_ = nullptr; // the floating tool palette
   class NotationPalette* palette_ = nullptr;
+  GlassPane* bannerPane_ = nullptr; // a past revision or a comparison shown
+  class HistoryBanner* banner_ = nullptr;
   GlassPane* hint_ = nullptr; // the active tool's hint over the canvas
   QLabel* hintText_ = nullptr;
   QString toolKey_;           // the diagram and editability the drawing tool was chosen under

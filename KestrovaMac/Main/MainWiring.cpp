@@ -3,6 +3,7 @@
 #include "Account/AccountActions.h"
 #include "Account/PasswordSheet.h"
 #include "Canvas/DiagramCanvas.h"
+#include "History/HistorySheet.h"
 #include "Main/MainView.h"
 #include "Main/NewProjectSheet.h"
 #include "Main/ShareSheet.h"
@@ -139,6 +140,9 @@ MainHooks hooks(AppModel& model, AppHooks app) {
   hooks.sheets.insert(QStringLiteral("renameDiagram"), [](QWidget* window, AppModel& model) {
     const QString id = model.dialog().value_or(QString()).section(QLatin1Char(':'), 1);
     presentSheet(new RenameDiagramSheet(model, id, window), model);
+  });
+  hooks.sheets.insert(QStringLiteral("history"), [openWindow = hooks.openWindow](QWidget* window, AppModel& model) {
+    presentSheet(new HistorySheet(model, openWindow, window), model);
   });
 
   return hooks;

@@ -386,7 +386,7 @@ void RibbonBar::diagramTab() {
        m.opened() && hooks_.hasSheet(QStringLiteral("gallery")), [pm] {
          if (pm) pm->setDialog(QStringLiteral("gallery"));
        });
-  const bool serverProject = m.opened() && m.opened()->revision;
+  const bool serverProject = m.historyProject().has_value();
   tile(g6, L(QStringLiteral("변경 기록")), QStringLiteral("clock.arrow.circlepath"),
        serverProject ? L(QStringLiteral("누가 언제 무엇을 바꿨는지 — 지난 판 보기 · 비교 · 되돌리기 · 이름 붙이기"))
                      : L(QStringLiteral("서버 프로젝트(통째로 보는 것)만 변경 기록이 있습니다")),

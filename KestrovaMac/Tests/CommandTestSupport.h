@@ -13,8 +13,8 @@
 
 #include <QCoro/QCoroTimer>
 
-#include <QNetworkAccessManager>
 #include <QDeadlineTimer>
+#include <QNetworkAccessManager>
 #include <QScopeGuard>
 
 namespace CommandTest {
@@ -48,12 +48,13 @@ protected:
     };
   }
 
-  // An edit a widget commits as it goes (a field losing focus when its form is destroyed) is still
-  // on its way when the test body ends; it must land before the window and the server it runs
-  // against are gone, or it resumes into freed memory during a later test.
+  // An edit a test set going (a key press, a field left) ends before the fixture goes: resumed
+  // later, inside another test, it would write into this fixture's server and lists.
   void TearDown() override {
-    QDeadlineTimer limit(std::chrono::seconds(30));
-    while (inFlight > 0 && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    QDeadlineTimer deadline(10000);
+    while ((inFlight > 0 || (m && m->editsPending() > 0)) && !deadline.hasExpired())
+      WindowTest::run(QCoro::sleepFor(std::chrono::milliseconds(5)));
     EXPECT_EQ(inFlight, 0) << "an edit was still running when the test ended";
     Fixture::TearDown();
   }

@@ -54,7 +54,9 @@ protected:
     ADD_FAILURE() << "no " << type << " " << name;
     return {};
   }
+  // Events first: a commit a key press or a lost focus set going starts in them.
   void settle() {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(waitUntil([&] { return inFlight == 0 && m->editsPending() == 0; }));
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   }

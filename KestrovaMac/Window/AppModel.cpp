@@ -69,6 +69,7 @@ void AppModel::setOpened(std::optional<OpenedProject> value) { assignAlways(open
 void AppModel::setReadOnlyCopy(bool value) { assign(readOnlyCopy_, value, &AppModel::readOnlyCopyChanged); }
 void AppModel::setSelection(std::optional<QString> value) { assign(selection_, std::move(value), &AppModel::selectionChanged); }
 void AppModel::setPast(std::optional<PastRevision> value) { assign(past_, std::move(value), &AppModel::pastChanged); }
+void AppModel::setCompared(std::optional<Compared> value) { assign(compared_, std::move(value), &AppModel::comparedChanged); }
 
 void AppModel::setDiagramId(std::optional<QString> value) {
   const bool differs = value != diagramId_;

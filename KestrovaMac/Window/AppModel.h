@@ -181,7 +181,6 @@ public:
   std::optional<QString> pendingDiagram;
   std::optional<WorkingCopy> scratch;
   std::optional<PastRevision> pendingPast;
-  std::optional<std::pair<std::int64_t, QString>> compared;
   std::int64_t opening = 0;
   std::optional<QString> projectInfoId;
   QHash<QString, QString> saveTargets; // project id → the file Save writes without asking
@@ -244,6 +243,29 @@ public:
   QCoro::Task<void> loadChildren(std::optional<QString> key);
   void toggle(const QString& key);
   QCoro::Task<void> expandTree();
+
+  // ---- History (AppModelHistory.cpp) ----
+  // The past revision the current diagram is compared with, and its name as the user chose it.
+  struct Compared {
+    std::int64_t revision = 0;
+    QString label;
+    bool operator==(const Compared&) const = default;
+  };
+  const std::optional<Compared>& compared() const { return compared_; }
+  void setCompared(std::optional<Compared> value);
+  // The server project whose history the window may show: the past revision's, or the open
+  // project's when it has a server revision and is seen whole; none otherwise.
+  std::optional<QString> historyProject() const;
+  // Whether versions may be named and the project restored.
+  bool historyWritable() const;
+  // Fetches the revision's file and opens it read-only in this window.
+  QCoro::Task<void> openPast(QString projectId, QString name, std::int64_t revision);
+  // With a revision: lays its differences over the current drawing; with none: turns that off.
+  QCoro::Task<void> compare(std::optional<std::int64_t> revision, QString label);
+  // Asks first, then restores.
+  QCoro::Task<void> askRestore(std::int64_t revision);
+  // True when the server restored (or found nothing to change); false when not allowed or failed.
+  QCoro::Task<bool> restore(std::int64_t revision);
 
   // ---- Recent files (AppModelRecent.cpp) ----
   void remember(const QString& id, const QString& name, std::optional<std::int64_t> revision);
@@ -518,6 +540,7 @@ signals:
   void busyChanged();
   void exportingChanged();
   void lastWrittenChanged();
+  void comparedChanged();
   // The canvas reveals the shape (it shows the diagram already), or ends an in-place rename.
   void revealShape(const QString& shape, bool go);
   void endRename();
@@ -607,6 +630,7 @@ private:
   bool exporting_ = false;
   std::optional<QString> lastWritten_;
   QStringList chosenShapes_;
+  std::optional<Compared> compared_;
 
   // ==== Edit pipeline: edits, answers, undo, live changes, previews, drawing tools ====
   // (AppModelEdit.cpp, AppModelEditApply.cpp, AppModelEditUndo.cpp, AppModelEditPreview.cpp,
@@ -624,6 +648,11 @@ public:
   QCoro::Task<std::optional<CoreEngine::Applied>> run(QString op, CoreEngine::EditArgs args);
   // The same for sheets: switches edit mode on first when the window may edit.
   QCoro::Task<std::optional<CoreEngine::Applied>> runForDialog(QString op, CoreEngine::EditArgs args);
+  // The server moved further on than the live channel replays: new edits are refused with `text`,
+  // those under way end, then the project is read again keeping the diagram and edit mode
+  // (AppModelReload.cpp).
+  QCoro::Task<void> reload(QString text);
+  bool reloading() const { return reloading_.has_value(); }
   QCoro::Task<std::optional<CoreEngine::Applied>> enqueue(std::function<QCoro::Task<std::optional<CoreEngine::Applied>>()> job);
   QCoro::Task<void> enqueueStep(std::function<QCoro::Task<void>()> job);
   // The server project of the next edit; with create, the working copy is uploaded when needed.
@@ -689,6 +718,7 @@ private:
   void clearStaleUndo();
 
   int editsPending_ = 0;
+  std::optional<QString> reloading_; // the notice that refuses edits while the project is read again
   std::shared_ptr<SerialQueue> editChain_ = SerialQueue::make();
   std::shared_ptr<SerialQueue> applyChain_ = SerialQueue::make();
   std::shared_ptr<SerialQueue> toolChain_ = SerialQueue::make(); // tool events, one at a time

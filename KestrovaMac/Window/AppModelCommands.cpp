@@ -41,6 +41,7 @@ bool AppModel::confirm(const QString& message, const QString& action) {
   if (commandHooks.confirm) return commandHooks.confirm(message, action);
   QWidget* window = canvas ? canvas->window() : QApplication::activeWindow();
   QMessageBox alert(QMessageBox::Warning, QString(), message, QMessageBox::NoButton, window);
+  alert.setObjectName(QStringLiteral("alert.confirm"));
   if (window) alert.setWindowModality(Qt::WindowModal);
   QPushButton* act = alert.addButton(action, QMessageBox::DestructiveRole);
   alert.addButton(L(QStringLiteral("취소")), QMessageBox::RejectRole);

@@ -22,6 +22,10 @@ QString AppModel::notEditable() const {
 }
 
 QCoro::Task<std::optional<CoreEngine::Applied>> AppModel::run(QString op, CoreEngine::EditArgs args) {
+  if (reloading_) {
+    say(*reloading_);
+    co_return std::nullopt;
+  }
   if (!canEdit() || !editing_) {
     setError(notEditable());
     co_return std::nullopt;

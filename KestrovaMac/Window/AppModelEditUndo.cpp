@@ -50,6 +50,10 @@ void AppModel::redoAction() {
 
 QCoro::Task<void> AppModel::stepBack(bool forward) {
   if (!opened_) co_return;
+  if (reloading_) {
+    say(*reloading_);
+    co_return;
+  }
   QPointer<AppModel> self(this);
   setEditsPending(editsPending_ + 1);
   std::function<QCoro::Task<void>()> job = [self, forward]() -> QCoro::Task<void> {

@@ -38,8 +38,9 @@ MenuFlags AppModel::menuFlags() const {
   in.aiChat = aiChatShown_;
   // Edit commands: the window's clip.
   in.canPaste = canPaste();
-  // Arrangement, formatting and history belong to the arrangement and history subsystems; until
-  // they report here their commands stay off.
+  // Arrangement and formatting belong to their subsystems; until they report here their commands
+  // stay off.
+  in.history = historyProject().has_value();
   return MenuRules::compute(in);
 }
 

@@ -61,18 +61,7 @@ Json runRows(const Model& model, const Json& body) {
   if (step != "undo" && step != "redo") throw CoreError(L("되돌리기 요청의 방향이 잘못되었습니다"));
   const Json label = body.value("label", Json(""));
   if (!label.is_string()) throw CoreError(L("편집 요청의 형식이 잘못되었습니다"));
-  Tx tx(model, body);
-  for (const Json& r : rows) {
-    const std::string& t = r["t"].get_ref<const std::string&>();
-    if (t == "meta") continue;
-    const TableId table = *tableByName(t);
-    const std::string& k = r["k"].get_ref<const std::string&>();
-    const std::string& id = r["id"].get_ref<const std::string&>();
-    if (k == "ins") tx.insert(table, r["row"]);
-    else if (k == "del") tx.remove(table, id);
-    else if (tx.get(table, id)) tx.update(table, id, r["set"], r.value("unset", Json::array()));
-  }
-  checkChange(tx);
+  checkWrittenRows(model, body, rows);
   Json change = {{"rows", rows}, {"label", label}, {"step", step}};
   if (body.contains("client")) change["client"] = body["client"];
   if (body.contains("seq")) change["seq"] = body["seq"];
@@ -96,6 +85,21 @@ Json run(const Model& model, const Json& body) {
 }
 
 } // namespace
+
+void checkWrittenRows(const Model& model, const Json& body, const Json& rows) {
+  Tx tx(model, body);
+  for (const Json& r : rows) {
+    const std::string& t = r["t"].get_ref<const std::string&>();
+    if (t == "meta") continue;
+    const TableId table = *tableByName(t);
+    const std::string& k = r["k"].get_ref<const std::string&>();
+    const std::string& id = r["id"].get_ref<const std::string&>();
+    if (k == "ins") tx.insert(table, r["row"]);
+    else if (k == "del") tx.remove(table, id);
+    else if (tx.get(table, id)) tx.update(table, id, r["set"], r.value("unset", Json::array()));
+  }
+  checkChange(tx);
+}
 
 Json execute(const Model& model, const Json& body) {
   try {

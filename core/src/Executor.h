@@ -32,4 +32,8 @@ const OpTable& operations();
 // Throws CoreError with a text for the user when the body is refused.
 Json execute(const Model& model, const Json& body);
 
+// Rows worked out elsewhere (an undo step, a restore) run as an edit of their own against `model`
+// and are held to the rules every change keeps; throws CoreError when one is broken.
+void checkWrittenRows(const Model& model, const Json& body, const Json& rows);
+
 } // namespace kestrova

@@ -2,6 +2,7 @@
 // order, and this client's own undo history.
 #include "CoreError.h"
 #include "EditRules.h"
+#include "Restore.h"
 #include "Rows.h"
 #include "Session.h"
 #include "Words.h"
@@ -37,8 +38,13 @@ void checkClientId(const std::string& clientId) {
 
 std::string Session::opBody(const std::string& op, const Json& args, const std::string& clientId) {
   if (!args.is_array()) throw CoreError(L("'{0}' 의 인자가 목록이 아닙니다", {op}));
+  const bool restore = op == kRestoreOp;
   const auto it = operations().find(op);
-  if (it == operations().end()) throw CoreError(L("알 수 없는 작업입니다: {0}", {op}));
+  if (!restore && it == operations().end()) throw CoreError(L("알 수 없는 작업입니다: {0}", {op}));
+  // Only the server has the past revision a restore takes the project back to: its body is sent
+  // as it stands and the server works out the rows.
+  if (restore && (args.size() != 1 || !args[0].is_number_integer()))
+    throw CoreError(L("되돌릴 판 번호는 정수 하나여야 합니다"));
   checkClientId(clientId);
   clientId_ = clientId;
   const long long seq = ++seq_;
@@ -46,6 +52,7 @@ std::string Session::opBody(const std::string& op, const Json& args, const std::
                        std::chrono::system_clock::now().time_since_epoch()).count();
   Json body = {{"op", op},           {"args", args}, {"client", clientId}, {"seq", seq},
                {"base", revision_}, {"ids", clientId + "-" + std::to_string(seq)}, {"time", now}};
+  if (restore) return body.dump();
   if (it->second.prepare) body["prepared"] = it->second.prepare(model_, args, measure_);
   execute(model_, body); // refuses here, before anything is sent, when the edit cannot run
   return body.dump();

@@ -10,8 +10,10 @@
 // the arrival of its change at each socket. Then server.login_under_flood_ms: the slowest of five
 // good logins while 64 clients from another loopback address post wrong passwords; and
 // server.login_under_spread_flood_ms: the slowest of five good logins, each from an address of its
-// own, while the 64 clients come from 64 loopback addresses of their own. Last come the sharing
-// figures of ShareBench.h.
+// own, while the 64 clients come from 64 loopback addresses of their own. Last, inside this
+// process: server.history_page_ms and server.history_page_diagram_ms, a page of 100 from a
+// project of 100,000 revisions, without and with the diagram filter; server.restore_ms, a
+// project of 1,000 tables taken back 500 revisions; then the sharing figures of ShareBench.h.
 #include "KestrovaWire/Base64.h"
 #include "KestrovaWire/Cipher.h"
 #include "KestrovaWire/Envelope.h"
@@ -290,6 +292,87 @@ double openMs(const fs::path& data) {
     const auto start = std::chrono::steady_clock::now();
     if (app.workspace().load(id) != 5001) die("the loaded project is not at revision 5001");
     best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// A project of the model owned by a new member, as the server stores an upload.
+std::string storedProject(server::App& app, const std::string& who, const kestrova::Model& model, std::string* file = nullptr) {
+  const server::Member member = app.members().create(who + "@example.com", who, "MEMBER", "h");
+  server::NewProject project;
+  project.ownerId = member.id;
+  project.name = who;
+  project.snapshot = server::projectFileBytes(model);
+  if (file) *file = project.snapshot;
+  return app.projects().create(project);
+}
+
+// A page of 100 from a project of 100,000 revisions, as the history route reads it: newest
+// first, and filtered by a diagram that every tenth revision touched. Best of five each.
+std::pair<double, double> historyPageMs(const fs::path& data) {
+  server::Options options;
+  options.data = data;
+  server::App app(options);
+  const std::string id = storedProject(app, "history", kestrova::sampleProject());
+  const std::string memberId = app.projects().find(id)->ownerId;
+  const std::string change = nlohmann::json{{"rows", nlohmann::json::array()}, {"label", "이동"}}.dump();
+  for (std::int64_t r = 2; r <= 100'001; ++r) {
+    server::RevisionRecord record;
+    record.projectId = id;
+    record.revision = r;
+    record.memberId = memberId;
+    record.at = r * 1000;
+    record.label = "이동";
+    record.rowCount = 1;
+    record.diagrams = {r % 10 == 0 ? "d1" : "d2"};
+    record.change = change;
+    record.bodyHash = "h";
+    if (!app.revisions().commit(record)) die("a history revision was not stored");
+  }
+  const auto page = [&](const std::optional<std::string>& diagram) {
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      const nlohmann::json items = app.revisions().page(id, std::nullopt, 100, diagram);
+      const nlohmann::json reply = {{"items", items["items"]},
+                                    {"floor", app.projects().floor(id)},
+                                    {"versions", app.revisions().versions(id)}};
+      if (reply["items"].size() != 100) die("a history page is not 100 long");
+      best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+  };
+  return {page(std::nullopt), page(std::string("d1"))};
+}
+
+// A project of 1,000 tables taken back 500 revisions: the rows, the check, the commit and the
+// answer, best of three (back to r1, forward again to r501, back to r1).
+double restoreMs(const fs::path& data) {
+  server::Options options;
+  options.data = data;
+  options.snapshotEvery = 1'000'000;
+  options.snapshotIdleMs = 86'400'000;
+  server::App app(options);
+  const kestrova::Model model = kestrova::generatedProject(1000);
+  std::string file;
+  const std::string id = storedProject(app, "restore", model, &file);
+  const std::string memberId = app.projects().find(id)->ownerId;
+  kestrova::Session session;
+  kestrova::NativeSqlDb db(std::vector<uint8_t>(file.begin(), file.end()));
+  session.open(db, "restore.vpp");
+  const std::string diagram = kestrova::erDiagram(model);
+  const std::vector<std::string> boxes = shapesOf(model, diagram);
+  for (int i = 0; i < 500; ++i) {
+    const std::string body = session.opBody("move", {diagram, {boxes[std::size_t(i) % boxes.size()]}, {1, 0}}, "restore");
+    app.workspace().edit(id, memberId, body, false);
+  }
+  double best = 1e9;
+  for (const int to : {1, 501, 1}) {
+    const std::string body = session.opBody("restoreRevision", {to}, "restore");
+    const auto start = std::chrono::steady_clock::now();
+    const nlohmann::json answer = app.workspace().edit(id, memberId, body, false);
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (!answer.contains("revision") || answer["change"]["rows"].size() < 400) die("the restore changed too little");
   }
   return best;
 }
@@ -583,6 +666,12 @@ int main(int argc, char** argv) {
   const fs::path openData = fs::temp_directory_path() / ("kestrova-bench-open-" + std::to_string(getpid()));
   fs::remove_all(openData);
   std::printf("server.open_ms %.1f\n", openMs(openData));
+  fs::remove_all(openData);
+  const auto [page, pageOfDiagram] = historyPageMs(openData);
+  fs::remove_all(openData);
+  std::printf("server.history_page_ms %.2f\n", page);
+  std::printf("server.history_page_diagram_ms %.2f\n", pageOfDiagram);
+  std::printf("server.restore_ms %.1f\n", restoreMs(openData));
   fs::remove_all(openData);
   const fs::path shareData = fs::temp_directory_path() / ("kestrova-bench-share-" + std::to_string(getpid()));
   fs::remove_all(shareData);

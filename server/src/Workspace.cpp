@@ -10,7 +10,9 @@
 #include "JsonDepth.h"
 #include "NativeSql.h"
 #include "ProjectFile.h"
+#include "Restore.h"
 #include "Rows.h"
+#include "Words.h"
 
 #include "KestrovaWire/Cipher.h"
 
@@ -113,19 +115,23 @@ json Workspace::edit(const std::string& projectId, const std::string& memberId, 
   if (body.contains("seq") && body["seq"].is_number_integer()) seq = body["seq"].get<std::int64_t>();
   const std::string hash = Wire::sha256(bodyText);
 
+  const bool restore = !step && body.contains("op") && body["op"] == kestrova::kRestoreOp;
+
   Held held = acquire(projectId);
   if (client && seq) {
     if (auto same = log_.sameEdit(projectId, *client, *seq, hash)) return *same;
   }
   json change;
   try {
-    change = kestrova::execute(held->model, body);
+    change = restore ? restoreChange(projectId, held->model, held->revision, body) : kestrova::execute(held->model, body);
   } catch (const kestrova::CoreError& e) {
     throw ApiError(422, "EDIT_REFUSED", e.what());
   } catch (const json::exception& e) {
     throw ApiError(422, "EDIT_REFUSED", e.what());
   }
   const json& rows = change.at("rows");
+  // Nothing to change, nothing to keep: no revision, no live message. A resent restore lands here.
+  if (rows.empty()) return json{{"change", {{"rows", json::array()}}}};
   RevisionRecord record;
   record.projectId = projectId;
   record.revision = held->revision + 1;
@@ -205,11 +211,32 @@ Workspace::File Workspace::at(const std::string& projectId, std::int64_t revisio
   const auto snapshot = projects_.snapshot(projectId, revision);
   if (!snapshot) throw ApiError(404, "NOT_FOUND");
   if (snapshot->revision == revision) return {snapshot->bytes, revision};
+  return {projectFileBytes(pastModel(projectId, revision)), revision};
+}
+
+kestrova::Model Workspace::pastModel(const std::string& projectId, std::int64_t revision) {
+  const auto snapshot = projects_.snapshot(projectId, revision);
+  if (!snapshot) throw ApiError(404, "NOT_FOUND");
   kestrova::Model model = modelOfFile(snapshot->bytes, projectId + ".vpp");
   for (const auto& [r, change] : log_.changes(projectId, snapshot->revision, revision)) {
     kestrova::applyRows(model, change.at("rows"));
   }
-  return {projectFileBytes(model), revision};
+  return model;
+}
+
+json Workspace::restoreChange(const std::string& projectId, const kestrova::Model& model, std::int64_t revision,
+                              const json& body) {
+  const json& args = body.contains("args") ? body["args"] : json();
+  if (!args.is_array() || args.size() != 1 || !args[0].is_number_integer())
+    throw kestrova::CoreError(kestrova::L("되돌릴 판 번호는 정수 하나여야 합니다"));
+  const std::int64_t to = args[0].get<std::int64_t>();
+  const std::int64_t floor = projects_.floor(projectId);
+  if (to < floor || to > revision)
+    throw kestrova::CoreError(kestrova::L("r{0} 판으로는 되돌릴 수 없습니다 — r{1}부터 r{2}까지의 판만 됩니다",
+                                          {std::to_string(to), std::to_string(floor), std::to_string(revision)}));
+  // The current revision is the model in hand; a past one is built as its file is.
+  if (to == revision) return kestrova::restoreChange(model, model, body, to);
+  return kestrova::restoreChange(model, pastModel(projectId, to), body, to);
 }
 
 void Workspace::snapshotDue(const std::string& projectId) {

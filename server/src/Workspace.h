@@ -46,7 +46,9 @@ public:
   Workspace& operator=(const Workspace&) = delete;
 
   // Runs an edit body against the project's model, stores the change as the next revision and
-  // answers {revision, change}. A body the core refuses is EDIT_REFUSED with the core's text.
+  // answers {revision, change}; a change without rows is not stored and answers {change} alone.
+  // "restoreRevision" [R] is worked out here: the rows that make the model equal to revision R.
+  // A body the core refuses is EDIT_REFUSED with the core's text.
   // `step` bodies are undo or redo steps ("$rows"); other bodies may not be.
   nlohmann::json edit(const std::string& projectId, const std::string& memberId, const std::string& body, bool step);
 
@@ -90,6 +92,12 @@ private:
   struct Entry;
   struct Held;
   Held acquire(const std::string& projectId);
+  // The model at a past revision: the snapshot before it and the change rows after that.
+  kestrova::Model pastModel(const std::string& projectId, std::int64_t revision);
+  // The change that takes `model` (the project at `revision`) back to the revision the body names;
+  // refused with the core's error when that revision is no integer or out of reach.
+  nlohmann::json restoreChange(const std::string& projectId, const kestrova::Model& model, std::int64_t revision,
+                               const nlohmann::json& body);
   void fill(const std::string& projectId, Entry& entry);
   void snapshotDue(const std::string& projectId);
   void writeSnapshot(const std::string& projectId);
