@@ -480,7 +480,7 @@ TEST_F(WindowRoadCommand, TheFirstCommandOnALocalFileUploadsOneWorkingCopyAndSav
   await(a->copyTables(QStringList{customerShape}));
   await(a->paste(QStringLiteral("copy"), std::nullopt));
   EXPECT_EQ(a->scratch->id, copy);
-  EXPECT_EQ(serverRevision(copy), 4) << "format, copy and paste are three edits of the one copy";
+  EXPECT_EQ(serverRevision(copy), 3) << "format and paste are two edits of the one copy; a copy changes nothing and keeps no revision";
   EXPECT_TRUE(a->editState() && a->editState()->dirty);
 
   a->asks.saveKind = [](const QString&, bool) { return SaveKind::overwrite; };

@@ -131,7 +131,8 @@ json Workspace::edit(const std::string& projectId, const std::string& memberId, 
   }
   const json& rows = change.at("rows");
   // Nothing to change, nothing to keep: no revision, no live message. A resent restore lands here.
-  if (rows.empty()) return json{{"change", {{"rows", json::array()}}}};
+  // The change goes back whole: an edit that only reads (a copy) answers with what it read.
+  if (rows.empty()) return json{{"change", std::move(change)}};
   RevisionRecord record;
   record.projectId = projectId;
   record.revision = held->revision + 1;

@@ -58,7 +58,8 @@ TEST_F(LiveFixture, RestoreMakesTheNextRevisionEqualToThePastOneAndUndoTakesItBa
   // The same content again: nothing to change, no revision, nothing live.
   const Reply again = a.edit("restoreRevision", {3});
   ASSERT_TRUE(again.ok()) << again.code;
-  EXPECT_EQ(again.data, Json({{"change", {{"rows", Json::array()}}}}));
+  EXPECT_FALSE(again.data.contains("revision")) << again.data.dump();
+  EXPECT_EQ(again.data["change"]["rows"], Json::array());
   EXPECT_EQ(get(owner, "/projects/" + id + "/history?limit=1").data["revision"], 8);
 
   // Undo takes the restore back as r9, with r7's content.
