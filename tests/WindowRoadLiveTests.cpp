@@ -250,3 +250,36 @@ TEST_F(WindowRoadLiveModel, AReloadRefusesNewEditsLetsTheQueuedOnesEndAndReopens
   EXPECT_EQ(m->diagramId(), shown);
   EXPECT_TRUE(m->editing());
 }
+
+// The real bound: a window cut off while another member makes more edits than the server replays
+// is told to reload when it comes back, and ends with the server's model, diagram and edit mode.
+TEST_F(WindowRoadLiveModel, AWindowCutOffPastTheCatchUpBoundReadsTheProjectAgain) {
+  auto m = std::make_unique<AppModel>(*account);
+  await(m->open(projectId, QStringLiteral("Shop")));
+  ASSERT_TRUE(m->opened() && m->live) << (m->error() ? m->error()->toStdString() : "");
+  ASSERT_TRUE(waitUntil([&] { return m->liveState() == QStringLiteral("live") && m->diagramId(); }));
+  const QString shown = *m->diagramId();
+  m->setEditing(true);
+  const std::string customer = kestrova::elementNamed(sample, "DBTable", "customer");
+  ASSERT_TRUE(await(m->run(QStringLiteral("renameNode"), CoreEngine::EditArgs{customer, "client"})));
+  const std::int64_t before = *m->opened()->revision;
+
+  // Cut off: the channel ends as a lost connection would leave it.
+  m->live->stop();
+  ProjectMember editor(admin, projectId, "me");
+  for (int i = 0; i <= 1000; ++i) editor.edit("renameNode", {orders, "o" + std::to_string(i)});
+  ASSERT_EQ(editor.applied, before + 1001);
+
+  // Back again: a channel from where the window stands, as the window starts one.
+  m->live = m->liveStarter(LiveStart{admin, projectId, before, m->engine()->clientId()});
+  ASSERT_TRUE(waitUntil([&] { return m->reloading(); }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return !m->reloading() && !m->busy() && m->liveState() == QStringLiteral("live"); }, 60000));
+  const ProjectFile file = await(admin->projectFile(projectId));
+  EXPECT_EQ(m->opened()->revision, file.revision());
+  const kestrova::Model server = exportedModel(file.bytes());
+  EXPECT_EQ(kestrova::text(*server.elements.find(customer), "name"), "client");
+  EXPECT_EQ(kestrova::text(*server.elements.find(orders), "name"), "o1000");
+  EXPECT_TRUE(exportedModel(await(m->engine()->exportVpp())) == server);
+  EXPECT_EQ(m->diagramId(), shown);
+  EXPECT_TRUE(m->editing());
+}
