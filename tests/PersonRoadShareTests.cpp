@@ -7,8 +7,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkReply>
 #include <QToolButton>
+#include <QUrlQuery>
 
 using kestrova::Json;
 
@@ -42,14 +45,21 @@ protected:
   }
 
   // Keys typed one at a time into the focused recipient field, `gapMs` apart.
-  void typeSlowly(ShareSheet& sheet, const QString& text, int gapMs) {
+  // Returns the longest time that really passed between two keys (a loaded machine stretches it).
+  qint64 typeSlowly(ShareSheet& sheet, const QString& text, int gapMs) {
     auto* field = sheet.findChild<QLineEdit*>(QStringLiteral("share.email.field"));
-    ASSERT_TRUE(field);
+    EXPECT_TRUE(field);
+    if (!field) return 0;
     QTest::mouseClick(field, Qt::LeftButton);
+    qint64 longest = 0;
+    QElapsedTimer since;
     for (QChar c : text) {
+      if (since.isValid()) longest = std::max(longest, since.elapsed());
       QTest::keyClick(field, c.toLatin1());
+      since.start();
       QTest::qWait(gapMs);
     }
+    return longest;
   }
 
   int rows(ShareSheet& sheet) {
@@ -80,12 +90,20 @@ TEST_F(PersonRoadShare, TheOwnerSharesFindsMembersAndTakesAShareBack) {
   const QString project = model().opened()->id;
   ASSERT_TRUE(until([&] { return sheet->findChild<QWidget*>(QStringLiteral("share.row.0")) == nullptr; }));
 
-  // Two keys 0.1 s apart: suggestions for the later text only, both "bor…" members.
-  typeSlowly(*sheet, QStringLiteral("bor"), 100);
+  // Keys 0.1 s apart: one search, for the whole text; both "bor…" members.
+  QStringList searched;
+  const auto counting = QObject::connect(account->network(), &QNetworkAccessManager::finished, [&](QNetworkReply* r) {
+    if (r->url().path().endsWith(QLatin1String("/members"))) searched << QUrlQuery(r->url()).queryItemValue(QStringLiteral("q"));
+  });
+  const qint64 longestGap = typeSlowly(*sheet, QStringLiteral("bor"), 100);
   ASSERT_TRUE(until([&] {
     auto* b = sheet->findChild<QAbstractButton*>(QStringLiteral("share.pick.bora@example.com"));
     return b && b->isVisible();
   }));
+  QTest::qWait(ShareSheet::searchPauseMs * 2);
+  QObject::disconnect(counting);
+  if (longestGap < ShareSheet::searchPauseMs) EXPECT_EQ(searched, QStringList{QStringLiteral("bor")});
+  else EXPECT_EQ(searched.value(searched.size() - 1), QStringLiteral("bor")) << "keys came " << longestGap << " ms apart";
   EXPECT_TRUE(sheet->findChild<QAbstractButton*>(QStringLiteral("share.pick.borim@example.com")));
   EXPECT_FALSE(sheet->findChild<QAbstractButton*>(QStringLiteral("share.pick.admin@example.com"))) << "never oneself";
   shot(QStringLiteral("share-suggestions"), sheet);
