@@ -260,6 +260,9 @@ TEST_F(ProjectsSheetRoad, OpeningInANewWindowAsksForAWindowOnTheProject) {
   QTest::mouseClick(viewport, Qt::RightButton, {}, row->center());
   QContextMenuEvent request(QContextMenuEvent::Mouse, row->center(), viewport->mapToGlobal(row->center()));
   QApplication::sendEvent(viewport, &request);
+  QMenu* popup = nullptr;
+  ASSERT_TRUE(until([&] { return (popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+  EXPECT_FALSE(popup->findChild<QAction*>(QStringLiteral("projects.rowmenu.share"))) << "a grantee shares nothing";
   menuItem("projects.rowmenu.openApart");
   ASSERT_TRUE(until([&] { return opened.size() == 2; }));
   EXPECT_EQ(opened[1].project, std::optional<QString>(boPlan));

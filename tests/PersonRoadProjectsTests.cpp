@@ -6,6 +6,7 @@
 
 #include "App/Theme.h"
 #include "Main/MainView.h"
+#include "Main/ShareSheet.h"
 #include "Views/NewDiagramSheet.h"
 #include "Views/RenameDiagramSheet.h"
 #include "Views/ServerProjectsSheet.h"
@@ -62,6 +63,41 @@ protected:
   std::optional<ProjectItem> stored(const QString& id) {
     for (const ProjectItem& p : await(serverClient()->projects()))
       if (p.projectId == id) return p;
+    return std::nullopt;
+  }
+  // The combo box's entry with that data, chosen as a person does: a click opens its list, the
+  // arrow keys walk to the entry, Return takes it.
+  void choose(const char* name, const QString& data, QWidget* in) {
+    auto* box = in->findChild<QComboBox*>(QString::fromLatin1(name));
+    ASSERT_TRUE(box) << name;
+    const int target = box->findData(data);
+    ASSERT_GE(target, 0) << data.toStdString();
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return box->view()->isVisible(); }));
+    QWidget* list = box->view();
+    const int from = box->view()->currentIndex().row();
+    for (int i = from; i < target; ++i) QTest::keyClick(list, Qt::Key_Down);
+    for (int i = from; i > target; --i) QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(until([&] { return !box->view()->isVisible(); }));
+    EXPECT_EQ(box->currentData().toString(), data);
+  }
+  // A new diagram of that name made through the sheet, put where the sheet's place list says.
+  std::optional<CoreRecord::DiagramInfo> newDiagram(const QString& named, const QString& where, const QString& modelName = {}) {
+    const int before = int(model().opened()->diagrams.size());
+    menu("diagram.new");
+    NewDiagramSheet* sheet = nullptr;
+    EXPECT_TRUE(until([&] { return (sheet = window().findChild<NewDiagramSheet*>()) && sheet->isVisible(); }));
+    if (!sheet) return std::nullopt;
+    EXPECT_TRUE(until([&] { return !sheet->findChild<QLineEdit*>(QStringLiteral("newDiagram.name"))->text().isEmpty(); }));
+    type("newDiagram.name", named, sheet);
+    choose("newDiagram.where", where, sheet);
+    if (!modelName.isEmpty()) type("newDiagram.modelName", modelName, sheet);
+    click("newDiagram.create", sheet);
+    EXPECT_TRUE(until([&] { return int(model().opened()->diagrams.size()) == before + 1; })) << why();
+    EXPECT_TRUE(until([&] { return !window().findChild<NewDiagramSheet*>(); }));
+    for (const auto& d : model().opened()->diagrams)
+      if (d.name == named) return d;
     return std::nullopt;
   }
   QStringList diagramNames() const {
@@ -134,6 +170,21 @@ TEST_F(ProjectsRoad, AnUploadedProjectIsListedTaggedTrashedRestoredAndOpened) {
     return false;
   })) << "a second window opens the project";
   EXPECT_EQ(first->model()->opened()->id, id) << "the first window keeps its project";
+
+  // The row menu's "열어서 공유…": the owner gets the share sheet over the project.
+  menu("file.openServer");
+  sheet = projectsSheet();
+  ASSERT_TRUE(sheet);
+  press(*sheet, QStringLiteral("projects.menu.") + id);
+  ASSERT_TRUE(until([&] { return (rowMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+  QAction* share = rowMenu->findChild<QAction*>(QStringLiteral("projects.rowmenu.share"));
+  ASSERT_TRUE(share);
+  QTest::mouseClick(rowMenu, Qt::LeftButton, {}, rowMenu->actionGeometry(share).center());
+  ShareSheet* shareSheet = nullptr;
+  ASSERT_TRUE(until([&] { return (shareSheet = window().findChild<ShareSheet*>()) && shareSheet->isVisible(); })) << why();
+  EXPECT_EQ(model().opened()->id, id);
+  QTest::keyClick(shareSheet, Qt::Key_Escape);
+  EXPECT_TRUE(until([&] { return !shareSheet->isVisible(); }));
 }
 
 TEST_F(ProjectsRoad, ANewDiagramAndARenameThroughTheirSheets) {
@@ -169,6 +220,24 @@ TEST_F(ProjectsRoad, ANewDiagramAndARenameThroughTheirSheets) {
   ASSERT_TRUE(until([&] { return int(model().opened()->diagrams.size()) == before + 1; })) << why();
   EXPECT_TRUE(diagramNames().contains(QStringLiteral("Orders")));
   ASSERT_TRUE(until([&] { return !window().findChild<NewDiagramSheet*>(); }));
+
+  // The place list: the project's model (first and proposed), the top of the tree, a new model.
+  const CoreRecord::DiagramInfo* first = nullptr;
+  for (const auto& d : model().opened()->diagrams)
+    if (d.name == u"Orders") first = &d;
+  ASSERT_TRUE(first && first->parent) << "a project with a model proposes it";
+  const QString projectModel = *first->parent;
+  const auto inModel = newDiagram(QStringLiteral("Shipping"), projectModel);
+  ASSERT_TRUE(inModel);
+  EXPECT_EQ(inModel->parent, std::optional<QString>(projectModel));
+  const auto atTop = newDiagram(QStringLiteral("Overview"), QStringLiteral("@root"));
+  ASSERT_TRUE(atTop);
+  EXPECT_NE(atTop->parent, std::optional<QString>(projectModel));
+  EXPECT_FALSE(atTop->path.contains(u'/')) << atTop->path.toStdString();
+  const auto inNew = newDiagram(QStringLiteral("Ledger"), QStringLiteral("@new"), QStringLiteral("Accounts"));
+  ASSERT_TRUE(inNew && inNew->parent);
+  EXPECT_NE(*inNew->parent, projectModel);
+  EXPECT_TRUE(inNew->path.contains(QStringLiteral("Accounts"))) << inNew->path.toStdString();
 
   ASSERT_TRUE(until([&] { return model().diagramId().has_value() && model().scene(); }));
   menu("diagram.rename");
