@@ -6,7 +6,7 @@
 #include "Account/AccountState.h"
 #include "App/AppViews.h"
 #include "App/KestrovaMacApp.h"
-#include "App/LaunchSwitches.h"
+#include "Bridge/LaunchSwitches.h"
 #include "Bridge/CoreCheck.h"
 #include "Canvas/SceneViewer.h"
 #include "Window/AppModel.h"
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   const auto scene = SceneViewer::scenePath(switches);
   QApplication app(argc, argv);
   // The account follows the switches it is given (server, memory-only session, UI test).
-  KestrovaMacApp kestrova(AccountState::instance(switches.account()), switches);
+  KestrovaMacApp kestrova(AccountState::instance(accountSwitches(switches)), switches);
   AppViews::install(kestrova);
   kestrova.views.scene = [scene](AppModel&) -> QWidget* {
     auto* viewer = new SceneViewer(SceneViewer::load(scene));

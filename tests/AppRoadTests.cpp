@@ -13,7 +13,7 @@
 #include "Account/SignInView.h"
 #include "App/AppViews.h"
 #include "App/KestrovaMacApp.h"
-#include "App/LaunchSwitches.h"
+#include "Bridge/LaunchSwitches.h"
 #include "App/WindowContent.h"
 #include "Main/DiagramBar.h"
 #include "Main/DiagramPane.h"

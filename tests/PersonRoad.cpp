@@ -2,7 +2,7 @@
 
 #include "Account/SignInView.h"
 #include "App/AppViews.h"
-#include "App/LaunchSwitches.h"
+#include "Bridge/LaunchSwitches.h"
 #include "Main/DiagramPane.h"
 #include "Main/MainView.h"
 #include "Main/NewProjectSheet.h"
@@ -51,7 +51,7 @@ void PersonRoad::launch(const QStringList& extra) {
 
 void PersonRoad::launchWith(const QStringList& arguments) {
   const LaunchSwitches switches(QStringList{QStringLiteral("kestrova")} + arguments);
-  account = std::make_unique<AccountState>(switches.account());
+  account = std::make_unique<AccountState>(accountSwitches(switches));
   app = std::make_unique<KestrovaMacApp>(*account, switches);
   AppViews::install(*app);
   app->start();

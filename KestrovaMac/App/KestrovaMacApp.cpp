@@ -3,7 +3,7 @@
 #include "App/AboutView.h"
 #include "App/AppearancePortal.h"
 #include "App/BuildInfo.h"
-#include "App/LaunchSwitches.h"
+#include "Bridge/LaunchSwitches.h"
 #include "App/Theme.h"
 #include "App/WindowTargets.h"
 #include "Window/AppModel.h"

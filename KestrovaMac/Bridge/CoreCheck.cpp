@@ -2,7 +2,7 @@
 
 #include "CoreEngine.h"
 #include "JSONWriter.h"
-#include "App/LaunchSwitches.h"
+#include "Bridge/LaunchSwitches.h"
 
 #include "KestrovaRender/PreparedScene.h"
 #include "KestrovaRender/SceneImage.h"

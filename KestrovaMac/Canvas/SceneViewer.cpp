@@ -1,6 +1,6 @@
 #include "Canvas/SceneViewer.h"
 
-#include "App/LaunchSwitches.h"
+#include "Bridge/LaunchSwitches.h"
 #include "Canvas/DiagramCanvas.h"
 
 #include "KestrovaRender/PreparedScene.h"

@@ -7,7 +7,7 @@
 #include "App/AboutView.h"
 #include "App/AppearancePortal.h"
 #include "App/KestrovaMacApp.h"
-#include "App/LaunchSwitches.h"
+#include "Bridge/LaunchSwitches.h"
 #include "App/Theme.h"
 #include "App/WindowContent.h"
 #include "App/WindowTargets.h"
@@ -156,7 +156,7 @@ TEST_F(AppWindows, LaunchSwitchesGiveTheAccountItsServerAndSessionKindWithoutSto
       {{"-uiTest", "YES"}, QStringLiteral("https://stored.example"), false, true},
   };
   for (const auto& c : cases) {
-    const AccountSwitches switches = LaunchSwitches(QStringList{QStringLiteral("kestrova")} + c.arguments).account();
+    const AccountSwitches switches = accountSwitches(LaunchSwitches(QStringList{QStringLiteral("kestrova")} + c.arguments));
     EXPECT_EQ(switches.server, c.server) << c.arguments.join(' ').toStdString();
     EXPECT_EQ(switches.memoryOnly, c.memoryOnly) << c.arguments.join(' ').toStdString();
     EXPECT_EQ(switches.uiTest, c.uiTest) << c.arguments.join(' ').toStdString();

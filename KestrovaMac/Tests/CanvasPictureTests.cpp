@@ -2,7 +2,7 @@
 // diagram rendered by poppler; the scene viewer.
 #include "CanvasTestSupport.h"
 
-#include "App/LaunchSwitches.h"
+#include "Bridge/LaunchSwitches.h"
 #include "Canvas/SceneViewer.h"
 #include "Canvas/ScenePrintView.h"
 

@@ -4,6 +4,8 @@
 // here reads the settings itself.
 #include <QString>
 
+class LaunchSwitches;
+
 #include <optional>
 
 struct AccountSwitches {
@@ -15,3 +17,7 @@ struct AccountSwitches {
   // A UI test run: no notification permission asked, no push registration, no desktop notices.
   bool uiTest = false;
 };
+
+// What the account and the window models follow: the fixed server, the memory-only session
+// ("memorySession", or a self-test, start-up file, picture or scene run) and the UI-test switch.
+AccountSwitches accountSwitches(const LaunchSwitches& switches);

@@ -1,6 +1,5 @@
 #include "LaunchSwitches.h"
 
-#include <QProcessEnvironment>
 #include <QSettings>
 
 std::optional<QString> LaunchSwitches::value(const QString& name) const {
@@ -19,16 +18,4 @@ bool LaunchSwitches::isSet(const QString& name) const {
   const auto v = value(name);
   return v && v->compare(QLatin1String("NO"), Qt::CaseInsensitive) != 0 && *v != QLatin1String("0") &&
          v->compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
-}
-
-AccountSwitches LaunchSwitches::account() const {
-  AccountSwitches out;
-  if (const auto server = value(QStringLiteral("server")); server && !server->isEmpty()) out.server = *server;
-  // A run that only shows or checks something never touches the member's stored session.
-  out.memoryOnly = isSet(QStringLiteral("memorySession"));
-  for (const char* key : {"coreCheck", "vpp", "shot", "scene"})
-    out.memoryOnly = out.memoryOnly || value(QLatin1String(key)).has_value();
-  out.memoryOnly = out.memoryOnly || QProcessEnvironment::systemEnvironment().contains(QStringLiteral("KESTROVA_SCENE"));
-  out.uiTest = value(QStringLiteral("uiTest")).has_value();
-  return out;
 }

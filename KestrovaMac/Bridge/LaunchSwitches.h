@@ -1,9 +1,7 @@
 #pragma once
 // Launch switches: "-name value" arguments first, then the settings store. Reading a switch never
-// writes it back. The application reads them here once and hands what the lower layers need down
-// as values (the account's switches), so nothing below App/ reads a switch itself.
-#include "Window/AccountSwitches.h"
-
+// writes it back. The application reads them once and hands what the lower layers need down as
+// values (the account's switches), so the models never read a switch themselves.
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -15,10 +13,6 @@ public:
   std::optional<QString> value(const QString& name) const;
   // A switch given with no value ("-coreDark" at the end, or before another switch) counts as set.
   bool isSet(const QString& name) const;
-
-  // What the account and the window models follow: the fixed server, the memory-only session
-  // ("memorySession", or a self-test, start-up file, picture or scene run) and the UI-test switch.
-  AccountSwitches account() const;
 
 private:
   QStringList arguments_;
