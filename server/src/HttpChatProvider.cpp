@@ -18,8 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <limits>
 
 namespace server {
 namespace asio = boost::asio;
@@ -64,7 +63,8 @@ asio::awaitable<void> exchange(Stream& stream, http::request<http::string_body>&
   beast::flat_buffer buffer;
   http::response_parser<http::buffer_body> parser;
   // The reply's length is bounded by the job's own limit and the readers' line limit, not here.
-  parser.body_limit(boost::none);
+  // (Not boost::none: Boost 1.74 compares a Content-Length against an empty limit as exceeded.)
+  parser.body_limit(std::numeric_limits<std::uint64_t>::max());
   co_await http::async_read_header(stream, buffer, parser, asio::use_awaitable);
   const unsigned status = parser.get().result_int();
   std::string refusal;
