@@ -11,7 +11,7 @@
 // good logins while 64 clients from another loopback address post wrong passwords; and
 // server.login_under_spread_flood_ms: the slowest of five good logins, each from an address of its
 // own, while the 64 clients come from 64 loopback addresses of their own. Last come the sharing
-// figures of ShareBench.h.
+// figures of ShareBench.h and the assistant's of AiBench.h.
 #include "KestrovaWire/Base64.h"
 #include "KestrovaWire/Cipher.h"
 #include "KestrovaWire/Envelope.h"
@@ -21,6 +21,7 @@
 #include "KestrovaWire/Wire.h"
 
 #include "App.h"
+#include "AiBench.h"
 #include "ShareBench.h"
 
 #include "ModelBuilder.h"
@@ -588,5 +589,9 @@ int main(int argc, char** argv) {
   fs::remove_all(shareData);
   printShareFigures(shareData);
   fs::remove_all(shareData);
+  const fs::path aiData = fs::temp_directory_path() / ("kestrova-bench-ai-" + std::to_string(getpid()));
+  fs::remove_all(aiData);
+  printAiFigures(aiData);
+  fs::remove_all(aiData);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

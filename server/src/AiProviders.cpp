@@ -68,9 +68,10 @@ void AiProviders::configure(const Options& options) {
 nlohmann::json AiProviders::list(const std::string& memberId) {
   auto lock = db_.lock();
   nlohmann::json granted = nlohmann::json::array();
-  auto g = db_.prepare("SELECT id, name, model FROM ai_providers p WHERE owner_id IS NULL AND enabled = 1 AND EXISTS "
-                       "(SELECT 1 FROM ai_provider_grants WHERE provider_id = p.id AND member_id IN ('', ?)) "
-                       "ORDER BY created_at, id LIMIT ?");
+  // The newest 200, in the order they were made.
+  auto g = db_.prepare("SELECT id, name, model FROM (SELECT id, name, model, created_at FROM ai_providers p WHERE owner_id "
+                       "IS NULL AND enabled = 1 AND EXISTS (SELECT 1 FROM ai_provider_grants WHERE provider_id = p.id AND "
+                       "member_id IN ('', ?)) ORDER BY created_at DESC, id DESC LIMIT ?) ORDER BY created_at, id");
   g.bind(1, memberId).bind(2, std::int64_t(listLimit));
   while (g.step()) granted.push_back({{"providerId", g.text(0)}, {"name", g.text(1)}, {"model", g.text(2)}});
   nlohmann::json mine = nlohmann::json::array();

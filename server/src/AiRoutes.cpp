@@ -82,11 +82,19 @@ Result startAiJob(App& app, Call& call) {
   if (!record) throw ApiError(403, "FORBIDDEN");
   auto provider = chatProviderFor(*record, app.options(), app.federation());
   if (!provider) throw aiError("AI_UNAVAILABLE", "", call.lang);
-  AiJobs::Finish finish = [&app, memberId, ask](const std::string& reply, const std::string& model) {
-    return finishAnswer(app.aiChats(), memberId, ask, reply, model);
+  // The end needs only the chat record and the question, not the pictures of the whole history.
+  nlohmann::json kept = {{"chat", ask.value("chat", nlohmann::json())}, {"messages", nlohmann::json::array()}};
+  for (auto it = ask["messages"].rbegin(); it != ask["messages"].rend(); ++it) {
+    if ((*it)["role"] == "user") {
+      kept["messages"].push_back(*it);
+      break;
+    }
+  }
+  AiJobs::Finish finish = [&app, memberId, kept = std::move(kept)](const std::string& reply, const std::string& model) {
+    return finishAnswer(app.aiChats(), memberId, kept, reply, model);
   };
   try {
-    return {200, {{"jobId", app.aiJobs().start(memberId, ask, std::move(provider), std::move(finish))}}};
+    return {200, {{"jobId", app.aiJobs().start(memberId, std::move(ask), std::move(provider), std::move(finish))}}};
   } catch (const ApiError& e) {
     throw aiError(e.code, "", call.lang);
   }
