@@ -32,9 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 using Caller = BenchCaller;
 
-
 std::int64_t benchClock = 1'700'000'000'000;
-
 
 // One sealed request over a fresh loopback connection; answers the opened data.
 nlohmann::json call(unsigned short port, const Caller& who, http::verb method, const std::string& path,

@@ -30,10 +30,8 @@ namespace http = boost::beast::http;
 
 using Caller = BenchCaller;
 
-
 // The bench moves the server's benchClock itself, so the member search's pace never stops it.
 std::int64_t benchClock = 1'700'000'000'000;
-
 
 // One sealed request through the App's whole handling; answers the milliseconds and the opened body.
 double timed(server::App& app, const Caller& who, http::verb method, const std::string& path,

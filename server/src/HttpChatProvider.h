@@ -10,7 +10,6 @@
 // certificate checked against the system's roots. Redirects are never followed: any status but
 // 200 is the provider's refusal.
 #include "ChatProvider.h"
-#include "Options.h"
 #include "ProviderAddress.h"
 
 #include <functional>
