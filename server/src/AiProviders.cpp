@@ -69,14 +69,15 @@ nlohmann::json AiProviders::list(const std::string& memberId) {
   auto lock = db_.lock();
   nlohmann::json granted = nlohmann::json::array();
   // The newest 200, in the order they were made.
-  auto g = db_.prepare("SELECT id, name, model FROM (SELECT id, name, model, created_at FROM ai_providers p WHERE owner_id "
-                       "IS NULL AND enabled = 1 AND EXISTS (SELECT 1 FROM ai_provider_grants WHERE provider_id = p.id AND "
-                       "member_id IN ('', ?)) ORDER BY created_at DESC, id DESC LIMIT ?) ORDER BY created_at, id");
+  auto g = db_.prepare("SELECT id, name, model FROM (SELECT id, name, model, created_at, rowid AS made FROM ai_providers p "
+                       "WHERE owner_id IS NULL AND enabled = 1 AND EXISTS (SELECT 1 FROM ai_provider_grants WHERE "
+                       "provider_id = p.id AND member_id IN ('', ?)) ORDER BY created_at DESC, made DESC LIMIT ?) "
+                       "ORDER BY created_at, made");
   g.bind(1, memberId).bind(2, std::int64_t(listLimit));
   while (g.step()) granted.push_back({{"providerId", g.text(0)}, {"name", g.text(1)}, {"model", g.text(2)}});
   nlohmann::json mine = nlohmann::json::array();
   auto m = db_.prepare(std::string("SELECT ") + recordColumns +
-                       " FROM ai_providers WHERE owner_id = ? ORDER BY created_at, id LIMIT ?");
+                       " FROM ai_providers WHERE owner_id = ? ORDER BY created_at, rowid LIMIT ?");
   m.bind(1, memberId).bind(2, std::int64_t(listLimit));
   while (m.step()) {
     nlohmann::json item = {{"providerId", m.text(0)},      {"name", m.text(2)},
@@ -164,7 +165,7 @@ std::optional<ProviderRecord> AiProviders::usable(const std::string& memberId, c
   auto s = db_.prepare(std::string("SELECT ") + recordColumns +
                        " FROM ai_providers p WHERE enabled = 1 AND (? = '' OR id = ?) AND (owner_id = ? OR "
                        "(owner_id IS NULL AND EXISTS (SELECT 1 FROM ai_provider_grants WHERE provider_id = p.id AND "
-                       "member_id IN ('', ?)))) ORDER BY owner_id IS NOT NULL, created_at, id LIMIT 1");
+                       "member_id IN ('', ?)))) ORDER BY owner_id IS NOT NULL, created_at, rowid LIMIT 1");
   s.bind(1, id).bind(2, id).bind(3, memberId).bind(4, memberId);
   return read(s);
 }

@@ -237,6 +237,7 @@ TEST_F(AiJobsTest, FailingProviderEndsThePollsAtOnce) {
       {"refusal", {500, {{Step::chunk, R"({"error": {"message": "overloaded"}})"}}}, "AI_PROVIDER_FAILED", "overloaded"},
       {"broken off", {200, {{Step::chunk, ChatProviderDouble::piece(ChatProviderDouble::Dialect::ollama, "a")}, {Step::cut}}}, "AI_PROVIDER_FAILED", "broke off"},
       {"not json", {200, {{Step::chunk, "hello\n"}}}, "AI_PROVIDER_FAILED", "not JSON"},
+      {"redirect, not followed", {302, {}}, "AI_PROVIDER_FAILED", "HTTP 302"},
       {"too slow", {200, {{Step::pause, {}, 3000}, {Step::chunk, ChatProviderDouble::end(ChatProviderDouble::Dialect::ollama, "m")}}}, "AI_TIMEOUT", ""},
   };
   for (const Case& c : cases) {

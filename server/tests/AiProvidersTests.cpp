@@ -278,6 +278,16 @@ TEST_F(AiProviders, ProvidersAreGrantedThenOwnAndKeysNeverShow) {
   EXPECT_EQ(refused.status, 403);
   EXPECT_EQ(refused.code, "FORBIDDEN");
 
+  // Nor the owner, once it is not in use.
+  nlohmann::json off = own("꺼 둠", "https://models.example.com");
+  off["enabled"] = false;
+  const std::string disabled = addOwn(owner, off);
+  // Listed in the order made.
+  EXPECT_EQ(get(owner, "/ai/providers").data["mine"][1]["providerId"], disabled);
+  EXPECT_EQ(get(owner, "/ai/providers").data["mine"][1]["enabled"], false);
+  EXPECT_EQ(post(owner, "/ai/chat/jobs", askWith(disabled, "q")).code, "FORBIDDEN");
+  EXPECT_TRUE(del(owner, "/ai/providers/" + disabled).ok());
+
   // Neither the database nor its log holds the key in clear.
   halt();
   app.reset();

@@ -59,8 +59,10 @@ public:
 
   // The dialect's stream: the start (Messages names the model there), one piece of text, the end.
   static std::string start(Dialect d, const std::string& model) {
+    // Keep-alives come first: a comment line in both event dialects, and a ping in Messages.
+    if (d == Dialect::openAi) return ": keep-alive\n\n";
     if (d != Dialect::messages) return {};
-    return event("message_start", {{"type", "message_start"},
+    return ": keep-alive\n\n" + event("ping", {{"type", "ping"}}) + event("message_start", {{"type", "message_start"},
                                    {"message", {{"id", "msg_1"}, {"role", "assistant"}, {"model", model}, {"content", nlohmann::json::array()}}}}) +
            event("content_block_start", {{"type", "content_block_start"}, {"index", 0}, {"content_block", {{"type", "text"}, {"text", ""}}}});
   }
@@ -102,7 +104,7 @@ public:
   static Script streaming(const std::vector<std::string>& pieces, int pauseMs, const std::string& model = "double-1",
                           Dialect d = Dialect::ollama) {
     Script s;
-    if (d == Dialect::messages) s.steps.push_back({Step::chunk, start(d, model)});
+    if (d != Dialect::ollama) s.steps.push_back({Step::chunk, start(d, model)});
     for (const std::string& text : pieces) {
       s.steps.push_back({Step::pause, {}, pauseMs});
       s.steps.push_back({Step::chunk, piece(d, text, model)});
