@@ -237,9 +237,11 @@ TEST_F(AiProviders, BrokenStreamsFailWithTheKeyBlanked) {
       EXPECT_EQ(said.find(ownKey), std::string::npos);
     }
   }
-  // The server lives on and answers.
+  // The server lives on and answers; an ask without a provider goes to the first one offered.
   provider.script(ChatProviderDouble::streaming({"ok"}, 0));
   EXPECT_EQ(run(owner, askWith("default", "q")).answer["reply"], "ok");
+  EXPECT_EQ(run(owner, askWith("", "q")).answer["reply"], "ok");
+  EXPECT_EQ(provider.seen().back().target, "/api/chat");
 }
 
 TEST_F(AiProviders, ProvidersAreGrantedThenOwnAndKeysNeverShow) {
