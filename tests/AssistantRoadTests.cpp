@@ -54,7 +54,8 @@ TEST_F(AssistantRoad, ReplyArrivesInPiecesAndMergesExactly) {
   // What the provider was sent is the member's ask.
   const auto seen = provider.seen();
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].body.at("messages").at(0).at("content"), "열을 어떻게 더하나요?");
+  // After the server's system prompt.
+  EXPECT_EQ(seen[0].body.at("messages").at(1).at("content"), "열을 어떻게 더하나요?");
 }
 
 TEST_F(AssistantRoad, FailingProviderEndsTheCallAtOnceWithItsCode) {

@@ -13,7 +13,8 @@
 // own, while the 64 clients come from 64 loopback addresses of their own. Last, inside this
 // process: server.history_page_ms and server.history_page_diagram_ms, a page of 100 from a
 // project of 100,000 revisions, without and with the diagram filter; server.restore_ms, a
-// project of 1,000 tables taken back 500 revisions; then the sharing figures of ShareBench.h.
+// project of 1,000 tables taken back 500 revisions; then the sharing figures of ShareBench.h and
+// the assistant's of AiBench.h.
 #include "KestrovaWire/Base64.h"
 #include "KestrovaWire/Cipher.h"
 #include "KestrovaWire/Envelope.h"
@@ -23,6 +24,7 @@
 #include "KestrovaWire/Wire.h"
 
 #include "App.h"
+#include "AiBench.h"
 #include "ShareBench.h"
 
 #include "ModelBuilder.h"
@@ -677,5 +679,9 @@ int main(int argc, char** argv) {
   fs::remove_all(shareData);
   printShareFigures(shareData);
   fs::remove_all(shareData);
+  const fs::path aiData = fs::temp_directory_path() / ("kestrova-bench-ai-" + std::to_string(getpid()));
+  fs::remove_all(aiData);
+  printAiFigures(aiData);
+  fs::remove_all(aiData);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "ShareBench.h"
 
 #include "App.h"
+#include "BenchCaller.h"
 #include "AuthRoutes.h"
 #include "Database.h"
 #include "../tests/SealedRequest.h"
@@ -27,20 +28,10 @@ namespace {
 
 namespace http = boost::beast::http;
 
-struct Caller {
-  std::string token;
-  std::string key;
-};
+using Caller = BenchCaller;
 
 // The bench moves the server's benchClock itself, so the member search's pace never stops it.
 std::int64_t benchClock = 1'700'000'000'000;
-
-Caller session(server::App& app, const server::Member& member) {
-  const Wire::KeyPair pair = Wire::KeyPair::generate();
-  const auto reply = server::openSession(app, member, {{"clientKey", Wire::base64(pair.publicKey())}});
-  return {reply["token"], Wire::sessionKey(pair.agree(*Wire::unbase64(reply["seal"]["serverKey"].get<std::string>())),
-                                           *Wire::unbase64(reply["seal"]["salt"].get<std::string>()))};
-}
 
 // One sealed request through the App's whole handling; answers the milliseconds and the opened body.
 double timed(server::App& app, const Caller& who, http::verb method, const std::string& path,
@@ -107,8 +98,8 @@ void printShareFigures(const std::filesystem::path& data) {
     }
     t.commit();
   }
-  const Caller ownerCall = session(app, owner);
-  const Caller granteeCall = session(app, grantee);
+  const Caller ownerCall = benchSession(app, owner);
+  const Caller granteeCall = benchSession(app, grantee);
 
   // Member search: prefixes of login ids and parts of names, found or not.
   const char* queries[] = {"m0", "m01", "m012", "m0123", "ber 0", "ber 12", "r 99", "xyz", "gr", "own", "%25", "ab"};

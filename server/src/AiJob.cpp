@@ -13,10 +13,15 @@ bool AiJob::append(std::string_view utf8, std::size_t limit) {
   return true;
 }
 
+std::string AiJob::reply() const {
+  std::lock_guard lock(mutex_);
+  return reply_.utf8From(0);
+}
+
 void AiJob::finish(nlohmann::json answer, std::int64_t at) {
   std::unique_lock lock(mutex_);
   answer_ = std::move(answer);
-  answer_["reply"] = reply_.utf8From(0);
+  if (!answer_.contains("reply")) answer_["reply"] = reply_.utf8From(0);
   endedAt_ = at;
   wakeWaiting(lock);
 }

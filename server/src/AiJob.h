@@ -34,7 +34,9 @@ public:
   // The runner's side. A piece that would make the reply longer than `limit` code units is not
   // added, and the answer is false.
   bool append(std::string_view utf8, std::size_t limit);
-  // Ends the job: `answer` gets the whole reply under "reply".
+  // The reply so far, whole.
+  std::string reply() const;
+  // Ends the job: `answer` gets the whole reply under "reply" unless it says otherwise.
   void finish(nlohmann::json answer, std::int64_t at);
   void fail(JobFailure failure, std::int64_t at);
 

@@ -30,16 +30,15 @@ const char* codeOf(ProviderError::Kind kind) {
 
 } // namespace
 
-AiJobs::AiJobs(const Options& options, NowMs now, std::unique_ptr<ChatProvider> provider)
-    : options_(options), now_(std::move(now)), provider_(std::move(provider)), pool_(std::size_t(options.aiJobs)) {}
+AiJobs::AiJobs(const Options& options, NowMs now) : options_(options), now_(std::move(now)), pool_(std::size_t(options.aiJobs)) {}
 
 AiJobs::~AiJobs() {
   stop_.request_stop();
   pool_.join();
 }
 
-std::string AiJobs::start(const std::string& memberId, nlohmann::json ask) {
-  if (!provider_) throw ApiError(503, "AI_UNAVAILABLE");
+std::string AiJobs::start(const std::string& memberId, nlohmann::json ask, std::unique_ptr<ChatProvider> provider,
+                          Finish finish) {
   std::shared_ptr<AiJob> job;
   {
     std::lock_guard lock(mutex_);
@@ -54,27 +53,23 @@ std::string AiJobs::start(const std::string& memberId, nlohmann::json ask) {
     ++running_;
   }
   // The pool has a thread for every job that may run, so a job never waits for another.
-  boost::asio::post(pool_, [this, job, ask = std::move(ask)] { run(job, ask); });
+  std::shared_ptr<ChatProvider> asked(std::move(provider));
+  boost::asio::post(pool_, [this, job, ask = std::move(ask), asked, finish = std::move(finish)] { run(job, ask, *asked, finish); });
   return job->id();
 }
 
-void AiJobs::run(const std::shared_ptr<AiJob>& job, const nlohmann::json& ask) {
+void AiJobs::run(const std::shared_ptr<AiJob>& job, const nlohmann::json& ask, ChatProvider& provider, const Finish& finish) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.aiTimeoutMs);
   std::optional<JobFailure> failure;
   nlohmann::json answer = nlohmann::json::object();
   try {
-    const ProviderReply reply = provider_->ask(
+    const ProviderReply reply = provider.ask(
         ask,
         [&](std::string_view piece) {
           if (!job->append(piece, options_.aiReplyLimit)) throw ReplyTooLong{};
         },
         deadline, stop_.get_token());
-    const std::string model = reply.model.empty() ? options_.aiModel : reply.model;
-    if (!model.empty()) answer["model"] = model;
-    // Saved chats own the conversation and number its turns; until they hold this one the answer
-    // names the chat it was asked in and no turns.
-    const auto chat = ask.find("chat");
-    answer["chat"] = {{"chatId", chat != ask.end() && chat->is_object() ? chat->value("chatId", nlohmann::json()) : nullptr}};
+    answer = finish(job->reply(), reply.model);
   } catch (const ReplyTooLong&) {
     failure = JobFailure{"AI_REPLY_TOO_LARGE", {}};
   } catch (const ProviderError& e) {

@@ -1,6 +1,6 @@
 #pragma once
 // The assistant jobs of the server: each runs in the background, on a pool of its own, against
-// the configured ChatProvider, and stays readable by the member who started it. Bounded: at most
+// the ChatProvider it was started with, and stays readable by the member who started it. Bounded: at most
 // `aiJobs` run at once (`aiJobsPerMember` for one member); a reply may not pass `aiReplyLimit`
 // code units nor a job run past `aiTimeoutMs`; a finished job is kept `aiKeepMs` for its last
 // polls (and at most a few dozen per member), then dropped.
@@ -11,6 +11,7 @@
 
 #include <boost/asio/thread_pool.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,30 +22,32 @@ namespace server {
 
 class AiJobs {
 public:
-  // Without a provider every job is refused.
-  AiJobs(const Options& options, NowMs now, std::unique_ptr<ChatProvider> provider);
+  AiJobs(const Options& options, NowMs now);
   // Stops the running jobs and waits for them.
   ~AiJobs();
   AiJobs(const AiJobs&) = delete;
   AiJobs& operator=(const AiJobs&) = delete;
 
-  // Starts a job on the ask (a checked request body) and answers its id. Throws ApiError:
-  // 503 AI_UNAVAILABLE without a provider, 429 AI_BUSY when the server runs all it may, 429
-  // AI_TOO_MANY_JOBS when the member does.
-  std::string start(const std::string& memberId, nlohmann::json ask);
+  // What a finished job answers, made from the whole reply and the model that wrote it (on the
+  // job's thread). An answer without "reply" gets the reply as it came.
+  using Finish = std::function<nlohmann::json(const std::string& reply, const std::string& model)>;
+
+  // Starts a job on the ask (a checked request body) with the provider and answers its id.
+  // Throws ApiError: 429 AI_BUSY when the server runs all it may, 429 AI_TOO_MANY_JOBS when the
+  // member does.
+  std::string start(const std::string& memberId, nlohmann::json ask, std::unique_ptr<ChatProvider> provider, Finish finish);
   // The member's job; none for an unknown id, a job of another member, or one dropped.
   std::shared_ptr<AiJob> find(const std::string& memberId, const std::string& jobId);
   // Wakes every waiting poll (the server is stopping).
   void wakeAll();
 
 private:
-  void run(const std::shared_ptr<AiJob>& job, const nlohmann::json& ask);
+  void run(const std::shared_ptr<AiJob>& job, const nlohmann::json& ask, ChatProvider& provider, const Finish& finish);
   // Forgets finished jobs past their time, and a member's oldest beyond the number kept.
   void dropOld(const std::string& memberId);
 
   const Options options_;
   const NowMs now_;
-  const std::unique_ptr<ChatProvider> provider_;
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<AiJob>> jobs_;
   std::map<std::string, int> runningOf_;

@@ -1,5 +1,6 @@
 #include "AiRoutes.h"
 
+#include "AiAsk.h"
 #include "AiJobs.h"
 #include "ApiError.h"
 #include "App.h"
@@ -27,23 +28,38 @@ ApiError aiError(const std::string& code, const std::string& providerMessage, La
   return ApiError(aiStatus(code), code, text);
 }
 
-void checkAsk(const nlohmann::json& ask) {
+// UTF-8 text longer than `most` code points.
+bool longer(const std::string& text, std::size_t most) {
+  std::size_t points = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++points > most) return true;
+  }
+  return false;
+}
+
+// The chat the ask is to be saved in: none for an ask without a chat record, an empty id for a new
+// chat.
+std::optional<std::string> checkAsk(const nlohmann::json& ask) {
   const auto bad = [] { return ApiError(400, "BAD_REQUEST"); };
   const auto messages = ask.find("messages");
   if (messages == ask.end() || !messages->is_array() || messages->empty()) throw bad();
   for (const auto& m : *messages) {
     if (!m.is_object() || !m.contains("role") || !m["role"].is_string() || !m.contains("content") ||
-        !m["content"].is_string()) {
+        !m["content"].is_string() || longer(m["content"], aiContentLimit)) {
       throw bad();
     }
     if (m.contains("attachments") && !m["attachments"].is_array()) throw bad();
   }
   optionalString(ask, "providerId");
   const auto chat = ask.find("chat");
-  if (chat != ask.end() && !chat->is_null()) {
-    if (!chat->is_object()) throw bad();
-    optionalString(*chat, "chatId");
+  if (chat == ask.end() || chat->is_null()) return std::nullopt;
+  if (!chat->is_object()) throw bad();
+  if (auto id = optionalString(*chat, "chatId")) return id;
+  // A new chat is filed under its project key and diagram.
+  for (const char* key : {"projectKey", "diagramId"}) {
+    if (requireString(*chat, key).size() > aiPlaceLimit) throw bad();
   }
+  return std::string();
 }
 
 // A non-negative count from the query; `fallback` when absent.
@@ -59,9 +75,26 @@ std::size_t countParam(const Call& call, std::string_view name, std::size_t fall
 
 Result startAiJob(App& app, Call& call) {
   nlohmann::json ask = call.object();
-  checkAsk(ask);
+  const std::optional<std::string> chat = checkAsk(ask);
+  const std::string& memberId = call.member->id;
+  if (chat && !chat->empty() && !app.aiChats().owns(memberId, *chat)) throw ApiError(404, "NOT_FOUND");
+  const auto record = app.aiProviders().usable(memberId, ask.value("providerId", std::string()));
+  if (!record) throw ApiError(403, "FORBIDDEN");
+  auto provider = chatProviderFor(*record, app.options(), app.federation());
+  if (!provider) throw aiError("AI_UNAVAILABLE", "", call.lang);
+  // The end needs only the chat record and the question, not the pictures of the whole history.
+  nlohmann::json kept = {{"chat", ask.value("chat", nlohmann::json())}, {"messages", nlohmann::json::array()}};
+  for (auto it = ask["messages"].rbegin(); it != ask["messages"].rend(); ++it) {
+    if ((*it)["role"] == "user") {
+      kept["messages"].push_back(*it);
+      break;
+    }
+  }
+  AiJobs::Finish finish = [&app, memberId, kept = std::move(kept)](const std::string& reply, const std::string& model) {
+    return finishAnswer(app.aiChats(), memberId, kept, reply, model);
+  };
   try {
-    return {200, {{"jobId", app.aiJobs().start(call.member->id, std::move(ask))}}};
+    return {200, {{"jobId", app.aiJobs().start(memberId, std::move(ask), std::move(provider), std::move(finish))}}};
   } catch (const ApiError& e) {
     throw aiError(e.code, "", call.lang);
   }

@@ -1,7 +1,6 @@
 #include "App.h"
 
 #include "ApiError.h"
-#include "HttpChatProvider.h"
 #include "JsonDepth.h"
 #include "Migrations.h"
 #include "PasswordHash.h"
@@ -156,11 +155,13 @@ App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std:
       workspace_(projects_, revisions_, now_,
                  WorkspaceOptions{options.snapshotEvery, options.snapshotIdleMs, std::max<std::int64_t>(options.snapshotIdleMs, 10 * 60'000)}),
       hub_(options.socketsPerMember), push_(push ? std::move(push) : std::make_unique<NoPush>()),
-      notices_(db_, now_, hub_, *push_), aiJobs_(options, now_, chatProviderFrom(options)),
+      notices_(db_, now_, hub_, *push_), federation_(options, options.data / "conf" / "kestrova" / "ai-federation.pem", now_), aiProviders_(db_, box_, now_),
+      aiChats_(db_, now_), aiJobs_(options, now_),
       hashingGate_(hashingThreads, hashingPerSource, hashingWaiting),
       loginPace_(loginsBySource, loginsByAccount, loginForgetMs), signupAttempts_(signupPeriodMs) {
   ::chmod((options.data / "kestrova.sqlite3").c_str(), 0600);
   migrate(db_);
+  aiProviders_.configure(options);
   workspace_.onCommitted([this](const std::string& projectId, std::int64_t revision, const std::string& memberId,
                                 const nlohmann::json& change) { publishChange(projectId, revision, memberId, change); });
   sessions_.purge();

@@ -2,11 +2,14 @@
 // The server's request handling, independent of the network: one HTTP request in, one reply out.
 // Open routes answer plainly; every other request must carry a bearer token and a seal, and its
 // reply is sealed with the session's key and the request's nonce.
+#include "AiChats.h"
 #include "AiJobs.h"
+#include "AiProviders.h"
 #include "ApiError.h"
 #include "Attempts.h"
 #include "Clock.h"
 #include "Database.h"
+#include "Federation.h"
 #include "HashingGate.h"
 #include "Invites.h"
 #include "Later.h"
@@ -76,6 +79,9 @@ public:
   Workspace& workspace() { return workspace_; }
   const SigningKey& signingKey() const { return signingKey_; }
   AiJobs& aiJobs() { return aiJobs_; }
+  AiProviders& aiProviders() { return aiProviders_; }
+  AiChats& aiChats() { return aiChats_; }
+  Federation& federation() { return federation_; }
   LiveHub& hub() { return hub_; }
   Notices& notices() { return notices_; }
   // Places in the password-hashing queue.
@@ -137,6 +143,9 @@ private:
   LiveHub hub_;
   std::unique_ptr<PushSender> push_;
   Notices notices_;
+  Federation federation_;
+  AiProviders aiProviders_;
+  AiChats aiChats_;
   AiJobs aiJobs_; // last: its running jobs stop before anything else goes
 
   HashingGate hashingGate_;

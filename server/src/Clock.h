@@ -16,5 +16,7 @@ inline std::int64_t systemNowMs() {
 
 // "2025-01-02T03:04:05Z" for a millisecond time.
 std::string isoTime(std::int64_t ms);
+// "2025-01-02T03:04:05.678Z": the same with milliseconds.
+std::string isoTimeMs(std::int64_t ms);
 
 } // namespace server

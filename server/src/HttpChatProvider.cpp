@@ -1,5 +1,7 @@
 #include "HttpChatProvider.h"
 
+#include "ChatDialects.h"
+
 #include "JsonDepth.h"
 #include "SearchText.h"
 
@@ -16,8 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <limits>
 
 namespace server {
 namespace asio = boost::asio;
@@ -27,8 +28,10 @@ using asio::ip::tcp;
 
 namespace {
 
-constexpr std::size_t lineLimit = 4u << 20;   // one JSON line of the reply
 constexpr std::size_t failureLimit = 16u << 10; // the body of a refusal, read for its message
+// The API version the Messages dialect is written against, sent in the header its reference names.
+constexpr const char* messagesVersionHeader = "anthropic-version";
+constexpr const char* messagesVersion = "2023-06-01";
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -53,75 +56,20 @@ std::string hostField(const ProviderUrl& url) {
 
 [[noreturn]] void giveUp(const std::string& message) { throw ProviderError(ProviderError::Kind::failed, message); }
 
-// The reason a provider gives in an "error" value: a text, or an object with a text "message".
-std::string reasonOf(const nlohmann::json& error) {
-  if (error.is_string()) return error.get<std::string>();
-  if (error.is_object() && error.contains("message") && error["message"].is_string()) return error["message"];
-  return {};
-}
-
-// Reads the reply's JSON lines as they come.
-class Lines {
-public:
-  Lines(const Piece& piece, ProviderReply& reply, std::string_view key) : piece_(piece), reply_(reply), key_(key) {}
-
-  void feed(std::string_view bytes) {
-    while (!bytes.empty() && !done_) {
-      const std::size_t end = bytes.find('\n');
-      pending_.append(bytes.substr(0, end));
-      if (end == std::string_view::npos) break;
-      bytes.remove_prefix(end + 1);
-      take();
-    }
-    if (pending_.size() > lineLimit) giveUp("The provider sent a line that is too long.");
-  }
-
-  // At the end of the body: the last line may lack its line feed.
-  void finish() {
-    if (!done_) take();
-    if (!done_) giveUp("The provider's reply broke off.");
-  }
-
-  bool done() const { return done_; }
-
-private:
-  void take() {
-    std::string line = std::move(pending_);
-    pending_.clear();
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos) return;
-    const auto parsed = kestrova::parseBoundedJson(line);
-    if (!parsed || !parsed->is_object()) giveUp("The provider sent a line that is not JSON.");
-    const nlohmann::json& value = *parsed;
-    if (value.contains("error")) {
-      giveUp(safeProviderMessage(reasonOf(value["error"]), key_, "The provider gave up without a reason."));
-    }
-    if (value.contains("model") && value["model"].is_string()) reply_.model = value["model"];
-    if (value.contains("text") && value["text"].is_string()) piece_(value["text"].get_ref<const std::string&>());
-    if (value.value("done", false) == true) done_ = true;
-  }
-
-  const Piece& piece_;
-  ProviderReply& reply_;
-  std::string_view key_;
-  std::string pending_;
-  bool done_ = false;
-};
-
 template <class Stream>
-asio::awaitable<void> exchange(Stream& stream, http::request<http::string_body>& req, const Piece& piece,
-                               ProviderReply& reply, std::string_view key) {
+asio::awaitable<void> exchange(Stream& stream, http::request<http::string_body>& req, BodyReader& reader,
+                               std::string_view secret) {
   co_await http::async_write(stream, req, asio::use_awaitable);
   beast::flat_buffer buffer;
   http::response_parser<http::buffer_body> parser;
-  // The reply's length is bounded by the job's own limit and the line limit, not here.
-  parser.body_limit(boost::none);
+  // The reply's length is bounded by the job's own limit and the readers' line limit, not here.
+  // (Not boost::none: Boost 1.74 compares a Content-Length against an empty limit as exceeded.)
+  parser.body_limit(std::numeric_limits<std::uint64_t>::max());
   co_await http::async_read_header(stream, buffer, parser, asio::use_awaitable);
   const unsigned status = parser.get().result_int();
-  Lines lines(piece, reply, key);
   std::string refusal;
   char chunk[16 * 1024];
-  while (!parser.is_done() && !lines.done()) {
+  while (!parser.is_done() && !reader.done()) {
     parser.get().body().data = chunk;
     parser.get().body().size = sizeof chunk;
     beast::error_code ec;
@@ -132,7 +80,7 @@ asio::awaitable<void> exchange(Stream& stream, http::request<http::string_body>&
     if (ec) giveUp("The provider's reply broke off.");
     const std::string_view got(chunk, sizeof chunk - parser.get().body().size);
     if (status == 200) {
-      lines.feed(got);
+      reader.feed(got);
     } else {
       refusal.append(got.substr(0, failureLimit - refusal.size()));
       if (refusal.size() >= failureLimit) break;
@@ -140,28 +88,32 @@ asio::awaitable<void> exchange(Stream& stream, http::request<http::string_body>&
   }
   if (status != 200) {
     const auto body = kestrova::parseBoundedJson(refusal);
-    const std::string reason = body && body->is_object() && body->contains("error") ? reasonOf((*body)["error"]) : std::string();
-    giveUp(safeProviderMessage(reason, key, "The provider answered HTTP " + std::to_string(status) + "."));
+    const std::string reason = body && body->is_object() ? reasonOf(*body) : std::string();
+    giveUp(safeProviderMessage(reason, secret, "The provider answered HTTP " + std::to_string(status) + "."));
   }
-  lines.finish();
+  reader.finish();
 }
 
-asio::awaitable<void> run(const ProviderUrl& url, http::request<http::string_body>& req, const Piece& piece,
-                          ProviderReply& reply, std::string_view key, std::chrono::steady_clock::time_point deadline) {
+asio::awaitable<void> run(const ProviderUrl& url, http::request<http::string_body>& req, const AddressRule& rule,
+                          BodyReader& reader, std::string_view secret, std::chrono::steady_clock::time_point deadline) {
   const auto executor = co_await asio::this_coro::executor;
   tcp::resolver resolver(executor);
+  if (rule.refusesOutright(url.host)) giveUp("The provider's address is not a permitted host.");
+  // Resolved once; the connection goes only to the addresses checked here.
   auto found = co_await resolver.async_resolve(url.host, url.port, asio::use_awaitable);
   std::vector<tcp::endpoint> endpoints;
   for (const auto& entry : found) {
+    const auto address = entry.endpoint().address();
     // A name that resolves elsewhere must not carry plain http off this machine.
-    if (url.tls || entry.endpoint().address().is_loopback()) endpoints.push_back(entry.endpoint());
+    if (!url.tls && !address.is_loopback()) continue;
+    if (rule.permits(url.host, address)) endpoints.push_back(entry.endpoint());
   }
   if (endpoints.empty()) giveUp("The provider's address does not resolve to a permitted host.");
   if (!url.tls) {
     beast::tcp_stream stream(executor);
     stream.expires_at(deadline);
     co_await stream.async_connect(endpoints, asio::use_awaitable);
-    co_await exchange(stream, req, piece, reply, key);
+    co_await exchange(stream, req, reader, secret);
     co_return;
   }
   asio::ssl::context tls(asio::ssl::context::tls_client);
@@ -173,7 +125,14 @@ asio::awaitable<void> run(const ProviderUrl& url, http::request<http::string_bod
   beast::get_lowest_layer(stream).expires_at(deadline);
   co_await beast::get_lowest_layer(stream).async_connect(endpoints, asio::use_awaitable);
   co_await stream.async_handshake(asio::ssl::stream_base::client, asio::use_awaitable);
-  co_await exchange(stream, req, piece, reply, key);
+  co_await exchange(stream, req, reader, secret);
+}
+
+// The base address's path without its trailing slashes, then the dialect's path.
+std::string targetUnder(const ProviderUrl& base, const std::string& path) {
+  std::string target = base.target.substr(0, base.target.find('?'));
+  while (!target.empty() && target.back() == '/') target.pop_back();
+  return target + path;
 }
 
 } // namespace
@@ -233,27 +192,39 @@ std::string safeProviderMessage(std::string_view message, std::string_view secre
   return text.empty() ? std::string(fallback) : text;
 }
 
-HttpChatProvider::HttpChatProvider(ProviderUrl url, std::string key, std::string model)
-    : url_(std::move(url)), key_(std::move(key)), model_(std::move(model)) {}
+bool onDomain(std::string_view url, std::string_view domain) {
+  const auto parsed = parseProviderUrl(url);
+  if (!parsed || domain.empty()) return false;
+  const std::string host = lower(parsed->host);
+  const std::string d = lower(domain);
+  return host == d || (host.size() > d.size() && host.compare(host.size() - d.size(), d.size(), d) == 0 &&
+                       host[host.size() - d.size() - 1] == '.');
+}
 
-ProviderReply HttpChatProvider::ask(const nlohmann::json& ask, const Piece& piece,
-                                    std::chrono::steady_clock::time_point deadline, std::stop_token stop) {
-  nlohmann::json body = {{"messages", ask.value("messages", nlohmann::json::array())}};
-  if (!model_.empty()) body["model"] = model_;
-  if (ask.contains("context")) body["context"] = ask["context"];
-  http::request<http::string_body> req{http::verb::post, url_.target, 11};
-  req.set(http::field::host, hostField(url_));
-  req.set(http::field::content_type, "application/json");
-  req.set(http::field::accept, "application/x-ndjson");
-  if (!key_.empty()) req.set(http::field::authorization, "Bearer " + key_);
-  req.body() = body.dump();
+Dialect dialectOf(std::string_view baseUrl, bool federated, std::string_view vendorDomain) {
+  if (federated || onDomain(baseUrl, vendorDomain)) return Dialect::messages;
+  const auto url = parseProviderUrl(baseUrl);
+  if (url) {
+    std::string path = url->target.substr(0, url->target.find('?'));
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    if (path.size() >= 3 && path.compare(path.size() - 3, 3, "/v1") == 0) return Dialect::openAi;
+  }
+  return Dialect::ollama;
+}
+
+void postToProvider(const ProviderPost& post, const AddressRule& rule, BodyReader& reader, std::string_view secret,
+                    std::chrono::steady_clock::time_point deadline, std::stop_token stop) {
+  http::request<http::string_body> req{http::verb::post, post.url.target, 11};
+  req.set(http::field::host, hostField(post.url));
+  req.set(http::field::content_type, post.contentType);
+  for (const auto& [name, value] : post.headers) req.set(name, value);
+  req.body() = post.body;
   req.prepare_payload();
 
-  ProviderReply reply;
   std::exception_ptr failure;
   bool finished = false;
   asio::io_context ioc(1);
-  asio::co_spawn(ioc, run(url_, req, piece, reply, key_, deadline), [&](std::exception_ptr e) {
+  asio::co_spawn(ioc, run(post.url, req, rule, reader, secret, deadline), [&](std::exception_ptr e) {
     failure = e;
     finished = true;
   });
@@ -263,31 +234,45 @@ ProviderReply HttpChatProvider::ask(const nlohmann::json& ask, const Piece& piec
     ioc.run();
   }
   if (!finished) throw ProviderError(ProviderError::Kind::stopped, "The job was stopped.");
-  if (!failure) return reply;
+  if (!failure) return;
   try {
     std::rethrow_exception(failure);
   } catch (const beast::system_error& e) {
     if (e.code() == beast::error::timeout) {
       throw ProviderError(ProviderError::Kind::timeout, "The provider did not finish in time.");
     }
-    giveUp(safeProviderMessage("The provider cannot be reached: " + e.code().message(), key_, ""));
+    giveUp(safeProviderMessage("The provider cannot be reached: " + e.code().message(), secret, ""));
   }
 }
 
-std::unique_ptr<ChatProvider> chatProviderFrom(const Options& options) {
-  if (options.aiUrl.empty()) return nullptr;
-  auto url = parseProviderUrl(options.aiUrl);
-  if (!url) throw std::runtime_error("the assistant provider's address is not allowed");
-  std::string key;
-  if (options.aiKeyFile) {
-    std::ifstream in(*options.aiKeyFile, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read the assistant provider's key file");
-    std::stringstream text;
-    text << in.rdbuf();
-    key = text.str();
-    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.pop_back();
+ProviderReply HttpChatProvider::ask(const nlohmann::json& ask, const Piece& piece,
+                                    std::chrono::steady_clock::time_point deadline, std::stop_token stop) {
+  const Dialect dialect = target_.dialect;
+  ProviderPost post;
+  post.url = target_.base;
+  post.url.target = targetUnder(target_.base, dialectPath(dialect));
+  post.body = dialectBody(dialect, target_.model, systemPrompt(ask.value("context", nlohmann::json())),
+                          turnsOf(ask.value("messages", nlohmann::json::array())))
+                  .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string secret = target_.key;
+  if (dialect == Dialect::messages) {
+    post.headers.emplace_back(messagesVersionHeader, messagesVersion);
+    post.headers.emplace_back("accept", "text/event-stream");
+  } else {
+    post.headers.emplace_back("accept", dialect == Dialect::openAi ? "text/event-stream" : "application/x-ndjson");
   }
-  return std::make_unique<HttpChatProvider>(std::move(*url), std::move(key), options.aiModel);
+  if (target_.token) {
+    secret = target_.token(deadline, stop);
+    post.headers.emplace_back("authorization", "Bearer " + secret);
+  } else if (!target_.key.empty()) {
+    if (dialect == Dialect::messages) post.headers.emplace_back("x-api-key", target_.key);
+    else post.headers.emplace_back("authorization", "Bearer " + target_.key);
+  }
+  ProviderReply reply;
+  const auto reader = dialectReader(dialect, piece, reply, secret);
+  postToProvider(post, target_.rule, *reader, secret, deadline, stop);
+  if (reply.model.empty()) reply.model = target_.model;
+  return reply;
 }
 
 } // namespace server

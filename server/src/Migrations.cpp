@@ -168,6 +168,51 @@ const std::vector<std::string_view>& migrations() {
         UPDATE shares SET share_id = 's' || lower(hex(randomblob(12)));
         CREATE UNIQUE INDEX shares_id ON shares(share_id);
       )sql",
+      // 5: the assistant's providers (shared ones have no owner), who is granted a shared one
+      // ('' for every member), and members' saved chats with their turns.
+      R"sql(
+        CREATE TABLE ai_providers (
+          id TEXT PRIMARY KEY,
+          owner_id TEXT REFERENCES members(id) ON DELETE CASCADE,
+          name TEXT NOT NULL,
+          base_url TEXT NOT NULL,
+          model TEXT NOT NULL,
+          enabled INTEGER NOT NULL DEFAULT 1,
+          key_sealed BLOB,
+          organization_id TEXT,
+          service_account_id TEXT,
+          federation_rule_id TEXT,
+          workspace_id TEXT,
+          created_at INTEGER NOT NULL,
+          modified_at INTEGER NOT NULL
+        );
+        CREATE INDEX ai_providers_owner ON ai_providers(owner_id);
+        CREATE TABLE ai_provider_grants (
+          provider_id TEXT NOT NULL REFERENCES ai_providers(id) ON DELETE CASCADE,
+          member_id TEXT NOT NULL,
+          PRIMARY KEY (provider_id, member_id)
+        ) WITHOUT ROWID;
+        CREATE TABLE ai_chats (
+          id TEXT PRIMARY KEY,
+          member_id TEXT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+          project_key TEXT NOT NULL,
+          diagram_id TEXT NOT NULL,
+          title TEXT NOT NULL,
+          exchanges INTEGER NOT NULL DEFAULT 0,
+          created_at INTEGER NOT NULL,
+          modified_at INTEGER NOT NULL
+        );
+        CREATE INDEX ai_chats_place ON ai_chats(member_id, project_key, diagram_id, modified_at);
+        CREATE TABLE ai_turns (
+          chat_id TEXT NOT NULL REFERENCES ai_chats(id) ON DELETE CASCADE,
+          n INTEGER NOT NULL,
+          role TEXT NOT NULL,
+          content TEXT NOT NULL,
+          at INTEGER NOT NULL,
+          body TEXT NOT NULL,
+          PRIMARY KEY (chat_id, n)
+        ) WITHOUT ROWID;
+      )sql",
   };
   return steps;
 }

@@ -25,7 +25,9 @@ const char* usage() {
          "                       [--snapshot-every N] [--snapshot-idle SECONDS]\n"
          "                       [--ai-url URL] [--ai-key-file FILE] [--ai-model NAME]\n"
          "                       [--ai-jobs N] [--ai-jobs-per-member N] [--ai-keep SECONDS]\n"
-         "                       [--ai-reply-limit UNITS] [--ai-timeout SECONDS]\n"
+         "                       [--ai-reply-limit UNITS] [--ai-timeout SECONDS] [--ai-allow-host HOST]...\n"
+         "                       [--ai-vendor-url URL] [--ai-federation-issuer URL]\n"
+         "                       [--ai-federation-audience TEXT] [--ai-federation-token-url URL]\n"
          "                       [--sockets-per-member N] [--socket-queue-bytes BYTES] [--socket-idle SECONDS]\n"
          "                       [--max-connections N]\n";
 }
@@ -78,6 +80,19 @@ Options parseOptions(const std::vector<std::string>& args) {
       o.aiReplyLimit = number<std::size_t>(flag, value, 1, 100'000'000);
     } else if (flag == "--ai-timeout") {
       o.aiTimeoutMs = number<std::int64_t>(flag, value, 1, 86'400) * 1000;
+    } else if (flag == "--ai-allow-host") {
+      if (value.empty()) throw UsageError("--ai-allow-host: empty host");
+      o.aiAllowHosts.push_back(value);
+    } else if (flag == "--ai-vendor-url") {
+      if (!parseProviderUrl(value)) throw UsageError("--ai-vendor-url: only http to this machine, or https");
+      o.aiVendorUrl = value;
+    } else if (flag == "--ai-federation-issuer") {
+      o.aiFederationIssuer = value;
+    } else if (flag == "--ai-federation-audience") {
+      o.aiFederationAudience = value;
+    } else if (flag == "--ai-federation-token-url") {
+      if (!parseProviderUrl(value)) throw UsageError("--ai-federation-token-url: only http to this machine, or https");
+      o.aiFederationTokenUrl = value;
     } else if (flag == "--sockets-per-member") {
       o.socketsPerMember = number<int>(flag, value, 1, 10'000);
     } else if (flag == "--socket-queue-bytes") {

@@ -2,7 +2,9 @@
 // The command line: kestrova-server --data DIR --listen HOST:PORT [--tls-cert F --tls-key F]
 // [--body-limit BYTES] [--session-days N] [--threads N] [--snapshot-every N] [--snapshot-idle SECONDS]
 // [--ai-url URL] [--ai-key-file F] [--ai-model NAME] [--ai-jobs N] [--ai-jobs-per-member N]
-// [--ai-keep SECONDS] [--ai-reply-limit UNITS] [--ai-timeout SECONDS]
+// [--ai-keep SECONDS] [--ai-reply-limit UNITS] [--ai-timeout SECONDS] [--ai-allow-host HOST]...
+// [--ai-vendor-url URL] [--ai-federation-issuer URL] [--ai-federation-audience TEXT]
+// [--ai-federation-token-url URL]
 // [--sockets-per-member N] [--socket-queue-bytes BYTES] [--socket-idle SECONDS]
 // [--max-connections N]
 #include <cstdint>
@@ -39,6 +41,16 @@ struct Options {
   std::int64_t aiKeepMs = 10 * 60'000;
   std::size_t aiReplyLimit = 1'000'000;
   std::int64_t aiTimeoutMs = 10 * 60'000;
+  // Hosts a member's own provider may be on although they resolve inside the server's networks
+  // (a model server on this machine or the office's network).
+  std::vector<std::string> aiAllowHosts;
+  // The model vendor's API address: providers on its domain speak its Messages API.
+  std::string aiVendorUrl = "https://api.anthropic.com";
+  // Identity federation with the vendor: the issuer and audience of the server's identity tokens
+  // and the vendor's token endpoint. Without them federated providers cannot be used.
+  std::string aiFederationIssuer;
+  std::string aiFederationAudience;
+  std::string aiFederationTokenUrl;
   // Live and notice sockets: how many one member may hold open, how many bytes may wait for a
   // socket's reader before it is closed, and how long a socket may stay silent (clients ping
   // every 25 seconds).

@@ -1,5 +1,7 @@
 #include "Routes.h"
 
+#include "AiChatRoutes.h"
+#include "AiProviderRoutes.h"
 #include "AiRoutes.h"
 #include "ApiError.h"
 #include "AuthRoutes.h"
@@ -72,6 +74,15 @@ const std::vector<Route>& routes() {
 
       {"POST", "/ai/chat/jobs", Access::member, net, startAiJob},
       {"GET", "/ai/chat/jobs/{id}", Access::member, net, pollAiJob},
+      {"GET", "/ai/providers", Access::member, net, listAiProviders},
+      {"POST", "/ai/providers", Access::member, net, addAiProvider},
+      {"PUT", "/ai/providers/{id}", Access::member, net, putAiProvider},
+      {"DELETE", "/ai/providers/{id}", Access::member, net, deleteAiProvider},
+      {"GET", "/ai/federation", Access::member, net, aiFederation},
+      {"GET", "/ai/chats", Access::member, net, listAiChats},
+      {"GET", "/ai/chats/{id}", Access::member, net, getAiChat},
+      {"DELETE", "/ai/chats/{id}", Access::member, net, deleteAiChat},
+      {"PUT", "/ai/chats/{id}/turns/{n}", Access::member, net, putAiTurn},
   };
   return table;
 }

@@ -1,6 +1,8 @@
 // The plain rules under assistant jobs: reply text counted in UTF-16, provider addresses, safe
 // provider messages and the options that set the jobs up.
+#include "AiPrompt.h"
 #include "HttpChatProvider.h"
+#include "ProviderAddress.h"
 #include "Options.h"
 #include "ReplyText.h"
 
@@ -93,4 +95,76 @@ TEST(ProviderUrl, AssistantOptions) {
   EXPECT_EQ(o.aiTimeoutMs, 30'000);
   EXPECT_THROW(with({"--ai-url", "http://example.com/chat"}), UsageError);
   EXPECT_THROW(with({"--ai-jobs", "0"}), UsageError);
+  const Options f = with({"--ai-allow-host", "10.1.2.3", "--ai-allow-host", "gpu.office", "--ai-federation-issuer", "https://i",
+                          "--ai-federation-audience", "aud", "--ai-federation-token-url", "https://t/token"});
+  EXPECT_EQ(f.aiAllowHosts, (std::vector<std::string>{"10.1.2.3", "gpu.office"}));
+  EXPECT_EQ(f.aiFederationTokenUrl, "https://t/token");
+  EXPECT_THROW(with({"--ai-federation-token-url", "http://t/token"}), UsageError);
+}
+
+TEST(ProviderAddress, InnerAddressesAreRefusedUnlessTheHostIsAllowed) {
+  struct Case {
+    const char* address;
+    bool inner;
+  } cases[] = {
+      {"8.8.8.8", false},       {"10.0.0.1", true},        {"172.16.0.1", true},      {"172.32.0.1", false},
+      {"192.168.1.1", true},    {"127.0.0.1", true},       {"169.254.169.254", true}, {"100.64.0.1", true},
+      {"0.0.0.0", true},        {"224.0.0.1", true},       {"255.255.255.255", true}, {"::1", true},
+      {"::", true},             {"fe80::1", true},         {"fd00:ec2::254", true},   {"::ffff:10.0.0.1", true},
+      {"::ffff:8.8.8.8", false}, {"64:ff9b::a00:1", true}, {"2606:4700::1", false},   {"2002:a00:1::", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(innerAddress(boost::asio::ip::make_address(c.address)), c.inner) << c.address;
+  const AddressRule rule = AddressRule::outward({"gpu.office", "10.1.2.3"});
+  EXPECT_TRUE(rule.permits("GPU.office", boost::asio::ip::make_address("10.9.9.9")));
+  EXPECT_FALSE(rule.permits("models.example.com", boost::asio::ip::make_address("10.9.9.9")));
+  EXPECT_FALSE(rule.refusesOutright("10.1.2.3"));
+  for (const char* host : {"10.1.2.4", "localhost", "db.localhost", "metadata", "printer.local", "x.internal"}) {
+    EXPECT_TRUE(rule.refusesOutright(host)) << host;
+  }
+  EXPECT_FALSE(rule.refusesOutright("models.example.com"));
+  EXPECT_FALSE(AddressRule::open().refusesOutright("127.0.0.1"));
+}
+
+TEST(ProviderDialect, FollowsTheAddress) {
+  struct Case {
+    const char* url;
+    bool federated;
+    Dialect dialect;
+  } cases[] = {
+      {"https://api.vendor.com", false, Dialect::messages},   {"https://API.Vendor.com/", false, Dialect::messages},
+      {"https://eu.api.vendor.com", false, Dialect::messages}, {"https://notvendor.com", false, Dialect::ollama},
+      {"https://models.example.com/v1", false, Dialect::openAi}, {"https://models.example.com/v1/", false, Dialect::openAi},
+      {"https://models.example.com/v10", false, Dialect::ollama}, {"http://127.0.0.1:11434", false, Dialect::ollama},
+      {"https://models.example.com", true, Dialect::messages},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dialectOf(c.url, c.federated, "vendor.com"), c.dialect) << c.url;
+}
+
+TEST(AiPrompt, TheProposalBlockIsTakenOutAndOnlyAllowedOperationsKept) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::string rest;
+    std::string ddl;
+    std::size_t kept;
+    int dropped;
+  } cases[] = {
+      {"no block", "그냥 답입니다.", "그냥 답입니다.", "", 0, 0},
+      {"operations", "표를 더합니다.\n\n```json\n{\"operations\": [{\"op\": \"addTable\", \"args\": [\"d\"]}, "
+                     "{\"op\": \"deleteDiagram\", \"args\": [\"d\"]}, {\"op\": \"deleteModel\"}, 7, {\"op\": \"addColumn\", \"args\": 1}]}\n```\n끝.",
+       "표를 더합니다.\n\n끝.", "", 1, 4},
+      {"sql", "DDL:\n```sql\nCREATE TABLE t (id int);\n```", "DDL:", "CREATE TABLE t (id int);", 0, 0},
+      {"json ddl wins over sql", "```json\n{\"ddl\": \"A\"}\n```\n```sql\nB\n```", "```sql\nB\n```", "A", 0, 0},
+      {"other json stays", "예시:\n```json\n{\"a\": 1}\n```", "예시:\n```json\n{\"a\": 1}\n```", "", 0, 0},
+      {"unclosed block stays", "```json\n{\"operations\": []}", "```json\n{\"operations\": []}", "", 0, 0},
+      {"longer fence", "````json\n{\"operations\": [{\"op\": \"renameNode\", \"args\": [\"x\", \"```\"]}]}\n````", "", "", 1, 0},
+  };
+  for (Case& c : cases) {
+    std::string reply = c.reply;
+    const Proposal p = takeProposal(reply);
+    EXPECT_EQ(reply, c.rest) << c.name;
+    EXPECT_EQ(p.ddl, c.ddl) << c.name;
+    EXPECT_EQ(p.operations.size(), c.kept) << c.name;
+    EXPECT_EQ(p.dropped, c.dropped) << c.name;
+  }
 }

@@ -1,13 +1,8 @@
 // Assistant jobs through the real server on a loopback port: jobs run against the provider
 // double, replies come in pieces through long polls and are merged by the client's rule, and the
 // limits, failures and parked polls behave.
-#include "ChatProviderDouble.h"
-#include "HttpServer.h"
+#include "AiFixture.h"
 #include "JsonDepth.h"
-#include "ProjectFixture.h"
-#include "SearchText.h"
-
-#include <boost/asio/connect.hpp>
 
 #include <chrono>
 #include <fstream>
@@ -16,121 +11,20 @@
 
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-using Clock = std::chrono::steady_clock;
-
-constexpr const char* providerKey = "sk-test-secret-42";
-
-std::u16string utf16(const std::string& utf8) {
-  std::u16string out;
-  for (const char32_t cp : kestrova::browse::decodeUtf8(utf8)) {
-    if (cp >= 0x10000) {
-      out += char16_t(0xD800 + ((cp - 0x10000) >> 10));
-      out += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      out += char16_t(cp);
-    }
-  }
-  return out;
-}
-
-nlohmann::json ask(const std::string& question) {
-  return {{"providerId", "p1"},
-          {"messages", {{{"role", "user"}, {"content", question}}}},
-          {"context", {{"diagram", "d1"}, {"tables", nlohmann::json::array()}}},
-          {"chat", {{"chatId", nullptr}, {"projectKey", "shop"}, {"diagramId", "d1"}}}};
-}
-
 // Arrays nested `depth` deep around a number, as text: dumping a value that deep would itself
 // overflow the stack.
 std::string nested(int depth) { return std::string(std::size_t(depth), '[') + "1" + std::string(std::size_t(depth), ']'); }
 
-// What a client following one job saw, merged by the client's rule (and the last poll's tail).
-struct Followed {
-  std::u16string reply;
-  std::vector<std::u16string> reports; // the reply after each poll that was not the last
-  std::vector<std::string> phases;
-  nlohmann::json answer;
-  Reply failure;
-};
-
 } // namespace
 
-class AiJobsTest : public ProjectFixture {
-public:
-  AiJobsTest() {
-    const auto keyFile = dir / "provider.key";
-    std::ofstream(keyFile) << providerKey << "\n";
-    options.aiUrl = provider.url();
-    options.aiKeyFile = keyFile;
-    options.aiModel = "configured-model";
-    options.threads = 2;
-    restart();
-  }
-  // The server stops before the provider it may still be reading from.
-  ~AiJobsTest() override { halt(); }
-
-  // A fresh App and server on the options as they are now.
-  void restart() {
-    halt();
-    start();
-    serve();
-  }
-
-  server::HttpReply deliver(const server::HttpRequest& req) override {
-    asio::io_context ioc;
-    asio::ip::tcp::socket socket(ioc);
-    socket.connect({asio::ip::make_address("127.0.0.1"), port});
-    http::write(socket, req);
-    beast::flat_buffer buffer;
-    server::HttpReply res;
-    http::read(socket, buffer, res);
-    return res;
-  }
-
-  std::string startJob(const Caller& who, const std::string& question) {
-    const Reply r = post(who, "/ai/chat/jobs", ask(question));
-    EXPECT_TRUE(r.ok()) << r.code;
-    return r.data.value("jobId", "");
-  }
-
-  Reply poll(const Caller& who, const std::string& job, std::size_t have, int waitMs) {
-    return get(who, "/ai/chat/jobs/" + job + "?have=" + std::to_string(have) + "&wait=" + std::to_string(waitMs));
-  }
-
-  // Polls as the client does until the job is done or fails.
-  Followed follow(const Caller& who, const std::string& job) {
-    Followed f;
-    for (;;) {
-      const std::size_t have = f.reply.size();
-      const Reply r = poll(who, job, have, 1500);
-      if (!r.ok()) {
-        f.failure = r;
-        return f;
-      }
-      const std::size_t keep = std::min<std::size_t>(std::max<std::int64_t>(r.data["replyFrom"].get<std::int64_t>(), 0), have);
-      f.reply = f.reply.substr(0, keep) + utf16(r.data["reply"].get<std::string>());
-      // The client reads no text from the last poll, but the server sends the tail there too.
-      if (r.data["status"] == "done") {
-        f.answer = r.data["answer"];
-        return f;
-      }
-      f.reports.push_back(f.reply);
-      f.phases.push_back(r.data["phase"]);
-    }
-  }
-
-  ChatProviderDouble provider;
-};
+class AiJobsTest : public AiFixture {};
 
 TEST_F(AiJobsTest, ReplyArrivesInPiecesAndMergesWhole) {
   const std::vector<std::string> pieces{"주문 테이블을 ", "만들었습니다 😀", "𝄞 — ", "Orders 표", "."};
   auto script = ChatProviderDouble::streaming(pieces, 100);
   // One line split over two chunks, and two lines in one chunk.
-  script.steps.insert(script.steps.begin(), {ChatProviderDouble::Step::chunk, R"({"te)"});
-  script.steps.insert(script.steps.begin() + 1, {ChatProviderDouble::Step::chunk, "xt\":\"\"}\n\n"});
+  script.steps.insert(script.steps.begin(), {ChatProviderDouble::Step::chunk, R"({"message": {"con)"});
+  script.steps.insert(script.steps.begin() + 1, {ChatProviderDouble::Step::chunk, "tent\":\"\"}}\n\n"});
   provider.script(script);
 
   const std::string job = startJob(owner, "주문 테이블을 만들어 줘");
@@ -143,7 +37,9 @@ TEST_F(AiJobsTest, ReplyArrivesInPiecesAndMergesWhole) {
   EXPECT_EQ(f.reply, utf16(whole));
   EXPECT_EQ(f.answer["reply"], whole);
   EXPECT_EQ(f.answer["model"], "double-1");
-  EXPECT_EQ(f.answer["chat"], (nlohmann::json{{"chatId", nullptr}}));
+  EXPECT_TRUE(f.answer["chat"]["chatId"].is_string());
+  EXPECT_EQ(f.answer["chat"]["userTurn"], 1);
+  EXPECT_EQ(f.answer["chat"]["answerTurn"], 2);
   // The reply came in more than one piece, each report a beginning of the whole.
   int withText = 0;
   for (std::size_t i = 0; i < f.reports.size(); ++i) {
@@ -172,21 +68,24 @@ TEST_F(AiJobsTest, ReplyArrivesInPiecesAndMergesWhole) {
   // The provider got the ask's messages and context, the configured model and the key.
   const auto seen = provider.seen();
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].target, "/v1/chat");
-  EXPECT_EQ(seen[0].host, provider.url().substr(7, provider.url().find('/', 7) - 7)); // 127.0.0.1:port
+  EXPECT_EQ(seen[0].target, "/api/chat");
+  EXPECT_EQ(seen[0].host, provider.url().substr(7)); // 127.0.0.1:port
   EXPECT_EQ(seen[0].authorization, std::string("Bearer ") + providerKey);
-  EXPECT_EQ(seen[0].body["messages"], ask("주문 테이블을 만들어 줘")["messages"]);
-  EXPECT_EQ(seen[0].body["context"], ask("")["context"]);
+  ASSERT_EQ(seen[0].body["messages"].size(), 2u);
+  EXPECT_EQ(seen[0].body["messages"][0]["role"], "system");
+  EXPECT_NE(seen[0].body["messages"][0]["content"].get<std::string>().find(ask("")["context"].dump()), std::string::npos);
+  EXPECT_EQ(seen[0].body["messages"][1], ask("주문 테이블을 만들어 줘")["messages"][0]);
   EXPECT_EQ(seen[0].body["model"], "configured-model");
+  EXPECT_EQ(seen[0].body["stream"], true);
 }
 
 TEST_F(AiJobsTest, WaitEndsWhenTextArrivesOrWhenItIsUp) {
   using Step = ChatProviderDouble::Step;
   provider.script({200,
                    {{Step::pause, {}, 200},
-                    {Step::chunk, ChatProviderDouble::line({{"text", "가"}})},
+                    {Step::chunk, ChatProviderDouble::piece(ChatProviderDouble::Dialect::ollama, "가")},
                     {Step::hold},
-                    {Step::chunk, ChatProviderDouble::line({{"text", "나"}}) + ChatProviderDouble::line({{"done", true}})}}});
+                    {Step::chunk, ChatProviderDouble::piece(ChatProviderDouble::Dialect::ollama, "나") + ChatProviderDouble::end(ChatProviderDouble::Dialect::ollama, "m")}}});
   const std::string job = startJob(owner, "q");
 
   // Text arrives long before the wait is up, and the poll answers with it.
@@ -254,10 +153,10 @@ TEST_F(AiJobsTest, RunningJobsAreBoundedAndFinishedOnesExpire) {
   restart();
   using Step = ChatProviderDouble::Step;
   provider.script([](const nlohmann::json& body) {
-    const std::string question = body["messages"][0]["content"];
+    const std::string question = body["messages"].back()["content"];
     if (question == "long") return ChatProviderDouble::streaming({"12345", "6789"}, 0);
     ChatProviderDouble::Script held{200, {{Step::hold}}};
-    held.steps.push_back({Step::chunk, ChatProviderDouble::line({{"text", "ok"}, {"done", true}})});
+    held.steps.push_back({Step::chunk, ChatProviderDouble::piece(ChatProviderDouble::Dialect::ollama, "ok") + ChatProviderDouble::end(ChatProviderDouble::Dialect::ollama, "m")});
     return held;
   });
 
@@ -315,7 +214,8 @@ TEST_F(AiJobsTest, DeeplyNestedAsksAreRefusedBeforeTheProvider) {
   EXPECT_EQ(f.failure.code, "");
   EXPECT_EQ(f.reply, u"ok");
   ASSERT_EQ(provider.seen().size(), 1u);
-  EXPECT_EQ(provider.seen()[0].body.at("context"), nlohmann::json::parse(deepest));
+  const std::string system = provider.seen()[0].body.at("messages").at(0).at("content");
+  EXPECT_NE(system.find(deepest), std::string::npos);
 }
 
 TEST_F(AiJobsTest, FailingProviderEndsThePollsAtOnce) {
@@ -331,13 +231,14 @@ TEST_F(AiJobsTest, FailingProviderEndsThePollsAtOnce) {
     const char* says;
   } cases[] = {
       {"error line",
-       {200, {{Step::chunk, line({{"text", "부분"}})}, {Step::chunk, line({{"error", std::string("quota gone for ") + providerKey}})}}},
+       {200, {{Step::chunk, ChatProviderDouble::piece(ChatProviderDouble::Dialect::ollama, "부분")}, {Step::chunk, line({{"error", std::string("quota gone for ") + providerKey}})}}},
        "AI_PROVIDER_FAILED",
        "quota gone for ***"},
       {"refusal", {500, {{Step::chunk, R"({"error": {"message": "overloaded"}})"}}}, "AI_PROVIDER_FAILED", "overloaded"},
-      {"broken off", {200, {{Step::chunk, line({{"text", "a"}})}, {Step::cut}}}, "AI_PROVIDER_FAILED", "broke off"},
+      {"broken off", {200, {{Step::chunk, ChatProviderDouble::piece(ChatProviderDouble::Dialect::ollama, "a")}, {Step::cut}}}, "AI_PROVIDER_FAILED", "broke off"},
       {"not json", {200, {{Step::chunk, "hello\n"}}}, "AI_PROVIDER_FAILED", "not JSON"},
-      {"too slow", {200, {{Step::pause, {}, 3000}, {Step::chunk, line({{"done", true}})}}}, "AI_TIMEOUT", ""},
+      {"redirect, not followed", {302, {}}, "AI_PROVIDER_FAILED", "HTTP 302"},
+      {"too slow", {200, {{Step::pause, {}, 3000}, {Step::chunk, ChatProviderDouble::end(ChatProviderDouble::Dialect::ollama, "m")}}}, "AI_TIMEOUT", ""},
   };
   for (const Case& c : cases) {
     provider.script(c.script);
@@ -359,19 +260,19 @@ TEST_F(AiJobsTest, FailingProviderEndsThePollsAtOnce) {
   EXPECT_EQ(unreachable.failure.code, "AI_PROVIDER_FAILED");
   EXPECT_EQ(unreachable.failure.status, 502);
 
-  // And a server without a provider refuses jobs.
+  // And a server without a provider grants none: the job is refused.
   options.aiUrl.clear();
   restart();
   const Reply none = post(owner, "/ai/chat/jobs", ask("q"));
-  EXPECT_EQ(none.status, 503);
-  EXPECT_EQ(none.code, "AI_UNAVAILABLE");
+  EXPECT_EQ(none.status, 403);
+  EXPECT_EQ(none.code, "FORBIDDEN");
 }
 
 TEST_F(AiJobsTest, WaitingPollsHoldNoNetworkThread) {
   options.threads = 1;
   restart();
   using Step = ChatProviderDouble::Step;
-  provider.script({200, {{Step::hold}, {Step::chunk, ChatProviderDouble::line({{"text", "x"}, {"done", true}})}}});
+  provider.script({200, {{Step::hold}, {Step::chunk, ChatProviderDouble::piece(ChatProviderDouble::Dialect::ollama, "x") + ChatProviderDouble::end(ChatProviderDouble::Dialect::ollama, "m")}}});
   const std::string job = startJob(owner, "q");
 
   std::vector<std::future<Reply>> polls;

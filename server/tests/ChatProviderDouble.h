@@ -1,7 +1,9 @@
 #pragma once
 // A language-model provider on loopback for the tests: it answers each POST with a script of
-// steps written as chunks of a chunked reply, with pauses between them, in the line format that
-// HttpChatProvider reads. It records what it was sent.
+// steps written as chunks of a chunked reply, with pauses between them, in the stream format of
+// one of the three dialects the server speaks (Messages events, OpenAI-compatible "data:" events,
+// Ollama JSON lines). Other paths can be given whole answers (a token endpoint). It records what
+// it was sent.
 #include <utility> // before asio, whose awaitable.hpp uses std::exchange without including it
 
 #include <boost/asio/co_spawn.hpp>
@@ -16,8 +18,10 @@
 #include <boost/beast/http.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -40,19 +44,72 @@ public:
     std::string target;
     std::string host;
     std::string authorization;
-    nlohmann::json body;
+    nlohmann::json body; // null when the body is not JSON
+    std::map<std::string, std::string> headers; // lower-case names
+    std::string text;    // the body as sent
   };
 
-  static std::string line(const nlohmann::json& value) { return value.dump() + "\n"; }
+  enum class Dialect { messages, openAi, ollama };
 
-  // One chunk per piece with a pause before each, then the model's name and the end.
-  static Script streaming(const std::vector<std::string>& pieces, int pauseMs, const std::string& model = "double-1") {
-    Script s;
-    for (const std::string& piece : pieces) {
-      s.steps.push_back({Step::pause, {}, pauseMs});
-      s.steps.push_back({Step::chunk, line({{"text", piece}})});
+  static std::string line(const nlohmann::json& value) { return value.dump() + "\n"; }
+  static std::string event(const std::string& name, const nlohmann::json& data) {
+    return "event: " + name + "\ndata: " + data.dump() + "\n\n";
+  }
+  static std::string data(const nlohmann::json& value) { return "data: " + value.dump() + "\n\n"; }
+
+  // The dialect's stream: the start (Messages names the model there), one piece of text, the end.
+  static std::string start(Dialect d, const std::string& model) {
+    // Keep-alives come first: a comment line in both event dialects, and a ping in Messages.
+    if (d == Dialect::openAi) return ": keep-alive\n\n";
+    if (d != Dialect::messages) return {};
+    return ": keep-alive\n\n" + event("ping", {{"type", "ping"}}) + event("message_start", {{"type", "message_start"},
+                                   {"message", {{"id", "msg_1"}, {"role", "assistant"}, {"model", model}, {"content", nlohmann::json::array()}}}}) +
+           event("content_block_start", {{"type", "content_block_start"}, {"index", 0}, {"content_block", {{"type", "text"}, {"text", ""}}}});
+  }
+  static std::string piece(Dialect d, const std::string& text, const std::string& model = "double-1") {
+    switch (d) {
+    case Dialect::messages:
+      return event("content_block_delta", {{"type", "content_block_delta"}, {"index", 0}, {"delta", {{"type", "text_delta"}, {"text", text}}}});
+    case Dialect::openAi:
+      return data({{"id", "c1"}, {"model", model}, {"choices", {{{"index", 0}, {"delta", {{"content", text}}}, {"finish_reason", nullptr}}}}});
+    case Dialect::ollama: break;
     }
-    s.steps.push_back({Step::chunk, line({{"model", model}}) + line({{"done", true}})});
+    return line({{"model", model}, {"message", {{"role", "assistant"}, {"content", text}}}, {"done", false}});
+  }
+  static std::string end(Dialect d, const std::string& model) {
+    switch (d) {
+    case Dialect::messages:
+      return event("content_block_stop", {{"type", "content_block_stop"}, {"index", 0}}) +
+             event("message_delta", {{"type", "message_delta"}, {"delta", {{"stop_reason", "end_turn"}}}}) +
+             event("message_stop", {{"type", "message_stop"}});
+    case Dialect::openAi:
+      return data({{"id", "c1"}, {"model", model}, {"choices", {{{"index", 0}, {"delta", nlohmann::json::object()}, {"finish_reason", "stop"}}}}}) +
+             "data: [DONE]\n\n";
+    case Dialect::ollama: break;
+    }
+    return line({{"model", model}, {"message", {{"role", "assistant"}, {"content", ""}}}, {"done", true}});
+  }
+  // The dialect's way of giving up in the middle of a stream.
+  static std::string error(Dialect d, const std::string& message) {
+    switch (d) {
+    case Dialect::messages:
+      return event("error", {{"type", "error"}, {"error", {{"type", "overloaded_error"}, {"message", message}}}});
+    case Dialect::openAi: return data({{"error", {{"message", message}, {"type", "server_error"}}}});
+    case Dialect::ollama: break;
+    }
+    return line({{"error", message}});
+  }
+
+  // One chunk per piece with a pause before each, then the end, in the dialect's format.
+  static Script streaming(const std::vector<std::string>& pieces, int pauseMs, const std::string& model = "double-1",
+                          Dialect d = Dialect::ollama) {
+    Script s;
+    if (d != Dialect::ollama) s.steps.push_back({Step::chunk, start(d, model)});
+    for (const std::string& text : pieces) {
+      s.steps.push_back({Step::pause, {}, pauseMs});
+      s.steps.push_back({Step::chunk, piece(d, text, model)});
+    }
+    s.steps.push_back({Step::chunk, end(d, model)});
     return s;
   }
 
@@ -65,7 +122,14 @@ public:
     thread_.join();
   }
 
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()) + "/v1/chat"; }
+  // The base address; an Ollama-style provider.
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()); }
+
+  // A path answered whole with what `answer` makes of the request's body: a status and a JSON body.
+  void route(const std::string& path, std::function<std::pair<int, std::string>(const Seen&)> answer) {
+    std::lock_guard lock(mutex_);
+    routes_[path] = std::move(answer);
+  }
 
   // Picks the script for each request by its body.
   void script(std::function<Script(const nlohmann::json& body)> choose) {
@@ -112,12 +176,32 @@ private:
       http::request<http::string_body> req;
       co_await http::async_read(socket, buffer, req, use_awaitable);
       Script script;
+      std::function<std::pair<int, std::string>(const Seen&)> whole;
+      Seen seen;
       {
         std::lock_guard lock(mutex_);
-        const nlohmann::json body = nlohmann::json::parse(req.body(), nullptr, false);
-        seen_.push_back({std::string(req.target()), std::string(req[http::field::host]),
-                         std::string(req[http::field::authorization]), body});
-        script = choose_(body);
+        nlohmann::json body = nlohmann::json::parse(req.body(), nullptr, false);
+        if (body.is_discarded()) body = nullptr;
+        seen = {std::string(req.target()), std::string(req[http::field::host]),
+                std::string(req[http::field::authorization]), body, {}, req.body()};
+        for (const auto& field : req) {
+          std::string name(field.name_string());
+          for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+          seen.headers[name] = std::string(field.value());
+        }
+        seen_.push_back(seen);
+        const auto route = routes_.find(seen.target);
+        if (route != routes_.end()) whole = route->second;
+        else script = choose_(body);
+      }
+      if (whole) {
+        const auto [status, text] = whole(seen);
+        http::response<http::string_body> res{static_cast<http::status>(status), 11};
+        res.set(http::field::content_type, "application/json");
+        res.body() = text;
+        res.prepare_payload();
+        co_await http::async_write(socket, res, use_awaitable);
+        co_return;
       }
       std::string head = "HTTP/1.1 " + std::to_string(script.status) +
                          " X\r\nContent-Type: application/x-ndjson\r\nTransfer-Encoding: chunked\r\n"
@@ -157,6 +241,7 @@ private:
   mutable std::mutex mutex_;
   std::function<Script(const nlohmann::json&)> choose_ = [](const nlohmann::json&) { return Script{}; };
   std::vector<Seen> seen_;
+  std::map<std::string, std::function<std::pair<int, std::string>(const Seen&)>> routes_;
   bool released_ = false;                                      // on the io thread only
   std::set<std::shared_ptr<boost::asio::steady_timer>> gates_; // on the io thread only
 };
