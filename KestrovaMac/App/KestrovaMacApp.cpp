@@ -144,6 +144,9 @@ QCoro::Task<void> KestrovaMacApp::relaunching(QStringList arguments) {
   QProcess process;
   process.setProgram(relaunchProgram.isEmpty() ? QCoreApplication::applicationFilePath() : relaunchProgram);
   process.setArguments(arguments);
+  // The new run outlives this one and whatever read this one's output.
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
   if (process.startDetached()) {
     QCoreApplication::quit();
     co_return;

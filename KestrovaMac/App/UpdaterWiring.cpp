@@ -28,6 +28,9 @@ void install(KestrovaMacApp& app, AccountState& account, const LaunchSwitches& s
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
+    // The new run outlives this one and whatever read this one's output.
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     const bool started = process.startDetached();
     if (!started && error) *error = process.errorString();
     return started;

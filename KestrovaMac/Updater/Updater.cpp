@@ -114,15 +114,16 @@ QString Updater::stagingRoot() const {
 }
 
 void Updater::note(const QString& text) const {
-  qInfo("[update] %s", qUtf8Printable(text));
-  if (!config_.log) return;
-  QFile file(*config_.log);
-  const QByteArray line = (QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QLatin1Char(' ') + text + QLatin1Char('\n')).toUtf8();
-  if (file.open(QIODevice::Append)) {
-    file.write(line);
-  } else if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    file.write(line);
+  if (config_.log) {
+    QFile file(*config_.log);
+    const QByteArray line = (QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QLatin1Char(' ') + text + QLatin1Char('\n')).toUtf8();
+    if (file.open(QIODevice::Append)) {
+      file.write(line);
+    } else if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      file.write(line);
+    }
   }
+  qInfo("[update] %s", qUtf8Printable(text));
 }
 
 // ---- Start and schedule ----

@@ -142,6 +142,7 @@ QCoro::Task<void> Updater::installing() {
     if (!self || !closed) co_return;
   }
   setPhase(Phase::installing, release);
+  const auto layout = Updates::layoutOf(config_.executable);
   try {
     Updates::install(*archive_, release, config_.executable);
   } catch (const Updates::Failure& f) {
@@ -155,7 +156,6 @@ QCoro::Task<void> Updater::installing() {
     co_return;
   }
   staged_.reset();
-  const auto layout = Updates::layoutOf(config_.executable);
   note(QStringLiteral("installed %1 at %2 — opening it again").arg(release.build, layout ? layout->root : config_.executable));
   if (relaunch()) {
     if (app.quit) app.quit();

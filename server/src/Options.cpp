@@ -27,7 +27,7 @@ const char* usage() {
          "                       [--ai-jobs N] [--ai-jobs-per-member N] [--ai-keep SECONDS]\n"
          "                       [--ai-reply-limit UNITS] [--ai-timeout SECONDS]\n"
          "                       [--sockets-per-member N] [--socket-queue-bytes BYTES] [--socket-idle SECONDS]\n"
-         "                       [--max-connections N]\n";
+         "                       [--max-connections N] [--downloads DIR]\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -84,6 +84,8 @@ Options parseOptions(const std::vector<std::string>& args) {
       o.socketQueueBytes = number<std::size_t>(flag, value, 1024, std::size_t(1) << 32);
     } else if (flag == "--socket-idle") {
       o.socketIdleMs = number<std::int64_t>(flag, value, 1, 86'400) * 1000;
+    } else if (flag == "--downloads") {
+      o.downloads = value;
     } else if (flag == "--max-connections") {
       o.maxConnections = number<int>(flag, value, 1, 1'000'000);
     } else {

@@ -4,7 +4,7 @@
 // [--ai-url URL] [--ai-key-file F] [--ai-model NAME] [--ai-jobs N] [--ai-jobs-per-member N]
 // [--ai-keep SECONDS] [--ai-reply-limit UNITS] [--ai-timeout SECONDS]
 // [--sockets-per-member N] [--socket-queue-bytes BYTES] [--socket-idle SECONDS]
-// [--max-connections N]
+// [--max-connections N] [--downloads DIR]
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -48,6 +48,9 @@ struct Options {
   // Connections (sockets included) open at once; those past it are refused with 503. 0: as many
   // as the process's file-descriptor limit leaves room for.
   int maxConnections = 0;
+  // Where the published builds lie: GET /download/<name> and /download/cli/<name> serve its files
+  // (and its cli/ folder's) as they are. None: those paths are not found.
+  std::optional<std::filesystem::path> downloads;
 };
 
 class UsageError : public std::invalid_argument {

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -98,9 +101,9 @@ inline QByteArray tar(const std::vector<Entry>& entries) {
   return out;
 }
 
-inline QByteArray gzip(const QByteArray& raw) {
+inline QByteArray gzip(const QByteArray& raw, int level = 6) {
   z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
   QByteArray out(qsizetype(deflateBound(&z, uLong(raw.size()))), 0);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
   z.avail_in = uInt(raw.size());
@@ -158,5 +161,44 @@ inline QString makeLayout(const QString& root, const QString& version, const QSt
   QFile::link(QStringLiteral("versions/") + build, QDir(root).filePath(QStringLiteral("current")));
   return QDir(root).filePath(QStringLiteral("current/bin/kestrova"));
 }
+
+// A scripted HTTP peer on loopback: each request gets the next reply (status, body, the body
+// length it announces), or 404 when none is left.
+class Peer : public QTcpServer {
+public:
+  struct Reply {
+    int status = 200;
+    QByteArray body;
+    qint64 announced = -1;
+    bool hold = false; // sends the head and half the body, then waits
+  };
+  QList<Reply> replies;
+  QStringList paths;
+
+  Peer() { listen(QHostAddress::LocalHost); }
+  QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+
+protected:
+  void incomingConnection(qintptr handle) override {
+    auto* socket = new QTcpSocket(this);
+    socket->setSocketDescriptor(handle);
+    connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+      const QByteArray head = socket->readAll();
+      if (!head.contains("\r\n\r\n")) return;
+      paths << QString::fromLatin1(head.split(' ').value(1));
+      const Reply r = replies.isEmpty() ? Reply{404, "none"} : replies.takeFirst();
+      const qint64 length = r.announced >= 0 ? r.announced : r.body.size();
+      socket->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Length: " + QByteArray::number(length) +
+                    "\r\nConnection: close\r\n\r\n");
+      if (r.hold) {
+        socket->write(r.body.left(r.body.size() / 2));
+        return;
+      }
+      socket->write(r.body);
+      socket->flush();
+      socket->disconnectFromHost();
+    });
+  }
+};
 
 } // namespace UpdateFixtures

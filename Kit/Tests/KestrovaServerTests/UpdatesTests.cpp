@@ -25,45 +25,6 @@ using namespace UpdateFixtures;
 using Updates::Failure;
 using Updates::Release;
 
-// Answers each request with the next scripted reply: status, body, and how many body bytes to
-// announce (the real length by default).
-class Peer : public QTcpServer {
-public:
-  struct Reply {
-    int status = 200;
-    QByteArray body;
-    qint64 announced = -1;
-    bool hold = false; // sends the head and part of the body, then waits
-  };
-  QList<Reply> replies;
-  QStringList paths;
-
-  Peer() { listen(QHostAddress::LocalHost); }
-  QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
-
-protected:
-  void incomingConnection(qintptr handle) override {
-    auto* socket = new QTcpSocket(this);
-    socket->setSocketDescriptor(handle);
-    connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-      const QByteArray head = socket->readAll();
-      if (!head.contains("\r\n\r\n")) return;
-      paths << QString::fromLatin1(head.split(' ').value(1));
-      const Reply r = replies.isEmpty() ? Reply{404, "none"} : replies.takeFirst();
-      const qint64 length = r.announced >= 0 ? r.announced : r.body.size();
-      socket->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Length: " + QByteArray::number(length) +
-                    "\r\nConnection: close\r\n\r\n");
-      if (r.hold) {
-        socket->write(r.body.left(r.body.size() / 2));
-        return;
-      }
-      socket->write(r.body);
-      socket->flush();
-      socket->disconnectFromHost();
-    });
-  }
-};
-
 class Updating : public ::testing::Test {
 protected:
   void SetUp() override {
