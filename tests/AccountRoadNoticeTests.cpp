@@ -298,9 +298,9 @@ TEST_F(AccountRoadDesktop, AClickedNotificationOpensItsProjectInTheFrontWindowAn
   bool active = false;
   account->isActive = [&active] { return active; };
   const auto postFor = [&](const std::string& projectId) {
-    const qsizetype before = service.notes.size();
+    const qsizetype before = service.notes.size(), shown = account->notifier().shown();
     app->notices().post(memberId, {"공유받았습니다", projectId, {{"projectName", "ignored: the click carries ids only"}}});
-    EXPECT_TRUE(until([&] { return service.notes.size() == before + 1 && account->notifier().shown() == before + 1; }));
+    EXPECT_TRUE(until([&] { return service.notes.size() == before + 1 && account->notifier().shown() == shown + 1; }));
     return uint(service.notes.size()); // the double's id
   };
 
