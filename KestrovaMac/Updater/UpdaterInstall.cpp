@@ -24,33 +24,18 @@
 namespace {
 
 // Unpacks the fetched archive into <folder>/app (made afresh) and checks its manifest against the
-// record, on the thread pool: the folder, or the failure's text.
-QFuture<std::pair<QString, QString>> unpackOffThread(QString archive, QString folder, Updates::Release release) {
-  auto promise = std::make_shared<QPromise<std::pair<QString, QString>>>();
-  QFuture<std::pair<QString, QString>> future = promise->future();
-  promise->start();
-  QThreadPool::globalInstance()->start([promise, archive, folder, release] {
-    const QString app = QDir(folder).filePath(QStringLiteral("app"));
-    std::pair<QString, QString> result;
-    try {
-      QDir(app).removeRecursively();
-      Updates::extract(archive, app);
-      const auto manifest = Updates::manifest(app);
-      if (!manifest || manifest->identifier != QLatin1String(Updates::identifier))
-        throw Updates::Failure(Updates::Failure::Kind::signature, L(QStringLiteral("다른 앱입니다")));
-      if (manifest->version != release.version || manifest->build != release.build)
-        throw Updates::Failure(Updates::Failure::Kind::signature,
-                               L(QStringLiteral("판이 업데이트 정보와 다릅니다({0} · {1})"),
-                                 manifest->version.isEmpty() ? QStringLiteral("?") : manifest->version,
-                                 manifest->build.isEmpty() ? QStringLiteral("?") : manifest->build));
-      result.first = app;
-    } catch (const Updates::Failure& f) {
-      result.second = f.describe();
-    }
-    promise->addResult(result);
-    promise->finish();
-  });
-  return future;
+// record: a failure when they differ.
+void unpack(const QString& archive, const QString& app, const Updates::Release& release) {
+  QDir(app).removeRecursively();
+  Updates::extract(archive, app);
+  const auto manifest = Updates::manifest(app);
+  if (!manifest || manifest->identifier != QLatin1String(Updates::identifier))
+    throw Updates::Failure(Updates::Failure::Kind::signature, L(QStringLiteral("다른 앱입니다")));
+  if (manifest->version != release.version || manifest->build != release.build)
+    throw Updates::Failure(Updates::Failure::Kind::signature,
+                           L(QStringLiteral("판이 업데이트 정보와 다릅니다({0} · {1})"),
+                             manifest->version.isEmpty() ? QStringLiteral("?") : manifest->version,
+                             manifest->build.isEmpty() ? QStringLiteral("?") : manifest->build));
 }
 
 } // namespace
@@ -80,10 +65,11 @@ QCoro::Task<void> Updater::fetch(Updates::Release release, bool person) {
   const auto cancelled = [&] { return !mine; };
   if (failure.isEmpty() && !cancelled()) {
     note(QStringLiteral("downloaded %1 %2 bytes in %3s").arg(release.file).arg(release.size).arg(took.elapsed() / 1000.0, 0, 'f', 1));
-    auto unpacking = unpackOffThread(archive, folder, release);
-    const auto [app, why] = co_await unpacking;
+    const QString app = QDir(folder).filePath(QStringLiteral("app"));
+    auto unpacking = Updates::offThread([archive, app, release] { unpack(archive, app, release); });
+    const std::optional<Updates::Failure> unpacked = co_await unpacking;
     if (!self) co_return;
-    failure = why;
+    if (unpacked) failure = unpacked->describe();
     if (failure.isEmpty() && !cancelled()) {
       delete mine.data();
       note(QStringLiteral("verified ") + app);

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QByteArray>
+#include <QFuture>
 #include <QString>
 #include <QUrl>
 
@@ -96,6 +97,9 @@ void systemVersion(int& major, int& minor, int& patch);
 // transfer stops when `stopper` (if given) is destroyed.
 QCoro::Task<QString> download(Release release, QString server, QString folder, std::function<void(qint64)> progress,
                               QNetworkAccessManager* network, QObject* stopper = nullptr);
+// Runs work on the thread pool; a Failure it throws comes back as the value (other exceptions as
+// an image failure), for the caller to throw again on its own thread.
+QFuture<std::optional<Failure>> offThread(std::function<void()> work);
 // 64 lowercase hex digits; throws Failure::image when the file cannot be read.
 QString sha256(const QString& path);
 // Size and digest against the record; throws Failure::image.

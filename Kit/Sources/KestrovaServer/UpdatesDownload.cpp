@@ -25,9 +25,6 @@
 
 namespace Updates {
 
-namespace {
-
-// Runs work on the thread pool; its failure comes back as a value, thrown again by the caller.
 QFuture<std::optional<Failure>> offThread(std::function<void()> work) {
   auto promise = std::make_shared<QPromise<std::optional<Failure>>>();
   QFuture<std::optional<Failure>> future = promise->future();
@@ -46,6 +43,8 @@ QFuture<std::optional<Failure>> offThread(std::function<void()> work) {
   });
   return future;
 }
+
+namespace {
 
 // Removes the part file however the download ends.
 struct PartFile {
