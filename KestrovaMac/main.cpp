@@ -6,6 +6,8 @@
 #include "Account/AccountState.h"
 #include "App/AppViews.h"
 #include "App/KestrovaMacApp.h"
+#include "App/PushCheck.h"
+#include "App/UpdaterWiring.h"
 #include "Bridge/LaunchSwitches.h"
 #include "Bridge/CoreCheck.h"
 #include "Canvas/SceneViewer.h"
@@ -31,11 +33,13 @@ int main(int argc, char** argv) {
   // The account follows the switches it is given (server, memory-only session, UI test).
   KestrovaMacApp kestrova(AccountState::instance(accountSwitches(switches)), switches);
   AppViews::install(kestrova);
+  UpdaterWiring::install(kestrova, AccountState::instance(), switches);
   kestrova.views.scene = [scene](AppModel&) -> QWidget* {
     auto* viewer = new SceneViewer(SceneViewer::load(scene));
     viewer->setWindowFlags(Qt::Widget);
     return viewer;
   };
   kestrova.start();
+  PushCheck::startIfAsked(switches);
   return app.exec();
 }

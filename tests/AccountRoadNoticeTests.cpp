@@ -13,6 +13,7 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QLabel>
 #include <QStringList>
 #include <QVariantMap>
@@ -247,6 +248,98 @@ TEST_F(AccountRoadDesktop, ANoticeWhileInactiveGoesToTheDesktopOnce) {
   EXPECT_EQ(service.notes.size(), 2);
   EXPECT_EQ(service.notes[1].body, QStringLiteral("third"));
   serviceBus.unregisterService(QString::fromLatin1(DesktopNotifier::service));
+}
+
+namespace {
+
+// The service's side of a click: the signal it sends for a notification's default action.
+void clickOn(QDBusConnection& bus, uint id) {
+  QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(DesktopNotifier::path),
+                                                   QString::fromLatin1(DesktopNotifier::service), QStringLiteral("ActionInvoked"));
+  signal << id << QStringLiteral("default");
+  bus.send(signal);
+}
+
+void closed(QDBusConnection& bus, uint id) {
+  QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(DesktopNotifier::path),
+                                                   QString::fromLatin1(DesktopNotifier::service), QStringLiteral("NotificationClosed"));
+  signal << id << uint(2);
+  bus.send(signal);
+}
+
+} // namespace
+
+TEST_F(AccountRoadDesktop, AClickedNotificationOpensItsProjectInTheFrontWindowAndWaitsForASignIn) {
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus (ctest runs this under dbus-run-session)";
+  Bundle::setRoot(QStringLiteral(KESTROVA_BUILD_DIR));
+  QDBusConnection serviceBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("notification-double"));
+  ASSERT_TRUE(serviceBus.isConnected());
+  NotificationDouble service;
+  ASSERT_TRUE(serviceBus.registerObject(QString::fromLatin1(DesktopNotifier::path), &service, QDBusConnection::ExportAllSlots));
+  ASSERT_TRUE(serviceBus.registerService(QString::fromLatin1(DesktopNotifier::service)));
+  int raised = 0;
+  account->raiseFront = [&raised] { ++raised; };
+  account->attach(*model); // the one document window, in front
+  ASSERT_EQ(account->front(), model.get());
+
+  QSignalSpy open(account.get(), &AccountState::noticesOpened);
+  signUpAdmin();
+  await(AccountActions::signIn(*model, QString::fromLatin1(adminEmail), QString::fromLatin1(adminPassword)));
+  ASSERT_TRUE(until([&] { return open.count() == 1; }));
+  const std::string memberId = account->client()->session().member.memberId.toStdString();
+  const auto project = [&](const char* name) {
+    const auto made = await(account->client()->call(QStringLiteral("POST"), QStringLiteral("/projects/new"),
+                                                    nlohmann::json{{"name", name}, {"database", 16}}));
+    return made.value("projectId", std::string());
+  };
+  const std::string first = project("First shop"), second = project("Second shop"), third = project("Third shop");
+  ASSERT_FALSE(first.empty() || second.empty() || third.empty());
+
+  bool active = false;
+  account->isActive = [&active] { return active; };
+  const auto postFor = [&](const std::string& projectId) {
+    const qsizetype before = service.notes.size(), shown = account->notifier().shown();
+    app->notices().post(memberId, {"공유받았습니다", projectId, {{"projectName", "ignored: the click carries ids only"}}});
+    EXPECT_TRUE(until([&] { return service.notes.size() == before + 1 && account->notifier().shown() == shown + 1; }));
+    return uint(service.notes.size()); // the double's id
+  };
+
+  // A click opens the project in the front window, under the name a bare notice gets.
+  const uint one = postFor(first);
+  clickOn(serviceBus, one);
+  ASSERT_TRUE(until([&] { return model->opened() && model->opened()->id.toStdString() == first; }))
+      << (model->error() ? model->error()->toStdString() : "");
+  EXPECT_EQ(model->opened()->name, QStringLiteral("프로젝트"));
+  EXPECT_EQ(raised, 1) << "the application comes forward";
+  EXPECT_FALSE(account->pendingNotice());
+  EXPECT_TRUE(until([&] { return account->noticesUnread() == 0; })) << "the clicked notice is read";
+
+  // Clicks on notifications posted earlier, while signed out: only the second opens, at the sign-in.
+  const uint two = postFor(second), three = postFor(third);
+  await(AccountActions::signOut(*model));
+  ASSERT_FALSE(account->client());
+  clickOn(serviceBus, two);
+  clickOn(serviceBus, three);
+  ASSERT_TRUE(until([&] { return raised == 3; }));
+  ASSERT_TRUE(account->pendingNotice());
+  EXPECT_EQ(account->pendingNotice()->at("projectId"), third);
+  await(AccountActions::signIn(*model, QString::fromLatin1(adminEmail), QString::fromLatin1(adminPassword)));
+  ASSERT_TRUE(until([&] { return model->opened() && model->opened()->id.toStdString() == third; }))
+      << (model->error() ? model->error()->toStdString() : "");
+  EXPECT_FALSE(account->pendingNotice());
+
+  // A notification the service closed is forgotten: a late click on it opens nothing.
+  const uint four = postFor(first);
+  closed(serviceBus, four);
+  ASSERT_TRUE(until([&] { return account->notifier().shown() == 3; }));
+  clickOn(serviceBus, four);
+  clickOn(serviceBus, 9999); // another application's
+  postFor(second);            // the service answers this after both clicks went out
+  EXPECT_EQ(raised, 3);
+  EXPECT_EQ(model->opened()->id.toStdString(), third);
+  serviceBus.unregisterService(QString::fromLatin1(DesktopNotifier::service));
+  account->detach(*model);
+  Bundle::setRoot(QString());
 }
 
 TEST_F(AccountRoadNotices, NoticeTextsShowAsWrittenNeverAsMarkup) {

@@ -100,6 +100,8 @@ void AccountState::startNotices() {
   });
   socket->connect();
   loadNotices();
+  // A notice clicked while nobody was signed in (or no window was open) opens now.
+  if (!quietDesktop()) openPending();
 }
 
 void AccountState::noticePing(LiveSocket* socket) {

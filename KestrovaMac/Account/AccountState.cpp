@@ -24,6 +24,7 @@ AccountState::AccountState(AccountSwitches switches, QObject* parent)
   isActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
   noticePinger_.setSingleShot(false);
   refreshLists = [](AppModel& model) { return AccountActions::refresh(model); };
+  notifier_->clicked = [this](const DesktopNotifier::Clicked& clicked) { noticeClicked(clicked); };
 
   if (memoryOnly()) return;
   const std::optional<Session> stored = SessionStore::load();

@@ -28,8 +28,9 @@
 #include <utility>
 #include <vector>
 
+#include "Account/DesktopNotifier.h"
+
 class LiveSocket;
-class DesktopNotifier;
 
 class AccountState : public WindowAccount {
   Q_OBJECT
@@ -104,6 +105,17 @@ public:
   // One message of the channel.
   void noticeMessage(const nlohmann::json& message);
 
+  // ---- Clicked desktop notifications (AccountNoticeClicks.cpp) ----
+  // A click on a desktop notification: the application comes forward, the notice waits as the
+  // pending one (a newer click replaces it) and opens when it can.
+  void noticeClicked(const DesktopNotifier::Clicked& clicked);
+  // Opens the pending notice in the front window when someone is signed in and a document window
+  // is in front; otherwise it keeps waiting (tried again each time the notice channel starts).
+  void openPending();
+  const std::optional<nlohmann::json>& pendingNotice() const { return pending_; }
+  // Brings the application's front window forward (the application sets it).
+  std::function<void()> raiseFront;
+
   NoticeTimes noticeTimes;
   // Whether the application is the active one; a notice that arrives while it is not also goes to
   // the desktop's notification service.
@@ -143,6 +155,7 @@ private:
   qint64 noticesUnread_ = 0;
   bool noticeMail_ = true;
   std::optional<nlohmann::json> noticeToast_;
+  std::optional<nlohmann::json> pending_;
   std::unique_ptr<LiveSocket> noticeSocket_;
   QTimer noticePinger_;
   std::unique_ptr<DesktopNotifier> notifier_;

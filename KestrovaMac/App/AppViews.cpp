@@ -11,12 +11,16 @@
 #include "Main/AppIcons.h"
 #include "Main/MainView.h"
 #include "Main/MainWiring.h"
+#include "SettingsView/SettingsView.h"
+#include "Updater/UpdateSettings.h"
+#include "Updater/Updater.h"
 #include "KestrovaServer/Words.h"
 #include "Window/AppModel.h"
 #include "Views/Glyph.h"
 #include "Views/LeftColumns.h"
 #include "Views/TrailingColumn.h"
 
+#include <QCoreApplication>
 #include <QScrollArea>
 
 namespace AppViews {
@@ -26,7 +30,9 @@ MainWiring::AppHooks appHooks(KestrovaMacApp& app) {
   MainWiring::AppHooks hooks;
   hooks.openWindow = [&app](const WindowTarget& target) { app.openWindow(target); };
   hooks.about = [&app] { app.showAbout(); };
-  hooks.checkUpdates = [&app] { app.showUpdate(); };
+  // Off (the menu item disabled) in a run that never updates.
+  if (Updater::shared().enabled()) hooks.checkUpdates = [] { Updater::shared().checkNow(); };
+  hooks.settings = [&app] { app.showSettings(); };
   hooks.quit = [&app] { app.quit(); };
   return hooks;
 }
@@ -81,6 +87,13 @@ void install(KestrovaMacApp& app) {
     scroll->setWidgetResizable(true);
     scroll->setWidget(new SignInView(model));
     return scroll;
+  };
+  app.dialogs.settings = [&app](AppModel& model) -> QWidget* {
+    SettingsView::Hooks hooks;
+    // The new run starts as this one did.
+    hooks.relaunch = [&app] { app.relaunch(QCoreApplication::arguments().mid(1)); };
+    hooks.updatePane = []() -> QWidget* { return new UpdateSettings(Updater::shared()); };
+    return new SettingsView(model, std::move(hooks));
   };
   app.views.signedOutMenus = [&app](AppModel& model, QMainWindow& window, QWidget& owner) {
     SignedOutMenus::install(window, model, appHooks(app), owner);

@@ -1,5 +1,6 @@
 #include "App/KestrovaMacApp.h"
 
+#include "Account/AccountState.h"
 #include "App/AboutView.h"
 #include "App/AppearancePortal.h"
 #include "App/BuildInfo.h"
@@ -15,6 +16,8 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
 #include <QVBoxLayout>
 
 KestrovaMacApp::KestrovaMacApp(WindowAccount& account, const LaunchSwitches& switches, QObject* parent)
@@ -31,10 +34,20 @@ KestrovaMacApp::KestrovaMacApp(WindowAccount& account, const LaunchSwitches& swi
   // A quit closes every window; those windows are the ones to bring back.
   qApp->installEventFilter(this);
   applyTheme();
+  // A clicked desktop notification brings the front window forward.
+  if (auto* state = qobject_cast<AccountState*>(&account_)) {
+    state->raiseFront = [this] {
+      if (WindowRoot* w = frontWindow()) {
+        w->raise();
+        w->activateWindow();
+      }
+    };
+  }
 }
 
 KestrovaMacApp::~KestrovaMacApp() {
   quitting_ = true;
+  if (auto* state = qobject_cast<AccountState*>(&account_)) state->raiseFront = nullptr;
   storeWindows();
   for (WindowRoot* w : windows()) {
     disconnect(w, nullptr, this, nullptr);
@@ -67,9 +80,18 @@ void KestrovaMacApp::start() {
 void KestrovaMacApp::quit() { quitAsking(); }
 
 QCoro::Task<void> KestrovaMacApp::quitAsking() {
-  if (quitting_) co_return;
+  QPointer<KestrovaMacApp> self(this);
+  auto closing = closeWindows();
+  if (co_await closing && self) QCoreApplication::quit();
+}
+
+QCoro::Task<bool> KestrovaMacApp::closeWindows() {
+  if (quitting_) co_return false;
   quitting_ = true;
   storeWindows();
+  // The windows closing here must not end the run by themselves: the caller decides.
+  quitsAlone_ = QGuiApplication::quitOnLastWindowClosed();
+  QGuiApplication::setQuitOnLastWindowClosed(false);
   QPointer<KestrovaMacApp> self(this);
   // Windows with unsaved local edits first, the front one first: each asks before anything goes.
   QList<QPointer<WindowRoot>> order;
@@ -86,14 +108,51 @@ QCoro::Task<void> KestrovaMacApp::quitAsking() {
     if (!w) continue;
     auto leaving = w->leave();
     const bool left = co_await leaving;
-    if (!self) co_return;
+    if (!self) co_return false;
     if (!left) {
       quitting_ = false;
+      QGuiApplication::setQuitOnLastWindowClosed(quitsAlone_);
       storeWindows();
-      co_return;
+      co_return false;
     }
   }
-  QCoreApplication::quit();
+  co_return true;
+}
+
+void KestrovaMacApp::reopenWindows() {
+  quitting_ = false;
+  start();
+  QGuiApplication::setQuitOnLastWindowClosed(quitsAlone_);
+}
+
+void KestrovaMacApp::showFailure(const QString& title, const QString& text) {
+  auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, frontWindow());
+  box->setObjectName(QStringLiteral("app.failure"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+void KestrovaMacApp::relaunch(QStringList arguments) { relaunching(std::move(arguments)); }
+
+QCoro::Task<void> KestrovaMacApp::relaunching(QStringList arguments) {
+  QPointer<KestrovaMacApp> self(this);
+  auto closing = closeWindows();
+  const bool closed = co_await closing;
+  if (!self || !closed) co_return;
+  // The old run ends only once the new one is under way: a start that fails keeps this one,
+  // with its windows back.
+  QProcess process;
+  process.setProgram(relaunchProgram.isEmpty() ? QCoreApplication::applicationFilePath() : relaunchProgram);
+  process.setArguments(arguments);
+  // The new run outlives this one and whatever read this one's output.
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  if (process.startDetached()) {
+    QCoreApplication::quit();
+    co_return;
+  }
+  reopenWindows();
+  showFailure(L(QStringLiteral("다시 시작하지 못했습니다")), process.errorString());
 }
 
 WindowRoot* KestrovaMacApp::openWindow(WindowTarget target) {

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -48,6 +49,18 @@ public:
   // with unsaved local edits ask first (the front one first); a cancel keeps every window still
   // open and ends the quit.
   void quit();
+  // Closes every window as quit does (unsaved edits asked first), then starts a new run of the
+  // application with the arguments and ends this one once it has started. When it cannot be
+  // started, this run goes on with its windows back and says why.
+  void relaunch(QStringList arguments);
+  // Closes every window as quit does, without ending the run: false when one stayed open. start()
+  // brings them back.
+  QCoro::Task<bool> closeWindows();
+  void reopenWindows();
+  // An alert over the front window that does not hold up the run.
+  void showFailure(const QString& title, const QString& text);
+  // The program a relaunch starts; empty: this executable.
+  QString relaunchProgram;
   // A new window for the target (a fresh one by default), shown in front.
   WindowRoot* openWindow(WindowTarget target = {});
   // Open windows, in the order they opened.
@@ -74,6 +87,7 @@ signals:
 
 private:
   QCoro::Task<void> quitAsking();
+  QCoro::Task<void> relaunching(QStringList arguments);
   void forget();
   void storeWindows();
   void applyTheme();
@@ -87,6 +101,7 @@ private:
   bool localGiven_ = false;
   bool sceneMode_ = false;
   bool quitting_ = false;
+  bool quitsAlone_ = true;
   AppearancePortal* portal_;
   bool dark_ = false;
   QPointer<QDialog> settings_, about_, update_;

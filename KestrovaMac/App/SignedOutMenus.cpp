@@ -32,6 +32,7 @@ void install(QMainWindow& window, AppModel& model, MainWiring::AppHooks app, QWi
   holder->hooks.openWindow = std::move(app.openWindow);
   holder->hooks.about = std::move(app.about);
   holder->hooks.checkUpdates = std::move(app.checkUpdates);
+  holder->hooks.settings = std::move(app.settings);
   holder->hooks.quit = std::move(app.quit);
   QMenuBar& bar = *window.menuBar();
   AppCommands::buildSignedOut(bar, model, holder->hooks);

@@ -122,6 +122,10 @@ void addFileMenu(QMenuBar& bar, AppModel& model, const MenuFlags& f, MainHooks& 
   item(menu, "file.signOut", L(QStringLiteral("로그아웃")), f.signedIn && bool(hooks.signOut),
        [m, &hooks] { start(AppCommands::signOut(m, hooks.signOut)); });
   menu.addSeparator();
+  item(menu, "app.settings", L(QStringLiteral("설정…")), bool(hooks.settings), [&hooks] {
+    if (hooks.settings) hooks.settings();
+  });
+  menu.addSeparator();
   // The window's own close, as its title bar's: unsaved local edits are asked about first.
   QPointer<QWidget> window(bar.window());
   item(menu, "file.closeWindow", L(QStringLiteral("창 닫기")), true, [window] {

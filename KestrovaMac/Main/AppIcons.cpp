@@ -152,6 +152,10 @@ const QHash<QString, QString>& map() {
         // The notices bell, without and with unread notices.
         {"bell", "notifications"},
         {"bell.badge.fill", "preferences-desktop-notification-bell"},
+        // The settings tabs and the update window.
+        {"gearshape", "configure"},
+        {"checkmark.seal.fill", "security-high"},
+        {"exclamationmark.triangle.fill", "dialog-warning"},
     };
     QHash<QString, QString> out;
     for (const auto& [symbol, file] : rows)

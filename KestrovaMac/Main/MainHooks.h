@@ -53,6 +53,7 @@ struct MainHooks {
   std::function<void(const WindowTarget&)> openWindow;
   std::function<void()> about;
   std::function<void()> checkUpdates;
+  std::function<void()> settings;
   // Quits: every window with unsaved local edits asks first, and a cancel keeps them all open.
   std::function<void()> quit;
 

@@ -119,6 +119,7 @@ MainHooks hooks(AppModel& model, AppHooks app) {
   hooks.openWindow = std::move(app.openWindow);
   hooks.about = std::move(app.about);
   hooks.checkUpdates = std::move(app.checkUpdates);
+  hooks.settings = std::move(app.settings);
   hooks.quit = std::move(app.quit);
 
   // The hooks live no longer than the view over the model: the model is there while they are called.

@@ -14,6 +14,7 @@ struct AppHooks {
   std::function<void(const WindowTarget&)> openWindow;
   std::function<void()> about;
   std::function<void()> checkUpdates;
+  std::function<void()> settings;
   std::function<void()> quit;
 };
 

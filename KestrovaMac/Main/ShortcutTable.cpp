@@ -43,6 +43,7 @@ const QList<Entry>& entries() {
       {QStringLiteral("file.pdf"), QStringLiteral("⌥⌘P")},
       {QStringLiteral("file.closeWindow"), QStringLiteral("⌘W")},
       {QStringLiteral("file.quit"), QStringLiteral("⌘Q")},
+      {QStringLiteral("app.settings"), QStringLiteral("⌘,")},
       {QStringLiteral("edit.undo"), QStringLiteral("⌘Z")},
       {QStringLiteral("edit.redo"), QStringLiteral("⇧⌘Z")},
       {QStringLiteral("edit.cut"), QStringLiteral("⌘X")},

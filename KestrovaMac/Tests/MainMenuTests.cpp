@@ -56,6 +56,7 @@ MainHooks allHooks() {
   h.openWindow = [](const WindowTarget&) {};
   h.about = [] {};
   h.checkUpdates = [] {};
+  h.settings = [] {};
   h.quit = [] {};
   h.copyImage = task;
   h.savePNG = task;
@@ -138,7 +139,7 @@ TEST_F(MainMenu, EveryItemFollowsTheWindowState) {
       {"tools.aiChat", "001111"},        {"tools.db", "111111"},           {"tools.importDb", "001100"},
       {"tools.importDdl", "001100"},     {"tools.generateDdl", "011111"},  {"tools.dbConfig", "001100"},
       {"tools.api", "111111"},           {"tools.importApi", "001100"},    {"tools.generateApi", "011111"},
-      {"app.about", "111111"},           {"app.updates", "111111"},
+      {"app.about", "111111"},           {"app.updates", "111111"},        {"app.settings", "111111"},
   };
   // Titles that are not the same in every state.
   const std::map<QString, std::array<const char*, stateCount>> titles = {

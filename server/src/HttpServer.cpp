@@ -1,6 +1,7 @@
 #include "HttpServer.h"
 
 #include "AuthRoutes.h"
+#include "Downloads.h"
 
 #include "SocketGate.h"
 #include "SocketSession.h"
@@ -17,7 +18,9 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -114,6 +117,46 @@ asio::awaitable<std::unique_ptr<HashingGate::Place>> hashingTurn(HashingGate& ga
   co_return place;
 }
 
+// Answers GET or HEAD /download/…: the file streamed from disk, else 404. Whether the connection
+// stays open.
+template <class Stream>
+asio::awaitable<bool> serveDownload(const std::optional<std::filesystem::path>& folder, const HttpRequest& req, Stream& stream) {
+  beast::error_code ec;
+  const std::string_view target{req.target().data(), req.target().size()};
+  const auto path = folder ? Downloads::resolve(*folder, target) : std::nullopt;
+  const int fd = path ? ::open(path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    http::response<http::string_body> missing{http::status::not_found, req.version()};
+    missing.set(http::field::content_type, "text/plain");
+    missing.body() = "not found";
+    missing.keep_alive(req.keep_alive());
+    missing.prepare_payload();
+    beast::get_lowest_layer(stream).expires_after(writeTimeout);
+    co_await http::async_write(stream, missing, asio::redirect_error(asio::use_awaitable, ec));
+    co_return !ec && missing.keep_alive();
+  }
+  http::response<http::file_body> res{http::status::ok, req.version()};
+  beast::file file;
+  file.native_handle(fd);
+  res.body().reset(std::move(file), ec);
+  const bool json = target.size() >= 5 && target.substr(target.size() - 5) == ".json";
+  res.set(http::field::content_type, json ? "application/json" : "application/octet-stream");
+  res.set(http::field::cache_control, "no-cache");
+  res.keep_alive(req.keep_alive());
+  res.content_length(std::uint64_t(st.st_size));
+  // Long files take their time, within reason.
+  beast::get_lowest_layer(stream).expires_after(std::chrono::minutes(30));
+  if (req.method() == http::verb::head) {
+    http::response_serializer<http::file_body> head(res);
+    co_await http::async_write_header(stream, head, asio::redirect_error(asio::use_awaitable, ec));
+  } else {
+    co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
+  }
+  co_return !ec && res.keep_alive();
+}
+
 // Serves requests until the connection ends; answers the upgrade request when the connection
 // turns into a socket.
 template <class Stream>
@@ -158,6 +201,12 @@ asio::awaitable<std::optional<HttpRequest>> serve(App& app, asio::thread_pool& h
         HttpRequest req = parser.release();
         if (beast::websocket::is_upgrade(req) && socketPath({req.target().data(), req.target().size()})) {
           co_return std::move(req);
+        }
+        if ((req.method() == http::verb::get || req.method() == http::verb::head) &&
+            Downloads::isDownload({req.target().data(), req.target().size()})) {
+          const bool keep = co_await serveDownload(app.options().downloads, req, stream);
+          if (!keep || stopping) co_return std::nullopt;
+          continue;
         }
         const Work work = app.work(req);
         // A login that must still wait after failures is refused before it queues; a request that

@@ -29,7 +29,7 @@ const char* usage() {
          "                       [--ai-vendor-url URL] [--ai-federation-issuer URL]\n"
          "                       [--ai-federation-audience TEXT] [--ai-federation-token-url URL]\n"
          "                       [--sockets-per-member N] [--socket-queue-bytes BYTES] [--socket-idle SECONDS]\n"
-         "                       [--max-connections N]\n";
+         "                       [--max-connections N] [--downloads DIR]\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -99,6 +99,8 @@ Options parseOptions(const std::vector<std::string>& args) {
       o.socketQueueBytes = number<std::size_t>(flag, value, 1024, std::size_t(1) << 32);
     } else if (flag == "--socket-idle") {
       o.socketIdleMs = number<std::int64_t>(flag, value, 1, 86'400) * 1000;
+    } else if (flag == "--downloads") {
+      o.downloads = value;
     } else if (flag == "--max-connections") {
       o.maxConnections = number<int>(flag, value, 1, 1'000'000);
     } else {

@@ -6,7 +6,7 @@
 // [--ai-vendor-url URL] [--ai-federation-issuer URL] [--ai-federation-audience TEXT]
 // [--ai-federation-token-url URL]
 // [--sockets-per-member N] [--socket-queue-bytes BYTES] [--socket-idle SECONDS]
-// [--max-connections N]
+// [--max-connections N] [--downloads DIR]
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -60,6 +60,9 @@ struct Options {
   // Connections (sockets included) open at once; those past it are refused with 503. 0: as many
   // as the process's file-descriptor limit leaves room for.
   int maxConnections = 0;
+  // Where the published builds lie: GET /download/<name> and /download/cli/<name> serve its files
+  // (and its cli/ folder's) as they are. None: those paths are not found.
+  std::optional<std::filesystem::path> downloads;
 };
 
 class UsageError : public std::invalid_argument {

@@ -1,0 +1,56 @@
+#include "SettingsView/MemberSettingsCalls.h"
+
+#include "Account/AccountState.h"
+#include "Window/AppModel.h"
+
+#include "KestrovaServer/KestrovaClient.h"
+
+namespace MemberSettingsCalls {
+
+QCoro::Task<void> load(QPointer<AppModel> model) {
+  if (!model) co_return;
+  AccountState& account = AccountState::of(*model);
+  const std::shared_ptr<KestrovaClient> client = account.client();
+  if (!client) co_return;
+  QPointer<AccountState> keep(&account);
+  std::optional<MemberSettings> loaded;
+  std::optional<QString> failure;
+  try {
+    loaded = co_await client->settings();
+  } catch (...) {
+    failure = AppModel::words(std::current_exception());
+  }
+  if (failure) {
+    if (model) model->setError(failure);
+    co_return;
+  }
+  if (keep) keep->setMemberSettings(loaded);
+}
+
+QCoro::Task<bool> save(QPointer<AppModel> model, std::optional<qint64> trashDays, std::optional<bool> notifyMail) {
+  if (!model) co_return false;
+  AccountState& account = AccountState::of(*model);
+  const std::shared_ptr<KestrovaClient> client = account.client();
+  if (!client) co_return false;
+  QPointer<AccountState> keep(&account);
+  std::optional<MemberSettings> saved;
+  std::optional<QString> failure;
+  try {
+    saved = co_await client->putSettings(trashDays, notifyMail, std::nullopt);
+  } catch (...) {
+    failure = AppModel::words(std::current_exception());
+  }
+  if (failure) {
+    if (model) model->setError(failure);
+    co_return false;
+  }
+  if (keep) {
+    keep->setMemberSettings(saved);
+    keep->setNoticeMail(saved->notifyMail);
+    if (trashDays) keep->setTrashDays(saved->trashDays);
+  }
+  if (model) model->setError(std::nullopt);
+  co_return true;
+}
+
+} // namespace MemberSettingsCalls
