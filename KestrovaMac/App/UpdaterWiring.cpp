@@ -17,7 +17,7 @@ void install(KestrovaMacApp& app, AccountState& account, const LaunchSwitches& s
   Updater::Config config;
   config.test = switches.value(QStringLiteral("debugUpdate"));
   config.log = switches.value(QStringLiteral("updateLog"));
-  config.memoryOnly = switches.account().memoryOnly;
+  config.memoryOnly = accountSwitches(switches).memoryOnly;
   config.executable = QCoreApplication::applicationFilePath();
   Updater::configure(config);
   Updater& updater = Updater::shared();
