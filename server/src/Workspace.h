@@ -46,7 +46,8 @@ public:
   Workspace& operator=(const Workspace&) = delete;
 
   // Runs an edit body against the project's model, stores the change as the next revision and
-  // answers {revision, change}. A body the core refuses is EDIT_REFUSED with the core's text.
+  // answers {revision, change}. A body the core refuses is EDIT_REFUSED with the core's text. A
+  // change without rows is answered as {change} alone: no revision is stored or sent live.
   // `step` bodies are undo or redo steps ("$rows"); other bodies may not be.
   nlohmann::json edit(const std::string& projectId, const std::string& memberId, const std::string& body, bool step);
 
