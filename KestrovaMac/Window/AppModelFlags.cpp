@@ -38,8 +38,11 @@ MenuFlags AppModel::menuFlags() const {
   in.aiChat = aiChatShown_;
   // Edit commands: the window's clip.
   in.canPaste = canPaste();
-  // Arrangement, formatting and history belong to the arrangement and history subsystems; until
-  // they report here their commands stay off.
+  // Arrangement and formatting; history belongs to the history subsystem.
+  in.arrangeLines = canArrange(QStringLiteral("lines"));
+  in.arrangeTables = canArrange(QStringLiteral("tables"));
+  in.centerCandidate = centerCandidate().has_value();
+  in.formatTargets = !formatTargets().isEmpty();
   return MenuRules::compute(in);
 }
 
