@@ -480,7 +480,8 @@ TEST_F(WindowRoadCommand, TheFirstCommandOnALocalFileUploadsOneWorkingCopyAndSav
   await(a->copyTables(QStringList{customerShape}));
   await(a->paste(QStringLiteral("copy"), std::nullopt));
   EXPECT_EQ(a->scratch->id, copy);
-  EXPECT_EQ(serverRevision(copy), 4) << "format, copy and paste are three edits of the one copy";
+  // The copy changes nothing, so the server stores no revision for it.
+  EXPECT_EQ(serverRevision(copy), 3) << "format and paste are two revisions of the one copy";
   EXPECT_TRUE(a->editState() && a->editState()->dirty);
 
   a->asks.saveKind = [](const QString&, bool) { return SaveKind::overwrite; };
