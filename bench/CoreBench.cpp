@@ -59,6 +59,8 @@ double rawReadMs(const QByteArray& bytes) {
 
 } // namespace
 
+void tidyFigures(); // TidyFigures.cpp
+
 QCoro::Task<int> coreFigures() {
   const kestrova::Model& model = Bench::generated().model;
   const QByteArray& bytes = Bench::generated().file;
@@ -153,6 +155,7 @@ QCoro::Task<int> coreFigures() {
     for (const QString& id : kinds) co_await engine->scene(id, false, {});
   });
   print("core.scene_all_kinds_ms", co_await allKinds);
+  tidyFigures();
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -299,9 +299,12 @@ void addDiagramMenu(QMenuBar& bar, AppModel& model, const MenuFlags& f, MainHook
   }
   menu.addSeparator();
   QMenu* arrange = submenu(menu, "diagram.arrange", L(QStringLiteral("자동 정리")), f.arrangeLines && bool(hooks.arrange));
-  auto arrangeItem = [&](const char* id, const char* title, bool on, const char* mode, const char* layout) {
-    item(*arrange, id, L(QString::fromUtf8(title)), on, [&hooks, mode, layout] {
-      if (hooks.arrange) start(hooks.arrange(QString::fromLatin1(mode), std::nullopt, QString::fromLatin1(layout)));
+  // The centred items arrange around the chosen table (or C4 element) as it is when chosen.
+  auto arrangeItem = [&](const char* id, const char* title, bool on, const char* mode, const char* layout,
+                         bool centred = false) {
+    item(*arrange, id, L(QString::fromUtf8(title)), on, [&hooks, m, mode, layout, centred] {
+      const std::optional<QString> centre = !centred || !m ? std::nullopt : (m->c4Hub() ? m->c4Hub() : m->centerCandidate());
+      if (hooks.arrange) start(hooks.arrange(QString::fromLatin1(mode), centre, QString::fromLatin1(layout)));
     });
   };
   arrangeItem("diagram.arrange.lines", "관계선 정리", f.arrangeLines, "lines", "layered");
@@ -309,12 +312,12 @@ void addDiagramMenu(QMenuBar& bar, AppModel& model, const MenuFlags& f, MainHook
     arrangeItem("diagram.arrange.down", "요소까지 정리 — 위에서 아래로", f.arrangeTables, "tables", "down");
     arrangeItem("diagram.arrange.right", "요소까지 정리 — 왼쪽에서 오른쪽으로", f.arrangeTables, "tables", "right");
     arrangeItem("diagram.arrange.grid", "요소까지 정리 — 격자", f.arrangeTables, "tables", "grid");
-    arrangeItem("diagram.arrange.radial", "요소까지 정리 — 방사형", f.arrangeTables, "tables", "radial");
+    arrangeItem("diagram.arrange.radial", "요소까지 정리 — 방사형", f.arrangeTables, "tables", "radial", true);
   } else {
     arrangeItem("diagram.arrange.tables", "테이블 배치까지 정리", f.arrangeTables, "tables", "layered");
     arrange->addSeparator();
-    arrangeItem("diagram.arrange.centerLayered", "고른 테이블 중심 — 계층", f.arrangeCenter, "tables", "layered");
-    arrangeItem("diagram.arrange.centerRadial", "고른 테이블 중심 — 방사형", f.arrangeCenter, "tables", "radial");
+    arrangeItem("diagram.arrange.centerLayered", "고른 테이블 중심 — 계층", f.arrangeCenter, "tables", "layered", true);
+    arrangeItem("diagram.arrange.centerRadial", "고른 테이블 중심 — 방사형", f.arrangeCenter, "tables", "radial", true);
   }
   item(menu, "diagram.format", L(QStringLiteral("형식…")), f.format && sheetReady(hooks, "format"),
        [m] { askSheet(m, QStringLiteral("format")); });

@@ -1,5 +1,7 @@
 #include "Main/DiagramPane.h"
 
+#include "Main/BusyCover.h"
+
 #include "Main/AppCommands.h"
 #include "Main/DiagramBar.h"
 #include "Main/GlassPane.h"
@@ -111,19 +113,24 @@ DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
   // The banner of a notice that just arrived (the application's account has notices).
   if (auto* account = qobject_cast<AccountState*>(&model.account())) toast_ = new NoticeToast(*account, model, this);
 
-  cover_ = new GlassPane(14, this);
-  cover_->setObjectName(QStringLiteral("busy.cover"));
-  auto* cl = new QVBoxLayout(cover_);
-  cl->setContentsMargins(22, 16, 22, 16);
-  auto* coverSpin = new QProgressBar(cover_);
-  coverSpin->setRange(0, 0);
-  coverSpin->setTextVisible(false);
-  coverSpin->setFixedHeight(6);
-  coverText_ = new QLabel(cover_);
-  coverText_->setAlignment(Qt::AlignCenter);
-  cl->addWidget(coverText_);
-  cl->addWidget(coverSpin);
-  cover_->hide();
+  cover_ = new BusyCover(this);
+  connect(&model, &AppModel::tidyingChanged, this, [this] {
+    const auto& busy = model_.tidying();
+    cover_->setBusy(busy ? std::optional(std::pair(busy->text, busy->since)) : std::nullopt);
+    placeOverlays();
+  });
+  connect(&model, &AppModel::serverAlertChanged, this, [this] {
+    const auto alert = model_.serverAlert();
+    if (!alert) return;
+    // Shown once the change has settled; the model's alert goes when this one is dismissed.
+    QTimer::singleShot(0, this, [this, alert] {
+      if (!model_.serverAlert() || model_.serverAlert()->id != alert->id) return;
+      QPointer<AppModel> m(&model_);
+      const QUuid id = alert->id;
+      showServerAlert(ServerAlert{alert->signIn, alert->what, alert->mode, alert->center, alert->layout});
+      if (m && m->serverAlert() && m->serverAlert()->id == id) m->setServerAlert(std::nullopt);
+    });
+  });
 
   // ---- The floating tool palette (Navigator/NotationPalette) ----
   paletteHost_ = new GlassPane(12, this);
@@ -408,8 +415,7 @@ void DiagramPane::placeOverlays() {
     toast_->raise();
   }
   if (cover_->isVisible()) {
-    const QSize s = cover_->sizeHint().expandedTo(QSize(240, 0));
-    cover_->setGeometry(QRect(QPoint(0, 0), s).translated(origin + inner.center() - QPoint(s.width() / 2, s.height() / 2)));
+    cover_->setGeometry(inner.translated(origin));
     cover_->raise();
   }
 }
@@ -432,8 +438,7 @@ void DiagramPane::refreshNotice() {
 }
 
 void DiagramPane::setTidying(const std::optional<QString>& text) {
-  cover_->setVisible(text.has_value());
-  if (text) coverText_->setText(*text);
+  cover_->setBusy(text ? std::optional(std::pair(*text, QDateTime::currentDateTime())) : std::nullopt);
   placeOverlays();
 }
 

@@ -79,8 +79,7 @@ private:
   GlassPane* pill_ = nullptr;
   class NoticeToast* toast_ = nullptr;
   QLabel* pillText_ = nullptr;
-  GlassPane* cover_ = nullptr;
-  QLabel* coverText_ = nullptr;
+  class BusyCover* cover_ = nullptr;
   GlassPane* paletteHost_ = nullptr; // the floating tool palette
   class NotationPalette* palette_ = nullptr;
   GlassPane* bannerPane_ = nullptr; // a past revision or a comparison shown

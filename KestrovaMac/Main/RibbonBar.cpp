@@ -1,5 +1,7 @@
 #include "Main/RibbonBar.h"
 
+#include "Main/ArrangeItems.h"
+
 #include "Main/AppIcons.h"
 #include "Main/GlassPane.h"
 #include "Main/MainHooks.h"
@@ -363,6 +365,13 @@ void RibbonBar::diagramTab() {
   connect(tables, &QAction::triggered, this, [this] {
     if (hooks_.arrange) start(hooks_.arrange(QStringLiteral("tables"), std::nullopt, QStringLiteral("layered")));
   });
+  // The C4 layouts on C4 diagrams, the centred ones elsewhere.
+  if (m.scene() && m.scene()->diagramType.startsWith(QLatin1String("C4model"))) {
+    tables->setVisible(false);
+    ArrangeItems::addC4(*arrange->menu(), m);
+  } else {
+    ArrangeItems::addCenter(*arrange->menu(), m);
+  }
   tile(g4, L(QStringLiteral("형식")), QStringLiteral("paintpalette"), help("형식… — 고른 도형의 배경색 · 투명도"),
        editable && !m.selectionShapes().isEmpty() && hooks_.hasSheet(QStringLiteral("format")),
        [pm] {

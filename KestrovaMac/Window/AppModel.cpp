@@ -42,6 +42,9 @@ AppModel::AppModel(WindowAccount& account, QObject* parent) : QObject(parent), a
   docWidth_ = WindowRules::columnWidth(settings.value(docWidthKey), 420, 280, 760);
   liveStarter = liveStarterFor(*this);
   edits = editLink();
+  arrange = [this](QString mode, std::optional<QString> center, QString layout) {
+    return arrangeShown(std::move(mode), std::move(center), std::move(layout));
+  };
   account_.windows.push_back(this);
 }
 

@@ -36,6 +36,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QUuid>
@@ -348,6 +349,79 @@ private:
 
 public:
   // ==== end of diagram order and descriptions ====
+
+  // ==== Automatic arrangement and format queries ==== (AppModelArrange.cpp, AppModelFormatQueries.cpp)
+  // A long server computation that covers the diagram: what is done and since when.
+  struct Busy {
+    QString text;
+    QDateTime since;
+    bool operator==(const Busy&) const = default;
+  };
+  // An arrangement that failed for a reason the user can act on, with what it takes to run it again.
+  struct ServerAlert {
+    QUuid id;
+    QString what;
+    bool signIn = false;
+    QString mode;
+    std::optional<QString> center;
+    QString layout;
+  };
+  // The kinds of shape an arrangement can be centred on.
+  static const QSet<QString>& arranged();
+  bool canArrange(const QString& mode) const;
+  std::optional<QString> centerCandidate() const;
+  std::optional<QString> c4Hub() const;
+  QString shapeName(const QString& id) const;
+  static std::optional<bool> serverTrouble(std::exception_ptr error);
+  // Arranges the diagram shown (the `arrange` hook runs this); reports through error, a notice or
+  // serverAlert, never throws.
+  QCoro::Task<void> arrangeShown(QString mode, std::optional<QString> center, QString layout);
+  const std::optional<Busy>& tidying() const { return tidying_; }
+  void setTidying(std::optional<Busy> value);
+  const std::optional<ServerAlert>& serverAlert() const { return serverAlert_; }
+  void setServerAlert(std::optional<ServerAlert> value);
+
+  // The format sheet's targets and its four questions to the core; each answers fixed fallbacks
+  // when anything goes wrong.
+  struct FormatChoices {
+    QList<QPair<QString, QList<int>>> named;
+    QList<QList<int>> palette;
+    QList<QList<double>> styles;
+    QList<double> weights;
+    QList<int> sizes;
+  };
+  struct FillNow {
+    QList<int> rgb;
+    int see = 0;
+  };
+  struct LineNow {
+    QList<int> rgb;
+    double weight = 1.0;
+    int style = 1;
+    bool line = false;
+  };
+  struct FontNow {
+    int size = 11;
+    bool bold = false;
+    bool italic = false;
+    QList<int> rgb;
+  };
+  QStringList formatTargets() const;
+  QCoro::Task<FormatChoices> formatColors();
+  QCoro::Task<FillNow> fillOf(QString shape);
+  QCoro::Task<LineNow> lineOf(QString shape);
+  QCoro::Task<FontNow> fontOf(QString shape);
+
+signals:
+  void tidyingChanged();
+  void serverAlertChanged();
+
+private:
+  std::optional<Busy> tidying_;
+  std::optional<ServerAlert> serverAlert_;
+
+public:
+  // ==== end of automatic arrangement and format queries ====
 
   // ==== Edit commands ==== clipboard (AppModelClipboard.cpp), pictures (AppModelPicture.cpp),
   // shape menu (AppModelShapeMenu.cpp), deleting (AppModelDelete.cpp), formats, edit mode and

@@ -138,7 +138,8 @@ QCoro::Task<std::optional<CoreEngine::Applied>> AppModel::editJob(QString op, Co
   }
   if (!result) co_return std::nullopt;
   if (result->revision) raiseRevision(*target, *result->revision);
-  if (result->label && !groupingUndo) registerUndo(*result->label);
+  // An edit that changed nothing left no step in the core, so none on the stack either.
+  if (result->label && result->model && !groupingUndo) registerUndo(*result->label);
   co_await changed(result->model, result->diagrams, result->models, result->state, result->focus);
   if (!self) co_return std::nullopt;
   if (target->bound && editsPending_ == 1) {

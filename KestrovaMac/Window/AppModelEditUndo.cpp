@@ -37,12 +37,14 @@ void AppModel::registerUndo(const QString& label) {
 }
 
 void AppModel::undoAction() {
+  if (tidying_) return; // a covered server computation runs
   clearStaleUndo();
   if (undoStack().canUndo()) undoStack().undo();
   else stepBack(false); // the core decides whether there is anything to step
 }
 
 void AppModel::redoAction() {
+  if (tidying_) return;
   clearStaleUndo();
   if (undoStack().canRedo()) undoStack().redo();
   else stepBack(true);

@@ -38,8 +38,11 @@ MenuFlags AppModel::menuFlags() const {
   in.aiChat = aiChatShown_;
   // Edit commands: the window's clip.
   in.canPaste = canPaste();
-  // Arrangement and formatting belong to their subsystems; until they report here their commands
-  // stay off.
+  // Arrangement and formatting; history from the window's project.
+  in.arrangeLines = canArrange(QStringLiteral("lines"));
+  in.arrangeTables = canArrange(QStringLiteral("tables"));
+  in.centerCandidate = centerCandidate().has_value();
+  in.formatTargets = !formatTargets().isEmpty();
   in.history = historyProject().has_value();
   return MenuRules::compute(in);
 }

@@ -29,6 +29,7 @@ const OpTable& operations() {
     addMemberOps(t);
     addSequenceOps(t);
     addFieldOps(t);
+    addTidyOps(t);
     // Clip data and shape formats.
     addClipboardOps(t);
     addFormatOps(t);
@@ -112,6 +113,22 @@ Json execute(const Model& model, const Json& body) {
     return change;
   } catch (const Json::exception&) {
     // A value of the wrong kind somewhere deep in the body: refused like any other malformed body.
+    throw CoreError(L("편집 요청의 형식이 잘못되었습니다"));
+  }
+}
+
+void dryRun(const Model& model, const Json& body) {
+  const auto it = body.is_object() && body.contains("op") && body["op"].is_string()
+                      ? operations().find(body["op"].get<std::string>())
+                      : operations().end();
+  if (it == operations().end() || !it->second.check) {
+    execute(model, body);
+    return;
+  }
+  try {
+    Tx tx(model, body);
+    it->second.check(tx);
+  } catch (const Json::exception&) {
     throw CoreError(L("편집 요청의 형식이 잘못되었습니다"));
   }
 }

@@ -22,6 +22,9 @@ struct OpDef {
   // Client side, before the body is sent: values the executor must not work out itself (text
   // sizes), stored in the body's "prepared".
   Json (*prepare)(const Model& model, const Json& args, const Measure& measure) = nullptr;
+  // Client side, in place of a whole run before the body is sent: only the arguments are checked
+  // (for edits whose run is long and belongs to the server).
+  void (*check)(Tx& tx) = nullptr;
 };
 using OpTable = std::map<std::string, OpDef>;
 
@@ -31,6 +34,9 @@ const OpTable& operations();
 // The change that running `body` against `model` makes (see core/docs/edit-protocol.md).
 // Throws CoreError with a text for the user when the body is refused.
 Json execute(const Model& model, const Json& body);
+// What the client runs before it sends `body`: the operation's own check where it has one, else
+// the whole edit. Throws CoreError as `execute` does.
+void dryRun(const Model& model, const Json& body);
 
 // Rows worked out elsewhere (an undo step, a restore) run as an edit of their own against `model`
 // and are held to the rules every change keeps; throws CoreError when one is broken.

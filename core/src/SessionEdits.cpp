@@ -54,7 +54,7 @@ std::string Session::opBody(const std::string& op, const Json& args, const std::
                {"base", revision_}, {"ids", clientId + "-" + std::to_string(seq)}, {"time", now}};
   if (restore) return body.dump();
   if (it->second.prepare) body["prepared"] = it->second.prepare(model_, args, measure_);
-  execute(model_, body); // refuses here, before anything is sent, when the edit cannot run
+  dryRun(model_, body); // refuses here, before anything is sent, when the edit cannot run
   return body.dump();
 }
 

@@ -103,6 +103,13 @@ void Workspace::fill(const std::string& projectId, Entry& entry) {
 
 std::int64_t Workspace::load(const std::string& projectId) { return acquire(projectId)->revision; }
 
+namespace {
+
+// Edits whose run takes long enough that the project must not wait for it.
+bool runsLong(const json& body) { return body.value("op", json()) == "tidy"; }
+
+} // namespace
+
 json Workspace::edit(const std::string& projectId, const std::string& memberId, const std::string& bodyText, bool step) {
   if (!kestrova::jsonDepthWithin(bodyText)) throw ApiError(400, "BAD_JSON");
   json body = json::parse(bodyText, nullptr, false);
@@ -121,13 +128,31 @@ json Workspace::edit(const std::string& projectId, const std::string& memberId, 
   if (client && seq) {
     if (auto same = log_.sameEdit(projectId, *client, *seq, hash)) return *same;
   }
+  const auto run = [&](const kestrova::Model& model) {
+    try {
+      return restore ? restoreChange(projectId, model, held->revision, body) : kestrova::execute(model, body);
+    } catch (const kestrova::CoreError& e) {
+      throw ApiError(422, "EDIT_REFUSED", e.what());
+    } catch (const json::exception& e) {
+      throw ApiError(422, "EDIT_REFUSED", e.what());
+    }
+  };
   json change;
-  try {
-    change = restore ? restoreChange(projectId, held->model, held->revision, body) : kestrova::execute(held->model, body);
-  } catch (const kestrova::CoreError& e) {
-    throw ApiError(422, "EDIT_REFUSED", e.what());
-  } catch (const json::exception& e) {
-    throw ApiError(422, "EDIT_REFUSED", e.what());
+  if (runsLong(body)) {
+    // A long edit runs on a copy, so that the project's other edits and reads go on meanwhile; it
+    // counts only if no revision landed while it ran (it tries once more, then asks for a retry).
+    for (int attempt = 0;; ++attempt) {
+      const kestrova::Model copy = held->model;
+      const std::int64_t base = held->revision;
+      held.lock.unlock();
+      change = run(copy);
+      held.lock.lock();
+      if (held->gone) held = acquire(projectId);
+      if (held->revision == base) break;
+      if (attempt == 1) throw ApiError(503, "PROJECT_BUSY", kestrova::L("프로젝트가 바뀌는 중이라 계산을 마치지 못했습니다. 잠시 뒤 다시 해 주세요."));
+    }
+  } else {
+    change = run(held->model);
   }
   const json& rows = change.at("rows");
   // Nothing to change, nothing to keep: no revision, no live message. A resent restore lands here.
