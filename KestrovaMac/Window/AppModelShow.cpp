@@ -59,7 +59,7 @@ QCoro::Task<bool> AppModel::read(QByteArray bytes, QString id, QString name, std
   setReadOnlyCopy(copy);
   setPast(pendingPast);
   pendingPast.reset();
-  compared.reset();
+  setCompared(std::nullopt);
   OpenedProject project{id,   revision ? name : read.name, revision, access, bytes, read.database, read.models,
                         read.diagrams};
   setOpened(std::move(project));
