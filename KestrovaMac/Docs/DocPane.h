@@ -60,6 +60,9 @@ public:
 signals:
   void loaded();
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void buildHead(QVBoxLayout* column);
   void buildEditor();

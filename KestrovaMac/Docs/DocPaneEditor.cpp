@@ -8,6 +8,7 @@
 #include "KestrovaServer/Words.h"
 
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -57,11 +58,6 @@ void DocPane::buildEditor() {
   save_->setDefault(true);
   save_->setEnabled(false);
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
-  auto* keys = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), editor_);
-  keys->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(keys, &QShortcut::activated, this, [this] {
-    if (save_->isEnabled()) save();
-  });
   bar->addWidget(linkMenu_);
   bar->addWidget(mermaid);
   bar->addStretch(1);
@@ -79,6 +75,9 @@ void DocPane::buildEditor() {
   text_->setFrameShape(QFrame::NoFrame);
   text_->setMinimumHeight(140);
   text_->document()->setDocumentMargin(6);
+  // Ctrl+S in the editor saves the description, not the project: the editor takes the chord
+  // before the window's menu item sees it.
+  text_->installEventFilter(this);
   connect(text_, &QPlainTextEdit::textChanged, this, [this] {
     if (settingText_ || !draft_) return;
     draft_ = text_->toPlainText();
@@ -111,6 +110,19 @@ void DocPane::buildEditor() {
   c->addStretch(1);
   scroll->setWidget(inner);
   column->addWidget(scroll, 1);
+}
+
+bool DocPane::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == text_ && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Save) ||
+        (key->key() == Qt::Key_S && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier)) {
+      event->accept();
+      if (event->type() == QEvent::KeyPress && save_->isEnabled()) save();
+      return event->type() == QEvent::KeyPress;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<void> DocPane::save() {
