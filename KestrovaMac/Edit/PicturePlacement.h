@@ -12,8 +12,6 @@
 
 namespace PicturePlacement {
 
-// One gzip member holding the bytes; none when zlib fails.
-std::optional<QByteArray> gzip(const QByteArray& bytes);
 // [diagram, at, {"$bytes": base64(gzip(bytes))}, width, height]; none when compression fails.
 std::optional<std::vector<nlohmann::json>> addImageArgs(const QString& diagram, const nlohmann::json& at,
                                                        const QByteArray& bytes, const QSize& pixels);

@@ -327,8 +327,12 @@ void addDiagramMenu(QMenuBar& bar, AppModel& model, const MenuFlags& f, MainHook
   });
   item(menu, "diagram.history", L(QStringLiteral("변경 기록…")), f.history && sheetReady(hooks, "history"),
        [m] { askSheet(m, QStringLiteral("history")); });
-  item(menu, "diagram.doc", L(QStringLiteral("설명서 보기 · 닫기")), false, nullptr);
-  item(menu, "diagram.docWindow", L(QStringLiteral("설명서 새 창")), false, nullptr);
+  item(menu, "diagram.doc", L(QStringLiteral("설명서 보기 · 닫기")), f.scene, [m] {
+    if (m) m->toggleDoc(std::nullopt);
+  });
+  item(menu, "diagram.docWindow", L(QStringLiteral("설명서 새 창")), f.scene, [m] {
+    if (m) m->openDocWindow();
+  });
   item(menu, "diagram.comments", f.comments ? L(QStringLiteral("이름으로 보기")) : L(QStringLiteral("주석으로 보기")), f.erd,
        [m] {
          if (m) m->account().setComments(!m->account().comments());

@@ -149,6 +149,16 @@ const QHash<QString, QString>& map() {
         {"circle.circle", "draw-donut"},
         {"flowchart", "view-process-tree"},
         {"doc.richtext", "text-enriched"},
+        // The diagram descriptions and the diagram list.
+        {"doc.text", "view-list-text"},
+        {"doc.text.fill", "note"},
+        {"pin", "window-pin"},
+        {"pin.fill", "window-unpin"},
+        {"xmark", "window-close"},
+        {"macwindow.badge.plus", "window-new"},
+        {"rectangle.compress.vertical", "collapse-all"},
+        {"rectangle.expand.vertical", "expand-all"},
+        {"square.grid.3x1.below.line.grid.1x2", "view-list-details"},
         // The notices bell, without and with unread notices.
         {"bell", "notifications"},
         {"bell.badge.fill", "preferences-desktop-notification-bell"},

@@ -6,6 +6,8 @@
 #include "Main/MainRules.h"
 #include "Main/MainToolbar.h"
 
+#include "Docs/DocColumn.h"
+
 #include "Window/AppModel.h"
 
 #include <QDragEnterEvent>
@@ -27,6 +29,10 @@ MainView::MainView(AppModel& model, QMainWindow& window, std::optional<QString> 
   row_->setSpacing(0);
   pane_ = new DiagramPane(model, hooks, this);
   row_->addWidget(pane_, 1);
+  // The description beside the diagram, and the separate description window beside this one.
+  row_->addWidget(new DocColumn(model, false, this));
+  model.window = &window;
+  model.docWindowMaker = &DocColumn::makeWindow;
   // A window with content of its own (the document window's) places the view itself.
   if (!window.centralWidget()) window.setCentralWidget(this);
   toolbar_ = new MainToolbar(model, hooks, &window);

@@ -132,7 +132,7 @@ TEST_F(MainMenu, EveryItemFollowsTheWindowState) {
       {"diagram.arrange.lines", "001100"}, {"diagram.arrange.tables", "001100"},
       {"diagram.arrange.centerLayered", "000000"}, {"diagram.arrange.centerRadial", "000000"},
       {"diagram.format", "001100"},      {"diagram.gallery", "011111"},    {"diagram.history", "000111"},
-      {"diagram.doc", "000000"},         {"diagram.docWindow", "000000"},  {"diagram.comments", "011111"},
+      {"diagram.doc", "011111"},         {"diagram.docWindow", "011111"},  {"diagram.comments", "011111"},
       {"diagram.find", "011111"},        {"diagram.inspector", "111111"},  {"insert.table", "001100"},
       {"insert.view", "001100"},         {"insert.note", "001100"},        {"insert.oneMany", "001100"},
       {"insert.oneOne", "001100"},       {"insert.manyOne", "001100"},     {"insert.manyMany", "001100"},

@@ -50,6 +50,11 @@ AppModel::AppModel(WindowAccount& account, QObject* parent) : QObject(parent), a
 
 AppModel::~AppModel() {
   account_.windows.removeIf([this](const QPointer<AppModel>& w) { return w.isNull() || w.data() == this; });
+  // The description window is the model's: it goes with it.
+  if (docWindow_) {
+    docWindow_->disconnect(this);
+    delete docWindow_.data();
+  }
 }
 
 template <class T>

@@ -40,6 +40,7 @@
 #include <QHash>
 #include <QImage>
 #include <QUuid>
+#include <QWidget>
 #include <QMap>
 #include <QObject>
 #include <QPointF>
@@ -54,6 +55,7 @@
 #include <optional>
 
 class DiagramCanvas;
+struct MdBlock;
 class PreparedScene;
 class QUndoStack;
 class QWidget;
@@ -339,13 +341,60 @@ public:
   // Asks the core which diagrams have a description (none without a project or engine), then
   // raises docTick. Runs after a project is read and after every change applied to the core.
   QCoro::Task<void> refreshDocs();
+
+  // The description pane beside the diagram, and the separate description window (a top-level
+  // widget the model owns while it is open; made by docWindowMaker, placed beside `window`).
+  bool docShown() const { return docShown_; }
+  void setDocShown(bool value);
+  bool docWindowShown() const { return docWindowShown_; }
+  const std::optional<QString>& docWindowPin() const { return docWindowPin_; }
+  void setDocWindowPin(std::optional<QString> value);
+  QWidget* docWindow() const { return docWindow_.data(); }
+  QPointer<QWidget> window;
+  std::function<QWidget*(AppModel& model)> docWindowMaker;
+  // The revision held for comparison (revision, label); observed so that description views follow.
+  void setCompared(std::optional<std::pair<std::int64_t, QString>> value);
+
+  // Shows, moves or hides the description of a diagram (the current one when none is given).
+  void toggleDoc(std::optional<QString> id);
+  // Opens the description window, or brings it to the front.
+  void openDocWindow();
+  // Makes the diagram of that name (exact first, then regardless of case) the current one.
+  bool openDiagramNamed(const QString& name);
+  // The stored description of a diagram; none when it has none or it cannot be read.
+  QCoro::Task<std::optional<QString>> docText(QString id);
+  // Markdown parsed by the core; a single plain paragraph when the core cannot parse it.
+  QCoro::Task<QList<MdBlock>> docBlocks(QString text);
+  // The held revision's description of a diagram: none when nothing is compared (or the core
+  // fails); a value without text when that revision has no description.
+  QCoro::Task<std::optional<std::optional<QString>>> comparedDoc(QString id);
+  // The lines of `before` and `after` merged, each with its kind ("same", "add", "del").
+  QCoro::Task<QList<std::pair<QString, QString>>> docDiff(QString before, QString after);
+  // Stores (or, for blank text, removes) a description as one edit; true when it was applied.
+  QCoro::Task<bool> saveDoc(QString id, QString text);
+  // The text of a description as it crosses from the core (base64 of one gzip member); none for
+  // anything that is not that, or that inflates past 16 MiB.
+  static std::optional<QString> unpack(const QByteArray& data);
+  // A description's text as it crosses to the core: {"$bytes": base64 of one gzip member}, or null
+  // for a blank text; none when it is too large (the message is in `tooLarge`) or packing failed.
+  static std::optional<nlohmann::json> packDoc(const QString& text, bool* tooLarge = nullptr);
 signals:
   void docIdsChanged();
   void docTickChanged();
+  void docShownChanged();
+  void docWindowShownChanged();
+  void docWindowPinChanged();
+  void comparedChanged();
 
 private:
+  void docWindowClosed();
+  void setDocWindowShown(bool value);
   QSet<QString> docIds_;
   int docTick_ = 0;
+  bool docShown_ = false;
+  bool docWindowShown_ = false;
+  std::optional<QString> docWindowPin_;
+  QPointer<QWidget> docWindow_;
 
 public:
   // ==== end of diagram order and descriptions ====

@@ -2,6 +2,7 @@
 
 #include "CoreError.h"
 #include "Deletion.h"
+#include "DiagramDocs.h"
 #include "EditLimits.h"
 #include "EditRules.h"
 #include "Kinds.h"
@@ -180,6 +181,12 @@ void checkWritten(const Tx& tx, TableId table, const std::string& id, const Json
       if (rule.required || !target.empty()) needRecord(tx, table, id, rule.field, *rule.refersTo, target);
   }
   checkLimits(table, now, changed);
+  // Undo steps and other members' rows are held to the same bounds as the description edit.
+  if (table == TableId::Documents && changed("gz") && fieldOf(now, "gz")) {
+    const Json& gz = *fieldOf(now, "gz");
+    if (!gz.is_string()) broken(table, id, L("'{0}' 값의 종류가 잘못되었습니다", {"gz"}));
+    checkDocGz(gz.get_ref<const std::string&>());
+  }
   if (table == TableId::Elements && changed("parent")) checkParentChain(tx, table, id, now);
   if (table == TableId::Elements && (changed("mapping") || changed("from") || changed("to"))) {
     checkMapping(tx, id, now);

@@ -30,6 +30,7 @@ const OpTable& operations() {
     addSequenceOps(t);
     addFieldOps(t);
     addTidyOps(t);
+    addDocOps(t);
     // Clip data and shape formats.
     addClipboardOps(t);
     addFormatOps(t);

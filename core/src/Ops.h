@@ -18,6 +18,7 @@ void addMemberOps(OpTable& ops);   // OpsMembers.cpp: attributes, operations, pr
 void addSequenceOps(OpTable& ops); // OpsSequence.cpp: fragments, operands, return messages
 void addFieldOps(OpTable& ops);    // OpsFields.cpp: the single fields the forms set
 void addTidyOps(OpTable& ops);     // OpsTidy.cpp: automatic arrangement
+void addDocOps(OpTable& ops);      // OpsDocs.cpp: a diagram's description
 
 // Shared by the families.
 bool isLine(const Json& shape);

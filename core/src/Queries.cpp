@@ -17,6 +17,7 @@ const QueryTable& queries() {
     addFormQueries(q);
     addClipboardQueries(q);
     addImportQueries(q);
+    addDocQueries(q);
     return q;
   }();
   return table;

@@ -400,6 +400,7 @@ TEST(Edits, UndoAndRedoOfEveryOperationPassTheServersChecks) {
       {"addConnector", {seq, "message", shapeOf(base, named("InteractionLifeLine", "WebShop")),
                         shapeOf(base, named("InteractionLifeLine", "OrderService")), {0, 300}}},
       {"addImage", {f.diagram, {10, 10}, {{"$bytes", "H4sIAAAAAAAAA8tIzcnJBwCGphA2BQAAAA=="}}, 40, 30}},
+      {"setDiagramDoc", {f.diagram, {{"$bytes", "H4sIAAAAAAAAA8tIzcnJBwCGphA2BQAAAA=="}}}},
       {"addDrawing", {f.diagram, "line", {0, 0}, {80, 30}, {{0, 0}, {40, 30}, {80, 0}}}},
       {"setShapeText", {shapeOf(base, note), "손으로 쓴 글"}},
       {"setOperator", {fragment, "loop"}},

@@ -4,6 +4,7 @@
 import initSqlJs from 'sql.js/dist/sql-wasm.js';
 import createKestrovaCore from 'kestrova-core-module';
 import { sqlHelper } from './sql.js';
+import { blocksOf } from './markdown.js';
 
 const state = { SQL: null, core: null };
 
@@ -366,6 +367,27 @@ KestrovaCore.docs = Object.assign(KestrovaCore.docs || {}, {
   // JSON text of the ids of the diagrams that have a description.
   list() {
     return call('docs.list', []);
+  },
+  // Base64 text of the description as one gzip member; null when the diagram has none.
+  gz(diagramId) {
+    return textOrNull(call('docs.gz', [String(diagramId)]));
+  },
+  // As gz, from the revision held for comparison: "none" when it has no description there, null
+  // when no revision is held.
+  comparedGz(diagramId) {
+    return textOrNull(call('docs.comparedGz', [String(diagramId)]));
+  },
+  // JSON text of the block tree of the markdown; SQL code gets its colour triples.
+  blocks(text) {
+    const colours = (lang, code) => {
+      const l = lang.toLowerCase();
+      return l === 'sql' || l === 'ddl' ? JSON.parse(call('sqlTokens', [code])) : [];
+    };
+    return JSON.stringify(blocksOf(String(text), colours));
+  },
+  // JSON text of [{t: "same" | "add" | "del", line}] from the old text to the new one.
+  diff(before, after) {
+    return call('docs.diff', [String(before), String(after)]);
   },
 });
 

@@ -1,0 +1,57 @@
+#pragma once
+// A read-only view of markdown blocks. Runs of text, headings, lists, quotes, tables and rules are
+// laid out in text flows (selectable, links clickable); each code block at the top level is a
+// CodeBlockView, or whatever the host's code override makes of it. Nothing is read as markup.
+#include "Docs/MdBlock.h"
+
+#include <QTextBrowser>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+// A host's own view of a code block (a picture of mermaid code, for instance); nullptr leaves the
+// block to CodeBlockView.
+struct MdCodeOverride {
+  std::function<QWidget*(const QString& lang, const QString& text, QWidget* parent)> view;
+};
+
+// Consecutive blocks drawn into one document, as tall as its text.
+class MdTextFlow : public QTextBrowser {
+  Q_OBJECT
+public:
+  explicit MdTextFlow(QWidget* parent = nullptr);
+  void setBlocks(const QList<MdBlock>& blocks);
+  QSize sizeHint() const override;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  void fit();
+};
+
+class MarkdownView : public QWidget {
+  Q_OBJECT
+public:
+  explicit MarkdownView(QWidget* parent = nullptr);
+
+  void setBlocks(const QList<MdBlock>& blocks);
+  const QList<MdBlock>& blocks() const { return blocks_; }
+  void setCodeOverride(std::optional<MdCodeOverride> value);
+  // What a click on a link does; without one, http, https and mailto links go to the desktop and
+  // every other link is ignored.
+  std::function<void(const QUrl& url)> onLink;
+  // The default action for a link.
+  static void openOutside(const QUrl& url);
+
+private:
+  void rebuild();
+  void clicked(const QUrl& url);
+
+  QList<MdBlock> blocks_;
+  std::optional<MdCodeOverride> override_;
+  QVBoxLayout* column_;
+};

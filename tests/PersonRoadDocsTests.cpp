@@ -1,0 +1,117 @@
+// A person's road through a diagram's description: the Diagram menu shows the pane, Write puts the
+// template in the editor, typed markdown is saved with Ctrl+S as one stored change, the pane draws
+// it (markup typed as text stays text), a diagram link opens that diagram, and the pop-out button
+// moves the description into a window of its own beside the project window.
+#include "PersonRoad.h"
+
+#include "Docs/DocPane.h"
+#include "Docs/MarkdownView.h"
+
+#include "Bridge/Gzip.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextBrowser>
+
+namespace {
+
+class PersonRoadDocs : public PersonRoad {
+protected:
+  QWidget* shown(const char* name, QWidget* in = nullptr) const {
+    QWidget& root = in ? *in : static_cast<QWidget&>(window());
+    for (QWidget* w : root.findChildren<QWidget*>(QString::fromLatin1(name)))
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+  // Key presses with their text, as a keyboard (and an input method for Hangul) sends them.
+  static void typeInto(QWidget* w, const QString& text) {
+    for (const QChar c : text) {
+      if (c == QLatin1Char('\n')) QTest::keyClick(w, Qt::Key_Return);
+      else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+  QString projectOnServer() const { return model().scratch ? model().scratch->id : model().opened()->id; }
+  // The stored description of a diagram on the server, unpacked.
+  std::optional<QString> stored(const QString& diagram) {
+    const auto m = serverModel(projectOnServer());
+    const auto* row = m.documents.find(diagram.toStdString());
+    if (!row || !row->contains("gz")) return std::nullopt;
+    return AppModel::unpack(QByteArray::fromStdString((*row)["gz"].get<std::string>()));
+  }
+  // The point of the first link to that href in a text flow, in the flow's viewport.
+  static std::optional<QPoint> linkPoint(QTextBrowser& flow, const QString& href) {
+    for (QTextBlock b = flow.document()->begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.charFormat().anchorHref() != href) continue;
+        QTextCursor c(flow.document());
+        c.setPosition(f.position() + 1);
+        return flow.cursorRect(c).center();
+      }
+    return std::nullopt;
+  }
+};
+
+} // namespace
+
+TEST_F(PersonRoadDocs, ADescriptionIsWrittenSavedDrawnFollowedAndPoppedOut) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  const QString diagram = *model().diagramId();
+  QString other;
+  for (const auto& d : model().opened()->diagrams)
+    if (d.id != diagram) other = d.name;
+  ASSERT_FALSE(other.isEmpty());
+
+  menu("diagram.doc");
+  ASSERT_TRUE(until([&] { return shown("doc.pane") && shown("doc.none"); })) << "the pane shows its empty message";
+  click("doc.edit");
+  auto* text = qobject_cast<QPlainTextEdit*>(shown("doc.text"));
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("# ") + model().opened()->diagrams[0].name) ||
+              text->toPlainText().startsWith(QStringLiteral("# ")));
+  const QString typed = QStringLiteral("# 주문 흐름\n\n<b>x</b> 는 글자 그대로, 링크: [[%1]]\n\n- 하나\n- 둘\n  1. 셋\n\n"
+                                       "> 인용\n\n| 열 | 값 |\n|---|--:|\n| a | 1 |\n\n```sql\nselect id from orders;\n```\n")
+                            .arg(other);
+  // The template goes, the typed text takes its place.
+  text->setFocus();
+  QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(text, Qt::Key_Backspace);
+  typeInto(text, typed);
+  ASSERT_EQ(text->toPlainText(), typed);
+  shot(QStringLiteral("doc-editor"));
+  chord(QKeySequence(QStringLiteral("Ctrl+S")));
+  ASSERT_TRUE(until([&] { return !shown("doc.editor") && shown("doc.body"); })) << why();
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(stored(diagram), typed) << "one stored change holds the text as typed";
+
+  // The reading view: markup typed as text stays text; a diagram link opens that diagram.
+  QTextBrowser* flow = nullptr;
+  ASSERT_TRUE(until([&] {
+    for (auto* f : shown("doc.body")->findChildren<QTextBrowser*>(QStringLiteral("doc.flow")))
+      if (f->isVisible() && f->toPlainText().contains(QStringLiteral("<b>x</b>"))) flow = f;
+    return flow != nullptr;
+  }));
+  shot(QStringLiteral("doc-pane"));
+  const auto at = linkPoint(*flow, MdRun::diagramLink(other).toString(QUrl::FullyEncoded));
+  ASSERT_TRUE(at);
+  QTest::mouseClick(flow->viewport(), Qt::LeftButton, {}, *at);
+  ASSERT_TRUE(until([&] {
+    for (const auto& d : model().opened()->diagrams)
+      if (d.id == model().diagramId() && d.name == other) return true;
+    return false;
+  })) << "the link opened " << other.toStdString();
+
+  // The pop-out button: the description in a window of its own, the pane beside the diagram gone.
+  click("doc.popout");
+  ASSERT_TRUE(until([&] { return model().docWindow() && model().docWindow()->isVisible(); }));
+  EXPECT_FALSE(shown("doc.pane"));
+  QWidget* docWindow = model().docWindow();
+  ASSERT_TRUE(until([&] { return shown("doc.window", docWindow); }));
+  shot(QStringLiteral("doc-window"), docWindow);
+  click("doc.pin", docWindow);
+  EXPECT_EQ(model().docWindowPin(), model().diagramId());
+  click("doc.window.close", docWindow);
+  EXPECT_TRUE(until([&] { return !model().docWindowShown() && !model().docWindowPin(); }));
+}
