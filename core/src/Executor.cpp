@@ -29,6 +29,7 @@ const OpTable& operations() {
     addMemberOps(t);
     addSequenceOps(t);
     addFieldOps(t);
+    addProjectOps(t);
     // Clip data and shape formats.
     addClipboardOps(t);
     addFormatOps(t);

@@ -17,6 +17,7 @@ void addElementOps(OpTable& ops);  // OpsElements.cpp: every kind of the notatio
 void addMemberOps(OpTable& ops);   // OpsMembers.cpp: attributes, operations, procedures, triggers, indexes
 void addSequenceOps(OpTable& ops); // OpsSequence.cpp: fragments, operands, return messages
 void addFieldOps(OpTable& ops);    // OpsFields.cpp: the single fields the forms set
+void addProjectOps(OpTable& ops);  // OpsProject.cpp: the project's databases
 
 // Shared by the families.
 bool isLine(const Json& shape);

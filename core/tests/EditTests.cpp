@@ -447,6 +447,7 @@ TEST(Edits, UndoAndRedoOfEveryOperationPassTheServersChecks) {
       {"fill", {f.diagram, {f.customerShape}, {255, 0, 0}, 30}},
       {"line", {f.diagram, {f.customerShape, line}, {0, 0, 0}, 2, 1, false}},
       {"font", {f.diagram, {f.customerShape}, 14, false, true, {0, 0, 255}, false}},
+      {"setProjectDatabases", {274, 16}},
   };
   // Copying answers clip data and changes nothing, so it leaves no step to undo.
   for (const auto& [op, def] : operations()) EXPECT_TRUE(cases.count(op) || op == "copyTables") << "no case for " << op;
