@@ -166,7 +166,8 @@ QCoro::Task<int> windowFigures() {
   const int canvas = co_await canvasFigures();
   const int opening = co_await windowOpenFigures();
   const int projects = co_await projectsFigures();
-  co_return canvas != 0 ? canvas : opening != 0 ? opening : projects;
+  const int sql = co_await sqlFigures();
+  co_return canvas != 0 ? canvas : opening != 0 ? opening : projects != 0 ? projects : sql;
 }
 
 int main(int argc, char** argv) {

@@ -168,6 +168,24 @@ const std::vector<std::string_view>& migrations() {
         UPDATE shares SET share_id = 's' || lower(hex(randomblob(12)));
         CREATE UNIQUE INDEX shares_id ON shares(share_id);
       )sql",
+      // 5: members' database connections, one per dbms; the password sealed with the row's id.
+      R"sql(
+        CREATE TABLE db_connections (
+          id TEXT PRIMARY KEY,
+          member_id TEXT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+          dbms TEXT NOT NULL,
+          name TEXT NOT NULL,
+          host TEXT NOT NULL,
+          port INTEGER NOT NULL,
+          database_name TEXT NOT NULL,
+          user_name TEXT NOT NULL,
+          options TEXT NOT NULL,
+          password TEXT,
+          created_at INTEGER NOT NULL,
+          updated_at INTEGER NOT NULL,
+          UNIQUE (member_id, dbms)
+        );
+      )sql",
   };
   return steps;
 }
