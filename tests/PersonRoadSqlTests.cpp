@@ -6,6 +6,7 @@
 #include "Sql/DbConfigSheet.h"
 #include "Sql/GenerateSqlSheet.h"
 
+#include <QContextMenuEvent>
 #include <QMenu>
 
 namespace {
@@ -42,7 +43,11 @@ TEST_F(PersonRoadSql, ATablesContextMenuOpensTheSqlSheet) {
   ASSERT_TRUE(orders) << why();
   const QPoint at = viewOf(QPointF(orders->frame.center().x(), orders->frame.top() + 8));
   clickAt(QPointF(orders->frame.center().x(), orders->frame.top() + 8));
-  QTest::mouseClick(canvas(), Qt::RightButton, {}, at);
+  // A right click as the window system reports it: the press, then the context-menu request.
+  QTest::mousePress(canvas(), Qt::RightButton, {}, at);
+  QContextMenuEvent request(QContextMenuEvent::Mouse, at, canvas()->mapToGlobal(at));
+  QApplication::sendEvent(canvas(), &request);
+  QTest::mouseRelease(canvas(), Qt::RightButton, {}, at);
   QMenu* popup = nullptr;
   ASSERT_TRUE(until([&] {
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -157,6 +157,7 @@ DbConfigSheet::DbConfigSheet(AppModel& model, QWidget* parent) : QDialog(parent)
   preview_->setForegroundRole(QPalette::PlaceholderText);
   preview_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   preview_->setContentsMargins(8, 6, 8, 6);
+  preview_->setMinimumHeight(QFontMetrics(mono).height() + 12);
   preview_->setAutoFillBackground(false);
   preview_->setStyleSheet(QStringLiteral("QLabel { background: rgba(127,127,127,0.10); border-radius: 6px; }"));
   grid->addWidget(new FieldBox(L(QStringLiteral("연결 주소")), preview_), 3, 0, 1, 2);
@@ -422,11 +423,12 @@ QCoro::Task<bool> DbConfigSheet::ok() {
   if (mask == stored_.supported && stored_.dflt && dflt_ == *stored_.dflt) co_return finish(true);
   // Without the core's answer the sheet holds no setting of the project: nothing is sent, so the
   // fallbacks (0 and 256) never overwrite the project's real setting.
-  if (!loaded_ || !alive_) co_return finish(true);
+  if (!loaded_ || !alive_ || !model_.edits.run) co_return finish(true);
   CoreEngine::EditArgs args;
   args.push_back(mask);
   args.push_back(dflt_);
-  const auto applied = co_await model_.run(QStringLiteral("setProjectDatabases"), std::move(args));
+  // Through the window's edit link: the model's run, in the window's edit queue.
+  const auto applied = co_await model_.edits.run(QStringLiteral("setProjectDatabases"), std::move(args));
   if (!self) co_return false;
   if (applied) stored_ = {mask, dflt_};
   co_return finish(applied.has_value());

@@ -267,7 +267,7 @@ void GenerateSqlSheet::set(const QString& key, JSONValue value) {
   options_[key] = std::move(value);
   // Every pane of both tabs goes back to what the core will answer.
   edits_.clear();
-  for (auto it = codes_.begin(); it != codes_.end(); ++it) refreshPane(it.key());
+  refresh();
   detach(generate(options_));
 }
 

@@ -206,7 +206,8 @@ TEST_F(SqlSheets, SettingsSheetSetsTheProjectsDatabases) {
   ran.clear();
   const auto saved = WindowTest::run(sheet.ok());
   ASSERT_TRUE(saved);
-  EXPECT_TRUE(*saved);
+  EXPECT_TRUE(*saved) << named<QLabel>(sheet, "db.error")->text().toStdString() << " / "
+                      << m->error().value_or(QString()).toStdString();
   ASSERT_EQ(ran.size(), 1u);
   EXPECT_EQ(ran[0].op, QStringLiteral("setProjectDatabases"));
   EXPECT_EQ(ran[0].args, (nlohmann::json{272, 16}));
