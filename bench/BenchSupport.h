@@ -58,5 +58,6 @@ QCoro::Task<int> canvasFigures(); // CanvasFigures.cpp
 QCoro::Task<int> windowOpenFigures(); // WindowOpenFigures.cpp
 QCoro::Task<int> projectsFigures(); // ProjectsFigures.cpp
 int historyFigures();                 // HistoryFigures.cpp
+QCoro::Task<int> sqlFigures();      // SqlFigures.cpp
 class KestrovaClient;
 QCoro::Task<int> windowEditFigures(std::shared_ptr<KestrovaClient> client, QString projectId, QString name); // WindowEditFigures.cpp

@@ -170,7 +170,10 @@ QCoro::Task<int> windowFigures() {
   const int opening = co_await windowOpenFigures();
   const int projects = co_await projectsFigures();
   const int history = historyFigures();
-  co_return canvas != 0 ? canvas : opening != 0 ? opening : projects != 0 ? projects : history;
+  const int sql = co_await sqlFigures();
+  for (const int failed : {canvas, opening, projects, history, sql})
+    if (failed != 0) co_return failed;
+  co_return 0;
 }
 
 int main(int argc, char** argv) {

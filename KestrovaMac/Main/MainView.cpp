@@ -57,6 +57,13 @@ MainView::MainView(AppModel& model, QMainWindow& window, std::optional<QString> 
       if (model_.dialog() == wanted) presentDialog();
     });
   });
+  // The SQL generation sheet belongs to its request: each new request shows a new sheet.
+  connect(&model, &AppModel::generateRequestChanged, this, [this] {
+    QTimer::singleShot(0, this, [this, wanted = model_.generateRequest()] {
+      const auto it = hooks.sheets.find(QStringLiteral("generateSql"));
+      if (wanted && model_.generateRequest() == wanted && it != hooks.sheets.end()) it.value()(&window_, model_);
+    });
+  });
   model.refreshMenuState();
   rebuildMenus();
   refreshTitle();

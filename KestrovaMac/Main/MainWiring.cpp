@@ -7,6 +7,8 @@
 #include "Main/MainView.h"
 #include "Main/NewProjectSheet.h"
 #include "Main/ShareSheet.h"
+#include "Sql/DbConfigSheet.h"
+#include "Sql/GenerateSqlSheet.h"
 #include "Views/NewDiagramSheet.h"
 #include "Views/RenameDiagramSheet.h"
 #include "Views/ServerProjectsSheet.h"
@@ -144,6 +146,20 @@ MainHooks hooks(AppModel& model, AppHooks app) {
   });
   hooks.sheets.insert(QStringLiteral("history"), [openWindow = hooks.openWindow](QWidget* window, AppModel& model) {
     presentSheet(new HistorySheet(model, openWindow, window), model);
+  });
+
+  hooks.sheets.insert(QStringLiteral("dbConfig"), &present<DbConfigSheet>);
+  // The SQL sheets. "generateSql" is shown for the model's generate request, not for a dialog.
+  hooks.sheets.insert(QStringLiteral("generateSql"), [](QWidget* window, AppModel& model) {
+    const auto request = model.generateRequest();
+    if (!request) return;
+    auto* sheet = new GenerateSqlSheet(model, request->tables, window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<AppModel> m(&model);
+    QObject::connect(sheet, &QDialog::finished, &model, [m, id = request->id] {
+      if (m && m->generateRequest() && m->generateRequest()->id == id) m->setGenerateRequest(std::nullopt);
+    });
+    sheet->open();
   });
 
   return hooks;

@@ -7,8 +7,7 @@
 #include <QPainter>
 
 IconBarButton::IconBarButton(const IconBar::Item& item, bool titles, QWidget* parent)
-    : QAbstractButton(parent), titles_(titles) {
-  setCheckable(true);
+    : QToolButton(parent), titles_(titles) {
   setIcon(item.symbol);
   setText(item.title);
   setToolTip(item.title);
@@ -60,12 +59,16 @@ IconBar::IconBar(QList<Item> items, QVariant selection, bool titles, QString pre
   track_ = new SegmentTrack(this);
   layout->addWidget(track_);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  connect(track_, &SegmentTrack::pressed, this, [this](const QVariant& id) {
+    selection_ = id;
+    emit selected(id);
+  });
   rebuild();
 }
 
 void IconBar::setSelection(const QVariant& id) {
   selection_ = id;
-  for (QAbstractButton* b : buttons()) b->setChecked(b->property("itemId") == id);
+  track_->choose(id);
 }
 
 void IconBar::setItems(QList<Item> items) {
@@ -73,26 +76,15 @@ void IconBar::setItems(QList<Item> items) {
   rebuild();
 }
 
-QList<QAbstractButton*> IconBar::buttons() const {
-  return track_->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
-}
+QList<QAbstractButton*> IconBar::buttons() const { return track_->segments(); }
 
 void IconBar::rebuild() {
-  for (QAbstractButton* b : buttons()) delete b;
-  auto* row = static_cast<QHBoxLayout*>(track_->layout());
+  track_->clear();
   for (qsizetype n = 0; n < items_.size(); ++n) {
-    const Item& item = items_[n];
-    auto* button = new IconBarButton(item, titles_, track_);
+    auto* button = new IconBarButton(items_[n], titles_, track_);
     // Names follow positions, not ids.
     button->setObjectName(prefix_ + QLatin1Char('.') + QString::number(n));
-    button->setProperty("itemId", item.id);
-    button->setChecked(item.id == selection_);
-    connect(button, &QAbstractButton::clicked, this, [this, id = item.id] {
-      setSelection(id);
-      emit selected(id);
-    });
-    row->addWidget(button);
+    track_->add(button, items_[n].id);
   }
-  // An empty bar is the bare track: 3 px around nothing.
-  track_->setMinimumSize(6, 6);
+  track_->choose(selection_);
 }

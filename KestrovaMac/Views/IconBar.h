@@ -1,7 +1,7 @@
 #pragma once
 // A segmented bar of symbol buttons on a track; the chosen one sits on a raised thumb in the
 // accent colour. Each button's object name is the prefix, a full stop and its position.
-#include <QAbstractButton>
+#include <QToolButton>
 #include <QIcon>
 #include <QList>
 #include <QVariant>
@@ -40,7 +40,7 @@ private:
 };
 
 // One segment of the bar.
-class IconBarButton : public QAbstractButton {
+class IconBarButton : public QToolButton {
   Q_OBJECT
 public:
   IconBarButton(const IconBar::Item& item, bool titles, QWidget* parent = nullptr);

@@ -2,7 +2,7 @@
 // A segmented strip of text items on a capsule track, the chosen one on a raised thumb. An item
 // may carry a database mark (a dialect id: "postgresql", "oracle", "mysql", …) drawn before its
 // label. Each item is a button named the prefix, a full stop and the item's id.
-#include <QAbstractButton>
+#include <QToolButton>
 #include <QList>
 #include <QVariant>
 #include <QWidget>
@@ -43,14 +43,11 @@ private:
   SegmentTrack* track_;
 };
 
-class SegStripButton : public QAbstractButton {
+class SegStripButton : public QToolButton {
   Q_OBJECT
 public:
   SegStripButton(const SegStrip::Item& item, QWidget* parent = nullptr);
   QSize sizeHint() const override;
-
-  // The colour of a dialect's mark.
-  static QColor markColor(const QString& dialect);
 
 protected:
   void paintEvent(QPaintEvent*) override;

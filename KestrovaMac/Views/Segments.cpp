@@ -2,6 +2,8 @@
 
 #include "Views/Look.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -9,7 +11,39 @@ SegmentTrack::SegmentTrack(QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(3, 3, 3, 3);
   row->setSpacing(2);
+  group_ = new QButtonGroup(this);
+  group_->setExclusive(true);
+  // An empty track is the bare capsule: 3 px around nothing.
+  setMinimumSize(6, 6);
 }
+
+void SegmentTrack::add(QAbstractButton* segment, const QVariant& id) {
+  segment->setParent(this);
+  segment->setCheckable(true);
+  segment->setProperty("itemId", id);
+  group_->addButton(segment);
+  connect(segment, &QAbstractButton::clicked, this, [this, id] {
+    choose(id);
+    emit pressed(id);
+  });
+  layout()->addWidget(segment);
+}
+
+void SegmentTrack::clear() {
+  for (QAbstractButton* b : segments()) {
+    group_->removeButton(b);
+    delete b;
+  }
+}
+
+void SegmentTrack::choose(const QVariant& id) {
+  // An exclusive group keeps its checked button checked; let go of it to check none.
+  group_->setExclusive(false);
+  for (QAbstractButton* b : segments()) b->setChecked(b->property("itemId") == id);
+  group_->setExclusive(true);
+}
+
+QList<QAbstractButton*> SegmentTrack::segments() const { return group_->buttons(); }
 
 void SegmentTrack::paintEvent(QPaintEvent*) {
   QPainter p(this);

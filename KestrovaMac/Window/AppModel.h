@@ -523,6 +523,8 @@ public:
   QPointer<DiagramCanvas> canvas;
   void canvasReady(DiagramCanvas* canvas);
   std::optional<PendingRename> pendingRename;
+  // The dialect the database settings sheet hands to the DDL import sheet, which takes it once.
+  std::optional<QString> importDialect;
   // Diagram thumbnails by diagram, appearance and drawing options; emptied whenever the project
   // or its model changes, so that a thumbnail never shows a diagram as it was.
   QHash<QString, QImage> thumbs;

@@ -31,6 +31,7 @@ const OpTable& operations() {
     addFieldOps(t);
     addTidyOps(t);
     addDocOps(t);
+    addProjectOps(t);
     // Clip data and shape formats.
     addClipboardOps(t);
     addFormatOps(t);

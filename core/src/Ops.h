@@ -19,6 +19,7 @@ void addSequenceOps(OpTable& ops); // OpsSequence.cpp: fragments, operands, retu
 void addFieldOps(OpTable& ops);    // OpsFields.cpp: the single fields the forms set
 void addTidyOps(OpTable& ops);     // OpsTidy.cpp: automatic arrangement
 void addDocOps(OpTable& ops);      // OpsDocs.cpp: a diagram's description
+void addProjectOps(OpTable& ops);  // OpsProject.cpp: the project's databases
 
 // Shared by the families.
 bool isLine(const Json& shape);

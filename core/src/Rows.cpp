@@ -23,7 +23,9 @@ namespace {
 
 void applyMeta(Model& model, const Json& r, Json* undo) {
   Json oldSet = Json::object(), oldUnset = Json::array();
-  for (const auto& [key, value] : r.value("set", Json::object()).items()) {
+  // Held here: a range-for over items() of the temporary would read it after it is gone.
+  const Json set = r.value("set", Json::object());
+  for (const auto& [key, value] : set.items()) {
     if (model.meta.contains(key)) oldSet[key] = model.meta[key];
     else oldUnset.push_back(key);
     model.meta[key] = value;

@@ -449,6 +449,7 @@ TEST(Edits, UndoAndRedoOfEveryOperationPassTheServersChecks) {
       {"line", {f.diagram, {f.customerShape, line}, {0, 0, 0}, 2, 1, false}},
       {"font", {f.diagram, {f.customerShape}, 14, false, true, {0, 0, 255}, false}},
       {"tidy", {f.diagram, "tables"}},
+      {"setProjectDatabases", {274, 16}},
   };
   // Copying answers clip data and changes nothing, so it leaves no step to undo.
   for (const auto& [op, def] : operations()) EXPECT_TRUE(cases.count(op) || op == "copyTables") << "no case for " << op;

@@ -1,6 +1,7 @@
 // The sheets' small questions: what a new diagram may be, the project's databases and the
 // diagrams that have a description.
 #include "ModelBuilder.h"
+#include "OpTestSupport.h"
 #include "Queries.h"
 #include "SampleProject.h"
 
@@ -61,4 +62,38 @@ TEST(ImportQueries, DocsListNamesTheDescribedDiagramsInOrder) {
   session.model().documents.put({{"id", erd}, {"text", "설명"}});
   session.model().documents.put({{"id", "gone"}, {"text", "다이어그램 없는 설명"}});
   EXPECT_EQ(ask(session, "docs.list"), Json::array({erd}));
+}
+
+TEST(ImportQueries, SetProjectDatabasesIsReadBackAndUndone) {
+  Session session;
+  session.model() = sampleProject();
+  session.model().meta["database"] = "PostgreSQL";
+  Model& m = session.model();
+  const Json change = optest::run(m, "setProjectDatabases", {272, 16});
+  Json dbs = ask(session, "imports.databases");
+  EXPECT_EQ(dbs["supported"], 272);
+  EXPECT_EQ(dbs["default"], 16);
+  // The inverse rows bring the earlier setting back.
+  Json undo = Json::array();
+  Model copy = sampleProject();
+  copy.meta["database"] = "PostgreSQL";
+  applyRows(copy, change["rows"], &undo);
+  applyRows(m, undo);
+  dbs = ask(session, "imports.databases");
+  EXPECT_EQ(dbs["supported"], 256);
+  EXPECT_EQ(dbs["default"], 256);
+}
+
+TEST(ImportQueries, SetProjectDatabasesRefusesBadSettings) {
+  const Model m = sampleProject();
+  const struct {
+    Json args;
+    bool ran;
+  } cases[] = {
+      {{272, 256}, true},   {{18, 2}, true},          {{0, 16}, true},          {{272, 4}, false},
+      {{272, 0}, false},    {{-1, 256}, false},       {{2147483648LL, 256}, false}, {{2147483647LL, 256}, true},
+      {{"272", 256}, false}, {{272.5, 256}, false},   {{272}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(optest::refusal(m, "setProjectDatabases", c.args) == "(ran)", c.ran) << c.args.dump();
 }

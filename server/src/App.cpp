@@ -151,7 +151,7 @@ App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std:
       box_(options.data / "conf" / "kestrova" / "master.key"), members_(db_, now_),
       sessions_(db_, box_, now_, options.sessionTtlMs), invites_(db_, now_), verifications_(db_, now_),
       nonces_(Wire::windowMs), mailer_(mailer ? std::move(mailer) : std::make_unique<OutboxMailer>(options.data / "outbox")),
-      projects_(db_, now_), revisions_(db_), lists_(db_), signingKey_(options.data / "conf" / "kestrova" / "kest-signing.pem"),
+      projects_(db_, now_), revisions_(db_), lists_(db_), connections_(db_, box_, now_), signingKey_(options.data / "conf" / "kestrova" / "kest-signing.pem"),
       workspace_(projects_, revisions_, now_,
                  WorkspaceOptions{options.snapshotEvery, options.snapshotIdleMs, std::max<std::int64_t>(options.snapshotIdleMs, 10 * 60'000)}),
       hub_(options.socketsPerMember), push_(push ? std::move(push) : std::make_unique<NoPush>()),

@@ -9,6 +9,7 @@
 #include "Attempts.h"
 #include "Clock.h"
 #include "Database.h"
+#include "DbConnections.h"
 #include "Federation.h"
 #include "HashingGate.h"
 #include "Invites.h"
@@ -76,6 +77,7 @@ public:
   ProjectStore& projects() { return projects_; }
   RevisionLog& revisions() { return revisions_; }
   MemberLists& lists() { return lists_; }
+  DbConnections& connections() { return connections_; }
   Workspace& workspace() { return workspace_; }
   const SigningKey& signingKey() const { return signingKey_; }
   AiJobs& aiJobs() { return aiJobs_; }
@@ -138,6 +140,7 @@ private:
   ProjectStore projects_;
   RevisionLog revisions_;
   MemberLists lists_;
+  DbConnections connections_;
   SigningKey signingKey_;
   Workspace workspace_;
   LiveHub hub_;

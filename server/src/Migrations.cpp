@@ -212,6 +212,23 @@ const std::vector<std::string_view>& migrations() {
           body TEXT NOT NULL,
           PRIMARY KEY (chat_id, n)
         ) WITHOUT ROWID;
+      // 6: members' database connections, one per dbms; the password sealed with the row's id.
+      R"sql(
+        CREATE TABLE db_connections (
+          id TEXT PRIMARY KEY,
+          member_id TEXT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+          dbms TEXT NOT NULL,
+          name TEXT NOT NULL,
+          host TEXT NOT NULL,
+          port INTEGER NOT NULL,
+          database_name TEXT NOT NULL,
+          user_name TEXT NOT NULL,
+          options TEXT NOT NULL,
+          password TEXT,
+          created_at INTEGER NOT NULL,
+          updated_at INTEGER NOT NULL,
+          UNIQUE (member_id, dbms)
+        );
       )sql",
   };
   return steps;

@@ -5,6 +5,7 @@
 #include "AiRoutes.h"
 #include "ApiError.h"
 #include "AuthRoutes.h"
+#include "DbConnections.h"
 #include "ListRoutes.h"
 #include "NoticeRoutes.h"
 #include "ProjectRoutes.h"
@@ -71,6 +72,9 @@ const std::vector<Route>& routes() {
       {"DELETE", "/recent/{id}", Access::member, net, forgetRecent},
       {"GET", "/settings", Access::member, net, getSettings},
       {"PUT", "/settings", Access::member, net, putSettings},
+      {"GET", "/connections", Access::member, net, listConnections},
+      {"POST", "/connections", Access::member, net, saveConnection},
+      {"PUT", "/connections/{id}", Access::member, net, updateConnection},
 
       {"POST", "/ai/chat/jobs", Access::member, net, startAiJob},
       {"GET", "/ai/chat/jobs/{id}", Access::member, net, pollAiJob},
