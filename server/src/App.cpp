@@ -372,10 +372,16 @@ void App::rightsChanged(const std::string& projectId) {
 void App::sweepSockets() {
   hub_.sweep([this](const Attendee& who) {
     const auto session = sessions_.find(who.token);
-    if (!session || !session->live(now_()) || session->memberId != who.memberId) return false;
+    if (!session || !session->live(now_()) || session->memberId != who.memberId || !keySessionLive(*session)) return false;
     const auto member = members_.byId(who.memberId);
     return member && member->status == "ACTIVE";
   });
+}
+
+bool App::keySessionLive(const SessionInfo& session) {
+  if (session.keyId.empty()) return true;
+  const auto key = apiKeys_.find(session.keyId);
+  return key && key->live(now_());
 }
 
 void App::sessionsEnded(const std::string& memberId) {

@@ -86,6 +86,8 @@ public:
   LiveHub& hub() { return hub_; }
   Notices& notices() { return notices_; }
   ApiKeys& apiKeys() { return apiKeys_; }
+  // False for a session opened with a personal API key that is revoked or expired.
+  bool keySessionLive(const SessionInfo& session);
   // Nonces of key sign-ins seen within the time window.
   NonceBook& keyNonces() { return keyNonces_; }
   // Places in the password-hashing queue.

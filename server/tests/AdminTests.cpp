@@ -218,6 +218,11 @@ TEST_F(Admin, AKeySignsInReadsOnlyWhatItMayAndEndsWithRevokeAndExpiry) {
   EXPECT_EQ(get(*session, "/projects/" + elsewhere + "/history").status, 403);
   EXPECT_EQ(post(*session, "/projects/" + mine + "/ops", {{"op", "x"}}).status, 403);
   EXPECT_EQ(get(*session, "/apikeys").status, 403);
+  // Its live channel opens on its project only.
+  auto outside = live(*session, elsewhere);
+  EXPECT_EQ(outside->closed(), 1008);
+  auto inside = live(*session, mine);
+  EXPECT_TRUE(inside->next("welcome"));
   EXPECT_EQ(post(*session, "/auth/password", {{"current", "a"}, {"next", "b"}}).status, 403);
 
   const Reply keys = get(owner, "/apikeys");
