@@ -84,13 +84,14 @@ void printShareFigures(const std::filesystem::path& data) {
   server::Options options;
   options.data = data;
   server::App app(options, [] { return benchClock; });
-  server::Member owner, grantee;
+  server::Member owner, grantee, admin;
   std::vector<server::Member> members;
   {
     auto lock = app.db().lock();
     server::Transaction t(app.db());
     owner = app.members().create("owner@example.com", "Owner", "MEMBER", "h");
     grantee = app.members().create("grantee@example.com", "Grantee", "MEMBER", "h");
+    admin = app.members().create("admin@example.com", "Admin", "ADMIN", "h");
     for (int i = 0; i < 10'000; ++i) {
       char n[16];
       std::snprintf(n, sizeof n, "%05d", i);
@@ -109,6 +110,14 @@ void printShareFigures(const std::filesystem::path& data) {
     search.push_back(timed(app, ownerCall, http::verb::get, std::string("/members?q=") + queries[i % std::size(queries)]));
   }
   std::printf("server.member_search_ms %.2f\n", at(search, 0.99));
+
+  // The administrators' page of members with its counts, searched the same ways.
+  const Caller adminCall = benchSession(app, admin);
+  std::vector<double> adminList;
+  for (int i = 0; i < 240; ++i) {
+    adminList.push_back(timed(app, adminCall, http::verb::get, std::string("/admin/members?limit=20&q=") + queries[i % std::size(queries)]));
+  }
+  std::printf("server.admin_members_ms %.2f\n", at(adminList, 0.5));
 
   // The one-diagram file.
   std::string partDiagram;

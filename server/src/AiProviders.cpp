@@ -97,33 +97,43 @@ nlohmann::json AiProviders::list(const std::string& memberId) {
 }
 
 std::string AiProviders::create(const std::string& memberId, const ProviderInput& in) {
-  const std::string id = "p" + Wire::hex(Wire::randomBytes(12));
   auto lock = db_.lock();
   Transaction t(db_);
   auto count = db_.prepare("SELECT count(*) FROM ai_providers WHERE owner_id = ?");
   count.bind(1, memberId).step();
   if (count.integer(0) >= ownLimit) throw ApiError(409, "AI_PROVIDERS_TOO_MANY");
-  const std::int64_t now = now_();
-  auto s = db_.prepare("INSERT INTO ai_providers (id, owner_id, name, base_url, model, enabled, organization_id, "
-                       "service_account_id, federation_rule_id, workspace_id, key_sealed, created_at, modified_at) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  s.bind(1, id).bind(2, memberId);
-  bindInput(s, 3, in);
-  if (in.keyChange == ProviderInput::Key::set && !in.federation) s.bindBlob(11, box_.seal(in.key, id));
-  else s.bindNull(11);
-  s.bind(12, now).bind(13, now).run();
+  std::string id = insert(memberId, in);
   t.commit();
   return id;
 }
 
+std::string AiProviders::insert(const std::optional<std::string>& ownerId, const ProviderInput& in) {
+  const std::string id = "p" + Wire::hex(Wire::randomBytes(12));
+  const std::int64_t now = now_();
+  auto s = db_.prepare("INSERT INTO ai_providers (id, owner_id, name, base_url, model, enabled, organization_id, "
+                       "service_account_id, federation_rule_id, workspace_id, key_sealed, created_at, modified_at) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  s.bind(1, id).bind(2, ownerId);
+  bindInput(s, 3, in);
+  if (in.keyChange == ProviderInput::Key::set && !in.federation) s.bindBlob(11, box_.seal(in.key, id));
+  else s.bindNull(11);
+  s.bind(12, now).bind(13, now).run();
+  return id;
+}
+
 bool AiProviders::update(const std::string& memberId, const std::string& id, const ProviderInput& in) {
+  return change(memberId, id, in);
+}
+
+bool AiProviders::change(const std::optional<std::string>& ownerId, const std::string& id, const ProviderInput& in) {
   auto lock = db_.lock();
   Transaction t(db_);
+  // "IS" so that no owner picks the shared ones.
   auto s = db_.prepare("UPDATE ai_providers SET name = ?, base_url = ?, model = ?, enabled = ?, organization_id = ?, "
                        "service_account_id = ?, federation_rule_id = ?, workspace_id = ?, modified_at = ? "
-                       "WHERE id = ? AND owner_id = ?");
+                       "WHERE id = ? AND owner_id IS ?");
   bindInput(s, 1, in);
-  s.bind(9, now_()).bind(10, id).bind(11, memberId).run();
+  s.bind(9, now_()).bind(10, id).bind(11, ownerId).run();
   if (db_.changes() == 0) return false;
   // A federated provider keeps no key.
   if (in.federation || in.keyChange == ProviderInput::Key::clear) {
@@ -139,6 +149,80 @@ bool AiProviders::remove(const std::string& memberId, const std::string& id) {
   auto lock = db_.lock();
   db_.prepare("DELETE FROM ai_providers WHERE id = ? AND owner_id = ?").bind(1, id).bind(2, memberId).run();
   return db_.changes() > 0;
+}
+
+nlohmann::json AiProviders::listShared() {
+  auto lock = db_.lock();
+  nlohmann::json items = nlohmann::json::array();
+  auto s = db_.prepare(std::string("SELECT ") + recordColumns +
+                       " FROM ai_providers WHERE owner_id IS NULL ORDER BY created_at, rowid LIMIT ?");
+  s.bind(1, std::int64_t(listLimit));
+  while (s.step()) {
+    const std::string id = s.text(0);
+    nlohmann::json item = {{"providerId", id},           {"name", s.text(2)},
+                           {"baseUrl", s.text(3)},       {"model", s.text(4)},
+                           {"enabled", s.integer(5) != 0}, {"hasKey", s.maybeText(6).has_value()},
+                           {"federation", nullptr},      {"everyone", false}};
+    if (const auto org = s.maybeText(7)) {
+      item["federation"] = {{"organizationId", *org},
+                            {"serviceAccountId", s.text(8)},
+                            {"federationRuleId", s.text(9)},
+                            {"workspaceId", s.maybeText(10) ? nlohmann::json(*s.maybeText(10)) : nlohmann::json()}};
+    }
+    nlohmann::json ids = nlohmann::json::array();
+    nlohmann::json members = nlohmann::json::array();
+    auto g = db_.prepare("SELECT g.member_id, m.name, m.login_id, m.status FROM ai_provider_grants g LEFT JOIN members m "
+                         "ON m.id = g.member_id WHERE g.provider_id = ? ORDER BY m.login_id");
+    g.bind(1, id);
+    while (g.step()) {
+      const std::string memberId = g.text(0);
+      if (memberId.empty()) {
+        item["everyone"] = true;
+        continue;
+      }
+      if (!g.maybeText(2)) continue; // a member who is gone
+      ids.push_back(memberId);
+      members.push_back({{"memberId", memberId}, {"name", g.text(1)}, {"loginId", g.text(2)}, {"status", g.text(3)}});
+    }
+    item["memberIds"] = std::move(ids);
+    item["members"] = std::move(members);
+    items.push_back(std::move(item));
+  }
+  return {{"items", std::move(items)}};
+}
+
+std::string AiProviders::createShared(const ProviderInput& in) {
+  auto lock = db_.lock();
+  Transaction t(db_);
+  std::string id = insert(std::nullopt, in);
+  t.commit();
+  return id;
+}
+
+bool AiProviders::updateShared(const std::string& id, const ProviderInput& in) { return change(std::nullopt, id, in); }
+
+bool AiProviders::removeShared(const std::string& id) {
+  auto lock = db_.lock();
+  db_.prepare("DELETE FROM ai_providers WHERE id = ? AND owner_id IS NULL").bind(1, id).run();
+  return db_.changes() > 0;
+}
+
+bool AiProviders::setGrants(const std::string& id, const std::vector<std::string>& memberIds) {
+  auto lock = db_.lock();
+  Transaction t(db_);
+  auto found = db_.prepare("SELECT 1 FROM ai_providers WHERE id = ? AND owner_id IS NULL");
+  if (!found.bind(1, id).step()) return false;
+  db_.prepare("DELETE FROM ai_provider_grants WHERE provider_id = ? AND member_id <> ''").bind(1, id).run();
+  for (const std::string& memberId : memberIds) {
+    auto known = db_.prepare("SELECT 1 FROM members WHERE id = ?");
+    if (memberId.empty() || !known.bind(1, memberId).step()) throw ApiError(400, "BAD_REQUEST");
+    db_.prepare("INSERT OR IGNORE INTO ai_provider_grants (provider_id, member_id) VALUES (?, ?)")
+        .bind(1, id)
+        .bind(2, memberId)
+        .run();
+  }
+  t.commit();
+  return true;
 }
 
 std::optional<ProviderRecord> AiProviders::read(Database::Statement& s) {

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace server {
 
@@ -64,7 +65,21 @@ public:
   // with an empty id the first the member is offered. None otherwise.
   std::optional<ProviderRecord> usable(const std::string& memberId, const std::string& id);
 
+  // The shared providers for administrators, in the order made: {items: [{providerId, name,
+  // baseUrl, model, enabled, hasKey, federation, everyone, memberIds, members: [{memberId, name,
+  // loginId, status}]}]}. Keys are never in it.
+  nlohmann::json listShared();
+  std::string createShared(const ProviderInput& input);
+  // False when there is no shared provider of that id.
+  bool updateShared(const std::string& id, const ProviderInput& input);
+  bool removeShared(const std::string& id);
+  // Replaces the members a shared provider is granted to (a grant to every member stays). False
+  // when there is no shared provider of that id; 400 BAD_REQUEST when a member id is unknown.
+  bool setGrants(const std::string& id, const std::vector<std::string>& memberIds);
+
 private:
+  std::string insert(const std::optional<std::string>& ownerId, const ProviderInput& input);
+  bool change(const std::optional<std::string>& ownerId, const std::string& id, const ProviderInput& input);
   std::optional<ProviderRecord> read(Database::Statement& s);
 
   Database& db_;

@@ -2,6 +2,7 @@
 
 #include "ApiError.h"
 #include "JsonDepth.h"
+#include "KeySessionRule.h"
 #include "Migrations.h"
 #include "PasswordHash.h"
 #include "ProjectRoutes.h"
@@ -156,7 +157,7 @@ App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std:
                  WorkspaceOptions{options.snapshotEvery, options.snapshotIdleMs, std::max<std::int64_t>(options.snapshotIdleMs, 10 * 60'000)}),
       hub_(options.socketsPerMember), push_(push ? std::move(push) : std::make_unique<NoPush>()),
       notices_(db_, now_, hub_, *push_), federation_(options, options.data / "conf" / "kestrova" / "ai-federation.pem", now_), aiProviders_(db_, box_, now_),
-      aiChats_(db_, now_), aiJobs_(options, now_),
+      aiChats_(db_, now_), apiKeys_(db_, now_), keyNonces_(Wire::windowMs), aiJobs_(options, now_),
       hashingGate_(hashingThreads, hashingPerSource, hashingWaiting),
       loginPace_(loginsBySource, loginsByAccount, loginForgetMs), signupAttempts_(signupPeriodMs) {
   ::chmod((options.data / "kestrova.sqlite3").c_str(), 0600);
@@ -280,6 +281,17 @@ HttpReply App::handleSealed(const HttpRequest& req, const RouteMatch& match, std
     auto member = members_.byId(session->memberId);
     if (!member || member->status != "ACTIVE") throw ApiError(401, "AUTH_REQUIRED");
     if (match.route->access == Access::admin && member->role != adminRole) throw ApiError(403, "FORBIDDEN");
+    std::optional<ApiKeyRecord> apiKey;
+    if (!session->keyId.empty()) {
+      // A revoked or expired key ends its sessions.
+      apiKey = apiKeys_.find(session->keyId);
+      if (!apiKey || !apiKey->live(now)) {
+        sessions_.revoke(session->id);
+        throw ApiError(401, "AUTH_REQUIRED");
+      }
+      if (auto refusal = keySessionRefusal(*apiKey, method, *match.route, match.params)) throw *refusal;
+      if (!apiKey->lastUsedAt || now - *apiKey->lastUsedAt >= ApiKeys::useEveryMs) apiKeys_.noteUse(*apiKey, source);
+    }
     const std::string_view query = target.find('?') == std::string_view::npos ? std::string_view()
                                                                                : target.substr(target.find('?') + 1);
     Call call{req, path, query, lang, std::move(body), session, std::move(member), match.params, source};
@@ -298,6 +310,7 @@ HttpReply App::handleSealed(const HttpRequest& req, const RouteMatch& match, std
       return {};
     }
     if (result.later) result = result.later->make();
+    if (apiKey) limitToKey(*apiKey, *match.route, result.data);
     return sealedResult(req, result, session->key, nonce);
   } catch (const std::exception& e) {
     return sealedFailure(req, e, session->key, nonce, target, lang);
@@ -359,10 +372,16 @@ void App::rightsChanged(const std::string& projectId) {
 void App::sweepSockets() {
   hub_.sweep([this](const Attendee& who) {
     const auto session = sessions_.find(who.token);
-    if (!session || !session->live(now_()) || session->memberId != who.memberId) return false;
+    if (!session || !session->live(now_()) || session->memberId != who.memberId || !keySessionLive(*session)) return false;
     const auto member = members_.byId(who.memberId);
     return member && member->status == "ACTIVE";
   });
+}
+
+bool App::keySessionLive(const SessionInfo& session) {
+  if (session.keyId.empty()) return true;
+  const auto key = apiKeys_.find(session.keyId);
+  return key && key->live(now_());
 }
 
 void App::sessionsEnded(const std::string& memberId) {

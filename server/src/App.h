@@ -5,6 +5,7 @@
 #include "AiChats.h"
 #include "AiJobs.h"
 #include "AiProviders.h"
+#include "ApiKeys.h"
 #include "ApiError.h"
 #include "Attempts.h"
 #include "Clock.h"
@@ -86,6 +87,11 @@ public:
   Federation& federation() { return federation_; }
   LiveHub& hub() { return hub_; }
   Notices& notices() { return notices_; }
+  ApiKeys& apiKeys() { return apiKeys_; }
+  // False for a session opened with a personal API key that is revoked or expired.
+  bool keySessionLive(const SessionInfo& session);
+  // Nonces of key sign-ins seen within the time window.
+  NonceBook& keyNonces() { return keyNonces_; }
   // Places in the password-hashing queue.
   HashingGate& hashingGate() { return hashingGate_; }
   // Failed logins, by source address and account; sign-up attempts, by source address (AuthRoutes
@@ -149,6 +155,8 @@ private:
   Federation federation_;
   AiProviders aiProviders_;
   AiChats aiChats_;
+  ApiKeys apiKeys_;
+  NonceBook keyNonces_;
   AiJobs aiJobs_; // last: its running jobs stop before anything else goes
 
   HashingGate hashingGate_;

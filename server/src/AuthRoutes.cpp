@@ -3,6 +3,7 @@
 #include "ApiError.h"
 #include "App.h"
 #include "JsonDepth.h"
+#include "MemberAdmin.h"
 #include "PasswordHash.h"
 
 #include "KestrovaWire/Base64.h"
@@ -22,14 +23,6 @@ namespace {
 // Sign-up attempts (numbers asked for, wrong numbers) from one source address within the sign-up
 // period.
 constexpr int signupsPerSource = 30;
-
-std::optional<ApiError> waitFor(App& app, std::string_view source, const std::string& email) {
-  const std::int64_t wait = app.loginPace().wait(source, email, app.now());
-  if (wait <= 0) return std::nullopt;
-  ApiError refusal(429, "TOO_MANY");
-  refusal.retryAfter = (wait + 999) / 1000;
-  return refusal;
-}
 
 void refuseTooMany(Attempts& attempts, const std::string& key, int most, std::int64_t now) {
   if (attempts.reached(key, most, now)) throw ApiError(429, "TOO_MANY");
@@ -66,9 +59,17 @@ nlohmann::json sessionReply(App& app, const std::string& token, const Handshake&
 
 } // namespace
 
-nlohmann::json openSession(App& app, const Member& member, const nlohmann::json& body) {
+std::optional<ApiError> loginWait(App& app, std::string_view source, const std::string& account) {
+  const std::int64_t wait = app.loginPace().wait(source, account, app.now());
+  if (wait <= 0) return std::nullopt;
+  ApiError refusal(429, "TOO_MANY");
+  refusal.retryAfter = (wait + 999) / 1000;
+  return refusal;
+}
+
+nlohmann::json openSession(App& app, const Member& member, const nlohmann::json& body, std::string_view apiKeyId) {
   const Handshake h = agree(body);
-  const std::string token = app.sessions().create(member.id, h.key, clientWord(body));
+  const std::string token = app.sessions().create(member.id, h.key, clientWord(body), apiKeyId);
   return sessionReply(app, token, h, member);
 }
 
@@ -153,7 +154,7 @@ Result logIn(App& app, Call& call) {
   const std::string email = normalizeEmail(requireString(body, "email"));
   const std::string password = requireString(body, "password");
   requireString(body, "clientKey");
-  if (auto refusal = waitFor(app, call.source, email)) throw *refusal;
+  if (auto refusal = loginWait(app, call.source, email)) throw *refusal;
   const auto member = app.members().byEmail(email);
   const bool ok = verifyPassword(password, member ? member->passwordHash : app.decoyHash());
   if (!member || !ok) {
@@ -162,7 +163,9 @@ Result logIn(App& app, Call& call) {
   }
   if (member->status != "ACTIVE") throw ApiError(403, "ACCOUNT_LOCKED");
   app.loginPace().succeeded(call.source, email);
-  return {200, openSession(app, *member, body)};
+  nlohmann::json session = openSession(app, *member, body);
+  noteLogin(app.db(), member->id, app.now());
+  return {200, std::move(session)};
 }
 
 std::optional<ApiError> loginPaced(App& app, const HttpRequest& request, std::string_view source) {
@@ -171,7 +174,7 @@ std::optional<ApiError> loginPaced(App& app, const HttpRequest& request, std::st
   if (!body || !body->is_object()) return std::nullopt;
   const auto email = body->find("email");
   if (email == body->end() || !email->is_string()) return std::nullopt;
-  return waitFor(app, source, normalizeEmail(email->get<std::string>()));
+  return loginWait(app, source, normalizeEmail(email->get<std::string>()));
 }
 
 Result me(App&, Call& call) { return {200, memberJson(*call.member)}; }

@@ -26,6 +26,8 @@ std::optional<ApiError> loginPaced(App& app, const HttpRequest& request, std::st
 // The server's half of the key agreement for a new session of member: token, seal and member,
 // as the client's handshake reads them. Throws KEY_INVALID for a client key that is no P-256
 // point. Holds the database lock only while the session row is written.
-nlohmann::json openSession(App& app, const Member& member, const nlohmann::json& body);
+nlohmann::json openSession(App& app, const Member& member, const nlohmann::json& body, std::string_view apiKeyId = {});
+// The refusal (429 TOO_MANY) while failed sign-ins from the address or on the account must wait.
+std::optional<ApiError> loginWait(App& app, std::string_view source, const std::string& account);
 
 } // namespace server

@@ -230,6 +230,27 @@ const std::vector<std::string_view>& migrations() {
           UNIQUE (member_id, dbms)
         );
       )sql",
+      // 6: members' last sign-in; personal API keys (only their public half), and the key a session
+      // was opened with.
+      R"sql(
+        ALTER TABLE members ADD COLUMN last_login_at INTEGER;
+        CREATE TABLE api_keys (
+          id TEXT PRIMARY KEY,
+          member_id TEXT NOT NULL REFERENCES members(id) ON DELETE CASCADE,
+          name TEXT NOT NULL,
+          scope TEXT NOT NULL,
+          public_key BLOB NOT NULL,
+          projects TEXT,
+          created_at INTEGER NOT NULL,
+          expires_at INTEGER,
+          revoked_at INTEGER,
+          last_used_at INTEGER,
+          last_used_ip TEXT
+        );
+        CREATE INDEX api_keys_member ON api_keys(member_id, created_at);
+        ALTER TABLE sessions ADD COLUMN api_key_id TEXT;
+        CREATE INDEX sessions_api_key ON sessions(api_key_id) WHERE api_key_id IS NOT NULL;
+      )sql",
   };
   return steps;
 }

@@ -3,6 +3,8 @@
 #include "AiChatRoutes.h"
 #include "AiProviderRoutes.h"
 #include "AiRoutes.h"
+#include "AdminRoutes.h"
+#include "ApiKeyRoutes.h"
 #include "ApiError.h"
 #include "AuthRoutes.h"
 #include "DbConnections.h"
@@ -30,7 +32,21 @@ const std::vector<Route>& routes() {
       {"GET", "/auth/me", Access::member, net, me},
       {"POST", "/auth/logout", Access::member, net, logOut},
       {"POST", "/auth/password", Access::member, Work::hashing, changePassword},
+      {"POST", "/auth/key", Access::open, net, keyLogIn},
       {"POST", "/admin/invites", Access::admin, net, issueInvite},
+      {"GET", "/admin/invites", Access::admin, net, adminInvites},
+      {"GET", "/admin/members", Access::admin, net, adminMembers},
+      {"PATCH", "/admin/members/{id}", Access::admin, net, adminSetMember},
+      {"POST", "/admin/members/{id}/password", Access::admin, Work::hashing, adminResetPassword},
+      {"GET", "/admin/ai/providers", Access::admin, net, adminProviders},
+      {"POST", "/admin/ai/providers", Access::admin, net, adminAddProvider},
+      {"PUT", "/admin/ai/providers/{id}", Access::admin, net, adminPutProvider},
+      {"DELETE", "/admin/ai/providers/{id}", Access::admin, net, adminDeleteProvider},
+      {"PUT", "/admin/ai/providers/{id}/grants", Access::admin, net, adminGrantProvider},
+      {"GET", "/apikeys", Access::member, net, listApiKeys},
+      {"POST", "/apikeys", Access::member, net, addApiKey},
+      {"PUT", "/apikeys/{keyId}", Access::member, net, renameApiKey},
+      {"DELETE", "/apikeys/{keyId}", Access::member, net, revokeApiKey},
       {"GET", "/kest/public-key", Access::open, net, kestPublicKey},
 
       {"GET", "/projects", Access::member, net, listProjects},

@@ -31,15 +31,19 @@ Sessions::Sessions(Database& db, const SecretBox& box, NowMs now, std::int64_t t
 
 std::string Sessions::idOf(std::string_view token) { return Wire::hex(Wire::sha256(token)); }
 
-std::string Sessions::create(std::string_view memberId, std::string_view key, std::string_view client) {
+std::string Sessions::create(std::string_view memberId, std::string_view key, std::string_view client,
+                             std::string_view apiKeyId) {
   const std::string token = tokenText(Wire::randomBytes(32));
-  SessionInfo info{idOf(token), std::string(memberId), std::string(key), now_() + ttl_, std::nullopt};
+  SessionInfo info{idOf(token), std::string(memberId), std::string(key), now_() + ttl_, std::nullopt, std::string(apiKeyId)};
   {
     auto lock = db_.lock();
-    auto s = db_.prepare("INSERT INTO sessions (id, member_id, key_sealed, client, created_at, expires_at) "
-                         "VALUES (?, ?, ?, ?, ?, ?)");
+    auto s = db_.prepare("INSERT INTO sessions (id, member_id, key_sealed, client, created_at, expires_at, api_key_id) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?)");
     s.bind(1, info.id).bind(2, info.memberId).bindBlob(3, box_.seal(key, info.id)).bind(4, client);
-    s.bind(5, now_()).bind(6, info.expiresAt).run();
+    s.bind(5, now_()).bind(6, info.expiresAt);
+    if (apiKeyId.empty()) s.bindNull(7);
+    else s.bind(7, apiKeyId);
+    s.run();
   }
   std::lock_guard lock(mutex_);
   cache_[info.id] = info;
@@ -48,12 +52,12 @@ std::string Sessions::create(std::string_view memberId, std::string_view key, st
 
 std::optional<SessionInfo> Sessions::load(const std::string& id) {
   auto lock = db_.lock();
-  auto s = db_.prepare("SELECT member_id, key_sealed, expires_at, revoked_at FROM sessions WHERE id = ?");
+  auto s = db_.prepare("SELECT member_id, key_sealed, expires_at, revoked_at, api_key_id FROM sessions WHERE id = ?");
   s.bind(1, id);
   if (!s.step()) return std::nullopt;
   auto key = box_.open(s.text(1), id);
   if (!key) return std::nullopt; // sealed under another master key: as good as unknown
-  return SessionInfo{id, s.text(0), std::move(*key), s.integer(2), s.maybeInteger(3)};
+  return SessionInfo{id, s.text(0), std::move(*key), s.integer(2), s.maybeInteger(3), s.maybeText(4).value_or("")};
 }
 
 std::optional<SessionInfo> Sessions::find(std::string_view token) {
@@ -111,6 +115,20 @@ std::int64_t Sessions::revokeOthers(std::string_view memberId, std::string_view 
     if (info.memberId == memberId && id != keepId && !info.revokedAt) info.revokedAt = now;
   }
   return ended;
+}
+
+void Sessions::revokeKey(std::string_view apiKeyId) {
+  if (apiKeyId.empty()) return;
+  const std::int64_t now = now_();
+  {
+    auto lock = db_.lock();
+    auto s = db_.prepare("UPDATE sessions SET revoked_at = ? WHERE api_key_id = ? AND revoked_at IS NULL");
+    s.bind(1, now).bind(2, apiKeyId).run();
+  }
+  std::lock_guard lock(mutex_);
+  for (auto& [id, info] : cache_) {
+    if (info.keyId == apiKeyId && !info.revokedAt) info.revokedAt = now;
+  }
 }
 
 void Sessions::purge() {

@@ -25,6 +25,7 @@ struct SessionInfo {
   std::string key; // 32-byte sealing key
   std::int64_t expiresAt = 0;
   std::optional<std::int64_t> revokedAt;
+  std::string keyId; // the personal API key it was opened with; empty for a password sign-in
 
   bool live(std::int64_t now) const { return !revokedAt && now < expiresAt; }
 };
@@ -35,13 +36,16 @@ public:
   Sessions(Database& db, const SecretBox& box, NowMs now, std::int64_t ttlMs);
 
   // A new session; returns its bearer token. The caller may hold the database lock.
-  std::string create(std::string_view memberId, std::string_view key, std::string_view client);
+  std::string create(std::string_view memberId, std::string_view key, std::string_view client,
+                     std::string_view apiKeyId = {});
   // The session of a token in any state; none for a token never issued (or long purged).
   // Using a live session moves its end forward.
   std::optional<SessionInfo> find(std::string_view token);
   void revoke(std::string_view id);
   // Revokes every live session of the member but one; returns how many ended.
   std::int64_t revokeOthers(std::string_view memberId, std::string_view keepId);
+  // Revokes every live session opened with a personal API key.
+  void revokeKey(std::string_view apiKeyId);
   // Forgets sessions that ended more than the keep period ago.
   void purge();
 

@@ -53,6 +53,11 @@ SocketAdmission admitSocket(App& app, const HttpRequest& request, const SocketPa
   if (!session || !session->live(app.now())) return out;
   const auto member = app.members().byId(session->memberId);
   if (!member || member->status != "ACTIVE") return out;
+  if (!app.keySessionLive(*session)) return out;
+  if (!session->keyId.empty() && path.channel == liveChannel) {
+    const auto key = app.apiKeys().find(session->keyId);
+    if (!key || !key->reaches(path.projectId)) return out;
+  }
   if (path.channel == liveChannel) {
     try {
       const Reached r = reachFor(app, member->id, path.projectId);

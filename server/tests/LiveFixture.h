@@ -31,6 +31,18 @@ public:
     return id;
   }
 
+  // The request sent to the listening server over a loopback connection of its own.
+  server::HttpReply overLoopback(const server::HttpRequest& req) const {
+    boost::asio::io_context ioc;
+    boost::asio::ip::tcp::socket socket(ioc);
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    boost::beast::http::write(socket, req);
+    boost::beast::flat_buffer buffer;
+    server::HttpReply res;
+    boost::beast::http::read(socket, buffer, res);
+    return res;
+  }
+
   // The server ends its side of a socket a little after the client sees the close.
   static bool eventually(const std::function<bool()>& condition) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);

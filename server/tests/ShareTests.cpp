@@ -24,16 +24,7 @@ public:
     serve();
   }
 
-  server::HttpReply deliver(const server::HttpRequest& req) override {
-    boost::asio::io_context ioc;
-    boost::asio::ip::tcp::socket socket(ioc);
-    socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
-    boost::beast::http::write(socket, req);
-    boost::beast::flat_buffer buffer;
-    server::HttpReply res;
-    boost::beast::http::read(socket, buffer, res);
-    return res;
-  }
+  server::HttpReply deliver(const server::HttpRequest& req) override { return overLoopback(req); }
 
   Reply put(const Caller& who, const std::string& target, const Json& body) {
     return send(who, http_verb::put, target, body.dump());

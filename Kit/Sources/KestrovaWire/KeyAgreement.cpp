@@ -94,6 +94,8 @@ std::string KeyPair::agree(std::string_view peerPublicKey) const {
 
 bool isPublicKey(std::string_view bytes) { return importPublic(bytes) != nullptr; }
 
+EVP_PKEY* importPublicKey(std::string_view bytes) { return importPublic(bytes).release(); }
+
 std::string hkdfSha256(std::string_view secret, std::string_view salt, std::string_view info, std::size_t length) {
   EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
   if (!kdf) throw CryptoError("HKDF is not available");

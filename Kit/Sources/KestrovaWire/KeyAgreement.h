@@ -31,6 +31,8 @@ private:
 
 // True when bytes are a valid uncompressed P-256 public point.
 bool isPublicKey(std::string_view bytes);
+// The same point as an OpenSSL key that the caller frees (EVP_PKEY_free); null when it is none.
+EVP_PKEY* importPublicKey(std::string_view bytes);
 
 // HKDF (RFC 5869) with SHA-256. Throws CryptoError when the KDF fails.
 std::string hkdfSha256(std::string_view secret, std::string_view salt, std::string_view info, std::size_t length);
