@@ -318,7 +318,7 @@ bool DocPane::changed() const {
 
 QString DocPane::reloadKey() const {
   return diagram_.id + QLatin1Char('|') + QString::number(model_.docTick()) + QLatin1Char('|') +
-         QString::number(model_.compared ? model_.compared->first : -1);
+         QString::number(model_.compared() ? model_.compared()->revision : -1);
 }
 
 void DocPane::reloadIfKeyChanged() {
@@ -379,10 +379,10 @@ void DocPane::refreshHead() {
 }
 
 void DocPane::refreshCompareBar() {
-  const bool show = model_.compared && saved_.has_value() && !draft_;
+  const bool show = model_.compared() && saved_.has_value() && !draft_;
   compareBar_->setVisible(show);
   if (!show) return;
-  compareTitle_->setText(L(QStringLiteral("비교: {0} → 지금"), model_.compared->second));
+  compareTitle_->setText(L(QStringLiteral("비교: {0} → 지금"), model_.compared()->label));
   const Counts c = counts(diff_);
   const bool any = c.added + c.removed > 0;
   unchanged_->setVisible(!any);
@@ -413,7 +413,7 @@ void DocPane::refreshBody() {
   }
   body_->setAccessibleDescription(saved_->value().left(200));
   const Counts c = counts(diff_);
-  const bool rows = model_.compared && showDiff_ && c.added + c.removed > 0;
+  const bool rows = model_.compared() && showDiff_ && c.added + c.removed > 0;
   QWidget* want = nullptr;
   if (rows) {
     delete diffView_;

@@ -2,7 +2,8 @@
 
 #include "SettingsView/SettingLabel.h"
 #include "SettingsView/SettingsRules.h"
-#include "Views/DialectStrip.h"
+#include "Sql/DialectStrip.h"
+#include "Views/Dialects.h"
 #include "Window/AppModel.h"
 #include "Window/WindowAccount.h"
 
@@ -61,8 +62,9 @@ GeneralSettings::GeneralSettings(AppModel& model, std::function<void()> relaunch
       L(QStringLiteral("언어")),
       L(QStringLiteral("화면 · 메뉴 · 알림의 언어. 「시스템」은 데스크톱의 언어를 따릅니다. 앱을 다시 시작하면 바뀝니다.")), langBox));
 
-  dialect_ = new DialectStrip(Dialects::preferred(), QStringLiteral("settings.dialect"),
-                              [](const QString& dialect) { Dialects::store(dialect); });
+  dialect_ = new DialectStrip(
+      Dialects::preferred(), [](const QString& dialect) { Dialects::setPreferred(dialect); }, nullptr,
+      QStringLiteral("settings.dialect"));
   rows->addWidget(SettingLabel::row(
       L(QStringLiteral("기본 데이터베이스")),
       L(QStringLiteral("DDL 생성 · SQL 생성 · DB 에서 가져오기를 열 때 처음 고른 DB — 거기서 바꾸면 이것도 바뀝니다.")), dialect_));

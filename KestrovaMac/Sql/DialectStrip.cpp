@@ -10,9 +10,10 @@ QList<SegStrip::Item> dialectItems() {
 }
 } // namespace
 
-DialectStrip::DialectStrip(const QString& selection, std::function<void(const QString&)> pick, QWidget* parent)
+DialectStrip::DialectStrip(const QString& selection, std::function<void(const QString&)> pick, QWidget* parent,
+                           const QString& prefix)
     : SegStrip(
-          dialectItems(), selection, QStringLiteral("dialect"),
+          dialectItems(), selection, prefix,
           [pick = std::move(pick)](const QVariant& id) {
             if (pick) pick(id.toString());
           },

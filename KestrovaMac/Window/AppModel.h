@@ -352,8 +352,6 @@ public:
   QWidget* docWindow() const { return docWindow_.data(); }
   QPointer<QWidget> window;
   std::function<QWidget*(AppModel& model)> docWindowMaker;
-  // The revision held for comparison (revision, label); observed so that description views follow.
-  void setCompared(std::optional<std::pair<std::int64_t, QString>> value);
 
   // Shows, moves or hides the description of a diagram (the current one when none is given).
   void toggleDoc(std::optional<QString> id);
@@ -384,7 +382,6 @@ signals:
   void docShownChanged();
   void docWindowShownChanged();
   void docWindowPinChanged();
-  void comparedChanged();
 
 private:
   void docWindowClosed();

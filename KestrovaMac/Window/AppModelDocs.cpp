@@ -50,12 +50,6 @@ void AppModel::setDocWindowShown(bool value) {
   emit docWindowShownChanged();
 }
 
-void AppModel::setCompared(std::optional<std::pair<std::int64_t, QString>> value) {
-  if (compared == value) return;
-  compared = std::move(value);
-  emit comparedChanged();
-}
-
 void AppModel::toggleDoc(std::optional<QString> id) {
   const std::optional<QString> target = id ? id : diagramId_;
   const bool moves = target && target != diagramId_;
@@ -189,7 +183,7 @@ QCoro::Task<QList<MdBlock>> AppModel::docBlocks(QString text) {
 
 QCoro::Task<std::optional<std::optional<QString>>> AppModel::comparedDoc(QString id) {
   const auto engine = engine_;
-  if (!compared || !engine) co_return std::nullopt;
+  if (!compared_ || !engine) co_return std::nullopt;
   std::optional<QByteArray> answer;
   try {
     CoreArgs args{CoreArg(id)};

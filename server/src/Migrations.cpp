@@ -230,7 +230,7 @@ const std::vector<std::string_view>& migrations() {
           UNIQUE (member_id, dbms)
         );
       )sql",
-      // 6: members' last sign-in; personal API keys (only their public half), and the key a session
+      // 7: members' last sign-in; personal API keys (only their public half), and the key a session
       // was opened with.
       R"sql(
         ALTER TABLE members ADD COLUMN last_login_at INTEGER;
