@@ -212,6 +212,7 @@ const std::vector<std::string_view>& migrations() {
           body TEXT NOT NULL,
           PRIMARY KEY (chat_id, n)
         ) WITHOUT ROWID;
+      )sql",
       // 6: members' database connections, one per dbms; the password sealed with the row's id.
       R"sql(
         CREATE TABLE db_connections (
