@@ -467,7 +467,8 @@ TEST_F(PersonRoadCanvas, AnotherWindowsPointerAndSelectionAreDrawnAndThisPointer
   // Its row on the start page (which the server's lists may build again meanwhile), clicked.
   const QString row = QStringLiteral("start.recent.") + made.projectId;
   ASSERT_TRUE(until([&] {
-    if (model().selection() == made.projectId) return true;
+    // A click that already opened the project counts too: opening moves the selection on.
+    if (model().selection() == made.projectId || (model().opened() && model().opened()->id == made.projectId)) return true;
     if (auto* b = window().findChild<QAbstractButton*>(row); b && b->isVisible() && b->isEnabled())
       QTest::mouseClick(b, Qt::LeftButton);
     return false;
