@@ -8,7 +8,7 @@
 #include "App/KestrovaMacApp.h"
 #include "App/SignedOutMenus.h"
 #include "App/WindowPanels.h"
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Main/MainView.h"
 #include "Main/MainWiring.h"
 #include "SettingsView/SettingsView.h"

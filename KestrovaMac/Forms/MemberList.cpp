@@ -3,7 +3,7 @@
 #include "Forms/FormCard.h"
 
 #include "KestrovaServer/Words.h"
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "Forms/FocusCarry.h"
 #include "Forms/FormObject.h"
 #include "Forms/SheetLabels.h"
-#include "Main/ShortcutTable.h"
+#include "Views/ShortcutTable.h"
 #include "Navigator/ColumnsSection.h"
 #include "Navigator/CommitField.h"
 #include "Navigator/CommitText.h"

@@ -3,7 +3,7 @@
 #include "Main/DiagramColorsMenu.h"
 #include "Main/MainHooks.h"
 #include "Main/MainRules.h"
-#include "Main/ShortcutTable.h"
+#include "Views/ShortcutTable.h"
 
 #include "Canvas/CanvasViewport.h"
 #include "Canvas/DiagramCanvas.h"

@@ -1,10 +1,10 @@
 #include "Main/DiagramBar.h"
 
 #include "Main/AppCommands.h"
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Main/MainHooks.h"
 #include "Main/MainRules.h"
-#include "Main/ShortcutTable.h"
+#include "Views/ShortcutTable.h"
 
 #include "Canvas/DiagramCanvas.h"
 #include "Views/PlainTip.h"

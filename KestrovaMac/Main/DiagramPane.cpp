@@ -9,7 +9,7 @@
 #include "Main/MainRules.h"
 #include "Main/NoticeToast.h"
 #include "Main/RibbonBar.h"
-#include "Main/ShortcutTable.h"
+#include "Views/ShortcutTable.h"
 #include "Main/StartView.h"
 #include "Views/Look.h"
 #include "Navigator/NotationPalette.h"

@@ -1,11 +1,11 @@
 #include "Main/MainToolbar.h"
 
 #include "Main/AppCommands.h"
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Main/DiagramColorsMenu.h"
 #include "Main/MainRules.h"
 #include "Main/NoticeButton.h"
-#include "Main/ShortcutTable.h"
+#include "Views/ShortcutTable.h"
 
 #include "Account/AccountState.h"
 #include "Window/AppModel.h"

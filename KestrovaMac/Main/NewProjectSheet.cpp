@@ -1,6 +1,6 @@
 #include "Main/NewProjectSheet.h"
 
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Main/MainHooks.h"
 
 #include "Views/BandTone.h"

@@ -2,7 +2,7 @@
 
 #include "Account/AccountState.h"
 #include "Window/AppModel.h"
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Main/MainHooks.h"
 #include "Main/MainRules.h"
 

@@ -1,7 +1,7 @@
 #include "Main/NoticeToast.h"
 
 #include "Account/AccountState.h"
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Main/GlassPane.h"
 #include "Main/MainHooks.h"
 #include "Window/AppModel.h"

@@ -2,10 +2,10 @@
 
 #include "Main/ArrangeItems.h"
 
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Main/GlassPane.h"
 #include "Main/MainHooks.h"
-#include "Main/ShortcutTable.h"
+#include "Views/ShortcutTable.h"
 
 #include "Window/AppModel.h"
 

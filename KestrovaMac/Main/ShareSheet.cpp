@@ -1,7 +1,7 @@
 #include "Main/ShareSheet.h"
 
 #include "Account/QueryEscape.h"
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Main/MainHooks.h"
 #include "Main/ShareRules.h"
 #include "Views/Ago.h"

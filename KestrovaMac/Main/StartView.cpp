@@ -1,6 +1,6 @@
 #include "Main/StartView.h"
 
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Main/GlassPane.h"
 #include "Main/MainHooks.h"
 #include "Main/MainRules.h"

@@ -1,7 +1,7 @@
 #include "Navigator/ColumnsSection.h"
 
 #include "KestrovaServer/Words.h"
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Navigator/ColumnRules.h"
 #include "Navigator/CommitField.h"
 #include "Navigator/CommitText.h"

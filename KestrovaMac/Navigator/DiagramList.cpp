@@ -1,7 +1,7 @@
 #include "Navigator/DiagramList.h"
 
 #include "KestrovaServer/Words.h"
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Navigator/EmptyState.h"
 #include "Navigator/FilterBar.h"
 #include "Views/ColumnBand.h"

@@ -1,6 +1,6 @@
 #include "Navigator/EmptyState.h"
 
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

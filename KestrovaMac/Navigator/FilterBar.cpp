@@ -1,6 +1,6 @@
 #include "Navigator/FilterBar.h"
 
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Views/Look.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "Navigator/FindNavigator.h"
 
 #include "KestrovaServer/Words.h"
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Navigator/EmptyState.h"
 #include "Navigator/NavigatorRules.h"
 #include "Window/AppModel.h"

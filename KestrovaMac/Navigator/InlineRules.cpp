@@ -2,7 +2,7 @@
 
 #include "Forms/FormObject.h"
 #include "Navigator/ColumnRules.h"
-#include "Main/ShortcutTable.h"
+#include "Views/ShortcutTable.h"
 
 #include "KestrovaServer/Words.h"
 

@@ -1,7 +1,7 @@
 #include "Navigator/InspectorPanel.h"
 
 #include "KestrovaServer/Words.h"
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Navigator/ColumnsSection.h"
 #include "Navigator/CommitField.h"
 #include "Navigator/CommitText.h"

@@ -1,6 +1,6 @@
 #include "Navigator/ModelTreeModel.h"
 
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Navigator/NavigatorRules.h"
 #include "Window/AppModel.h"
 

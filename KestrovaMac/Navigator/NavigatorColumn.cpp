@@ -1,7 +1,7 @@
 #include "Navigator/NavigatorColumn.h"
 
 #include "KestrovaServer/Words.h"
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Navigator/FindNavigator.h"
 #include "Navigator/ModelNavigator.h"
 #include "Views/ColumnBand.h"

@@ -1,7 +1,7 @@
 #include "Navigator/NotationPalette.h"
 
 #include "Canvas/DiagramCanvas.h"
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Views/Look.h"
 #include "Window/AppModel.h"
 

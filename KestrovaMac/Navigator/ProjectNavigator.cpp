@@ -1,7 +1,7 @@
 #include "Navigator/ProjectNavigator.h"
 
 #include "KestrovaServer/Words.h"
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Navigator/EmptyState.h"
 #include "Navigator/FileManager.h"
 #include "Navigator/FilterBar.h"

@@ -1,6 +1,6 @@
 #include "Navigator/TreeRowDelegate.h"
 
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Navigator/ModelTreeModel.h"
 #include "Navigator/NavigatorRules.h"
 #include "Views/Look.h"

@@ -2,7 +2,7 @@
 // kinds with icons of their own drawn apart from each other.
 #include "ViewsTestSupport.h"
 
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Window/DiagramKinds.h"
 
 #include <QGridLayout>

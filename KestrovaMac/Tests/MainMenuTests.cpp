@@ -4,12 +4,12 @@
 #include "WindowTestSupport.h"
 
 #include "Main/AppCommands.h"
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 #include "Main/DiagramColorsMenu.h"
 #include "Main/MainHooks.h"
 #include "Main/MainRules.h"
 #include "Main/MainView.h"
-#include "Main/ShortcutTable.h"
+#include "Views/ShortcutTable.h"
 #include "Main/StartView.h"
 
 #include <QActionGroup>

@@ -1,6 +1,6 @@
 #include "Views/LeftColumns.h"
 
-#include "Main/ShortcutTable.h"
+#include "Views/ShortcutTable.h"
 #include "Views/ColumnGrip.h"
 #include "Views/FoldedColumn.h"
 #include "Views/Glyph.h"

@@ -1,4 +1,4 @@
-#include "Main/ShortcutTable.h"
+#include "Views/ShortcutTable.h"
 
 #include <QHash>
 

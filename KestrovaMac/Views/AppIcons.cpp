@@ -1,4 +1,4 @@
-#include "Main/AppIcons.h"
+#include "Views/AppIcons.h"
 
 #include <QApplication>
 #include <algorithm>
