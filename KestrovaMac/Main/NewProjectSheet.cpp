@@ -9,6 +9,7 @@
 #include "Views/SegStrip.h"
 #include "Views/SheetBand.h"
 #include "Views/SheetFoot.h"
+#include "Views/TintBox.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Words.h"
@@ -23,19 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The field box: a faint rounded fill with a faint border.
-class FieldBox : public QWidget {
-public:
-  using QWidget::QWidget;
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Look::roundBox(p, QRectF(rect()), 10, Look::primary(this, 0.045), Look::primary(this, 0.09));
-  }
-};
 
 QLabel* rowLabel(const QString& text) {
   auto* label = new QLabel(text);
@@ -74,7 +62,7 @@ NewProjectSheet::NewProjectSheet(AppModel& model, QWidget* parent) : QDialog(par
                                 L(QStringLiteral("서버에서 만들고 엽니다 — 「사본 저장」으로 .kest 나 프로젝트 파일로 받을 수 있습니다."))));
   root->addWidget(Look::divider());
 
-  auto* box = new FieldBox;
+  auto* box = new TintBox(10, 0.045, 0.09);
   auto* grid = new QGridLayout(box);
   grid->setContentsMargins(14, 14, 14, 14);
   grid->setHorizontalSpacing(12);

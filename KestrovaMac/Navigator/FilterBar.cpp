@@ -2,6 +2,7 @@
 
 #include "Views/AppIcons.h"
 #include "Views/Look.h"
+#include "Views/TintBox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,27 +10,13 @@
 #include <QPainter>
 #include <QToolButton>
 
-namespace {
-class FilterBox : public QWidget {
-public:
-  using QWidget::QWidget;
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Look::roundBox(p, QRectF(rect()), 6, Look::primary(this, 0.06));
-  }
-};
-} // namespace
-
 FilterBar::FilterBar(const QString& prompt, const QString& id, QWidget* leading, QWidget* parent) : QWidget(parent) {
   setFixedHeight(34);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 0, 8, 0);
   row->setSpacing(6);
   if (leading) row->addWidget(leading);
-  auto* box = new FilterBox(this);
+  auto* box = new TintBox(6, 0.06, 0, this);
   auto* inner = new QHBoxLayout(box);
   inner->setContentsMargins(6, 4, 6, 4);
   inner->setSpacing(4);

@@ -13,6 +13,7 @@
 #include "Views/SegStrip.h"
 #include "Views/SheetBand.h"
 #include "Views/SheetFoot.h"
+#include "Views/TintBox.h"
 #include "Window/AppModel.h"
 #include "Window/FileIO.h"
 
@@ -30,21 +31,6 @@
 namespace {
 
 const QString alterPane = QStringLiteral("alter");
-
-// The note's lightly tinted rounded panel.
-class NotePanel : public QWidget {
-public:
-  using QWidget::QWidget;
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Look::primary(this, 0.045));
-    p.drawRoundedRect(QRectF(rect()), 10, 10);
-  }
-};
 
 QPushButton* smallButton(const QString& title, const QString& name) {
   auto* b = new QPushButton(title);
@@ -214,7 +200,7 @@ QWidget* GenerateSqlSheet::pane(const Pane& p) {
   paneViews_.insert(p.key, view);
   if (p.key == alterPane) {
     // ALTER against a live database is not made yet: a fixed note, whatever the core answers.
-    auto* note = new NotePanel;
+    auto* note = new TintBox(10, 0.045);
     auto* noteLayout = new QVBoxLayout(note);
     noteLayout->setContentsMargins(12, 12, 12, 12);
     auto* text = new QLabel(L(QStringLiteral("실제 DB 와 비교한 ALTER 문은 아직 만들지 않습니다. DB 의 지금 구조는 「도구 ▸ DB ▸ DB 에서 가져오기」로 읽을 수 있습니다.")));
