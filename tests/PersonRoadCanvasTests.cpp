@@ -324,6 +324,9 @@ TEST_F(PersonRoadCanvas, TwoTablesAreJoinedByClickingOrDraggingFromOneToTheOther
   ASSERT_TRUE(relationshipsReach(2)) << why();
   EXPECT_EQ(relationships(stored()).back(), joined);
   EXPECT_EQ(parentAt(), parentBefore);
+  // A person picks the two tables once the new line shows: until then its answer may still
+  // choose it.
+  EXPECT_TRUE(until([&] { return toolGone() && connectors() == 2; })) << "the canvas draws the second line";
 
   // Insert ▸ 1:N with both tables chosen chooses the tool; a click on each joins them.
   clickAt(parentAt());

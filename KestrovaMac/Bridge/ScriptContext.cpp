@@ -25,9 +25,17 @@ namespace {
 // several engines come and go in one process: a module starts on memory that does not hold what
 // it wrote (a project read as "not a project file", out-of-bounds traps, edits that do not
 // land), never once with explicitly bounds-checked memories. So those are used.
+//
+// Compiles run on the engine's own thread, where the code that asked for them waits. With
+// compile threads, a function changes tier whenever its compile happens to finish, so a run
+// under load meets the engine's tier changes at points no other run meets, and a call of the
+// core failed now and then under load (an out-of-bounds trap in a fresh engine's first query).
+// With compiles in place every run changes tier at the same points, so what the tests cover is
+// what runs. The cost is the compile time on the worker thread, mostly at an engine's start.
 void configureEngineOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
+    jsc_options_set_boolean("useConcurrentJIT", FALSE);
     jsc_options_set_boolean("useOMGJIT", FALSE);
     jsc_options_set_boolean("useWasmIPInt", TRUE);
     jsc_options_set_boolean("useWasmFastMemory", FALSE);

@@ -832,7 +832,7 @@ private:
   static QCoro::Task<void> takeToolEvent(QPointer<AppModel> self, ToolEvent event);
   QCoro::Task<void> make(nlohmann::json request, ToolState tool);
   QCoro::Task<void> refreshHint();
-  void afterMake(const ToolState& tool);
+  void afterMake(const ToolState& tool, quint64 choice);
   void raiseRevision(const EditTarget& target, std::int64_t revision);
   // The window no longer matches the server: a bound project is opened again from the server, a
   // working copy is dropped so that the next edit uploads the core's project afresh.
@@ -844,6 +844,7 @@ private:
   std::shared_ptr<SerialQueue> editChain_ = SerialQueue::make();
   std::shared_ptr<SerialQueue> applyChain_ = SerialQueue::make();
   std::shared_ptr<SerialQueue> toolChain_ = SerialQueue::make(); // tool events, one at a time
+  quint64 toolChoices_ = 0; // counts chooseTool calls: a tool chosen again is not the one that made
   std::optional<CoreEngine::Columns> columnsOf_;
   quint64 inspectTicket_ = 0; // the newest inspect(); older ones drop their answers
   std::optional<JSONValue::Object> form_;

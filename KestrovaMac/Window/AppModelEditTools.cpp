@@ -133,6 +133,7 @@ QCoro::Task<void> AppModel::toolEventNow(ToolEvent event) {
 
 QCoro::Task<void> AppModel::make(nlohmann::json request, ToolState tool) {
   QPointer<AppModel> self(this);
+  const quint64 choice = toolChoices_;
   if (diagramId_ && engine_) {
     const bool capture = tool.id == QLatin1String("screen-capture");
     if (capture || tool.id == QLatin1String("image")) {
@@ -160,11 +161,12 @@ QCoro::Task<void> AppModel::make(nlohmann::json request, ToolState tool) {
     }
     if (!self) co_return;
   }
-  afterMake(tool);
+  afterMake(tool, choice);
 }
 
-void AppModel::afterMake(const ToolState& used) {
-  if (!tool_ || tool_->id != used.id) return; // another tool was chosen meanwhile
+void AppModel::afterMake(const ToolState& used, quint64 choice) {
+  // A tool chosen meanwhile, even the same one again, stays as it was chosen.
+  if (!tool_ || tool_->id != used.id || choice != toolChoices_) return;
   if (!used.sticky) {
     setTool(std::nullopt);
     setToolHint(std::nullopt);

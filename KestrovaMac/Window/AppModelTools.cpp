@@ -6,6 +6,7 @@
 #include "KestrovaRender/PreparedScene.h"
 
 void AppModel::chooseTool(const QString& id, bool sticky) {
+  ++toolChoices_;
   if (canEdit() && editing_) {
     for (const auto& entry : palette_) {
       if (entry.tool != id) continue;
