@@ -10,6 +10,7 @@
 
 #include "../../Kit/Tests/KestrovaServerTests/UpdateFixtures.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QTimeZone>
 #include <QTemporaryDir>
@@ -94,9 +95,17 @@ TEST_F(Updating, OnlyACopyInsideTheLayoutWithAReleaseBuildUpdates) {
   Updater::Config loose;
   loose.executable = QStringLiteral(KESTROVA_BUILD_DIR "/kestrova"); // a development build
   loose.throwawayKey = false;
+  // It shows what it was built as, and still never updates.
+  const QString appVersion = QCoreApplication::applicationVersion();
+  const QVariant appBuild = qApp->property("build");
+  QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+  qApp->setProperty("build", QStringLiteral("512"));
   Updater outside(loose);
+  QCoreApplication::setApplicationVersion(appVersion);
+  qApp->setProperty("build", appBuild);
   EXPECT_FALSE(outside.enabled());
-  EXPECT_EQ(outside.build(), QStringLiteral("-"));
+  EXPECT_EQ(outside.version(), QStringLiteral("0.1.0"));
+  EXPECT_EQ(outside.build(), QStringLiteral("512"));
   EXPECT_EQ(UpdateRules::status(outside, now), QStringLiteral("개발 빌드는 업데이트하지 않습니다."));
   // A build whose key is a throwaway updates in test modes only.
   Updater::Config throwaway;

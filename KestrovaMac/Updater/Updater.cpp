@@ -50,7 +50,11 @@ Updater::Updater(Config config, QObject* parent) : QObject(parent), config_(std:
   autoDownload_ = storedBool(downloadKey);
   const QDateTime stored = settings.value(lastCheckKey).toDateTime();
   if (stored.isValid()) lastCheck_ = stored;
-  // The running copy's version and build come from the manifest beside its bin folder.
+  // The running copy's version and build come from the manifest beside its bin folder; a copy
+  // without one (a build run from its build folder) shows what it was built as. Such a build
+  // number is never a release's, so it never takes an update.
+  if (const QString built = QCoreApplication::applicationVersion(); !built.isEmpty()) version_ = built;
+  if (const QString built = qApp ? qApp->property("build").toString() : QString(); !built.isEmpty()) build_ = built;
   const QString copy = QFileInfo(QFileInfo(config_.executable).canonicalPath()).path();
   if (const auto manifest = Updates::manifest(copy); manifest && manifest->identifier == QLatin1String(Updates::identifier)) {
     if (!manifest->version.isEmpty()) version_ = manifest->version;
