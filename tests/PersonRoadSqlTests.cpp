@@ -33,6 +33,11 @@ TEST_F(PersonRoadSql, TheSettingsSheetMakesOracleTheProjectsDefaultDatabase) {
   const kestrova::Model stored = serverModel(model().scratch->id);
   EXPECT_EQ(stored.meta.value("database", std::string()), "Oracle");
   EXPECT_EQ(stored.meta.value("databases", 0LL), 272);
+
+  // The sheet's change is one edit: Edit ▸ Undo takes it back on the server.
+  menu("edit.undo");
+  ASSERT_TRUE(until([&] { return serverModel(model().scratch->id).meta.value("database", std::string()) != "Oracle"; })) << why();
+  EXPECT_NE(serverModel(model().scratch->id).meta.value("databases", 0LL), 272);
 }
 
 TEST_F(PersonRoadSql, ATablesContextMenuOpensTheSqlSheet) {

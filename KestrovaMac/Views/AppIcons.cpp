@@ -110,6 +110,8 @@ const QHash<QString, QString>& map() {
         {"cube", "draw-cuboid"},
         {"trash", "edit-delete"},
         {"cylinder", "table"},
+        {"cylinder.split.1x2.fill", "table"},
+        {"chevron.left.forwardslash.chevron.right", "code-context"},
         {"curlybraces", "code-context"},
         {"star.fill", "rating"},
         {"doc", "document-properties"},
