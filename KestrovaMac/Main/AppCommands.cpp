@@ -3,6 +3,7 @@
 #include "Main/DiagramColorsMenu.h"
 #include "Main/MainHooks.h"
 #include "Main/MainRules.h"
+#include "Views/ExportItems.h"
 #include "Views/ShortcutTable.h"
 
 #include "Canvas/CanvasViewport.h"
@@ -285,8 +286,8 @@ void addDiagramMenu(QMenuBar& bar, AppModel& model, const MenuFlags& f, MainHook
        [&hooks] {
          if (hooks.savePNG) start(hooks.savePNG());
        });
-  // The export items come with the export subsystem.
-  submenu(menu, "diagram.export", L(QStringLiteral("내보내기")), false);
+  QMenu* exports = submenu(menu, "diagram.export", L(QStringLiteral("내보내기")), f.opened);
+  ExportItems::addCurrent(*exports, model, f.opened && f.print && !f.exporting, f.scene);
   menu.addSeparator();
   QMenu* colours = submenu(menu, "diagram.colors", L(QStringLiteral("다이어그램 색")), true);
   const std::tuple<DiagramColorsMenu::Field, const char*, const char*, QString> choices[] = {

@@ -94,7 +94,7 @@ void MainView::setHealth(const ServerHealth& health) { toolbar_->setHealth(healt
 void MainView::watchFlags() {
   auto later = [this] { flags_(); };
   for (auto signal : {&AppModel::openedChanged, &AppModel::pastChanged, &AppModel::readOnlyCopyChanged,
-                      &AppModel::sceneChanged, &AppModel::spaceChanged, &AppModel::busyChanged,
+                      &AppModel::sceneChanged, &AppModel::spaceChanged, &AppModel::busyChanged, &AppModel::exportingChanged,
                       &AppModel::inspectorShownChanged, &AppModel::editingChanged, &AppModel::aiChatShownChanged,
                       &AppModel::selectedShapeChanged, &AppModel::diagramIdChanged, &AppModel::editStateChanged,
                       &AppModel::clipChanged /* edit commands: paste follows the clip */})

@@ -2,6 +2,7 @@
 
 #include "Main/ArrangeItems.h"
 
+#include "Views/ExportItems.h"
 #include "Views/AppIcons.h"
 #include "Main/GlassPane.h"
 #include "Main/MainHooks.h"
@@ -294,8 +295,9 @@ void RibbonBar::projectTab() {
        m.scene() && m.may(QStringLiteral("print")), [pm] {
          if (pm) start(pm->printDiagram());
        });
-  // The export items come with the export subsystem; the tile is there and off until then.
-  menuTile(g2, QStringLiteral("내보내기"), L(QStringLiteral("내보내기")), QStringLiteral("square.and.arrow.down"), QString(), false);
+  QToolButton* exports = menuTile(g2, QStringLiteral("내보내기"), L(QStringLiteral("내보내기")), QStringLiteral("square.and.arrow.down"),
+                                  L(QStringLiteral("내보내기 — 마크다운 · HTML · SVG · PNG")), opened.has_value());
+  ExportItems::addCurrent(*exports->menu(), m, ExportItems::ready(m), m.scene() != nullptr);
 }
 
 void RibbonBar::diagramTab() {

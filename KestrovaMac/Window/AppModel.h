@@ -306,6 +306,12 @@ public:
   static PrintSetup printSetup(const PreparedScene& scene);
   QCoro::Task<std::optional<CoreEngine::OpenApi>> openapi(bool wholeProject, bool json);
 
+  // ---- Exports (AppModelExport.cpp) ----
+  // Writes one diagram ("png", "svg", "md", "html") or, without a diagram, the whole project
+  // ("md", "html") to a file chosen in the save panel. One export at a time: a request made while
+  // one runs is dropped.
+  QCoro::Task<void> exportAs(QString format, std::optional<QString> diagram);
+
   // ---- Find and theme (AppModelFind.cpp) ----
   QCoro::Task<void> runFind();
   QCoro::Task<std::optional<JSONValue::Array>> parsedParameters(QString op, QString first, QString second);

@@ -21,6 +21,7 @@ MenuFlags compute(const MenuInputs& in) {
   f.erd = in.sceneType && *in.sceneType == QLatin1String("ERDiagram");
   f.space = in.space;
   f.busy = in.busy;
+  f.exporting = in.exporting;
   f.comments = in.comments;
   f.inspector = in.inspector;
   f.colors = in.colors;

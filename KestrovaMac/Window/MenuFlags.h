@@ -37,6 +37,7 @@ struct MenuFlags {
   bool format = false;
   bool newWindow = false;
   bool history = false;
+  bool exporting = false; // an export runs: the export items are off
 
   bool operator==(const MenuFlags&) const = default;
 };
@@ -62,6 +63,7 @@ struct MenuInputs {
   bool centerCandidate = false;
   bool formatTargets = false;
   bool history = false;
+  bool exporting = false;
 };
 
 namespace MenuRules {
