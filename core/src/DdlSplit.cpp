@@ -161,6 +161,7 @@ bool Splitter::blockStatement(const Statement& st) const {
   if (first != "CREATE") return false;
   for (std::size_t i = 1; i < st.tokens.size() && i < 6; ++i) {
     const std::string w = upperWord(s_, st.tokens[i]);
+    if (w == "TABLE" || w == "INDEX" || w == "VIEW" || w == "SEQUENCE" || w == "SYNONYM" || w == "UNIQUE") return false;
     for (const char* unit : units)
       if (w == unit) return true;
   }
@@ -248,6 +249,7 @@ void Splitter::push(Statement& st, Tok kind, std::size_t begin) {
 bool Splitter::next(Statement& out) {
   out = Statement();
   bool copy = false;
+  bool block = false; // an Oracle PL/SQL unit, known from its first words
   const auto finish = [&] {
     if (copy) skipCopyData();
     return !out.tokens.empty();
@@ -271,7 +273,7 @@ bool Splitter::next(Statement& out) {
         if (!rest.empty() && rest.size() <= 16) delimiter_ = std::string(rest);
         continue;
       }
-      if (first < s_.size() && s_[first] == '/') {
+      if (dialect_ == Dialect::Oracle && first < s_.size() && s_[first] == '/') {
         std::size_t after = first + 1;
         while (after < s_.size() && (s_[after] == ' ' || s_[after] == '\t' || s_[after] == '\r')) ++after;
         if (after >= s_.size() || s_[after] == '\n') {
@@ -285,7 +287,7 @@ bool Splitter::next(Statement& out) {
       ++at_;
       continue;
     }
-    if (!blockStatement(out) && delimiterHere()) {
+    if (!block && delimiterHere()) {
       at_ += delimiter_.size();
       if (!out.tokens.empty() || out.data) return finish();
       continue;
@@ -332,6 +334,7 @@ bool Splitter::next(Statement& out) {
     } else if (wordStart(c)) {
       while (at_ < s_.size() && wordChar(static_cast<unsigned char>(s_[at_]))) ++at_;
       push(out, Tok::Word, begin);
+      if (out.tokens.size() <= 6 && !block) block = blockStatement(out);
       // COPY … FROM stdin; is followed by its rows.
       if (out.tokens.size() >= 2 && upperWord(s_, out.tokens.back()) == "STDIN" && upperWord(s_, out.tokens[0]) == "COPY")
         copy = true;
