@@ -208,8 +208,8 @@ std::pair<double, double> boxSize(const InTable& t) {
   return {w, h};
 }
 
-void check(Tx& tx) {
-  const std::string diagram = tx.text(0);
+// The diagram to place on: an ER diagram, or one that shows tables.
+void needErDiagram(const Tx& tx, const std::string& diagram) {
   const Json& d = tx.need(TableId::Diagrams, diagram);
   bool erd = text(d, "type") == "ERDiagram";
   if (!erd)
@@ -219,13 +219,18 @@ void check(Tx& tx) {
       if (e && text(*e, "type") == kind::Table) erd = true;
     }
   if (!erd) refuse(L("ERD 다이어그램을 연 뒤에 가져올 수 있습니다."));
+}
+
+// The client's check before it sends the body: the diagram and the payload, without the placing.
+void check(Tx& tx) {
+  needErDiagram(tx, tx.text(0));
   readPayload(tx.object(1));
 }
 
 // [diagramId, parsed]
 void importParsed(Tx& tx) {
-  check(tx);
   const std::string diagram = tx.text(0);
+  needErDiagram(tx, diagram);
   const Payload p = readPayload(tx.object(1));
   const std::string owner = ownerOf(tx, diagram);
 
