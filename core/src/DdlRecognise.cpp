@@ -288,9 +288,11 @@ void Recogniser::references(const std::string& child, const std::string& name, c
   while (i_ < end_) {
     if (word("ON")) {
       const bool del = word("DELETE");
-      if (!del) word("UPDATE");
+      if (!del && !word("UPDATE")) continue;
       std::string a = up(i_++), b = (a == "SET" || a == "NO") ? up(i_++) : std::string();
-      (del ? fk.onDelete : fk.onUpdate) = action(a, b);
+      const std::string act = action(a, b);
+      static const std::set<std::string> known = {"CASCADE", "SET NULL", "SET DEFAULT", "RESTRICT", "NO ACTION"};
+      if (known.count(act)) (del ? fk.onDelete : fk.onUpdate) = act;
     } else if (up(i_) == "NOT" || up(i_) == "NULL" || up(i_) == "DEFAULT" || up(i_) == "PRIMARY" ||
                up(i_) == "UNIQUE" || up(i_) == "CONSTRAINT" || up(i_) == "CHECK" || up(i_) == "REFERENCES") {
       break; // the next modifier of a column

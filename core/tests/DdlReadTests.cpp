@@ -141,6 +141,10 @@ TEST(DdlRead, ForeignKeysAndIndexesKeepTheirColumnsAndActions) {
   const Json my = readDdl(ddlfixture::kMariaDbFull);
   EXPECT_EQ(my["parsed"]["foreignKeys"][0],
             Json::parse(R"({"name":"fk_line_order","table":"line","columns":["order_id"],"refTable":"주문","refColumns":["id"],"onUpdate":"CASCADE"})"));
+  // Words that are no referential action are no action at all (the edit takes only real ones).
+  const Json misspelt = readDdl("CREATE TABLE p (id int PRIMARY KEY); CREATE TABLE b (a int REFERENCES p ON DELETM CASCADE ON UPDATE EXPLODE);");
+  EXPECT_EQ(misspelt["parsed"]["foreignKeys"],
+            Json::parse(R"([{"name":"","table":"b","columns":["a"],"refTable":"p","refColumns":["id"]}])"));
   const Json ora = readDdl(ddlfixture::kOracle);
   EXPECT_EQ((*tableNamed(ora, "EMPLOYEES"))["indexes"], Json::parse(R"([
     {"name":"EMP_EMAIL_UK","kind":"constraint","columns":["EMAIL"]},
