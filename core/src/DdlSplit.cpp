@@ -54,7 +54,7 @@ Dialect guessDialect(std::string_view text) {
   int mysql = 0, postgres = 0, oracle = 0;
   mysql += has("`") + has("ENGINE=") + 2 * has("/*!") + has("AUTO_INCREMENT") + has("LOCK TABLES");
   postgres += 2 * has("\\RESTRICT") + has("::") + has("$$") + 2 * has("ALTER TABLE ONLY") + has("NEXTVAL(") +
-              has("OWNER TO") + has("PG_CATALOG.");
+              has("OWNER TO") + has("PG_CATALOG.") + has("SERIAL") + has("BYTEA") + has("JSONB") + has("TIMESTAMPTZ");
   oracle += 2 * has("VARCHAR2") + has("NUMBER(") + hasSlashLine(head) + 2 * has("DBMS_METADATA") + has("NOCOMPRESS");
   const int best = std::max({mysql, postgres, oracle});
   if (best == 0) return Dialect::Unknown;

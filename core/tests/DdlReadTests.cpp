@@ -38,6 +38,7 @@ TEST(DdlRead, GuessesTheDialectFromMarksOnlyOneWrites) {
       {"\\restrict abc\nCREATE TABLE a (id int);", "postgresql"},
       {"ALTER TABLE ONLY public.a ADD CONSTRAINT a_pkey PRIMARY KEY (id);", "postgresql"},
       {"CREATE TABLE a (id int DEFAULT 'x'::text);", "postgresql"},
+      {"CREATE TABLE a (id BIGSERIAL PRIMARY KEY, data JSONB);", "postgresql"},
       {"CREATE TABLE a (name VARCHAR2(20));", "oracle"},
       {"CREATE TABLE a (id NUMBER(6,0))\n/\n", "oracle"},
       {"CREATE TABLE a (id int);", ""},
