@@ -312,8 +312,10 @@ void importParsed(Tx& tx) {
     for (const InIndex& index : t.indexes) {
       Json ids = Json::array();
       for (const std::string& c : index.columns) ids.push_back(ref.columns.at(c));
-      tx.insert(TableId::Elements, {{"id", tx.newId()}, {"type", "DBIndex"}, {"parent", ref.id}, {"name", index.name},
-                                    {"ord", columnOrd++}, {"kind", index.kind}, {"columns", std::move(ids)}, {"doc", ""}});
+      // An index the text left unnamed gets the name PostgreSQL would give it.
+      const std::string name = index.name.empty() ? t.name + "_" + index.columns.front() + "_idx" : index.name;
+      tx.insert(TableId::Elements, {{"id", tx.newId()}, {"type", "DBIndex"}, {"parent", ref.id}, {"name", name},
+                                    {"ord", columnOrd++}, {"kind", index.kind}, {"columns", std::move(ids)}});
     }
     const auto [w, h] = boxSize(t);
     if (inRow == perRow) x = boxes ? left : 40, y += rowHeight + 60, rowHeight = 0, inRow = 0;

@@ -151,4 +151,8 @@ TEST(ImportParsed, RefusesAPayloadOutsideItsBounds) {
   const Json change = optest::run(m, "importParsed", {p.diagram, loose});
   EXPECT_EQ(change["rest"]["report"]["unresolved"], Json::parse(R"(["f → customer"])"));
   EXPECT_EQ(change["rest"]["report"]["foreignKeys"], 0);
+  // An unnamed index is named after its table and first column.
+  const Json unnamed = {{"tables", {{{"name", "b"}, {"columns", {{{"name", "x"}}}}, {"indexes", {{{"kind", "index"}, {"columns", {"x"}}}}}}}}};
+  optest::run(m, "importParsed", {p.diagram, unnamed});
+  EXPECT_NE(elementNamed(m, "DBIndex", "b_x_idx"), "");
 }
