@@ -292,7 +292,10 @@ Json readDdl(const std::string& text) {
     warnings.push_back(L("테이블 {0} 이(가) 두 번 정의되어 뒤의 것을 읽었습니다", {clip(name)}));
   if (!recogniser.unknownTypes().empty()) {
     std::string list;
-    for (const std::string& t : recogniser.unknownTypes()) list += (list.empty() ? "" : ", ") + t;
+    std::size_t shown = 0;
+    for (const std::string& t : recogniser.unknownTypes())
+      if (++shown <= 10) list += (list.empty() ? "" : ", ") + t;
+    if (shown > 10) list += " …";
     warnings.push_back(L("모르는 데이터 형식은 형식 없이 넣습니다: {0}", {list}));
   }
   Finisher(schema, warnings).run();
