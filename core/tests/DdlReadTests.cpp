@@ -169,6 +169,7 @@ TEST(DdlRead, SplitsWhereTheDatabaseWould) {
       {"versioned comment runs, plain comment does not", "/*!40101 SET NAMES utf8 */;\n/* CREATE TABLE b (x int); */\n/*!50001 CREATE VIEW `v` AS SELECT 1 */;\nCREATE TABLE `c` (`y` int);", 1, 1, "y"},
       {"MariaDB sandbox line", "/*M!999999\\- enable the sandbox mode */ \nCREATE TABLE `c` (`y` int);", 1, 0, "y"},
       {"column comment with ;", "CREATE TABLE `c` (`y` int COMMENT 'a; b', `z` int) ENGINE=InnoDB COMMENT='x;y';", 1, 0, "y,z"},
+      {"SQL Developer statements each followed by /", "CREATE TABLE \"A\" (\"X\" NUMBER, \"Y\" VARCHAR2(3));\n/\nALTER TABLE \"A\" MODIFY (\"Y\" NOT NULL ENABLE);\n/\nCREATE TABLE type (q int);\n", 2, 0, "Q"},
       {"Oracle block to /", "CREATE OR REPLACE PROCEDURE p IS BEGIN x := 1; y := 2; END;\n/\nCREATE TABLE c (y VARCHAR2(3));\n", 1, 1, "Y"},
       {"multi-row INSERT holding ;", "INSERT INTO a VALUES (1,'a;b'),(2,';;'),(3,'-- no');\nCREATE TABLE c (y int);", 1, 1, "y"},
       {"quoted names with ; and doubled quotes", "CREATE TABLE \"a;\"\"b\" (\"c;d\" int, e int);", 1, 0, "c;d,e"},
