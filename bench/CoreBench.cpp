@@ -1,7 +1,8 @@
 // kestrova-bench core|render|window: the figures of `scripts/bench`, one "name value" line each.
 //   core    the modelling core on a generated 1,000-table project, through the real bridge in
 //           JavaScriptCore, and the native executor alone; open_raw is the same file read
-//           natively with plain SQLite queries, the floor that open is measured against
+//           natively with plain SQLite queries, the floor that open is measured against; the
+//           DDL reader and the placement of what it read
 //   render  a 1,000-table diagram drawn by the core through the bridge, prepared and drawn
 //   window  the diagram canvas showing that diagram: painting, panning, zooming, hits, drags
 #include "BenchSupport.h"
@@ -60,6 +61,7 @@ double rawReadMs(const QByteArray& bytes) {
 } // namespace
 
 void tidyFigures(); // TidyFigures.cpp
+QCoro::Task<void> ddlFigures(CoreEngine& engine); // DdlFigures.cpp
 
 QCoro::Task<int> coreFigures() {
   const kestrova::Model& model = Bench::generated().model;
@@ -108,6 +110,7 @@ QCoro::Task<int> coreFigures() {
   const QString ddl = co_await once;
   auto tokens = Bench::medianOf(5, [&] { return engine->sqlTokens(ddl); });
   print("core.sqltokens_ms", co_await tokens);
+  co_await ddlFigures(*engine);
 
   // The native executor alone: a "move" of one table on the 1,000-table diagram.
   std::string diagram, shape;

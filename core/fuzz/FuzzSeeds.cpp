@@ -1,6 +1,7 @@
 // Writes the seed inputs of the fuzz targets: project files, edit bodies against the fuzz
-// project (operations and undo steps), and scenes. Usage: fuzz-seeds OUT_DIR
+// project (operations and undo steps), scenes and DDL texts. Usage: fuzz-seeds OUT_DIR
 #include "CoreError.h"
+#include "DdlDumps.h"
 #include "Executor.h"
 #include "FuzzCheck.h"
 #include "ModelBuilder.h"
@@ -9,6 +10,8 @@
 #include "RandomEdits.h"
 #include "SampleProject.h"
 #include "Scene.h"
+#include "SqlGenerator.h"
+#include "SqlSchema.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -67,6 +70,13 @@ int main(int argc, char** argv) {
   for (std::uint32_t seed = 1; seed <= 6; ++seed)
     write(out / "scene", "seed" + std::to_string(seed), std::string(reinterpret_cast<const char*>(&seed), 4));
   write(out / "scene", "sample.json", scene::diagramScene(sample, nullptr, erDiagram(sample), false, Json::object(), approximateWidth));
+  // The real tools' dumps, and DDL the core writes of the sample.
+  write(out / "ddl", "pg_dump.sql", ddlfixture::kPostgresFull);
+  write(out / "ddl", "mariadb-dump.sql", ddlfixture::kMariaDbFull);
+  write(out / "ddl", "oracle.sql", ddlfixture::kOracle);
+  for (const char* dialect : {"postgresql", "mysql", "oracle"})
+    write(out / "ddl", std::string("sample-") + dialect + ".sql",
+          sqlDocument(readSchema(sample, SqlScope::project()), dialect, false, false, "colon"));
   std::cout << "seeds in " << out << " (" << bodies << " edit bodies)\n";
   return 0;
 }

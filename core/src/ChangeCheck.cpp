@@ -190,13 +190,16 @@ void checkWritten(const Tx& tx, TableId table, const std::string& id, const Json
   if (table == TableId::Elements && changed("parent")) checkParentChain(tx, table, id, now);
   if (table == TableId::Elements && (changed("mapping") || changed("from") || changed("to"))) {
     checkMapping(tx, id, now);
-    for (const std::string& line : tx.with(TableId::Shapes, "element", id))
-      checkLine(tx, line, tx.need(TableId::Shapes, line));
+    // Lines of a new record are new themselves and checked as such: only an existing one's lines
+    // need a second look (this keeps an edit that adds thousands of records linear).
+    if (before)
+      for (const std::string& line : tx.with(TableId::Shapes, "element", id))
+        checkLine(tx, line, tx.need(TableId::Shapes, line));
   }
   if (table == TableId::Shapes && (changed("diagram") || changed("element") || changed("from") || changed("to"))) {
     checkLine(tx, id, now);
     // A box that goes to another diagram or shows another element changes the lines ending on it.
-    if (changed("diagram") || changed("element"))
+    if (before && (changed("diagram") || changed("element")))
       for (const char* end : {"from", "to"})
         for (const std::string& line : tx.with(TableId::Shapes, end, id))
           if (line != id) checkLine(tx, line, tx.need(TableId::Shapes, line));

@@ -32,6 +32,7 @@ const OpTable& operations() {
     addTidyOps(t);
     addDocOps(t);
     addProjectOps(t);
+    addImportOps(t);
     // Clip data and shape formats.
     addClipboardOps(t);
     addFormatOps(t);

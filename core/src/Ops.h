@@ -20,6 +20,7 @@ void addFieldOps(OpTable& ops);    // OpsFields.cpp: the single fields the forms
 void addTidyOps(OpTable& ops);     // OpsTidy.cpp: automatic arrangement
 void addDocOps(OpTable& ops);      // OpsDocs.cpp: a diagram's description
 void addProjectOps(OpTable& ops);  // OpsProject.cpp: the project's databases
+void addImportOps(OpTable& ops);   // ImportParsed.cpp: a parsed DDL placed on a diagram
 
 // Shared by the families.
 bool isLine(const Json& shape);

@@ -1,6 +1,7 @@
 // Small questions of the sheets: the format sheet's choices and a shape's format, what a new
 // diagram may be, the project's databases, and which diagrams have a description.
 #include "CoreError.h"
+#include "DdlRead.h"
 #include "Format.h"
 #include "Kinds.h"
 #include "NewProject.h"
@@ -78,6 +79,9 @@ Json docsListQuery(const Session& session, const Json&) {
   return ids;
 }
 
+// [text]: what the DDL reader finds in the text (core/docs/ddl-import.md).
+Json ddlQuery(const Session&, const Json& args) { return readDdl(queryText(args, 0, "imports.ddl")); }
+
 } // namespace
 
 void addImportQueries(QueryTable& q) {
@@ -87,6 +91,7 @@ void addImportQueries(QueryTable& q) {
   q["imports.fontOf"] = fontOfQuery;
   q["imports.newDiagram"] = newDiagramQuery;
   q["imports.databases"] = databasesQuery;
+  q["imports.ddl"] = ddlQuery;
   q["docs.list"] = docsListQuery;
 }
 

@@ -1,4 +1,6 @@
 #include "CoreError.h"
+#include "DdlDumps.h"
+#include "DdlRead.h"
 #include "EditServer.h"
 #include "Kinds.h"
 #include "ModelBuilder.h"
@@ -450,6 +452,7 @@ TEST(Edits, UndoAndRedoOfEveryOperationPassTheServersChecks) {
       {"font", {f.diagram, {f.customerShape}, 14, false, true, {0, 0, 255}, false}},
       {"tidy", {f.diagram, "tables"}},
       {"setProjectDatabases", {274, 16}},
+      {"importParsed", {f.diagram, readDdl(ddlfixture::kOracle)["parsed"]}},
   };
   // Copying answers clip data and changes nothing, so it leaves no step to undo.
   for (const auto& [op, def] : operations()) EXPECT_TRUE(cases.count(op) || op == "copyTables") << "no case for " << op;

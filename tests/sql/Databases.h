@@ -33,6 +33,8 @@ public:
   Rows query(const std::string& sql, const std::vector<std::string>& params, std::string* error, long* affected);
   // What the catalogue (information_schema) holds about the schema.
   Catalogue catalogue();
+  // The database's name, for the tools that dump it.
+  const std::string& name() const { return name_; }
 
 private:
   pg_conn* admin_ = nullptr;
@@ -52,6 +54,7 @@ public:
   // One statement: the rows, and the affected row count; the error text in `error`.
   Rows query(const std::string& sql, std::string* error, long* affected);
   Catalogue catalogue();
+  const std::string& name() const { return name_; }
 
 private:
   st_mysql* conn_ = nullptr;

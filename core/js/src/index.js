@@ -340,6 +340,11 @@ Object.assign(KestrovaCore.imports, {
   databases() {
     return call('imports.databases', []);
   },
+  // JSON text of what the DDL reader finds: {tables, foreignKeys, dialectLabel, skipped, warnings,
+  // names, more, parsed} or {error}.
+  ddl(text) {
+    return call('imports.ddl', [String(text)]);
+  },
 });
 
 KestrovaCore.clipboard = {

@@ -1,0 +1,563 @@
+// The statements the DDL reader takes: CREATE TABLE, ALTER TABLE (constraints, identity,
+// defaults, added columns), COMMENT ON, sequences owned by a column and CREATE [UNIQUE] INDEX.
+// Everything else is counted as skipped, or passed over as a dump's own housekeeping.
+#include "DdlRecognise.h"
+
+#include <charconv>
+#include <set>
+
+namespace kestrova::ddl {
+namespace {
+
+bool isPunct(std::string_view text, const Token& t, char c) {
+  return t.kind == Tok::Punct && t.end == t.begin + 1 && text[t.begin] == c;
+}
+
+const std::set<std::string>& typeStops() {
+  static const std::set<std::string> words = {
+      "NOT", "NULL", "DEFAULT", "PRIMARY", "UNIQUE", "REFERENCES", "CONSTRAINT", "CHECK", "COLLATE",
+      "AUTO_INCREMENT", "GENERATED", "COMMENT", "IDENTITY", "ON", "AS", "ENCODE", "VISIBLE", "INVISIBLE",
+      "CHARSET", "KEY", "ENABLE", "DISABLE", "STORAGE", "COMPRESSION", "SORT", "ENCRYPT", "SERIAL_DEFAULT_VALUE",
+  };
+  return words;
+}
+
+std::optional<long long> numberOf(std::string_view text, const Token& t) {
+  if (t.kind != Tok::Number) return std::nullopt;
+  long long v = 0;
+  const char* b = text.data() + t.begin;
+  const char* e = text.data() + t.end;
+  const auto r = std::from_chars(b, e, v);
+  if (r.ec != std::errc() || r.ptr != e) return std::nullopt;
+  return v;
+}
+
+std::string action(std::string a, std::string b) {
+  if (a == "SET" || a == "NO") return a + " " + b;
+  return a;
+}
+
+} // namespace
+
+Recogniser::Recogniser(std::string_view text, Dialect dialect, Schema& schema)
+    : s_(text), dialect_(dialect), schema_(schema) {}
+
+// ---- the cursor over one statement ----
+
+std::string Recogniser::up(std::size_t i) const { return i < end_ ? upperWord(s_, (*t_)[i]) : std::string(); }
+bool Recogniser::punct(std::size_t i, char c) const { return i < end_ && isPunct(s_, (*t_)[i], c); }
+bool Recogniser::isName(std::size_t i) const {
+  return i < end_ && ((*t_)[i].kind == Tok::Word || (*t_)[i].kind == Tok::Name);
+}
+
+bool Recogniser::word(const char* w) {
+  if (up(i_) != w) return false;
+  ++i_;
+  return true;
+}
+
+std::string Recogniser::nameAt(std::size_t i) const {
+  const Token& t = (*t_)[i];
+  std::string_view v = s_.substr(t.begin, t.end - t.begin);
+  if (t.kind == Tok::Name) {
+    const char q = v.front();
+    v = v.substr(1, v.size() >= 2 ? v.size() - 2 : 0);
+    std::string out;
+    out.reserve(v.size());
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      out += v[k];
+      if (v[k] == q && k + 1 < v.size() && v[k + 1] == q) ++k;
+    }
+    return out;
+  }
+  std::string out(v);
+  // Unquoted names read as the database stores them.
+  if (dialect_ == Dialect::PostgreSQL) {
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  } else if (dialect_ == Dialect::Oracle) {
+    for (char& c : out)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::optional<std::string> Recogniser::name() {
+  if (!isName(i_)) return std::nullopt;
+  return nameAt(i_++);
+}
+
+// a.b.c: the parts, last the object's own name.
+std::vector<std::string> Recogniser::qualified() {
+  std::vector<std::string> parts;
+  while (isName(i_)) {
+    parts.push_back(nameAt(i_++));
+    if (!punct(i_, '.')) break;
+    ++i_;
+  }
+  return parts;
+}
+
+// From "(" past its ")"; at any other token, past that token.
+void Recogniser::skipOne() {
+  if (!punct(i_, '(')) {
+    ++i_;
+    return;
+  }
+  int depth = 0;
+  for (; i_ < end_; ++i_) {
+    if (punct(i_, '(')) ++depth;
+    else if (punct(i_, ')') && --depth == 0) {
+      ++i_;
+      return;
+    }
+  }
+}
+
+// ( name [(n)] [ASC|DESC] [NULLS FIRST|LAST] [opclass], … ): none when an entry is an expression.
+std::optional<std::vector<std::string>> Recogniser::nameList() {
+  if (!punct(i_, '(')) return std::nullopt;
+  ++i_;
+  std::vector<std::string> names;
+  bool plain = true;
+  while (i_ < end_ && !punct(i_, ')')) {
+    // name(20) is a prefix of the column; lower(name) an expression.
+    const bool prefix = punct(i_ + 1, '(') && i_ + 2 < end_ && (*t_)[i_ + 2].kind == Tok::Number && punct(i_ + 3, ')');
+    if (isName(i_) && (prefix || !punct(i_ + 1, '('))) names.push_back(nameAt(i_));
+    else plain = false;
+    // The rest of the entry: a prefix length, an order, an operator class.
+    while (i_ < end_ && !punct(i_, ',') && !punct(i_, ')')) skipOne();
+    if (punct(i_, ',')) ++i_;
+  }
+  if (i_ < end_) ++i_;
+  if (!plain) return std::nullopt;
+  return names;
+}
+
+std::string Recogniser::source(std::size_t from, std::size_t to) const {
+  if (from >= to) return {};
+  return std::string(s_.substr((*t_)[from].begin, (*t_)[to - 1].end - (*t_)[from].begin));
+}
+
+// ---- statements ----
+
+Outcome Recogniser::statement(const Statement& st) {
+  t_ = &st.tokens;
+  i_ = 0;
+  end_ = st.tokens.size();
+  if (st.truncated) return Outcome::Skipped;
+  const std::string first = up(0);
+  if (st.data) return Outcome::Skipped;
+  if (first == "CREATE") return create();
+  if (first == "ALTER") return alter();
+  if (first == "COMMENT") return comment();
+  static const std::set<std::string> noise = {"SET", "RESET", "LOCK", "UNLOCK", "USE", "DROP", "COMMIT",
+                                              "START", "ROLLBACK", "SAVEPOINT", "RELEASE", "PROMPT", "SPOOL",
+                                              "WHENEVER", "DELIMITER", "BEGIN", "END"};
+  if (noise.count(first) && !(first == "BEGIN" && dialect_ == Dialect::Oracle)) return Outcome::Noise;
+  if (first == "SELECT") {
+    // pg_dump's search path and sequence positions.
+    for (std::size_t i = 1; i < end_ && i < 6; ++i)
+      if (up(i) == "SET_CONFIG" || up(i) == "SETVAL") return Outcome::Noise;
+  }
+  return Outcome::Skipped;
+}
+
+Outcome Recogniser::create() {
+  i_ = 1;
+  if (word("OR")) word("REPLACE");
+  while (word("GLOBAL") || word("LOCAL") || word("TEMPORARY") || word("TEMP") || word("UNLOGGED") ||
+         word("EDITIONABLE") || word("NONEDITIONABLE") || word("PRIVATE"))
+    ;
+  if (word("TABLE")) return createTable();
+  if (word("UNIQUE")) return word("INDEX") ? createIndex(true) : Outcome::Skipped;
+  if (word("INDEX")) return createIndex(false);
+  if (word("SEQUENCE")) {
+    if (word("IF")) word("NOT"), word("EXISTS");
+    const auto parts = qualified();
+    if (parts.empty()) return Outcome::Skipped;
+    schema_.sequences.emplace(parts.back(), Sequence{});
+    return Outcome::Read;
+  }
+  return Outcome::Skipped;
+}
+
+Outcome Recogniser::createTable() {
+  if (word("IF")) word("NOT"), word("EXISTS");
+  const auto parts = qualified();
+  if (parts.empty() || !punct(i_, '(')) return Outcome::Skipped; // AS SELECT, PARTITION OF, LIKE, OF type
+  Table table;
+  table.name = parts.back();
+  if (parts.size() > 1) table.schema = parts[parts.size() - 2];
+  current_ = &table;
+  ++i_;
+  while (i_ < end_ && !punct(i_, ')')) {
+    const std::size_t from = i_;
+    std::size_t to = i_;
+    for (int depth = 0; to < end_; ++to) {
+      if (punct(to, '(')) ++depth;
+      else if (punct(to, ')') && depth-- == 0) break;
+      else if (depth == 0 && punct(to, ',')) break;
+    }
+    tableElement(from, to);
+    i_ = to;
+    if (punct(i_, ',')) ++i_;
+  }
+  if (i_ < end_) ++i_;
+  // MySQL's table options: COMMENT='…'.
+  for (; i_ < end_; ++i_) {
+    if (up(i_) != "COMMENT") continue;
+    std::size_t v = i_ + 1;
+    if (punct(v, '=')) ++v;
+    if (v < end_ && (*t_)[v].kind == Tok::String) table.doc = stringValue(s_, (*t_)[v], dialect_);
+  }
+  current_ = nullptr;
+  const std::string key = table.name;
+  if (const auto it = schema_.byName.find(key); it != schema_.byName.end()) {
+    repeated_.push_back(key);
+    schema_.tables[it->second] = std::move(table);
+  } else {
+    schema_.byName.emplace(key, schema_.tables.size());
+    schema_.tables.push_back(std::move(table));
+  }
+  return Outcome::Read;
+}
+
+void Recogniser::tableElement(std::size_t from, std::size_t to) {
+  const std::size_t saved = end_;
+  end_ = to;
+  i_ = from;
+  const std::string w = up(i_);
+  const bool mysql = dialect_ == Dialect::MySQL;
+  if (w == "CONSTRAINT" || w == "PRIMARY" || w == "UNIQUE" || w == "FOREIGN" || w == "CHECK" || w == "EXCLUDE" ||
+      (mysql && (w == "KEY" || w == "INDEX" || w == "FULLTEXT" || w == "SPATIAL")) || w == "LIKE" || w == "PERIOD") {
+    constraint(*current_);
+  } else if (isName(i_)) {
+    columnDefinition(*current_, false);
+  }
+  end_ = saved;
+}
+
+// [CONSTRAINT name] PRIMARY KEY (…) | UNIQUE [KEY|INDEX] [name] (…) | FOREIGN KEY [name] (…)
+// REFERENCES … | KEY|INDEX name (…) | CHECK (…).
+void Recogniser::constraint(Table& table) {
+  std::string given;
+  if (word("CONSTRAINT")) {
+    if (auto n = name()) given = *n;
+  }
+  if (word("PRIMARY")) {
+    word("KEY");
+    if (auto cols = nameList()) table.primaryKey = *cols;
+  } else if (word("UNIQUE")) {
+    if (!word("KEY")) word("INDEX");
+    if (!punct(i_, '(')) {
+      if (auto n = name()) given = *n;
+    }
+    while (i_ < end_ && !punct(i_, '(')) ++i_; // USING BTREE
+    if (auto cols = nameList()) table.indexes.push_back({given.empty() ? table.name + "_" + (cols->empty() ? "" : cols->front()) + "_key" : given, "constraint", *cols});
+  } else if (word("FOREIGN")) {
+    word("KEY");
+    if (!punct(i_, '(')) {
+      if (auto n = name(); n && given.empty()) given = *n;
+    }
+    auto cols = nameList();
+    if (cols && word("REFERENCES")) references(table.name, given, *cols);
+  } else if (word("KEY") || word("INDEX") || word("FULLTEXT") || word("SPATIAL")) {
+    if (!word("KEY")) word("INDEX");
+    if (!punct(i_, '(')) {
+      if (auto n = name()) given = *n;
+    }
+    while (i_ < end_ && !punct(i_, '(')) ++i_;
+    if (auto cols = nameList()) table.indexes.push_back({given, "index", *cols});
+  }
+}
+
+// After REFERENCES: table [(columns)] [MATCH …] [ON DELETE a] [ON UPDATE a] ….
+void Recogniser::references(const std::string& child, const std::string& name, const std::vector<std::string>& columns) {
+  const auto parts = qualified();
+  if (parts.empty()) return;
+  ForeignKey fk;
+  fk.name = name;
+  fk.table = child;
+  fk.refTable = parts.back();
+  fk.columns = columns;
+  if (punct(i_, '(')) {
+    if (auto refs = nameList()) fk.refColumns = *refs;
+    else return;
+  }
+  while (i_ < end_) {
+    if (word("ON")) {
+      const bool del = word("DELETE");
+      if (!del && !word("UPDATE")) continue;
+      std::string a = up(i_++), b = (a == "SET" || a == "NO") ? up(i_++) : std::string();
+      const std::string act = action(a, b);
+      static const std::set<std::string> known = {"CASCADE", "SET NULL", "SET DEFAULT", "RESTRICT", "NO ACTION"};
+      if (known.count(act)) (del ? fk.onDelete : fk.onUpdate) = act;
+    } else if (up(i_) == "NOT" || up(i_) == "NULL" || up(i_) == "DEFAULT" || up(i_) == "PRIMARY" ||
+               up(i_) == "UNIQUE" || up(i_) == "CONSTRAINT" || up(i_) == "CHECK" || up(i_) == "REFERENCES") {
+      break; // the next modifier of a column
+    } else {
+      skipOne();
+    }
+  }
+  schema_.foreignKeys.push_back(std::move(fk));
+}
+
+// name type [modifiers]; with `merge`, changes the column of that name when the table has one.
+void Recogniser::columnDefinition(Table& table, bool merge) {
+  Column c;
+  c.name = nameAt(i_++);
+  // The type: words, a bracket of numbers, more words (WITH TIME ZONE, UNSIGNED), [].
+  const std::size_t typeFrom = i_;
+  std::vector<std::string> words;
+  std::vector<std::optional<long long>> args;
+  while (i_ < end_) {
+    const Token& t = (*t_)[i_];
+    if (t.kind == Tok::Word) {
+      const std::string w = up(i_);
+      if (!words.empty() && (typeStops().count(w) || (w == "CHARACTER" && up(i_ + 1) == "SET"))) break;
+      if (words.empty() && w == "CHARACTER" && up(i_ + 1) == "SET") break;
+      words.push_back(w);
+      ++i_;
+    } else if (t.kind == Tok::Name && words.empty()) {
+      words.push_back(nameAt(i_++));
+    } else if (punct(i_, '.') && !words.empty()) {
+      words.clear(); // a schema before the type's name
+      ++i_;
+    } else if (punct(i_, '(') && args.empty() && !words.empty()) {
+      ++i_;
+      while (i_ < end_ && !punct(i_, ')')) {
+        if ((*t_)[i_].kind == Tok::Number) args.push_back(numberOf(s_, (*t_)[i_]));
+        else if (punct(i_, '*')) args.push_back(std::nullopt);
+        ++i_;
+      }
+      if (i_ < end_) ++i_;
+      if (args.empty()) args.push_back(std::nullopt);
+    } else if (punct(i_, '[') && !words.empty()) {
+      while (i_ < end_ && !punct(i_, ']')) ++i_;
+      if (i_ < end_) ++i_;
+      words.push_back("[]");
+    } else {
+      break;
+    }
+  }
+  c.typeText = source(typeFrom, i_);
+  c.code = typeCode(words);
+  if (c.code && !args.empty()) c.length = args[0];
+  if (c.code && args.size() > 1) c.scale = args[1];
+  if (!c.code && !words.empty()) unknownTypes_.insert(clip(c.typeText));
+  columnModifiers(table, c);
+
+  if (merge) {
+    if (Column* old = table.column(c.name)) {
+      const bool pk = old->pk;
+      *old = std::move(c);
+      old->pk = old->pk || pk;
+      return;
+    }
+  }
+  if (table.byName.count(c.name)) return;
+  table.byName.emplace(c.name, table.columns.size());
+  table.columns.push_back(std::move(c));
+}
+
+void Recogniser::columnModifiers(Table& table, Column& c) {
+  std::string constraintName;
+  while (i_ < end_) {
+    if (word("NOT")) {
+      if (word("NULL")) c.nullable = false;
+    } else if (word("NULL")) {
+      c.nullable = true;
+    } else if (word("DEFAULT")) {
+      const std::size_t from = i_;
+      if (i_ < end_) skipOne();
+      while (i_ < end_ && !(up(i_) == "NOT" || up(i_) == "NULL" || up(i_) == "PRIMARY" || up(i_) == "UNIQUE" ||
+                            up(i_) == "REFERENCES" || up(i_) == "CONSTRAINT" || up(i_) == "CHECK" ||
+                            up(i_) == "COLLATE" || up(i_) == "AUTO_INCREMENT" || up(i_) == "GENERATED" ||
+                            up(i_) == "COMMENT" || up(i_) == "ON" || up(i_) == "ENABLE"))
+        skipOne();
+      c.defaultValue = source(from, i_);
+    } else if (word("PRIMARY")) {
+      word("KEY");
+      c.pk = true;
+      c.nullable = false;
+    } else if (word("UNIQUE")) {
+      word("KEY");
+      table.indexes.push_back({constraintName.empty() ? table.name + "_" + c.name + "_key" : constraintName, "constraint", {c.name}});
+    } else if (word("REFERENCES")) {
+      references(table.name, constraintName, {c.name});
+    } else if (word("CONSTRAINT")) {
+      if (auto n = name()) constraintName = *n;
+      continue;
+    } else if (word("AUTO_INCREMENT") || word("IDENTITY")) {
+      c.identity = true;
+      if (punct(i_, '(')) skipOne();
+    } else if (word("GENERATED")) {
+      // GENERATED {ALWAYS | BY DEFAULT [ON NULL]} AS IDENTITY [(…)], or AS (expression): computed.
+      while (i_ < end_ && up(i_) != "AS") ++i_;
+      word("AS");
+      if (word("IDENTITY")) c.identity = true;
+      if (punct(i_, '(')) skipOne();
+    } else if (word("COMMENT")) {
+      if (i_ < end_ && (*t_)[i_].kind == Tok::String) c.doc = stringValue(s_, (*t_)[i_++], dialect_);
+    } else if (word("COLLATE") || word("CHARSET")) {
+      if (i_ < end_) ++i_;
+    } else if (up(i_) == "CHARACTER" && up(i_ + 1) == "SET") {
+      i_ += 3;
+    } else {
+      skipOne();
+    }
+    constraintName.clear();
+  }
+}
+
+// ---- ALTER, COMMENT, CREATE INDEX ----
+
+Outcome Recogniser::alter() {
+  i_ = 1;
+  if (word("SEQUENCE")) {
+    const auto parts = qualified();
+    if (parts.empty()) return Outcome::Skipped;
+    if (word("OWNED") && word("BY")) {
+      const auto owner = qualified();
+      const auto it = schema_.sequences.find(parts.back());
+      if (owner.size() >= 2 && it != schema_.sequences.end()) {
+        it->second = {owner[owner.size() - 2], owner.back()};
+        return Outcome::Read;
+      }
+      return owner.size() >= 2 ? Outcome::Skipped : Outcome::Noise;
+    }
+    return Outcome::Noise;
+  }
+  if (!word("TABLE")) {
+    for (std::size_t i = 0; i + 1 < end_; ++i)
+      if (up(i) == "OWNER" && up(i + 1) == "TO") return Outcome::Noise;
+    return Outcome::Skipped;
+  }
+  while (word("ONLY") || word("IF") || word("EXISTS"))
+    ;
+  const auto parts = qualified();
+  if (parts.empty()) return Outcome::Skipped;
+  Table* table = schema_.table(parts.back());
+  bool read = false, noise = false;
+  while (i_ < end_) {
+    std::size_t to = i_;
+    for (int depth = 0; to < end_; ++to) {
+      if (punct(to, '(')) ++depth;
+      else if (punct(to, ')')) --depth;
+      else if (depth == 0 && punct(to, ',')) break;
+    }
+    const std::size_t saved = end_;
+    end_ = to;
+    const Outcome o = table ? alterAction(*table) : Outcome::Skipped;
+    if (!table && (up(i_) == "OWNER" || up(i_ + 1) == "KEYS")) noise = true;
+    read = read || o == Outcome::Read;
+    noise = noise || o == Outcome::Noise;
+    end_ = saved;
+    i_ = to + 1;
+  }
+  if (read) return Outcome::Read;
+  return noise ? Outcome::Noise : Outcome::Skipped;
+}
+
+Outcome Recogniser::alterAction(Table& table) {
+  if (word("ADD")) {
+    const std::string w = up(i_);
+    if (w == "CONSTRAINT" || w == "PRIMARY" || w == "UNIQUE" || w == "FOREIGN" || w == "CHECK" || w == "KEY" ||
+        w == "INDEX" || w == "FULLTEXT" || w == "SPATIAL") {
+      constraint(table);
+      return Outcome::Read;
+    }
+    word("COLUMN");
+    if (word("IF")) word("NOT"), word("EXISTS");
+    if (punct(i_, '(')) return Outcome::Skipped;
+    if (!isName(i_)) return Outcome::Skipped;
+    columnDefinition(table, false);
+    return Outcome::Read;
+  }
+  if (word("MODIFY") || word("CHANGE")) {
+    word("COLUMN");
+    if (punct(i_, '(')) {
+      // Oracle: MODIFY ("X" NOT NULL ENABLE)
+      ++i_;
+      if (!isName(i_)) return Outcome::Skipped;
+      Column* c = table.column(nameAt(i_++));
+      if (!c) return Outcome::Skipped;
+      if (up(i_) == "CONSTRAINT") i_ += 2;
+      if (up(i_) == "NOT" && up(i_ + 1) == "NULL") c->nullable = false;
+      return Outcome::Read;
+    }
+    if (!isName(i_)) return Outcome::Skipped;
+    columnDefinition(table, true);
+    return Outcome::Read;
+  }
+  if (word("ALTER")) {
+    word("COLUMN");
+    if (!isName(i_)) return Outcome::Skipped;
+    Column* c = table.column(nameAt(i_++));
+    if (!c) return Outcome::Skipped;
+    if (word("ADD") && word("GENERATED")) {
+      c->identity = true; // … AS IDENTITY (SEQUENCE NAME …)
+      return Outcome::Read;
+    }
+    if (word("SET")) {
+      if (word("DEFAULT")) {
+        c->defaultValue = source(i_, end_);
+        return Outcome::Read;
+      }
+      if (word("NOT") && word("NULL")) {
+        c->nullable = false;
+        return Outcome::Read;
+      }
+    }
+    return Outcome::Skipped;
+  }
+  if (up(i_) == "OWNER" || up(i_ + 1) == "KEYS" || up(i_) == "REPLICA" || up(i_) == "CLUSTER") return Outcome::Noise;
+  return Outcome::Skipped;
+}
+
+Outcome Recogniser::comment() {
+  i_ = 1;
+  if (!word("ON")) return Outcome::Skipped;
+  const bool onTable = word("TABLE");
+  const bool onColumn = !onTable && word("COLUMN");
+  if (!onTable && !onColumn) return Outcome::Skipped;
+  const auto parts = qualified();
+  if (!word("IS") || i_ >= end_) return Outcome::Skipped;
+  const std::string doc = (*t_)[i_].kind == Tok::String ? stringValue(s_, (*t_)[i_], dialect_) : std::string();
+  if (onTable) {
+    Table* t = parts.empty() ? nullptr : schema_.table(parts.back());
+    if (!t) return Outcome::Skipped;
+    t->doc = doc;
+    return Outcome::Read;
+  }
+  Table* t = parts.size() < 2 ? nullptr : schema_.table(parts[parts.size() - 2]);
+  Column* c = t ? t->column(parts.back()) : nullptr;
+  if (!c) return Outcome::Skipped;
+  c->doc = doc;
+  return Outcome::Read;
+}
+
+Outcome Recogniser::createIndex(bool unique) {
+  while (word("CONCURRENTLY") || word("IF") || word("NOT") || word("EXISTS"))
+    ;
+  std::string name;
+  if (up(i_) != "ON") {
+    const auto parts = qualified();
+    if (parts.empty()) return Outcome::Skipped;
+    name = parts.back();
+  }
+  while (i_ < end_ && up(i_) != "ON") ++i_; // MySQL: USING BTREE before ON
+  if (!word("ON")) return Outcome::Skipped;
+  word("ONLY");
+  const auto parts = qualified();
+  Table* table = parts.empty() ? nullptr : schema_.table(parts.back());
+  if (!table) return Outcome::Skipped;
+  while (i_ < end_ && !punct(i_, '(')) ++i_; // USING btree
+  const auto cols = nameList();
+  if (!cols || cols->empty()) return Outcome::Skipped; // an index on expressions
+  table->indexes.push_back({name, unique ? "unique" : "index", *cols});
+  return Outcome::Read;
+}
+
+} // namespace kestrova::ddl
