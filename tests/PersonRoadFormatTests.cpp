@@ -29,6 +29,20 @@ protected:
     return s ? *s : Json();
   }
 
+  // Whether the canvas draws the shape of that label filled with that colour.
+  bool drawnFilled(const QString& label, const QColor& colour) const {
+    const PreparedScene& scene = canvas()->scene();
+    std::optional<qint64> index;
+    for (size_t i = 0; i < scene.shapes.size(); ++i)
+      if (scene.shapes[i].label == label) index = qint64(i);
+    if (!index) return false;
+    for (const Prepared& item : scene.items()) {
+      const auto* shape = std::get_if<PreparedShape>(&item.kind);
+      if (item.owner == index && shape && shape->fill && shape->fill->color() == colour) return true;
+    }
+    return false;
+  }
+
   void choose(const QString& label, Qt::KeyboardModifiers mods = {}) {
     const auto shape = shapeLabelled(label);
     ASSERT_TRUE(shape) << why();
@@ -65,6 +79,7 @@ TEST_F(PersonRoadFormat, AColourClickedAndOkFillsTheTableAndUndoTakesItBack) {
   ASSERT_TRUE(closed());
   ASSERT_TRUE(until([&] { return storedShape(QStringLiteral("orders")).is_object() && storedShape(QStringLiteral("orders")).value("fill", "") == "#E5484D"; })) << why();
   ASSERT_TRUE(settled());
+  EXPECT_TRUE(until([&] { return drawnFilled(QStringLiteral("orders"), QColor(229, 72, 77)); }));
   const auto recent = FormatRules::recentOf(QSettings().value(FormatSheet::recentKey));
   ASSERT_FALSE(recent.isEmpty());
   EXPECT_EQ(recent.first(), (FormatRules::Colour{229, 72, 77}));
