@@ -10,6 +10,8 @@
 #include "NativeSql.h"
 
 #include <QFile>
+#include <QMenu>
+#include <QToolButton>
 
 namespace {
 
@@ -128,6 +130,46 @@ TEST_F(PersonRoadArrange, LinesAloneKeepEveryTableWhereItStands) {
     EXPECT_EQ(kestrova::number(*now, "x"), kestrova::number(s, "x")) << id;
     EXPECT_EQ(kestrova::number(*now, "y"), kestrova::number(s, "y")) << id;
   }
+}
+
+TEST_F(PersonRoadArrange, TheDiagramBarArrangesAroundTheChosenTableWhichStaysPut) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  const auto orders = shapeLabelled(QStringLiteral("orders"));
+  ASSERT_TRUE(orders) << why();
+  clickAt(QPointF(orders->frame.center().x(), orders->frame.top() + 8));
+  ASSERT_EQ(model().selectionShapes(), QStringList{orders->id}) << why();
+  // The bar's menu opens as the button is pressed; its centred section reads the chosen table.
+  QString header;
+  bool chosen = false;
+  answer<QMenu>("bar.arrange.menu", [&](QMenu& menu) {
+    if (chosen) return;
+    for (QAction* a : menu.actions()) {
+      if (a->isSeparator() && !a->text().isEmpty()) header = a->text();
+      if (a->text() == QStringLiteral("중심 기준 계층") && a->isEnabled()) {
+        chosen = true;
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(a).center());
+        return;
+      }
+    }
+  });
+  click("bar.arrange", window().findChild<QWidget*>(QStringLiteral("diagram.bar")));
+  ASSERT_TRUE(until([&] { return chosen; })) << why();
+  EXPECT_EQ(header, QStringLiteral("고른 테이블 중심"));
+  ASSERT_TRUE(until([&] { return model().notice() && model().notice()->contains(QStringLiteral("중심으로 테이블 배치와 관계선을 정리했습니다")); }))
+      << why();
+  ASSERT_TRUE(settled());
+  QFile f(sample);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  kestrova::NativeSqlDb db(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  const Json was = *kestrova::readProject(db, "sample.vpp").model.shapes.find(orders->id.toStdString());
+  const kestrova::Model stored = serverModel(projectOnServer());
+  const Json* centre = stored.shapes.find(orders->id.toStdString());
+  ASSERT_NE(centre, nullptr);
+  EXPECT_EQ(kestrova::number(*centre, "x"), kestrova::number(was, "x"));
+  EXPECT_EQ(kestrova::number(*centre, "y"), kestrova::number(was, "y"));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "Main/MainHooks.h"
 #include "Window/AppModel.h"
 
+#include "KestrovaRender/PreparedScene.h"
+
 #include "KestrovaServer/Words.h"
 
 #include <QMenu>
@@ -53,6 +55,22 @@ void addCenter(QMenu& menu, AppModel& model) {
   item(menu, L(QStringLiteral("중심 기준 방사형")),
        L(QStringLiteral("이 테이블은 그 자리에 — 이어진 테이블을 둘레에, 한 단계 더 떨어진 것은 바깥 바퀴에")), on, model,
        QStringLiteral("tables"), candidate, QStringLiteral("radial"));
+}
+
+void addBarEntries(QMenu& menu, AppModel& model) {
+  const bool on = model.canEdit() && model.editing();
+  item(menu, L(QStringLiteral("관계선 정리")), L(QStringLiteral("테이블은 그대로 — 관계선만 테이블을 피해 직각으로")),
+       on && model.canArrange(QStringLiteral("lines")), model, QStringLiteral("lines"), std::nullopt, QStringLiteral("layered"));
+  const QString type = model.scene() ? model.scene()->diagramType : QString();
+  if (type.startsWith(u"C4model")) {
+    addC4(menu, model);
+    return;
+  }
+  item(menu, L(QStringLiteral("테이블 배치까지 정리")),
+       L(QStringLiteral("부모 테이블은 위, 자식은 아래로 줄 맞춰 놓고 관계선을 다시 (ERD · 클래스)")),
+       on && model.canArrange(QStringLiteral("tables")), model, QStringLiteral("tables"), std::nullopt,
+       QStringLiteral("layered"));
+  addCenter(menu, model);
 }
 
 } // namespace ArrangeItems

@@ -13,5 +13,8 @@ void addC4(QMenu& menu, AppModel& model);
 // Nothing where tables cannot be arranged; else a section with the two centred layouts, enabled
 // with exactly one arrangeable table chosen.
 void addCenter(QMenu& menu, AppModel& model);
+// The diagram bar's arrange entries: lines alone, then the C4 layouts on a C4 diagram, else the
+// tables in layers and the centred section.
+void addBarEntries(QMenu& menu, AppModel& model);
 
 } // namespace ArrangeItems

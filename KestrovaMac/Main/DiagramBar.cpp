@@ -1,6 +1,7 @@
 #include "Main/DiagramBar.h"
 
 #include "Main/AppCommands.h"
+#include "Main/ArrangeItems.h"
 #include "Views/AppIcons.h"
 #include "Main/MainHooks.h"
 #include "Main/MainRules.h"
@@ -16,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
@@ -83,7 +85,8 @@ DiagramBar::DiagramBar(AppModel& model, MainHooks& hooks, std::function<DiagramC
   layout_->setSpacing(8);
   for (auto signal : {&AppModel::openedChanged, &AppModel::diagramIdChanged, &AppModel::editingChanged,
                       &AppModel::liveStateChanged, &AppModel::sceneChanged, &AppModel::spaceChanged,
-                      &AppModel::zoomChanged, &AppModel::pastChanged, &AppModel::readOnlyCopyChanged})
+                      &AppModel::zoomChanged, &AppModel::pastChanged, &AppModel::readOnlyCopyChanged,
+                      &AppModel::tidyingChanged})
     connect(&model, signal, this, [this] { schedule_(); });
   connect(&model.account(), &WindowAccount::commentsChanged, this, [this] { schedule_(); });
   connect(&model.account(), &WindowAccount::clientChanged, this, [this] { schedule_(); });
@@ -153,6 +156,22 @@ void DiagramBar::rebuild() {
     lp.setColor(QPalette::WindowText, *live == u"live" ? QColor(0x2E, 0xA0, 0x43) : dim);
     label->setPalette(lp);
     layout_->addWidget(label);
+  }
+
+  if (m.canEdit() && m.editing() && m.canArrange(QStringLiteral("lines"))) {
+    QToolButton* arrange = button(this, "bar.arrange", L(QStringLiteral("자동 정리")),
+                                  L(QStringLiteral("관계선을 테이블을 피해 직각으로 다시, 또는 테이블 배치까지 — 서버가 계산, 실행 취소 한 번")),
+                                  !m.tidying());
+    auto* menu = new QMenu(arrange);
+    menu->setObjectName(QStringLiteral("bar.arrange.menu"));
+    // The entries read the selection as the menu opens: the centred items follow the chosen table.
+    connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+      menu->clear();
+      ArrangeItems::addBarEntries(*menu, model_);
+    });
+    arrange->setMenu(menu);
+    arrange->setPopupMode(QToolButton::InstantPopup);
+    layout_->addWidget(arrange);
   }
 
   const bool scene = m.scene() != nullptr;

@@ -3,6 +3,7 @@
 #include "Account/AccountActions.h"
 #include "Account/PasswordSheet.h"
 #include "Canvas/DiagramCanvas.h"
+#include "Forms/FormatSheet.h"
 #include "History/HistorySheet.h"
 #include "Main/MainView.h"
 #include "Main/NewProjectSheet.h"
@@ -149,6 +150,10 @@ MainHooks hooks(AppModel& model, AppHooks app) {
   });
 
   hooks.sheets.insert(QStringLiteral("dbConfig"), &present<DbConfigSheet>);
+  // The format sheet acts on the chosen shapes present in the diagram as it opens.
+  hooks.sheets.insert(QStringLiteral("format"), [](QWidget* window, AppModel& model) {
+    presentSheet(new FormatSheet(model, model.formatTargets(), window), model);
+  });
   // The SQL sheets. "generateSql" is shown for the model's generate request, not for a dialog.
   hooks.sheets.insert(QStringLiteral("generateSql"), [](QWidget* window, AppModel& model) {
     const auto request = model.generateRequest();

@@ -46,7 +46,7 @@ QByteArray plainSqlite() {
 QByteArray newerVersion() {
   const QByteArray& file = sampleFile();
   kestrova::NativeSqlDb db(std::vector<uint8_t>(file.begin(), file.end()));
-  db.exec("PRAGMA user_version = 2");
+  db.exec("PRAGMA user_version = 3");
   const auto bytes = db.bytes();
   return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
@@ -100,7 +100,7 @@ TEST_F(RealCoreProject, RefusesFilesThatAreNoProjectWithClearTexts) {
       {"empty", QByteArray(), "Kestrova 프로젝트 파일이 아닙니다"},
       {"truncated", sample.left(sample.size() / 2), "손상되어 읽을 수 없습니다"},
       {"plain SQLite", plainSqlite(), "Kestrova 프로젝트 파일이 아닙니다"},
-      {"newer version", newerVersion(), "더 새로운 Kestrova 로 저장된 프로젝트입니다 (파일 형식 2"},
+      {"newer version", newerVersion(), "더 새로운 Kestrova 로 저장된 프로젝트입니다 (파일 형식 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -74,7 +74,7 @@ ShapeFormat formatOf(const Json& shape) {
   if (f.fill) f.fill->a = alphaOf(f.see);
   f.line = colorField(shape, "lineColor");
   f.weight = numberField(shape, "lineWeight");
-  if (f.weight && *f.weight <= 0) f.weight.reset();
+  if (f.weight && *f.weight < 0) f.weight.reset(); // 0 is the thinnest line
   if (const auto style = numberField(shape, "lineStyle"))
     if (*style >= 0 && *style < static_cast<double>(lineStyles().size())) f.style = static_cast<int>(*style);
   f.size = numberField(shape, "fontSize");
@@ -86,7 +86,7 @@ ShapeFormat formatOf(const Json& shape) {
 }
 
 const std::vector<std::vector<double>>& lineStyles() {
-  static const std::vector<std::vector<double>> styles = {{}, {6, 4}, {4, 2}, {2, 2}, {10, 4}};
+  static const std::vector<std::vector<double>> styles = {{6, 4}, {}, {4, 2}, {2, 2}, {10, 4}};
   return styles;
 }
 
@@ -100,7 +100,7 @@ Json formatColors() {
       {"파랑", 0x0090FF}, {"남색", 0x3E63DD}, {"보라", 0x8E4EC6}, {"분홍", 0xD6409F}, {"갈색", 0xAD7F58},
       {"회색", 0x8B8D98}, {"검정", 0x000000}, {"흰색", 0xFFFFFF}};
   Json out = {{"named", Json::array()}, {"palette", Json::array()}, {"lineStyles", Json::array()},
-              {"lineWeights", Json::array({0.5, 1, 1.25, 1.5, 2, 3, 4})},
+              {"lineWeights", Json::array({0, 0.5, 1, 1.25, 1.5, 2, 3, 4})},
               {"fontSizes", Json::array({8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 24})}};
   for (const auto& [name, value] : named) {
     out["named"].push_back(Json::array({name, rgbOf(scene::rgb(value))}));
@@ -144,11 +144,11 @@ Json lineOf(const Model& model, const std::string& diagram, const std::string& i
   if (!a) return nullptr;
   const KindLook& k = a->kind;
   const scene::Palette palette(false, scene::ViewOptions());
-  const int style = k.look == Look::View ? 2 : k.look == Look::Area ? 1 : 0;
+  const int style = k.look == Look::View ? 2 : k.look == Look::Area ? 0 : solidStyle;
   const double weight = k.line || k.look == Look::Figure ? 1.25 : 1;
   return {{"rgb", rgbOf(a->own.line.value_or(k.line ? palette.line() : a->ink.stroke))},
           {"weight", a->own.weight.value_or(weight)},
-          {"style", a->own.style.value_or(k.line ? 0 : style)},
+          {"style", a->own.style.value_or(k.line ? solidStyle : style)},
           {"line", k.line}};
 }
 

@@ -4,7 +4,7 @@
 // Each field is stored on the shape only while it differs from the kind's own; a reset removes it.
 //
 // Shape fields: "fill" and "lineColor" and "fontColor" ("#RRGGBB"), "see" (0 to 100, percent),
-// "lineWeight" (number), "lineStyle" (index into lineStyles()), "fontSize" (number), "bold" and
+// "lineWeight" (number; 0 the thinnest line), "lineStyle" (index into lineStyles()), "fontSize" (number), "bold" and
 // "italic" (truth values).
 #include "Executor.h"
 #include "Model.h"
@@ -31,8 +31,10 @@ struct ShapeFormat {
 };
 ShapeFormat formatOf(const Json& shape);
 
-// The dash patterns a line may take, by style index: solid first. Each is empty or (on, off).
+// The dash patterns a line may take, by style index, solid at 1. Each is empty or (on, off).
+// Files of schema 1 stored solid at 0 and (6, 4) at 1; reading them swaps the two.
 const std::vector<std::vector<double>>& lineStyles();
+inline constexpr int solidStyle = 1;
 
 // Opaque alpha of a see-through percentage.
 std::uint8_t alphaOf(int see);

@@ -89,7 +89,7 @@ void fill(Tx& tx) {
 void line(Tx& tx) {
   const std::vector<std::string> ids = targets(tx);
   const auto color = colorArg(tx, 2);
-  const auto weight = numberArg(tx, 3, 0.1, 20);
+  const auto weight = numberArg(tx, 3, 0, 20);
   const auto style = numberArg(tx, 4, 0, static_cast<double>(lineStyles().size() - 1));
   const bool reset = tx.has(5) && tx.flag(5);
   Json set = Json::object(), unset = Json::array();

@@ -280,6 +280,21 @@ void dropOrphans(Model& model, int& warnings) {
   }
 }
 
+// Schema 1 kept solid lines at style 0 and the (6, 4) dashes at 1; they swapped places since.
+void swapFirstLineStyles(Model& model) {
+  std::vector<Json> moved;
+  for (const auto& [id, shape] : model.shapes.rows()) {
+    const auto it = shape.find("lineStyle");
+    if (it == shape.end() || !it->is_number()) continue;
+    const double style = it->get<double>();
+    if (style != 0 && style != 1) continue;
+    Json next = shape;
+    next["lineStyle"] = style == 0 ? 1 : 0;
+    moved.push_back(std::move(next));
+  }
+  for (Json& shape : moved) model.shapes.put(std::move(shape));
+}
+
 std::string notAProject(const std::string& fileName) {
   return L("'{0}' 은(는) Kestrova 프로젝트 파일이 아닙니다", {fileName});
 }
@@ -311,6 +326,7 @@ ReadResult readProject(SqlDb& db, const std::string& fileName, const ReadLimits&
                         {fileName, std::to_string(records), std::to_string(limits.records)}));
     readMeta(db, result.model, result.warnings);
     for (const TableSpec& spec : specs()) readTable(db, spec, result.model, result.warnings);
+    if (version < 2) swapFirstLineStyles(result.model);
   } catch (const Damage& d) {
     throw CoreError(L("'{0}' 프로젝트 파일이 손상되어 읽을 수 없습니다: {1}", {fileName, d.why}));
   } catch (const SqlError& e) {

@@ -8,7 +8,8 @@
 
 namespace kestrova {
 
-inline constexpr int kSchemaVersion = 1;
+// 2: line style indices 0 and 1 swapped places (solid is 1).
+inline constexpr int kSchemaVersion = 2;
 inline constexpr int kApplicationId = 0x4B535456; // "KSTV"
 
 struct ReadResult {

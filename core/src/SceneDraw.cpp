@@ -65,7 +65,7 @@ void SceneDrawer::banded(const Box& f, double band, const Ink& k, int owner) {
 }
 
 Item& SceneDrawer::outline(Item& item, const Ink& k, double width, double on, double off) {
-  item.stroke(k.stroke).width(k.weight > 0 ? k.weight : width);
+  item.stroke(k.stroke).width(k.weight >= 0 ? k.weight : width);
   if (k.style >= 0) {
     const std::vector<double>& dash = format::lineStyles()[static_cast<size_t>(k.style)];
     if (dash.size() == 2) item.dash(dash[0], dash[1]);

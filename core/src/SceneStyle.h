@@ -30,7 +30,7 @@ struct Ink {
   // The shape's own format (Format.h), where it has one; otherwise each kind draws as designed.
   bool ownFill = false;
   bool ownLine = false;
-  double weight = 0;   // the outline's width; 0: the kind's own
+  double weight = -1;  // the outline's width (0 the thinnest); below 0: the kind's own
   int style = -1;      // dash style (format::lineStyles()); -1: the kind's own
   double nameSize = 0; // the name's size; 0: the kind's own
   int bold = -1;       // the name bold (1) or not (0); -1: the kind's own

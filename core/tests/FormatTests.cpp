@@ -5,6 +5,7 @@
 #include "Format.h"
 #include "ModelBuilder.h"
 #include "NativeSql.h"
+#include "ProjectFile.h"
 #include "Queries.h"
 #include "SampleProject.h"
 #include "Scene.h"
@@ -84,9 +85,9 @@ TEST(Format, LineAndFontAreDrawnAndTheirResetsRestoreTheKind) {
   EXPECT_EQ(kindFont["bold"], true);
   EXPECT_EQ(kindLine["line"], false);
 
-  run(s.m, "line", {s.erd, {s.box, s.line}, {0, 128, 0}, 3, 1, false});
+  run(s.m, "line", {s.erd, {s.box, s.line}, {0, 128, 0}, 3, 0, false});
   run(s.m, "font", {s.erd, {s.box}, 20, false, true, {0, 0, 255}, false});
-  EXPECT_EQ(format::lineOf(s.m, s.erd, s.box), (Json{{"rgb", {0, 128, 0}}, {"weight", 3}, {"style", 1}, {"line", false}}));
+  EXPECT_EQ(format::lineOf(s.m, s.erd, s.box), (Json{{"rgb", {0, 128, 0}}, {"weight", 3}, {"style", 0}, {"line", false}}));
   EXPECT_EQ(format::lineOf(s.m, s.erd, s.line)["line"], true);
   EXPECT_EQ(format::fontOf(s.m, s.erd, s.box), (Json{{"size", 20}, {"bold", false}, {"italic", true}, {"rgb", {0, 0, 255}}}));
   const std::string styled = sceneOf(s.m, s.erd);
@@ -129,6 +130,7 @@ TEST(Format, WrongTargetsAndValuesAreRefused) {
       {"fill", {s.erd, {s.box}, {1, 2}, 0}, "색은 [빨강, 초록, 파랑] 세 값이어야 합니다"},
       {"fill", {s.erd, {s.box}, {1, 2, 3}, 101}, "'fill' 의 4번째 값이 범위를 벗어났습니다"},
       {"line", {s.erd, {s.box}, nullptr, nullptr, 99, false}, "'line' 의 5번째 값이 범위를 벗어났습니다"},
+      {"line", {s.erd, {s.box}, nullptr, -0.5, nullptr, false}, "'line' 의 4번째 값이 범위를 벗어났습니다"},
       {"font", {s.erd, Json::array(), 12, nullptr, nullptr, nullptr, false}, "'font' 의 2번째 값이 빈 목록입니다"},
   };
   for (const auto& c : cases) EXPECT_EQ(refusal(s.m, c.op, c.args), c.text) << c.op << " " << c.args.dump();
@@ -162,9 +164,49 @@ TEST(Format, TheSheetsChoices) {
   ASSERT_FALSE(colors["named"].empty());
   EXPECT_EQ(colors["named"][0][1].size(), 3u);
   EXPECT_EQ(colors["lineStyles"].size(), format::lineStyles().size());
-  EXPECT_EQ(colors["lineStyles"][0], Json::array());
+  EXPECT_EQ(colors["lineStyles"][format::solidStyle], Json::array());
+  EXPECT_EQ(colors["lineWeights"][0], 0);
   Shop s;
   Session session;
   session.model() = s.m;
   EXPECT_TRUE(queries().at("imports.fillOf")(session, {s.erd, "no-such-shape"}).is_null());
+}
+
+TEST(Format, TheThinnestWeightAndTheSolidStyleAreStoredAndDrawn) {
+  Shop s;
+  // A plain table's own line is solid: the style the sheet shows as solid.
+  EXPECT_EQ(format::lineOf(s.m, s.erd, s.box)["style"], format::solidStyle);
+  EXPECT_EQ(format::lineOf(s.m, s.erd, s.line)["style"], format::solidStyle);
+  run(s.m, "line", {s.erd, {s.box}, nullptr, 0, format::solidStyle, false});
+  EXPECT_EQ(format::lineOf(s.m, s.erd, s.box)["weight"], 0);
+  bool thinnest = false, dashed = false;
+  for (const Json& item : itemsOf(sceneOf(s.m, s.erd), s.box)) {
+    if (item.value("t", "") != "rect") continue;
+    thinnest = thinnest || item.value("w", -1.0) == 0;
+    dashed = dashed || item.contains("dash");
+  }
+  EXPECT_TRUE(thinnest);
+  EXPECT_FALSE(dashed);
+}
+
+TEST(Format, FilesOfTheFirstSchemaKeepTheirLineStylesLooks) {
+  Shop s;
+  const std::string other = elementNamed(s.m, "DBTable", "orders");
+  std::string otherShape;
+  for (const auto& [id, shape] : s.m.shapes.rows())
+    if (shape.value("element", "") == other && shape.value("diagram", "") == s.erd) otherShape = id;
+  ASSERT_FALSE(otherShape.empty());
+  // As schema 1 stored them: 0 solid, 1 the (6, 4) dashes, 2 unchanged.
+  run(s.m, "line", {s.erd, {s.box}, nullptr, nullptr, 0, false});
+  run(s.m, "line", {s.erd, {otherShape}, nullptr, nullptr, 1, false});
+  run(s.m, "line", {s.erd, {s.line}, nullptr, nullptr, 2, false});
+  NativeSqlDb old(projectBytes(s.m));
+  old.exec("PRAGMA user_version = 1");
+  const Model back = readProject(old, "old.vpp").model;
+  EXPECT_EQ(back.shapes.find(s.box)->at("lineStyle"), 1);
+  EXPECT_EQ(back.shapes.find(otherShape)->at("lineStyle"), 0);
+  EXPECT_EQ(back.shapes.find(s.line)->at("lineStyle"), 2);
+  // A file of this schema is read as it was written.
+  NativeSqlDb now(projectBytes(s.m));
+  EXPECT_EQ(readProject(now, "now.vpp").model.shapes.find(s.box)->at("lineStyle"), 0);
 }
