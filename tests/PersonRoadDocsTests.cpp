@@ -1,7 +1,8 @@
 // A person's road through a diagram's description: the Diagram menu shows the pane, Write puts the
 // template in the editor, typed markdown is saved with Ctrl+S as one stored change, the pane draws
 // it (markup typed as text stays text), a diagram link opens that diagram, and the pop-out button
-// moves the description into a window of its own beside the project window.
+// moves the description into a window of its own beside the project window. The diagram list and
+// the gallery choose the diagram shown.
 #include "PersonRoad.h"
 
 #include "Docs/DocPane.h"
@@ -9,7 +10,9 @@
 
 #include "Bridge/Gzip.h"
 
+#include <QDialog>
 #include <QPlainTextEdit>
+#include <QTreeView>
 #include <QTextBlock>
 #include <QTextBrowser>
 
@@ -37,6 +40,27 @@ protected:
     const auto* row = m.documents.find(diagram.toStdString());
     if (!row || !row->contains("gz")) return std::nullopt;
     return AppModel::unpack(QByteArray::fromStdString((*row)["gz"].get<std::string>()));
+  }
+  // Whether the pane's reading view shows that text now.
+  bool reads(const QString& text) const {
+    QWidget* body = shown("doc.body");
+    if (!body) return false;
+    for (auto* f : body->findChildren<QTextBrowser*>(QStringLiteral("doc.flow")))
+      if (f->isVisible() && f->toPlainText().contains(text)) return true;
+    return false;
+  }
+  // Ctrl+A, Delete and the text typed into the pane's editor, then Ctrl+S.
+  void writeAndSave(const QString& typed) {
+    click("doc.edit");
+    auto* text = qobject_cast<QPlainTextEdit*>(shown("doc.text"));
+    ASSERT_TRUE(text);
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_Backspace);
+    typeInto(text, typed);
+    chord(QKeySequence(QStringLiteral("Ctrl+S")));
+    ASSERT_TRUE(until([&] { return !shown("doc.editor"); })) << why();
+    ASSERT_TRUE(settled());
   }
   // The point of the first link to that href in a text flow, in the flow's viewport.
   static std::optional<QPoint> linkPoint(QTextBrowser& flow, const QString& href) {
@@ -114,4 +138,51 @@ TEST_F(PersonRoadDocs, ADescriptionIsWrittenSavedDrawnFollowedAndPoppedOut) {
   EXPECT_EQ(model().docWindowPin(), model().diagramId());
   click("doc.window.close", docWindow);
   EXPECT_TRUE(until([&] { return !model().docWindowShown() && !model().docWindowPin(); }));
+}
+
+TEST_F(PersonRoadDocs, TheListAndTheGalleryChooseTheDiagramShown) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  const auto& diagrams = model().opened()->diagrams;
+  ASSERT_GE(diagrams.size(), 2);
+  const QString first = *model().diagramId();
+  QString other;
+  for (const auto& d : diagrams)
+    if (d.id != first) other = d.id;
+
+  // A click on another diagram's row in the list shows it.
+  auto* rows = find<QTreeView>(window(), "diagrams.list");
+  ASSERT_TRUE(rows);
+  QModelIndex at;
+  for (int s = 0; s < rows->model()->rowCount() && !at.isValid(); ++s)
+    for (int r = 0; r < rows->model()->rowCount(rows->model()->index(s, 0)); ++r) {
+      const QModelIndex i = rows->model()->index(r, 0, rows->model()->index(s, 0));
+      if (i.data(Qt::AccessibleTextRole).toString() == QStringLiteral("diagram.") + other) at = i;
+    }
+  ASSERT_TRUE(at.isValid());
+  rows->scrollTo(at);
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(at).center());
+  ASSERT_TRUE(until([&] { return model().diagramId() == other; }));
+  shot(QStringLiteral("list-by-kind"));
+  click("diagrams.mode.1");
+  EXPECT_TRUE(model().listByModel());
+  shot(QStringLiteral("list-by-model"));
+  click("diagrams.mode.0");
+
+  // The gallery from the Diagram menu: a click on the first diagram's card shows it and closes.
+  menu("diagram.gallery");
+  QDialog* sheet = nullptr;
+  ASSERT_TRUE(until([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QStringLiteral("gallery.sheet") && w->isVisible()) sheet = qobject_cast<QDialog*>(w);
+    return sheet != nullptr;
+  }));
+  QPointer<QDialog> open(sheet);
+  auto* card = sheet->findChild<QAbstractButton*>(QStringLiteral("gallery.") + first);
+  ASSERT_TRUE(card);
+  until([&] { return !model().thumbs.isEmpty(); }); // the pictures, for the shot
+  shot(QStringLiteral("gallery"), sheet);
+  QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 40));
+  EXPECT_TRUE(until([&] { return model().diagramId() == first && (!open || !open->isVisible()); }));
 }
