@@ -95,6 +95,28 @@ void PersonRoad::openFile(const QString& path) {
       << why();
 }
 
+void PersonRoad::reopenFromStart(const QString& projectId) {
+  endRun();
+  launch();
+  ASSERT_TRUE(until([&] { return window().findChild<QLineEdit*>(QStringLiteral("login.email")) != nullptr; }));
+  type("login.email", QString::fromLatin1(email));
+  type("login.password", QString::fromLatin1(password));
+  click("login.submit");
+  ASSERT_TRUE(until([&] { return shows() == WindowContent::Shows::main; })) << why();
+  // Its row on the start page (which the server's lists may build again meanwhile), clicked.
+  const QString row = QStringLiteral("start.recent.") + projectId;
+  ASSERT_TRUE(until([&] {
+    // A click that already opened the project counts too: opening moves the selection on.
+    if (model().selection() == projectId || (model().opened() && model().opened()->id == projectId)) return true;
+    if (auto* b = window().findChild<QAbstractButton*>(row); b && b->isVisible() && b->isEnabled())
+      QTest::mouseClick(b, Qt::LeftButton);
+    return false;
+  }));
+  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->id == projectId && canvas() && model().liveState() == QStringLiteral("live"); }))
+      << why() << " opened " << (model().opened() ? model().opened()->id.toStdString() : "none") << " live "
+      << model().liveState().value_or(QStringLiteral("none")).toStdString() << " canvas " << bool(canvas());
+}
+
 void PersonRoad::openSampleForEditing() {
   openFile(sample);
   click("toolbar.edit");

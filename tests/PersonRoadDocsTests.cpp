@@ -1,9 +1,11 @@
 // A person's road through a diagram's description: the Diagram menu shows the pane, Write puts the
 // template in the editor, typed markdown is saved with Ctrl+S as one stored change, the pane draws
 // it (markup typed as text stays text), a diagram link opens that diagram, and the pop-out button
-// moves the description into a window of its own beside the project window. The diagram list and
-// the gallery choose the diagram shown.
+// moves the description into a window of its own beside the project window. Another member's
+// description shows live in the open pane; undo removes a saved one, and so does a blank save. The
+// diagram list and the gallery choose the diagram shown.
 #include "PersonRoad.h"
+#include "ProjectMember.h"
 
 #include "Docs/DocPane.h"
 #include "Docs/MarkdownView.h"
@@ -138,6 +140,56 @@ TEST_F(PersonRoadDocs, ADescriptionIsWrittenSavedDrawnFollowedAndPoppedOut) {
   EXPECT_EQ(model().docWindowPin(), model().diagramId());
   click("doc.window.close", docWindow);
   EXPECT_TRUE(until([&] { return !model().docWindowShown() && !model().docWindowPin(); }));
+}
+
+TEST_F(PersonRoadDocs, UndoRemovesASavedDescriptionAndABlankSaveRemovesIt) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  const QString diagram = *model().diagramId();
+  menu("diagram.doc");
+  ASSERT_TRUE(until([&] { return shown("doc.pane") && shown("doc.none"); }));
+
+  // The person's text, saved, then undone: none is stored and the pane says so.
+  const QString mine = QStringLiteral("# 내 글\n\n고쳐 씀\n");
+  writeAndSave(mine);
+  EXPECT_EQ(stored(diagram), mine);
+  ASSERT_TRUE(until([&] { return reads(QStringLiteral("고쳐 씀")); }));
+  menu("edit.undo");
+  ASSERT_TRUE(until([&] { return !stored(diagram); })) << "one undo removes the saved description";
+  EXPECT_TRUE(until([&] { return shown("doc.none"); }));
+
+  // Written again, then saved blank: none stored, the row gone, the pane says there is none.
+  writeAndSave(mine);
+  ASSERT_EQ(stored(diagram), mine);
+  writeAndSave(QStringLiteral("  \n"));
+  EXPECT_EQ(stored(diagram), std::nullopt);
+  EXPECT_FALSE(serverModel(projectOnServer()).documents.find(diagram.toStdString())) << "the row goes with it";
+  EXPECT_TRUE(until([&] { return shown("doc.none"); }));
+}
+
+TEST_F(PersonRoadDocs, AnotherMembersDescriptionShowsLiveInTheOpenPane) {
+  // The member's server project, opened last time on another computer, opened from the start page.
+  launch();
+  signUp();
+  QFile file(sample);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const UploadedProject made = await(serverClient()->upload(file.readAll(), QStringLiteral("shared.vpp"), QStringLiteral("Shared")));
+  await(serverClient()->openedProject(made.projectId));
+  reopenFromStart(made.projectId);
+  if (HasFatalFailure()) return;
+  const QString diagram = *model().diagramId();
+  menu("diagram.doc");
+  ASSERT_TRUE(until([&] { return shown("doc.pane") && shown("doc.none"); }));
+
+  // The same member on another computer writes this diagram's description.
+  ProjectMember other(serverClient(), made.projectId, "other-computer");
+  const QString theirs = QStringLiteral("# 다른 사람의 글\n\n라이브로 옵니다\n");
+  const auto packed = AppModel::packDoc(theirs);
+  ASSERT_TRUE(packed);
+  other.edit("setDiagramDoc", kestrova::Json::array({diagram.toStdString(), *packed}));
+  ASSERT_TRUE(until([&] { return reads(QStringLiteral("라이브로 옵니다")); })) << "the open pane shows it live";
+  shot(QStringLiteral("doc-live"));
 }
 
 TEST_F(PersonRoadDocs, TheListAndTheGalleryChooseTheDiagramShown) {
