@@ -11,8 +11,12 @@
 #include "Docs/MarkdownView.h"
 
 #include "Bridge/Gzip.h"
+#include "History/HistorySheet.h"
+#include "KestrovaServer/Words.h"
 
 #include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTreeView>
 #include <QTextBlock>
@@ -190,6 +194,56 @@ TEST_F(PersonRoadDocs, AnotherMembersDescriptionShowsLiveInTheOpenPane) {
   other.edit("setDiagramDoc", kestrova::Json::array({diagram.toStdString(), *packed}));
   ASSERT_TRUE(until([&] { return reads(QStringLiteral("라이브로 옵니다")); })) << "the open pane shows it live";
   shot(QStringLiteral("doc-live"));
+}
+
+TEST_F(PersonRoadDocs, TheCompareBarCountsTheChangedLinesAndFlipsToThem) {
+  launch();
+  signUp();
+  openFile(sample);
+  ASSERT_TRUE(until([&] { return model().opened() && canvas(); })) << why();
+  menu("file.upload");
+  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->revision == 1 && canvas(); })) << why();
+  click("toolbar.edit");
+  ASSERT_TRUE(until([&] { return model().editing(); })) << why();
+  menu("diagram.doc");
+  ASSERT_TRUE(until([&] { return shown("doc.pane") && shown("doc.none"); }));
+
+  // r2 holds the first text, r3 the second: one line changed, one added.
+  const QString first = QStringLiteral("# 주문\n\n하나\n둘\n");
+  const QString second = QStringLiteral("# 주문\n\n하나\n셋\n넷\n");
+  writeAndSave(first);
+  writeAndSave(second);
+  ASSERT_TRUE(until([&] { return model().opened()->revision == 3; })) << why();
+
+  // Diagram ▸ History, compare with r2: the pane's bar counts the lines as the core's diff does.
+  menu("diagram.history");
+  HistorySheet* sheet = nullptr;
+  ASSERT_TRUE(until([&] { return (sheet = window().findChild<HistorySheet*>()) && sheet->isVisible(); }));
+  ASSERT_TRUE(until([&] { return sheet->findChild<QWidget*>(QStringLiteral("history.compare.2")) != nullptr; }));
+  click("history.compare.2", sheet);
+  ASSERT_TRUE(until([&] { return shown("doc.compare") && shown("doc.compare.added"); })) << why();
+  const auto rows = await(model().docDiff(first, second));
+  int added = 0, removed = 0;
+  for (const auto& [kind, line] : rows) {
+    added += kind == QStringLiteral("add");
+    removed += kind == QStringLiteral("del");
+  }
+  ASSERT_GT(added + removed, 0);
+  auto* addedLabel = qobject_cast<QLabel*>(shown("doc.compare.added"));
+  auto* removedLabel = qobject_cast<QLabel*>(shown("doc.compare.removed"));
+  ASSERT_TRUE(addedLabel && removedLabel);
+  EXPECT_EQ(addedLabel->text(), L(QStringLiteral("더한 줄 {0}"), added));
+  EXPECT_EQ(removedLabel->text(), L(QStringLiteral("뺀 줄 {0}"), removed));
+
+  // The button flips between the changed lines and the text as it is now.
+  auto* flip = qobject_cast<QPushButton*>(shown("doc.compare.flip"));
+  ASSERT_TRUE(flip);
+  const QString before = flip->text();
+  shot(QStringLiteral("doc-compare"));
+  QTest::mouseClick(flip, Qt::LeftButton);
+  EXPECT_NE(flip->text(), before);
+  QTest::mouseClick(flip, Qt::LeftButton);
+  EXPECT_EQ(flip->text(), before);
 }
 
 TEST_F(PersonRoadDocs, TheListAndTheGalleryChooseTheDiagramShown) {
