@@ -1,5 +1,7 @@
 #include "PersonRoad.h"
 
+#include <QTreeView>
+
 #include "Account/SignInView.h"
 #include "App/AppViews.h"
 #include "Bridge/LaunchSwitches.h"
@@ -115,6 +117,25 @@ void PersonRoad::reopenFromStart(const QString& projectId) {
   ASSERT_TRUE(until([&] { return model().opened() && model().opened()->id == projectId && canvas() && model().liveState() == QStringLiteral("live"); }))
       << why() << " opened " << (model().opened() ? model().opened()->id.toStdString() : "none") << " live "
       << model().liveState().value_or(QStringLiteral("none")).toStdString() << " canvas " << bool(canvas());
+}
+
+void PersonRoad::openFromList(const QString& name) {
+  auto* list = window().findChild<QTreeView*>(QStringLiteral("diagrams.list"));
+  ASSERT_TRUE(list);
+  QModelIndex row;
+  ASSERT_TRUE(until([&] {
+    const QAbstractItemModel* rows = list->model();
+    row = {};
+    for (int s = 0; s < rows->rowCount() && !row.isValid(); ++s)
+      for (int r = 0; r < rows->rowCount(rows->index(s, 0)); ++r) {
+        const QModelIndex at = rows->index(r, 0, rows->index(s, 0));
+        if (at.data().toString() == name && at.data(Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("diagram."))) row = at;
+      }
+    return row.isValid() && list->isVisible();
+  })) << "no row for " << name.toStdString();
+  list->scrollTo(row);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+  ASSERT_TRUE(until([&] { return model().scene() && model().scene()->name == name && canvas(); })) << why();
 }
 
 void PersonRoad::openSampleForEditing() {

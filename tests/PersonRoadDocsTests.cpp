@@ -258,18 +258,12 @@ TEST_F(PersonRoadDocs, TheListAndTheGalleryChooseTheDiagramShown) {
     if (d.id != first) other = d.id;
 
   // A click on another diagram's row in the list shows it.
-  auto* rows = find<QTreeView>(window(), "diagrams.list");
-  ASSERT_TRUE(rows);
-  QModelIndex at;
-  for (int s = 0; s < rows->model()->rowCount() && !at.isValid(); ++s)
-    for (int r = 0; r < rows->model()->rowCount(rows->model()->index(s, 0)); ++r) {
-      const QModelIndex i = rows->model()->index(r, 0, rows->model()->index(s, 0));
-      if (i.data(Qt::AccessibleTextRole).toString() == QStringLiteral("diagram.") + other) at = i;
-    }
-  ASSERT_TRUE(at.isValid());
-  rows->scrollTo(at);
-  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(at).center());
-  ASSERT_TRUE(until([&] { return model().diagramId() == other; }));
+  QString otherName;
+  for (const auto& d : diagrams)
+    if (d.id == other) otherName = d.name;
+  openFromList(otherName);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(model().diagramId(), other);
   shot(QStringLiteral("list-by-kind"));
   click("diagrams.mode.1");
   EXPECT_TRUE(model().listByModel());
