@@ -285,4 +285,26 @@ TEST_F(PersonRoadDocs, TheListAndTheGalleryChooseTheDiagramShown) {
   shot(QStringLiteral("gallery"), sheet);
   QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 40));
   EXPECT_TRUE(until([&] { return model().diagramId() == first && (!open || !open->isVisible()); }));
+
+  // In dark: the list, and the gallery with its pictures drawn dark; Escape closes it.
+  for (int i = 0; i < 3 && model().account().theme() != QLatin1String("dark"); ++i) {
+    click("theme");
+    QTest::qWait(50);
+  }
+  ASSERT_EQ(model().account().theme(), QLatin1String("dark"));
+  shot(QStringLiteral("list-by-kind-dark"));
+  const qsizetype lightPictures = model().thumbs.size();
+  menu("diagram.gallery");
+  sheet = nullptr;
+  ASSERT_TRUE(until([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QStringLiteral("gallery.sheet") && w->isVisible()) sheet = qobject_cast<QDialog*>(w);
+    return sheet != nullptr;
+  }));
+  open = sheet;
+  until([&] { return model().thumbs.size() > lightPictures; }); // the dark pictures, for the shot
+  shot(QStringLiteral("gallery-dark"), sheet);
+  QTest::keyClick(sheet->findChild<QLineEdit*>(QStringLiteral("gallery.filter")), Qt::Key_Escape);
+  EXPECT_TRUE(until([&] { return !open || !open->isVisible(); }));
+  EXPECT_EQ(model().diagramId(), first);
 }
