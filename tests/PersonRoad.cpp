@@ -1,5 +1,7 @@
 #include "PersonRoad.h"
 
+#include <QTreeView>
+
 #include "Account/SignInView.h"
 #include "App/AppViews.h"
 #include "Bridge/LaunchSwitches.h"
@@ -93,6 +95,47 @@ void PersonRoad::openFile(const QString& path) {
   menu("file.open");
   ASSERT_TRUE(until([&] { return model().opened() && model().opened()->id == path && model().scene() && canvas(); }))
       << why();
+}
+
+void PersonRoad::reopenFromStart(const QString& projectId) {
+  endRun();
+  launch();
+  ASSERT_TRUE(until([&] { return window().findChild<QLineEdit*>(QStringLiteral("login.email")) != nullptr; }));
+  type("login.email", QString::fromLatin1(email));
+  type("login.password", QString::fromLatin1(password));
+  click("login.submit");
+  ASSERT_TRUE(until([&] { return shows() == WindowContent::Shows::main; })) << why();
+  // Its row on the start page (which the server's lists may build again meanwhile), clicked.
+  const QString row = QStringLiteral("start.recent.") + projectId;
+  ASSERT_TRUE(until([&] {
+    // A click that already opened the project counts too: opening moves the selection on.
+    if (model().selection() == projectId || (model().opened() && model().opened()->id == projectId)) return true;
+    if (auto* b = window().findChild<QAbstractButton*>(row); b && b->isVisible() && b->isEnabled())
+      QTest::mouseClick(b, Qt::LeftButton);
+    return false;
+  }));
+  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->id == projectId && canvas() && model().liveState() == QStringLiteral("live"); }))
+      << why() << " opened " << (model().opened() ? model().opened()->id.toStdString() : "none") << " live "
+      << model().liveState().value_or(QStringLiteral("none")).toStdString() << " canvas " << bool(canvas());
+}
+
+void PersonRoad::openFromList(const QString& name) {
+  auto* list = window().findChild<QTreeView*>(QStringLiteral("diagrams.list"));
+  ASSERT_TRUE(list);
+  QModelIndex row;
+  ASSERT_TRUE(until([&] {
+    const QAbstractItemModel* rows = list->model();
+    row = {};
+    for (int s = 0; s < rows->rowCount() && !row.isValid(); ++s)
+      for (int r = 0; r < rows->rowCount(rows->index(s, 0)); ++r) {
+        const QModelIndex at = rows->index(r, 0, rows->index(s, 0));
+        if (at.data().toString() == name && at.data(Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("diagram."))) row = at;
+      }
+    return row.isValid() && list->isVisible();
+  })) << "no row for " << name.toStdString();
+  list->scrollTo(row);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+  ASSERT_TRUE(until([&] { return model().scene() && model().scene()->name == name && canvas(); })) << why();
 }
 
 void PersonRoad::openSampleForEditing() {

@@ -65,6 +65,11 @@ protected:
   void openFile(const QString& path);
   // The sample project (written at set-up) opened and shown on the canvas, edit mode on from the toolbar.
   void openSampleForEditing();
+  // A new run: the member signs in again and opens that server project from the start page's
+  // recent list (the server must hold it as opened); waits until it is shown and live.
+  void reopenFromStart(const QString& projectId);
+  // A click on the diagram list's row of the diagram of that name; waits until it is shown.
+  void openFromList(const QString& name);
   // A new server project from File ▸ New project… through its sheet; waits until it is shown.
   void newProject(const QString& name);
   // The menu bar's item of that objectName, once it is there and enabled, as a click on it.

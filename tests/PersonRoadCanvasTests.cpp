@@ -459,26 +459,8 @@ TEST_F(PersonRoadCanvas, AnotherWindowsPointerAndSelectionAreDrawnAndThisPointer
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const UploadedProject made = await(serverClient()->upload(file.readAll(), QStringLiteral("shared.vpp"), QStringLiteral("Shared")));
   await(serverClient()->openedProject(made.projectId)); // opened on another computer
-  endRun();
-
-  launch();
-  ASSERT_TRUE(until([&] { return window().findChild<QLineEdit*>(QStringLiteral("login.email")) != nullptr; }));
-  type("login.email", QString::fromLatin1(email));
-  type("login.password", QString::fromLatin1(password));
-  click("login.submit");
-  ASSERT_TRUE(until([&] { return shows() == WindowContent::Shows::main; })) << why();
-  // Its row on the start page (which the server's lists may build again meanwhile), clicked.
-  const QString row = QStringLiteral("start.recent.") + made.projectId;
-  ASSERT_TRUE(until([&] {
-    // A click that already opened the project counts too: opening moves the selection on.
-    if (model().selection() == made.projectId || (model().opened() && model().opened()->id == made.projectId)) return true;
-    if (auto* b = window().findChild<QAbstractButton*>(row); b && b->isVisible() && b->isEnabled())
-      QTest::mouseClick(b, Qt::LeftButton);
-    return false;
-  }));
-  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->id == made.projectId && canvas() && model().liveState() == QStringLiteral("live"); }))
-      << why() << " opened " << (model().opened() ? model().opened()->id.toStdString() : "none") << " live "
-      << model().liveState().value_or(QStringLiteral("none")).toStdString() << " canvas " << bool(canvas());
+  reopenFromStart(made.projectId);
+  if (HasFatalFailure()) return;
   QString table;
   for (const SceneShape& s : canvas()->scene().shapes)
     if (s.type == u"DBTable" && table.isEmpty()) table = s.id;

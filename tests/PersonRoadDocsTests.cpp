@@ -1,15 +1,24 @@
 // A person's road through a diagram's description: the Diagram menu shows the pane, Write puts the
 // template in the editor, typed markdown is saved with Ctrl+S as one stored change, the pane draws
 // it (markup typed as text stays text), a diagram link opens that diagram, and the pop-out button
-// moves the description into a window of its own beside the project window.
+// moves the description into a window of its own beside the project window. Another member's
+// description shows live in the open pane; undo removes a saved one, and so does a blank save. The
+// diagram list and the gallery choose the diagram shown.
 #include "PersonRoad.h"
+#include "ProjectMember.h"
 
 #include "Docs/DocPane.h"
 #include "Docs/MarkdownView.h"
 
 #include "Bridge/Gzip.h"
+#include "History/HistorySheet.h"
+#include "KestrovaServer/Words.h"
 
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QTreeView>
 #include <QTextBlock>
 #include <QTextBrowser>
 
@@ -37,6 +46,27 @@ protected:
     const auto* row = m.documents.find(diagram.toStdString());
     if (!row || !row->contains("gz")) return std::nullopt;
     return AppModel::unpack(QByteArray::fromStdString((*row)["gz"].get<std::string>()));
+  }
+  // Whether the pane's reading view shows that text now.
+  bool reads(const QString& text) const {
+    QWidget* body = shown("doc.body");
+    if (!body) return false;
+    for (auto* f : body->findChildren<QTextBrowser*>(QStringLiteral("doc.flow")))
+      if (f->isVisible() && f->toPlainText().contains(text)) return true;
+    return false;
+  }
+  // Ctrl+A, Delete and the text typed into the pane's editor, then Ctrl+S.
+  void writeAndSave(const QString& typed) {
+    click("doc.edit");
+    auto* text = qobject_cast<QPlainTextEdit*>(shown("doc.text"));
+    ASSERT_TRUE(text);
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_Backspace);
+    typeInto(text, typed);
+    chord(QKeySequence(QStringLiteral("Ctrl+S")));
+    ASSERT_TRUE(until([&] { return !shown("doc.editor"); })) << why();
+    ASSERT_TRUE(settled());
   }
   // The point of the first link to that href in a text flow, in the flow's viewport.
   static std::optional<QPoint> linkPoint(QTextBrowser& flow, const QString& href) {
@@ -114,4 +144,167 @@ TEST_F(PersonRoadDocs, ADescriptionIsWrittenSavedDrawnFollowedAndPoppedOut) {
   EXPECT_EQ(model().docWindowPin(), model().diagramId());
   click("doc.window.close", docWindow);
   EXPECT_TRUE(until([&] { return !model().docWindowShown() && !model().docWindowPin(); }));
+}
+
+TEST_F(PersonRoadDocs, UndoRemovesASavedDescriptionAndABlankSaveRemovesIt) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  const QString diagram = *model().diagramId();
+  menu("diagram.doc");
+  ASSERT_TRUE(until([&] { return shown("doc.pane") && shown("doc.none"); }));
+
+  // The person's text, saved, then undone: none is stored and the pane says so.
+  const QString mine = QStringLiteral("# 내 글\n\n고쳐 씀\n");
+  writeAndSave(mine);
+  EXPECT_EQ(stored(diagram), mine);
+  ASSERT_TRUE(until([&] { return reads(QStringLiteral("고쳐 씀")); }));
+  menu("edit.undo");
+  ASSERT_TRUE(until([&] { return !stored(diagram); })) << "one undo removes the saved description";
+  EXPECT_TRUE(until([&] { return shown("doc.none"); }));
+
+  // Written again, then saved blank: none stored, the row gone, the pane says there is none.
+  writeAndSave(mine);
+  ASSERT_EQ(stored(diagram), mine);
+  writeAndSave(QStringLiteral("  \n"));
+  EXPECT_EQ(stored(diagram), std::nullopt);
+  EXPECT_FALSE(serverModel(projectOnServer()).documents.find(diagram.toStdString())) << "the row goes with it";
+  EXPECT_TRUE(until([&] { return shown("doc.none"); }));
+}
+
+TEST_F(PersonRoadDocs, AnotherMembersDescriptionShowsLiveInTheOpenPane) {
+  // The member's server project, opened last time on another computer, opened from the start page.
+  launch();
+  signUp();
+  QFile file(sample);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const UploadedProject made = await(serverClient()->upload(file.readAll(), QStringLiteral("shared.vpp"), QStringLiteral("Shared")));
+  await(serverClient()->openedProject(made.projectId));
+  reopenFromStart(made.projectId);
+  if (HasFatalFailure()) return;
+  const QString diagram = *model().diagramId();
+  menu("diagram.doc");
+  ASSERT_TRUE(until([&] { return shown("doc.pane") && shown("doc.none"); }));
+
+  // The same member on another computer writes this diagram's description.
+  ProjectMember other(serverClient(), made.projectId, "other-computer");
+  const QString theirs = QStringLiteral("# 다른 사람의 글\n\n라이브로 옵니다\n");
+  const auto packed = AppModel::packDoc(theirs);
+  ASSERT_TRUE(packed);
+  other.edit("setDiagramDoc", kestrova::Json::array({diagram.toStdString(), *packed}));
+  ASSERT_TRUE(until([&] { return reads(QStringLiteral("라이브로 옵니다")); })) << "the open pane shows it live";
+  shot(QStringLiteral("doc-live"));
+}
+
+TEST_F(PersonRoadDocs, TheCompareBarCountsTheChangedLinesAndFlipsToThem) {
+  launch();
+  signUp();
+  openFile(sample);
+  ASSERT_TRUE(until([&] { return model().opened() && canvas(); })) << why();
+  menu("file.upload");
+  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->revision == 1 && canvas(); })) << why();
+  click("toolbar.edit");
+  ASSERT_TRUE(until([&] { return model().editing(); })) << why();
+  menu("diagram.doc");
+  ASSERT_TRUE(until([&] { return shown("doc.pane") && shown("doc.none"); }));
+
+  // r2 holds the first text, r3 the second: one line changed, one added.
+  const QString first = QStringLiteral("# 주문\n\n하나\n둘\n");
+  const QString second = QStringLiteral("# 주문\n\n하나\n셋\n넷\n");
+  writeAndSave(first);
+  writeAndSave(second);
+  ASSERT_TRUE(until([&] { return model().opened()->revision == 3; })) << why();
+
+  // Diagram ▸ History, compare with r2: the pane's bar counts the lines as the core's diff does.
+  menu("diagram.history");
+  HistorySheet* sheet = nullptr;
+  ASSERT_TRUE(until([&] { return (sheet = window().findChild<HistorySheet*>()) && sheet->isVisible(); }));
+  ASSERT_TRUE(until([&] { return sheet->findChild<QWidget*>(QStringLiteral("history.compare.2")) != nullptr; }));
+  click("history.compare.2", sheet);
+  ASSERT_TRUE(until([&] { return shown("doc.compare") && shown("doc.compare.added"); })) << why();
+  const auto rows = await(model().docDiff(first, second));
+  int added = 0, removed = 0;
+  for (const auto& [kind, line] : rows) {
+    added += kind == QStringLiteral("add");
+    removed += kind == QStringLiteral("del");
+  }
+  ASSERT_GT(added + removed, 0);
+  auto* addedLabel = qobject_cast<QLabel*>(shown("doc.compare.added"));
+  auto* removedLabel = qobject_cast<QLabel*>(shown("doc.compare.removed"));
+  ASSERT_TRUE(addedLabel && removedLabel);
+  EXPECT_EQ(addedLabel->text(), L(QStringLiteral("더한 줄 {0}"), added));
+  EXPECT_EQ(removedLabel->text(), L(QStringLiteral("뺀 줄 {0}"), removed));
+
+  // The button flips between the changed lines and the text as it is now.
+  auto* flip = qobject_cast<QPushButton*>(shown("doc.compare.flip"));
+  ASSERT_TRUE(flip);
+  const QString before = flip->text();
+  shot(QStringLiteral("doc-compare"));
+  QTest::mouseClick(flip, Qt::LeftButton);
+  EXPECT_NE(flip->text(), before);
+  QTest::mouseClick(flip, Qt::LeftButton);
+  EXPECT_EQ(flip->text(), before);
+}
+
+TEST_F(PersonRoadDocs, TheListAndTheGalleryChooseTheDiagramShown) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  const auto& diagrams = model().opened()->diagrams;
+  ASSERT_GE(diagrams.size(), 2);
+  const QString first = *model().diagramId();
+  QString other;
+  for (const auto& d : diagrams)
+    if (d.id != first) other = d.id;
+
+  // A click on another diagram's row in the list shows it.
+  QString otherName;
+  for (const auto& d : diagrams)
+    if (d.id == other) otherName = d.name;
+  openFromList(otherName);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(model().diagramId(), other);
+  shot(QStringLiteral("list-by-kind"));
+  click("diagrams.mode.1");
+  EXPECT_TRUE(model().listByModel());
+  shot(QStringLiteral("list-by-model"));
+  click("diagrams.mode.0");
+
+  // The gallery from the Diagram menu: a click on the first diagram's card shows it and closes.
+  menu("diagram.gallery");
+  QDialog* sheet = nullptr;
+  ASSERT_TRUE(until([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QStringLiteral("gallery.sheet") && w->isVisible()) sheet = qobject_cast<QDialog*>(w);
+    return sheet != nullptr;
+  }));
+  QPointer<QDialog> open(sheet);
+  auto* card = sheet->findChild<QAbstractButton*>(QStringLiteral("gallery.") + first);
+  ASSERT_TRUE(card);
+  until([&] { return !model().thumbs.isEmpty(); }); // the pictures, for the shot
+  shot(QStringLiteral("gallery"), sheet);
+  QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 40));
+  EXPECT_TRUE(until([&] { return model().diagramId() == first && (!open || !open->isVisible()); }));
+
+  // In dark: the list, and the gallery with its pictures drawn dark; Escape closes it.
+  for (int i = 0; i < 3 && model().account().theme() != QLatin1String("dark"); ++i) {
+    click("theme");
+    QTest::qWait(50);
+  }
+  ASSERT_EQ(model().account().theme(), QLatin1String("dark"));
+  shot(QStringLiteral("list-by-kind-dark"));
+  const qsizetype lightPictures = model().thumbs.size();
+  menu("diagram.gallery");
+  sheet = nullptr;
+  ASSERT_TRUE(until([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QStringLiteral("gallery.sheet") && w->isVisible()) sheet = qobject_cast<QDialog*>(w);
+    return sheet != nullptr;
+  }));
+  open = sheet;
+  until([&] { return model().thumbs.size() > lightPictures; }); // the dark pictures, for the shot
+  shot(QStringLiteral("gallery-dark"), sheet);
+  QTest::keyClick(sheet->findChild<QLineEdit*>(QStringLiteral("gallery.filter")), Qt::Key_Escape);
+  EXPECT_TRUE(until([&] { return !open || !open->isVisible(); }));
+  EXPECT_EQ(model().diagramId(), first);
 }

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace {
@@ -168,25 +169,6 @@ protected:
       ASSERT_TRUE(inspector);
       shot(QStringLiteral("forms-%1-%2").arg(name, QLatin1String(theme)), inspector);
     }
-  }
-
-  // The diagram of that name opened from the diagram list.
-  void openDiagram(const QString& name) {
-    auto* list = window().findChild<QTreeWidget*>(QStringLiteral("diagrams.list"));
-    ASSERT_TRUE(list);
-    QTreeWidgetItem* item = nullptr;
-    ASSERT_TRUE(until([&] {
-      item = nullptr;
-      for (QTreeWidgetItemIterator it(list); *it; ++it)
-        if ((*it)->text(0) == name && (*it)->data(0, Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("diagram.")))
-          item = *it;
-      return item && list->isVisible();
-    }));
-    list->scrollToItem(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-    ASSERT_TRUE(until([&] {
-      return model().scene() && model().scene()->name == name && canvas();
-    })) << why();
   }
 
   PaletteRow* paletteRow(const char* tool) const {
@@ -348,7 +330,7 @@ TEST_F(PersonRoadFormsMembers, ATypeFieldOffersBigintForIntAndPicksAreClearedAnd
   shots(QStringLiteral("c4"));
 
   // On the sequence diagram: an operand of the fragment removed from its own form.
-  openDiagram(QStringLiteral("주문하기"));
+  openFromList(QStringLiteral("주문하기"));
   const kestrova::Model before = stored();
   std::string fragment, fragmentShape;
   std::vector<std::string> operands;

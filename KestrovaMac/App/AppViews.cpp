@@ -1,8 +1,8 @@
 #include "App/AppViews.h"
 
 #include "Account/SignInView.h"
+#include "Docs/DiagramList.h"
 #include "Forms/ElementFormView.h"
-#include "Navigator/DiagramList.h"
 #include "Navigator/InspectorPanel.h"
 #include "Navigator/NavigatorColumn.h"
 #include "App/KestrovaMacApp.h"
@@ -42,7 +42,9 @@ QWidget* leftColumns(AppModel& model, KestrovaMacApp& app) {
   auto navigator = [&app](AppModel& m) -> QWidget* {
     return new NavigatorColumn(m, [&app](const WindowTarget& target) { app.openWindow(target); });
   };
-  auto list = [](AppModel& m) -> QWidget* { return new DiagramList(m); };
+  auto list = [&app](AppModel& m) -> QWidget* {
+    return new DiagramList(m, [&app](const WindowTarget& target) { app.openWindow(target); });
+  };
   return new LeftColumns(model, navigator, list);
 }
 

@@ -3,6 +3,7 @@
 #include "Account/AccountActions.h"
 #include "Account/PasswordSheet.h"
 #include "Canvas/DiagramCanvas.h"
+#include "Docs/GallerySheet.h"
 #include "Forms/FormatSheet.h"
 #include "History/HistorySheet.h"
 #include "Main/MainView.h"
@@ -140,6 +141,7 @@ MainHooks hooks(AppModel& model, AppHooks app) {
     presentSheet(new ServerProjectsSheet(model, openWindow, window), model);
   });
   hooks.sheets.insert(QStringLiteral("newDiagram"), &present<NewDiagramSheet>);
+  hooks.sheets.insert(QStringLiteral("gallery"), &present<GallerySheet>);
   // "renameDiagram:<id>": the sheet of the diagram named after the colon.
   hooks.sheets.insert(QStringLiteral("renameDiagram"), [](QWidget* window, AppModel& model) {
     const QString id = model.dialog().value_or(QString()).section(QLatin1Char(':'), 1);

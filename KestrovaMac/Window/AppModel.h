@@ -20,6 +20,7 @@
 #include "Window/MenuFlags.h"
 #include "Window/OpenedProject.h"
 #include "Window/RecentFile.h"
+#include "Window/ThumbCache.h"
 #include "Window/ToolState.h"
 #include "Window/WindowAccount.h"
 #include "Window/WindowHooks.h"
@@ -49,6 +50,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -530,7 +532,7 @@ public:
   std::optional<QString> importDialect;
   // Diagram thumbnails by diagram, appearance and drawing options; emptied whenever the project
   // or its model changes, so that a thumbnail never shows a diagram as it was.
-  QHash<QString, QImage> thumbs;
+  ThumbCache thumbs;
   void forgetThumbs();
 
   // The warning alert with a destructive action button and "취소": true only for the action.
@@ -547,7 +549,10 @@ public:
   QCoro::Task<void> copyDdl(std::optional<QStringList> ids);
   QCoro::Task<void> copyImage();
   QCoro::Task<void> savePNG();
-  QCoro::Task<std::optional<QImage>> thumbnail(QString diagram, bool dark);
+  // Drawn on the shared thumbnail threads; none, without drawing, once `gone` is set (the card
+  // that asked has left).
+  QCoro::Task<std::optional<QImage>> thumbnail(QString diagram, bool dark,
+                                               std::shared_ptr<const std::atomic_bool> gone = {});
   // Safe file name of a diagram's picture.
   static QString pictureFileName(const QString& diagramName);
 

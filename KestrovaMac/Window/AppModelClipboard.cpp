@@ -6,18 +6,17 @@
 #include "Bridge/JSONWriter.h"
 #include "Canvas/DiagramCanvas.h"
 #include "Edit/SystemClipboard.h"
+#include "Window/ThumbPool.h"
 
 #include "KestrovaRender/PreparedScene.h"
 #include "KestrovaRender/SceneImage.h"
 
 #include "KestrovaServer/Words.h"
 
-#include <QPromise>
 #include <QRegularExpression>
 
 #include <QCoro/QCoroFuture>
 
-#include <thread>
 
 namespace {
 nlohmann::json idArray(const QStringList& ids) {
@@ -239,11 +238,12 @@ QCoro::Task<void> AppModel::savePNG() {
   write(*png, *path);
 }
 
-QCoro::Task<std::optional<QImage>> AppModel::thumbnail(QString diagram, bool dark) {
+QCoro::Task<std::optional<QImage>> AppModel::thumbnail(QString diagram, bool dark,
+                                                       std::shared_ptr<const std::atomic_bool> gone) {
   const QString key = diagram + QLatin1Char('|') + (dark ? QStringLiteral("true") : QStringLiteral("false")) +
                       QLatin1Char('|') + colorsKey();
-  if (const auto it = thumbs.constFind(key); it != thumbs.constEnd()) co_return *it;
-  if (!engine_) co_return std::nullopt;
+  if (auto kept = thumbs.find(key)) co_return kept;
+  if (!engine_ || (gone && *gone)) co_return std::nullopt;
   QPointer<AppModel> self(this);
   const auto engine = engine_;
   const std::int64_t age = thumbsAge_;
@@ -254,13 +254,7 @@ QCoro::Task<std::optional<QImage>> AppModel::thumbnail(QString diagram, bool dar
     co_return std::nullopt;
   }
   // Drawn off the main thread so that a gallery of thumbnails does not hold up the window.
-  QPromise<std::optional<QImage>> promise;
-  QFuture<std::optional<QImage>> future = promise.future();
-  promise.start();
-  std::thread([promise = std::move(promise), scene]() mutable {
-    promise.addResult(SceneImage::thumbnail(*scene, QSizeF(230, 150), 2));
-    promise.finish();
-  }).detach();
+  auto future = ThumbPool::run([scene] { return SceneImage::thumbnail(*scene, QSizeF(230, 150), 2); }, gone);
   co_await future;
   const auto image = future.result();
   if (!self || !image) co_return image;
