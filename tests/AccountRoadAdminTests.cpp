@@ -9,6 +9,8 @@
 #include "Account/ApiKeyRules.h"
 #include "Account/ApiKeysSheet.h"
 #include "Account/MemberPicker.h"
+#include "Views/AppIcons.h"
+#include "Views/Glyph.h"
 #include "Views/SearchBox.h"
 #include "Views/SecretBox.h"
 #include "Views/SegStrip.h"
@@ -124,6 +126,7 @@ protected:
     QDir(downloads.path()).mkpath(QStringLiteral("cli"));
     options.downloads = downloads.path().toStdString();
     AccountRoad::SetUp();
+    setSymbolSource([](const QString& name) { return AppIcons::icon(name); });
     signUpAdmin();
     await(AccountActions::signIn(*model, QString::fromLatin1(adminEmail), QString::fromLatin1(adminPassword)));
     SecretBox::clearAfter = std::chrono::milliseconds(300);
@@ -250,6 +253,7 @@ class AdminRoad : public AccountRoad {
 protected:
   void SetUp() override {
     AccountRoad::SetUp();
+    setSymbolSource([](const QString& name) { return AppIcons::icon(name); });
     admin = signUpAdmin();
     bo = signUpMember(QStringLiteral("bo@example.com"), QStringLiteral("보"));
     cy = signUpMember(QStringLiteral("cy@example.com"), QStringLiteral("Cy"));

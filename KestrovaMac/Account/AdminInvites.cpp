@@ -93,6 +93,7 @@ QWidget* AdminSheet::invitesTab() {
   inviteSecret_->setContentsMargins(0, 0, 0, 0);
   formColumn->addLayout(inviteSecret_);
   auto* formCard = new Card(L(QStringLiteral("새 초대코드")), std::nullopt, false, nullptr, form);
+  SheetParts::fullWidth(formCard, form);
   column->addWidget(formCard);
 
   invitePager_ = new Pager(0, AdminRules::pageSize, 0, L(QStringLiteral("건")), QStringLiteral("admin.invites"),

@@ -68,6 +68,7 @@ QWidget* AdminSheet::aiTab() {
   providerRows_->setSpacing(0);
   providersCard_ = new Card(L(QStringLiteral("AI 제공자")), 0, false, nullptr, rows);
   providersCard_->setObjectName(QStringLiteral("admin.ai.providers"));
+  SheetParts::fullWidth(providersCard_, rows);
   column->addWidget(providersCard_);
   auto* note = new QLabel(L(QStringLiteral("API 키는 서버에 암호화해 두고 다시 보여 주지 않습니다. 회원에게는 이름과 모델만 보입니다.")));
   note->setWordWrap(true);

@@ -84,6 +84,7 @@ void ApiKeysSheet::build() {
 
   draftCard_ = new Card(L(QStringLiteral("새 API 키")), std::nullopt, false, nullptr, draftForm());
   draftCard_->setObjectName(QStringLiteral("apikeys.draft"));
+  SheetParts::fullWidth(draftCard_, name_->parentWidget());
   draftCard_->hide();
   column->addWidget(draftCard_);
 
@@ -97,6 +98,7 @@ void ApiKeysSheet::build() {
   list_->layout()->setSpacing(0);
   keysCard_ = new Card(L(QStringLiteral("내 키")), 0, false, add_, list_);
   keysCard_->setObjectName(QStringLiteral("apikeys.keys"));
+  SheetParts::fullWidth(keysCard_, list_);
   column->addWidget(keysCard_);
   column->addStretch(1);
   scroll->setWidget(content);

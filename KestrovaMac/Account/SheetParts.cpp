@@ -67,6 +67,8 @@ void pagedList(Card* card, QVBoxLayout*& rows, Pager* pager) {
   box->addWidget(content, 1);
 }
 
+void fullWidth(Card* card, QWidget* content) { card->box()->layout()->setAlignment(content, Qt::AlignTop); }
+
 QLabel* emptyLine(const QString& text, const QString& name, int margin) {
   auto* label = new QLabel(text);
   label->setObjectName(name);

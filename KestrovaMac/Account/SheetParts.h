@@ -25,6 +25,8 @@ SheetFoot* closeFoot(QDialog* sheet, const QString& name);
 // The card's box holds a scrolling column of rows above a divider and the pager, taking the
 // card's height. rows receives the column.
 void pagedList(Card* card, QVBoxLayout*& rows, Pager* pager);
+// The card's content takes the card's whole width (a card lays it out at its own width).
+void fullWidth(Card* card, QWidget* content);
 // A secondary, centred line for an empty list.
 QLabel* emptyLine(const QString& text, const QString& name, int margin);
 // A divider indented from the leading edge.
