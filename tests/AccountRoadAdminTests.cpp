@@ -389,3 +389,44 @@ TEST_F(AdminRoad, TheNewestSearchWinsAndTwoQuickGrantsKeepBoth) {
   shots(sheet, QStringLiteral("admin-grants"));
   (void)made;
 }
+
+TEST_F(AdminRoad, AProviderIsAddedThroughTheFormAndARefusedSaveKeepsWhatWasTyped) {
+  AdminSheet sheet(*model);
+  sheet.show();
+  click(sheet, "admin.tabs.2");
+  ASSERT_TRUE(until([&] { return sheet.asked(QStringLiteral("/admin/ai/providers")) == 1 && !sheet.findChild<QLabel*>(QStringLiteral("admin.ai.none"))->text().isEmpty(); }));
+  click(sheet, "admin.ai.add");
+  ASSERT_TRUE(until([&] { return sheet.findChild<QWidget*>(QStringLiteral("ai.form")) && find<QWidget>(sheet, "ai.form")->isVisible(); }));
+  EXPECT_FALSE(find<QWidget>(sheet, "admin.ai.add")->isVisible()) << "one form at a time";
+  type(sheet, "ai.form.name", QStringLiteral("Team"));
+  type(sheet, "ai.form.model", QStringLiteral("m1"));
+  type(sheet, "ai.form.key", QStringLiteral("sk-typed-secret"));
+  // Plain http to another computer: the server refuses it, and the form keeps its values.
+  type(sheet, "ai.form.baseUrl", QStringLiteral("http://models.example"));
+  click(sheet, "ai.form.save");
+  ASSERT_TRUE(until([&] { return sheet.error().has_value() && !sheet.busy(); }));
+  ASSERT_NE(sheet.findChild<QWidget*>(QStringLiteral("ai.form")), nullptr);
+  EXPECT_EQ(find<QLineEdit>(sheet, "ai.form.name")->text(), QStringLiteral("Team"));
+  EXPECT_EQ(find<QLineEdit>(sheet, "ai.form.key")->text(), QStringLiteral("sk-typed-secret"));
+  shots(sheet, QStringLiteral("admin-provider-form"));
+
+  type(sheet, "ai.form.baseUrl", QStringLiteral("https://models.example"));
+  click(sheet, "ai.form.save");
+  ASSERT_TRUE(until([&] { return sheet.providers().size() == 1 && !sheet.busy(); })) << sheet.error().value_or(QString()).toStdString();
+  EXPECT_TRUE(until([&] { return sheet.findChild<QWidget*>(QStringLiteral("ai.form")) == nullptr; })) << "a stored provider closes the form";
+  EXPECT_TRUE(find<QWidget>(sheet, "admin.ai.add")->isVisible());
+  const auto stored = await(admin->call(QStringLiteral("GET"), QStringLiteral("/admin/ai/providers")));
+  EXPECT_EQ(stored["items"][0].value("hasKey", false), true);
+  EXPECT_EQ(stored.dump().find("sk-typed-secret"), std::string::npos) << "the key is never answered";
+
+  // Opening it again starts without the key; the switch hides it from members.
+  click(sheet, "admin.ai.edit.Team");
+  EXPECT_TRUE(find<QLineEdit>(sheet, "ai.form.key")->text().isEmpty());
+  ASSERT_TRUE(until([&] { return find<QWidget>(sheet, "ai.form.enabled")->isVisible(); }));
+  click(sheet, "ai.form.enabled");
+  click(sheet, "ai.form.save");
+  ASSERT_TRUE(until([&] { return sheet.providers().size() == 1 && !sheet.busy() && sheet.providers()[0].value("enabled", true) == false; }))
+      << sheet.error().value_or(QString()).toStdString() << " " << sheet.providers()[0].dump();
+  const auto after = await(admin->call(QStringLiteral("GET"), QStringLiteral("/admin/ai/providers")));
+  EXPECT_EQ(after["items"][0].value("hasKey", false), true) << "a save without a typed key keeps the stored one";
+}

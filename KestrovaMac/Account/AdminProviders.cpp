@@ -3,6 +3,7 @@
 #include "Account/AdminRules.h"
 #include "Account/SheetParts.h"
 #include "Account/MemberPicker.h"
+#include "Account/ProviderForm.h"
 #include "Account/QueryEscape.h"
 #include "Views/Card.h"
 #include "Views/Detach.h"
@@ -62,11 +63,18 @@ QWidget* AdminSheet::aiTab() {
   auto* column = new QVBoxLayout(tab);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(18);
+  formSlot_ = new QVBoxLayout;
+  formSlot_->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(formSlot_);
+  addProvider_ = new QPushButton(symbol(QStringLiteral("plus")), L(QStringLiteral("AI 제공자")));
+  addProvider_->setObjectName(QStringLiteral("admin.ai.add"));
+  addProvider_->setAutoDefault(false);
+  connect(addProvider_, &QPushButton::clicked, this, [this] { openForm(ProviderDraft{}); });
   auto* rows = new QWidget;
   providerRows_ = new QVBoxLayout(rows);
   providerRows_->setContentsMargins(0, 0, 0, 0);
   providerRows_->setSpacing(0);
-  providersCard_ = new Card(L(QStringLiteral("AI 제공자")), 0, false, nullptr, rows);
+  providersCard_ = new Card(L(QStringLiteral("AI 제공자")), 0, false, addProvider_, rows);
   providersCard_->setObjectName(QStringLiteral("admin.ai.providers"));
   SheetParts::fullWidth(providersCard_, rows);
   column->addWidget(providersCard_);
@@ -134,6 +142,11 @@ QWidget* AdminSheet::providerRow(const nlohmann::json& provider) {
   address->setForegroundRole(QPalette::PlaceholderText);
   texts->addWidget(address);
   head->addLayout(texts, 1);
+  auto* change = new QPushButton(L(QStringLiteral("고치기")));
+  change->setObjectName(QStringLiteral("admin.ai.edit.") + name);
+  change->setAutoDefault(false);
+  connect(change, &QPushButton::clicked, this, [this, provider] { openForm(ProviderDraft::fromRecord(provider)); });
+  head->addWidget(change, 0, Qt::AlignTop);
   auto* remove = new QPushButton(L(QStringLiteral("삭제")));
   remove->setObjectName(QStringLiteral("admin.ai.delete.") + name);
   remove->setAutoDefault(false);
@@ -194,6 +207,43 @@ QWidget* AdminSheet::providerRow(const nlohmann::json& provider) {
   column->addLayout(members);
   SheetParts::dim(w, enabled ? 1.0 : 0.7);
   return w;
+}
+
+void AdminSheet::openForm(ProviderDraft draft) {
+  // A new form each time: edits of a form opened before are dropped.
+  SheetParts::clear(formSlot_);
+  form_ = draft;
+  auto* view = new ProviderForm(std::move(draft), true, [this](ProviderDraft edited) { detach(saveProvider(std::move(edited))); },
+                                [this] { closeForm(); });
+  view->setBusy(busy());
+  formView_ = view;
+  auto* card = new Card(form_->providerId ? L(QStringLiteral("AI 제공자 고치기")) : L(QStringLiteral("새 AI 제공자")),
+                        std::nullopt, false, nullptr, view);
+  SheetParts::fullWidth(card, view);
+  formSlot_->addWidget(card);
+  addProvider_->hide();
+}
+
+void AdminSheet::closeForm() {
+  form_.reset();
+  formView_.clear();
+  SheetParts::clear(formSlot_);
+  addProvider_->show();
+}
+
+QCoro::Task<void> AdminSheet::saveProvider(ProviderDraft draft) {
+  QPointer<AdminSheet> self(this);
+  const nlohmann::json body = draft.body();
+  const QString path = draft.providerId ? QStringLiteral("/admin/ai/providers/") + esc(draft.providerId)
+                                        : QStringLiteral("/admin/ai/providers");
+  const QString method = draft.providerId ? QStringLiteral("PUT") : QStringLiteral("POST");
+  // Made before the await: a capturing lambda made inside one is destroyed twice by this compiler.
+  Action action = [self, method, path, body](KestrovaClient& client) -> QCoro::Task<void> {
+    co_await client.call(method, path, body);
+    // Only a stored provider closes the form; a refused one keeps what was typed.
+    if (self) self->closeForm();
+  };
+  co_await perform(std::move(action));
 }
 
 void AdminSheet::openPicker(const QString& providerId, const QSet<QString>& exclude, QWidget* under) {

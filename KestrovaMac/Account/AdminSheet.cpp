@@ -1,6 +1,7 @@
 #include "Account/AdminSheet.h"
 
 #include "Account/AdminRules.h"
+#include "Account/ProviderForm.h"
 #include "Account/SheetParts.h"
 #include "Views/BandTone.h"
 #include "Views/Detach.h"
@@ -194,6 +195,7 @@ void AdminSheet::setBusy(bool on) {
   busy_ = std::max(0, busy_ + (on ? 1 : -1));
   spinner_->setVisible(busy_ > 0);
   if (issue_) issue_->setEnabled(busy_ == 0);
+  if (formView_) formView_->setBusy(busy_ > 0);
 }
 
 void AdminSheet::setShown(std::optional<Shown> shown) {

@@ -7,6 +7,8 @@
 //
 // Spread by concern: AdminSheet.cpp (frame, loads, perform), AdminMembers.cpp, AdminInvites.cpp,
 // AdminProviders.cpp (the three tabs).
+#include "Account/ProviderDraft.h"
+
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QMap>
@@ -25,6 +27,7 @@ class AppModel;
 class Card;
 class KestrovaClient;
 class Pager;
+class ProviderForm;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -101,6 +104,9 @@ private:
   QWidget* aiTab();
   void updateProviders();
   QWidget* providerRow(const nlohmann::json& provider);
+  void openForm(ProviderDraft draft);
+  void closeForm();
+  QCoro::Task<void> saveProvider(ProviderDraft draft);
   void openPicker(const QString& providerId, const QSet<QString>& exclude, QWidget* under);
   QStringList granted(const QString& providerId) const;
   QCoro::Task<void> grant(QString providerId, QStringList memberIds);
@@ -121,6 +127,8 @@ private:
   int inviteOffset_ = 0;
   int inviteTotal_ = 0;
   std::vector<nlohmann::json> providers_;
+  // The provider open in the form; none while it is closed.
+  std::optional<ProviderDraft> form_;
   // Newest wins per list: a reply stores only while no later load of its list has started.
   int memberTicket_ = 0;
   int membersLoading_ = 0;
@@ -158,5 +166,8 @@ private:
   Pager* invitePager_ = nullptr;
   // Providers.
   Card* providersCard_ = nullptr;
+  QVBoxLayout* formSlot_ = nullptr;
+  QPointer<ProviderForm> formView_;
+  QPushButton* addProvider_ = nullptr;
   QVBoxLayout* providerRows_ = nullptr;
 };
