@@ -1,6 +1,8 @@
 #include "Main/MainWiring.h"
 
 #include "Account/AccountActions.h"
+#include "Account/AdminSheet.h"
+#include "Account/ApiKeysSheet.h"
 #include "Account/PasswordSheet.h"
 #include "Canvas/DiagramCanvas.h"
 #include "Docs/GallerySheet.h"
@@ -140,6 +142,8 @@ MainHooks hooks(AppModel& model, AppHooks app) {
   hooks.sheets.insert(QStringLiteral("projects"), [openWindow = hooks.openWindow](QWidget* window, AppModel& model) {
     presentSheet(new ServerProjectsSheet(model, openWindow, window), model);
   });
+  hooks.sheets.insert(QStringLiteral("apiKeys"), &present<ApiKeysSheet>);
+  hooks.sheets.insert(QStringLiteral("admin"), &present<AdminSheet>);
   hooks.sheets.insert(QStringLiteral("newDiagram"), &present<NewDiagramSheet>);
   hooks.sheets.insert(QStringLiteral("gallery"), &present<GallerySheet>);
   // "renameDiagram:<id>": the sheet of the diagram named after the colon.

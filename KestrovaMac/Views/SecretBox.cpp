@@ -98,6 +98,10 @@ bool SecretBox::copySecret(const QString& value) {
   data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
   board->clear();
   board->setMimeData(data);
+  QTimer::singleShot(clearAfter, qApp, [value] {
+    QClipboard* now = QGuiApplication::clipboard();
+    if (now && now->text() == value) now->clear();
+  });
   const QMimeData* now = board->mimeData();
   return now && now->text() == value;
 }

@@ -3,6 +3,7 @@
 // buttons. The copy is marked as a secret so that clipboard managers keep it out of their history.
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -19,8 +20,10 @@ public:
   // The outcome of the last copy while it is reported: true copied, false refused.
   std::optional<bool> copied() const { return copied_; }
   QPushButton* copyButton() const { return copy_; }
-  // Puts the secret on the clipboard; true when the clipboard holds it afterwards.
+  // Puts the secret on the clipboard; true when the clipboard holds it afterwards. The clipboard
+  // is cleared after `clearAfter` unless something else was copied meanwhile.
   static bool copySecret(const QString& value);
+  static inline std::chrono::milliseconds clearAfter{60000};
 
 protected:
   void paintEvent(QPaintEvent*) override;

@@ -321,6 +321,16 @@ public:
   std::optional<QString> colorScheme() const;
   static QString words(std::exception_ptr error);
 
+  // ---- Personal API keys (AppModelApiKeys.cpp) ----
+  // A new key pair whose public half the server registers; the token (prefix, key id, ".", the
+  // private scalar) is handed back once and kept nowhere. Throws ServerError.
+  struct MadeKey {
+    nlohmann::json key;
+    QString secret;
+  };
+  QCoro::Task<MadeKey> makeApiKey(QString name, QString scope, std::optional<QStringList> projects,
+                                  std::optional<int> days);
+
   // ---- Tools (AppModelTools.cpp) ----
   void chooseTool(const QString& id, bool sticky);
   // kind at a diagram point, or, without one, at the centre of the canvas's visible part

@@ -1,0 +1,36 @@
+#pragma once
+// The form that edits a copy of a provider draft: kind, name, base address, model, then either the
+// federation ids or a key typed blind, and, for a shared provider, whether members see it. Save
+// hands the edited draft to the owner; the form keeps its values until the owner closes it.
+#include "Account/ProviderDraft.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+class ProviderForm : public QWidget {
+  Q_OBJECT
+public:
+  ProviderForm(ProviderDraft draft, bool shared, std::function<void(ProviderDraft)> save, std::function<void()> cancel,
+               QWidget* parent = nullptr);
+
+  const ProviderDraft& draft() const { return draft_; }
+  void setBusy(bool busy);
+
+private:
+  void chooseKind(ProviderKind kind);
+  void update();
+
+  ProviderDraft draft_;
+  bool busy_ = false;
+  QComboBox* kind_ = nullptr;
+  QLineEdit* baseUrl_ = nullptr;
+  QList<QWidget*> federationRows_;
+  QList<QWidget*> keyRows_;
+  QPushButton* save_ = nullptr;
+};
