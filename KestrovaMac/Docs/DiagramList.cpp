@@ -6,6 +6,7 @@
 #include "Navigator/FilterBar.h"
 #include "Views/AppIcons.h"
 #include "Views/ColumnBand.h"
+#include "Views/ExportItems.h"
 #include "Views/FoldedColumn.h"
 #include "Views/IconBar.h"
 #include "Views/Look.h"
@@ -264,9 +265,9 @@ void DiagramList::menuAt(const QPoint& at) {
     if (const auto target = m->newWindowTarget(id)) openWindow_(*target);
   });
   window->setEnabled(bool(openWindow_) && model_.newWindowTarget(id).has_value());
-  // The export entries of one diagram come with the export subsystem; until then it stays off.
   QMenu* exports = menu.addMenu(L(QStringLiteral("내보내기")));
-  exports->setEnabled(false);
+  exports->setObjectName(QStringLiteral("diagram.menu.export"));
+  ExportItems::add(*exports, model_, id);
   menu.addSeparator();
   const bool editable = model_.canEdit();
   menu.addAction(L(QStringLiteral("이름 바꾸기…")), this, [m, id] {

@@ -22,8 +22,9 @@ void entry(QMenu& menu, AppModel& model, const char* id, const QString& title, b
   a->setEnabled(enabled);
   QPointer<AppModel> m(&model);
   // Queued, so that the menu has closed before the export (and its save panel) begins.
+  // The model is the context: a row menu is gone by the time the queued call runs.
   QObject::connect(
-      a, &QAction::triggered, &menu,
+      a, &QAction::triggered, &model,
       [m, format, which, project] {
         if (!m) return;
         const std::optional<QString> diagram = which(*m);
