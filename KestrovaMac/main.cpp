@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include "Window/ThumbPool.h"
 
 int main(int argc, char** argv) {
   QCoreApplication::setOrganizationName(QStringLiteral("Kestrova"));
@@ -41,5 +42,7 @@ int main(int argc, char** argv) {
   };
   kestrova.start();
   PushCheck::startIfAsked(switches);
-  return app.exec();
+  const int code = app.exec();
+  ThumbPool::finish();
+  return code;
 }

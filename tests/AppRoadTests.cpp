@@ -53,6 +53,7 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+#include "Window/ThumbPool.h"
 
 namespace {
 
@@ -411,5 +412,7 @@ int main(int argc, char** argv) {
   // The core as the installed bundle holds it: the build folder's Core.
   Bundle::setRoot(QStringLiteral(KESTROVA_BUILD_DIR));
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int code = RUN_ALL_TESTS();
+  ThumbPool::finish(); // before the application object goes
+  return code;
 }

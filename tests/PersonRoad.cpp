@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QWindow>
+#include "Window/ThumbPool.h"
 
 void PersonRoad::SetUp() {
   ASSERT_TRUE(dir.isValid() && settingsDir.isValid());
@@ -297,5 +298,7 @@ int main(int argc, char** argv) {
   // The core as the installed bundle holds it: the build folder's Core.
   Bundle::setRoot(QStringLiteral(KESTROVA_BUILD_DIR));
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int code = RUN_ALL_TESTS();
+  ThumbPool::finish(); // before the application object goes
+  return code;
 }

@@ -5,11 +5,14 @@
 #include <QApplication>
 
 #include <gtest/gtest.h>
+#include "Window/ThumbPool.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   SessionStore::setMode(SessionStore::Mode::memory);
-  return RUN_ALL_TESTS();
+  const int code = RUN_ALL_TESTS();
+  ThumbPool::finish(); // before the application object goes
+  return code;
 }

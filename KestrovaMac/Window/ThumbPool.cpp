@@ -27,4 +27,9 @@ QFuture<std::optional<QImage>> run(std::function<std::optional<QImage>()> draw,
   return future;
 }
 
+void finish() {
+  pool().clear();
+  pool().waitForDone();
+}
+
 } // namespace ThumbPool
