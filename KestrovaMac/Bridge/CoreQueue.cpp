@@ -80,13 +80,36 @@ struct CoreQueue::State {
   }
 };
 
+namespace {
+std::mutex livingLock;
+std::unordered_set<CoreQueue*>& living() {
+  static std::unordered_set<CoreQueue*> queues;
+  return queues;
+}
+} // namespace
+
 CoreQueue::CoreQueue() : state_(std::make_shared<State>()) {
-  std::unique_lock hold(state_->lock);
-  thread_ = std::thread(&CoreQueue::run, state_);
-  state_->worker = thread_.get_id();
+  {
+    std::unique_lock hold(state_->lock);
+    thread_ = std::thread(&CoreQueue::run, state_);
+    state_->worker = thread_.get_id();
+  }
+  std::lock_guard hold(livingLock);
+  living().insert(this);
 }
 
-CoreQueue::~CoreQueue() { finish(); }
+CoreQueue::~CoreQueue() {
+  {
+    std::lock_guard hold(livingLock);
+    living().erase(this);
+  }
+  finish();
+}
+
+void CoreQueue::finishAll() {
+  std::lock_guard hold(livingLock);
+  for (CoreQueue* queue : living()) queue->finish();
+}
 
 void CoreQueue::post(Job job) {
   {

@@ -39,6 +39,9 @@ public:
   // and then runs last on the worker thread. Called from the worker itself it does not wait.
   // Idempotent; the destructor calls it without a last job.
   void finish(Job last = {});
+  // Finishes every queue still alive. Called before the application object goes: a job that
+  // prepares a scene uses fonts, which go with it.
+  static void finishAll();
 
 private:
   struct State;

@@ -1,5 +1,7 @@
 #include "Window/ThumbPool.h"
 
+#include "Bridge/CoreQueue.h"
+
 #include <QPromise>
 #include <QThreadPool>
 
@@ -30,6 +32,7 @@ QFuture<std::optional<QImage>> run(std::function<std::optional<QImage>()> draw,
 void finish() {
   pool().clear();
   pool().waitForDone();
+  CoreQueue::finishAll();
 }
 
 } // namespace ThumbPool
