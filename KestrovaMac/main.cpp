@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include "Bridge/CoreQueue.h"
 #include "Window/ThumbPool.h"
 
 int main(int argc, char** argv) {
@@ -44,5 +45,6 @@ int main(int argc, char** argv) {
   PushCheck::startIfAsked(switches);
   const int code = app.exec();
   ThumbPool::finish();
+  CoreQueue::finishAll();
   return code;
 }

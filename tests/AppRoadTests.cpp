@@ -53,6 +53,7 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+#include "Bridge/CoreQueue.h"
 #include "Window/ThumbPool.h"
 
 namespace {
@@ -413,6 +414,7 @@ int main(int argc, char** argv) {
   Bundle::setRoot(QStringLiteral(KESTROVA_BUILD_DIR));
   ::testing::InitGoogleTest(&argc, argv);
   const int code = RUN_ALL_TESTS();
-  ThumbPool::finish(); // before the application object goes
+  ThumbPool::finish();
+  CoreQueue::finishAll(); // before the application object goes
   return code;
 }

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QWindow>
+#include "Bridge/CoreQueue.h"
 #include "Window/ThumbPool.h"
 
 void PersonRoad::SetUp() {
@@ -299,6 +300,7 @@ int main(int argc, char** argv) {
   Bundle::setRoot(QStringLiteral(KESTROVA_BUILD_DIR));
   ::testing::InitGoogleTest(&argc, argv);
   const int code = RUN_ALL_TESTS();
-  ThumbPool::finish(); // before the application object goes
+  ThumbPool::finish();
+  CoreQueue::finishAll(); // before the application object goes
   return code;
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include <gtest/gtest.h>
+#include "Bridge/CoreQueue.h"
 #include "Window/ThumbPool.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   SessionStore::setMode(SessionStore::Mode::memory);
   const int code = RUN_ALL_TESTS();
-  ThumbPool::finish(); // before the application object goes
+  ThumbPool::finish();
+  CoreQueue::finishAll(); // before the application object goes
   return code;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include "Bridge/CoreQueue.h"
 #include "Window/ThumbPool.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   const int code = RUN_ALL_TESTS();
-  ThumbPool::finish(); // before the application object goes
+  ThumbPool::finish();
+  CoreQueue::finishAll(); // before the application object goes
   return code;
 }

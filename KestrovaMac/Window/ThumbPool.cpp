@@ -1,7 +1,5 @@
 #include "Window/ThumbPool.h"
 
-#include "Bridge/CoreQueue.h"
-
 #include <QPromise>
 #include <QThreadPool>
 
@@ -32,7 +30,6 @@ QFuture<std::optional<QImage>> run(std::function<std::optional<QImage>()> draw,
 void finish() {
   pool().clear();
   pool().waitForDone();
-  CoreQueue::finishAll();
 }
 
 } // namespace ThumbPool

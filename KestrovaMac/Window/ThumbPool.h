@@ -20,8 +20,8 @@ QThreadPool& pool();
 // answers none, so pictures of cards scrolled away or closed are never drawn.
 QFuture<std::optional<QImage>> run(std::function<std::optional<QImage>()> draw,
                                    std::shared_ptr<const std::atomic_bool> gone = {});
-// Waits for the pictures being drawn and finishes the core engines' queues. Called before the
-// application object goes: drawing and preparing scenes use fonts, which go with it.
+// Waits for the pictures being drawn. Called before the application object goes: a drawing uses
+// fonts, which go with it.
 void finish();
 
 } // namespace ThumbPool
