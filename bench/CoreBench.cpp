@@ -62,6 +62,7 @@ double rawReadMs(const QByteArray& bytes) {
 
 void tidyFigures(); // TidyFigures.cpp
 QCoro::Task<void> ddlFigures(CoreEngine& engine); // DdlFigures.cpp
+QCoro::Task<void> docsCoreFigures(CoreEngine& engine); // DocsFigures.cpp
 
 QCoro::Task<int> coreFigures() {
   const kestrova::Model& model = Bench::generated().model;
@@ -111,6 +112,7 @@ QCoro::Task<int> coreFigures() {
   auto tokens = Bench::medianOf(5, [&] { return engine->sqlTokens(ddl); });
   print("core.sqltokens_ms", co_await tokens);
   co_await ddlFigures(*engine);
+  co_await docsCoreFigures(*engine);
 
   // The native executor alone: a "move" of one table on the 1,000-table diagram.
   std::string diagram, shape;
@@ -174,7 +176,8 @@ QCoro::Task<int> windowFigures() {
   const int projects = co_await projectsFigures();
   const int history = historyFigures();
   const int sql = co_await sqlFigures();
-  for (const int failed : {canvas, opening, projects, history, sql})
+  const int docs = co_await docsFigures();
+  for (const int failed : {canvas, opening, projects, history, sql, docs})
     if (failed != 0) co_return failed;
   co_return 0;
 }

@@ -97,6 +97,7 @@ protected:
 private:
   void ask() {
     asked_ = true;
+    setProperty("asked", true); // read by the benchmark: cards never shown ask for nothing
     dark_ = Look::dark(this);
     if (diagram_.shapes < 1 || !model_) return; // an empty diagram has nothing to draw
     load(QPointer<Thumb>(this), model_, diagram_.id, dark_, gone_);
@@ -107,6 +108,7 @@ private:
     // A card gone, or turned to the other scheme meanwhile, drops this picture.
     if (!card || !image || card->dark_ != dark) co_return;
     card->image_ = *image;
+    card->setProperty("pictured", true);
     card->update();
   }
 
