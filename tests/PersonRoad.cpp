@@ -4,6 +4,7 @@
 
 #include "Account/SignInView.h"
 #include "App/AppViews.h"
+#include "App/UpdaterWiring.h"
 #include "Bridge/LaunchSwitches.h"
 #include "Main/DiagramPane.h"
 #include "Main/MainView.h"
@@ -24,6 +25,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QWindow>
+
 #include "Bridge/CoreQueue.h"
 #include "Window/ThumbPool.h"
 
@@ -34,7 +36,7 @@ void PersonRoad::SetUp() {
   QSettings().clear();
   SessionStore::setMode(SessionStore::Mode::memory);
   SessionStore::remove();
-  server = std::make_unique<ServerProcess>(dir.path() + QStringLiteral("/server"));
+  server = std::make_unique<ServerProcess>(dir.path() + QStringLiteral("/server"), serverArguments());
   ASSERT_TRUE(server->start()) << server->output().toStdString();
   sample = dir.path() + QStringLiteral("/sample.vpp");
   ASSERT_EQ(QProcess::execute(QStringLiteral(KESTROVA_BUILD_DIR "/kestrova-sample"), {sample}), 0);
@@ -58,6 +60,7 @@ void PersonRoad::launchWith(const QStringList& arguments) {
   account = std::make_unique<AccountState>(accountSwitches(switches));
   app = std::make_unique<KestrovaMacApp>(*account, switches);
   AppViews::install(*app);
+  if (wireUpdater) UpdaterWiring::install(*app, *account, switches);
   app->start();
   ASSERT_TRUE(until([&] { return app->frontWindow() && app->frontWindow()->model(); }));
 }
@@ -293,7 +296,7 @@ std::string PersonRoad::why() const {
   return model().error().value_or(QString()).toStdString();
 }
 
-int main(int argc, char** argv) {
+int PersonRoad::runAll(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   // The core as the installed bundle holds it: the build folder's Core.

@@ -24,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -40,11 +41,17 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class PersonRoad : public ::testing::Test {
+public:
+  // The program's body: the application object, the build folder's core, every test selected.
+  static int runAll(int argc, char** argv);
+
 protected:
   static constexpr const char* email = "admin@example.com";
   static constexpr const char* password = "first admin password";
 
   void SetUp() override;
+  // What the server is started with besides its data folder.
+  virtual QStringList serverArguments() const { return {}; }
   void TearDown() override;
 
   // ---- The application ----
@@ -52,6 +59,9 @@ protected:
   void launch(const QStringList& extra = {});
   // Starts it with exactly these arguments (after the program's name).
   void launchWith(const QStringList& arguments);
+  // The self-updater wired to the next run as the program's entry wires it. Only for one run per
+  // process: the updater lives as long as the process and keeps that run's account.
+  bool wireUpdater = false;
   // Ends the run as the process would end (the windows' targets stay in the settings).
   void endRun();
   WindowRoot& window() const { return *app->frontWindow(); }
@@ -98,6 +108,12 @@ protected:
   bool settled(int ms = 20000) const;
 
   // ---- Panels and alerts ----
+  // The shown top-level dialog of that objectName; none while it is not on screen.
+  static QDialog* shownDialog(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == QLatin1String(name) && d->isVisible()) return d;
+    return nullptr;
+  }
   // Answers the modal panel or alert of that objectName (by type) once it shows; again on every
   // tick while it still shows.
   template <typename T>

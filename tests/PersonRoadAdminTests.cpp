@@ -23,12 +23,6 @@ void accountItem(QWidget& window, const char* name) {
   FAIL() << "the account menu has no " << name;
 }
 
-QDialog* sheetNamed(const char* name) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == QLatin1String(name) && d->isVisible()) return d;
-  return nullptr;
-}
-
 } // namespace
 
 TEST_F(PersonRoad, TheAccountMenuOpensTheKeysAndTheAdministratorsSheets) {
@@ -37,7 +31,7 @@ TEST_F(PersonRoad, TheAccountMenuOpensTheKeysAndTheAdministratorsSheets) {
 
   accountItem(window(), "account.apiKeys");
   QDialog* keys = nullptr;
-  ASSERT_TRUE(until([&] { return (keys = sheetNamed("apikeys.sheet")) != nullptr; })) << why();
+  ASSERT_TRUE(until([&] { return (keys = shownDialog("apikeys.sheet")) != nullptr; })) << why();
   click("apikeys.add", keys);
   type("apikeys.name", QStringLiteral("Road laptop"), keys);
   click("apikeys.create", keys);
@@ -47,14 +41,14 @@ TEST_F(PersonRoad, TheAccountMenuOpensTheKeysAndTheAdministratorsSheets) {
   EXPECT_EQ(stored["items"][0].value("name", ""), "Road laptop");
   shot(QStringLiteral("apikeys"), keys);
   QTest::keyClick(keys, Qt::Key_Escape);
-  ASSERT_TRUE(until([&] { return !sheetNamed("apikeys.sheet") && !model().dialog(); }));
+  ASSERT_TRUE(until([&] { return !shownDialog("apikeys.sheet") && !model().dialog(); }));
 
   accountItem(window(), "account.admin");
   QDialog* admin = nullptr;
-  ASSERT_TRUE(until([&] { return (admin = sheetNamed("admin.sheet")) != nullptr; })) << why();
+  ASSERT_TRUE(until([&] { return (admin = shownDialog("admin.sheet")) != nullptr; })) << why();
   const std::string own = "admin.row." + raw->session().member.loginId.toStdString();
   ASSERT_TRUE(until([&] { return admin->findChild<QWidget*>(QString::fromStdString(own)) != nullptr; })) << why();
   shot(QStringLiteral("admin"), admin);
   QTest::keyClick(admin, Qt::Key_Escape);
-  ASSERT_TRUE(until([&] { return !sheetNamed("admin.sheet") && !model().dialog(); }));
+  ASSERT_TRUE(until([&] { return !shownDialog("admin.sheet") && !model().dialog(); }));
 }

@@ -273,11 +273,7 @@ TEST_F(PersonRoadDocs, TheListAndTheGalleryChooseTheDiagramShown) {
   // The gallery from the Diagram menu: a click on the first diagram's card shows it and closes.
   menu("diagram.gallery");
   QDialog* sheet = nullptr;
-  ASSERT_TRUE(until([&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == QStringLiteral("gallery.sheet") && w->isVisible()) sheet = qobject_cast<QDialog*>(w);
-    return sheet != nullptr;
-  }));
+  ASSERT_TRUE(until([&] { return (sheet = shownDialog("gallery.sheet")) != nullptr; }));
   QPointer<QDialog> open(sheet);
   auto* card = sheet->findChild<QAbstractButton*>(QStringLiteral("gallery.") + first);
   ASSERT_TRUE(card);
@@ -296,11 +292,7 @@ TEST_F(PersonRoadDocs, TheListAndTheGalleryChooseTheDiagramShown) {
   const qsizetype lightPictures = model().thumbs.size();
   menu("diagram.gallery");
   sheet = nullptr;
-  ASSERT_TRUE(until([&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == QStringLiteral("gallery.sheet") && w->isVisible()) sheet = qobject_cast<QDialog*>(w);
-    return sheet != nullptr;
-  }));
+  ASSERT_TRUE(until([&] { return (sheet = shownDialog("gallery.sheet")) != nullptr; }));
   open = sheet;
   until([&] { return model().thumbs.size() > lightPictures; }); // the dark pictures, for the shot
   shot(QStringLiteral("gallery-dark"), sheet);

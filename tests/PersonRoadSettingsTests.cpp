@@ -67,6 +67,16 @@ TEST_F(PersonRoadSettings, TheShortcutOpensTheLastPageAndEveryPageIsReachedByIts
   EXPECT_EQ(settingsWindow()->findChild<QLabel*>(QStringLiteral("settings.loginId"))->text(), QString::fromLatin1(email));
   click("settings.password", settingsWindow());
   EXPECT_TRUE(until([&] { return model().dialog() == QStringLiteral("password"); }));
+  QDialog* password = nullptr;
+  ASSERT_TRUE(until([&] { return (password = shownDialog("password.sheet")) != nullptr; })) << why();
+  QTest::keyClick(password, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return !shownDialog("password.sheet") && !model().dialog(); }));
+  // API keys… opens the keys sheet, which lists what the server holds.
+  click("settings.apiKeys", settingsWindow());
+  QDialog* keys = nullptr;
+  ASSERT_TRUE(until([&] { return (keys = shownDialog("apikeys.sheet")) != nullptr; })) << why();
+  QTest::keyClick(keys, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return !shownDialog("apikeys.sheet") && !model().dialog(); }));
 
   // A diagram colour chosen here is the account's, stored at once.
   chooseTab(1);

@@ -1,0 +1,3 @@
+#include "PersonRoad.h"
+
+int main(int argc, char** argv) { return PersonRoad::runAll(argc, argv); }
