@@ -5,6 +5,8 @@
 #include "Words.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace kestrova {
 
@@ -54,6 +56,15 @@ std::vector<DiffLine> lineDiff(const std::string& before, const std::string& aft
   const int n = int(a.size() - head - tail), m = int(b.size() - head - tail);
   const auto A = [&](int i) -> const std::string& { return a[head + size_t(i)]; };
   const auto B = [&](int j) -> const std::string& { return b[head + size_t(j)]; };
+  // Lines compared by number: each distinct line of the middle part gets one.
+  std::vector<int> ia(static_cast<size_t>(n)), ib(static_cast<size_t>(m));
+  {
+    std::unordered_map<std::string_view, int> ids;
+    ids.reserve(size_t(n + m));
+    const auto id = [&](const std::string& line) { return ids.try_emplace(line, int(ids.size())).first->second; };
+    for (int i = 0; i < n; ++i) ia[size_t(i)] = id(A(i));
+    for (int j = 0; j < m; ++j) ib[size_t(j)] = id(B(j));
+  }
 
   std::vector<DiffLine> out;
   for (size_t i = 0; i < head; ++i) out.push_back({'=', a[i]});
@@ -68,7 +79,7 @@ std::vector<DiffLine> lineDiff(const std::string& before, const std::string& aft
     for (int k = -d; k <= d; k += 2) {
       int x = (k == -d || (k != d && v[size_t(off + k - 1)] < v[size_t(off + k + 1)])) ? v[size_t(off + k + 1)] : v[size_t(off + k - 1)] + 1;
       int y = x - k;
-      while (x < n && y < m && A(x) == B(y)) ++x, ++y;
+      while (x < n && y < m && ia[size_t(x)] == ib[size_t(y)]) ++x, ++y;
       v[size_t(off + k)] = x;
       if (x >= n && y >= m) {
         found = d;
