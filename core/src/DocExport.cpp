@@ -2,6 +2,7 @@
 
 #include "ElementText.h"
 #include "Kinds.h"
+#include "MermaidWrite.h"
 #include "Words.h"
 
 #include <algorithm>
@@ -169,6 +170,8 @@ std::vector<DocBlock> diagramBlocks(const Model& model, const Json& diagram, con
   const std::string path = diagram.value("path", std::string());
   if (!path.empty()) where += " · " + path;
   out.push_back({DocBlock::Paragraph, 0, where, {}});
+  if (const std::string code = mermaidOf(model, diagram); !code.empty())
+    out.push_back({DocBlock::Code, 0, code.substr(0, code.size() - 1), {}, "mermaid"});
   if (!trimmed(description).empty()) out.push_back({DocBlock::Markdown, 0, description, {}});
 
   // The elements placed on the diagram, in painting order, each once.
@@ -265,7 +268,7 @@ std::string markdownOf(const std::vector<DocBlock>& blocks) {
       break;
     case DocBlock::Code: {
       const std::string f = fence(b.text);
-      out += f + "sql\n" + b.text + "\n" + f + "\n\n";
+      out += f + b.lang + "\n" + b.text + "\n" + f + "\n\n";
       break;
     }
     case DocBlock::Markdown:
@@ -386,7 +389,8 @@ std::string htmlOf(const std::vector<DocBlock>& blocks) {
       out += "</table>\n";
       break;
     case DocBlock::Code:
-      out += "<pre><code>" + htmlEscape(b.text) + "</code></pre>\n";
+      // A page draws no Mermaid (it loads no script); its tables and lines say the same.
+      if (b.lang != "mermaid") out += "<pre><code>" + htmlEscape(b.text) + "</code></pre>\n";
       break;
     case DocBlock::Markdown:
       out += "<div class=\"description\">\n" + markdownToHtml(b.text) + "</div>\n";

@@ -16,6 +16,7 @@ struct DocBlock {
   int level = 0;                              // headings: 1 to 4
   std::string text;                           // heading, paragraph, code or markdown source
   std::vector<std::vector<std::string>> rows; // tables: the first row is the header
+  std::string lang = "sql";                   // code: its language; "mermaid" code is markdown's only
 };
 
 // The title block of a document: its title and the time of export (ms since 1970, UTC).

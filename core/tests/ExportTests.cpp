@@ -3,6 +3,7 @@
 #include "DocExport.h"
 #include "Exporter.h"
 #include "ExporterSvg.h"
+#include "MermaidWrite.h"
 #include "ModelBuilder.h"
 #include "Queries.h"
 #include "SampleProject.h"
@@ -51,8 +52,45 @@ TEST(Exporter, MarkdownOfTheWholeProject) {
        {"## 주문 관리", "## 도메인 클래스", "## 쇼핑몰 컨텍스트", "# 개요\n주문 흐름을 보여 줍니다.", "#### order\\_item",
         "| id | BIGINT | PK | NOT NULL |  |", "| customer\\_id | BIGINT | FK | NOT NULL |  |",
         "```sql\nSELECT o.id, c.email, o.total FROM orders o JOIN customer c ON c.id = o.customer_id\n```",
-        "| placeOrder() | 오퍼레이션 | Order | public |", "| Shopper | 사람 | Buys products online |"})
+        "| placeOrder() | 오퍼레이션 | Order | public |", "| Shopper | 사람 | Buys products online |",
+        // Each diagram's Mermaid code before its description and tables.
+        "```mermaid\nerDiagram\n    customer {\n        BIGINT id PK\n", "        DECIMAL(12-2) total\n",
+        "    customer ||..o{ orders : ", "```mermaid\nclassDiagram\n", "    Payable <|.. Invoice\n", "    Invoice *-- InvoiceLine\n",
+        "    Invoice ..> InvoiceStatus\n", "        <<enumeration>>\n", "```mermaid\nflowchart LR\n"})
     EXPECT_NE(md.find(expected), std::string::npos) << expected;
+  EXPECT_LT(md.find("```mermaid\nerDiagram"), md.find("# 개요\n주문 흐름을 보여 줍니다."));
+}
+
+TEST(Exporter, MermaidNamesQuotesAndMarksStayReadable) {
+  ModelBuilder b("m");
+  const std::string root = b.model("m");
+  const std::string d = b.diagram("ERDiagram", "d", root);
+  const std::string parent = b.table(root, "order item", {{"id", 27, {}, {}, true, false}});
+  const std::string child = b.table(root, "2nd", {{"note", 27}});
+  const std::string same = b.table(root, "order-item", {});
+  const std::string fk = b.foreignKey(parent, child, true);
+  b.built().elements.put([&] {
+    Json e = *b.built().elements.find(fk);
+    e["name"] = "has \"lines\"";
+    e["toMultiplicity"] = "0..1";
+    return e;
+  }());
+  const std::string a = b.placeTable(d, parent, 0, 0), c = b.placeTable(d, child, 300, 0);
+  b.placeTable(d, same, 600, 0);
+  b.line(d, fk, a, c);
+  const std::string code = mermaidOf(b.built(), *b.built().diagrams.find(d));
+  EXPECT_NE(code.find("    order_item {\n"), std::string::npos) << code;
+  EXPECT_NE(code.find("    _2nd {\n"), std::string::npos) << code;
+  EXPECT_NE(code.find("    order-item {\n"), std::string::npos) << code;
+  EXPECT_NE(code.find("    order_item ||--o| _2nd : \"has 'lines'\"\n"), std::string::npos) << code;
+  EXPECT_NE(code.find(" order_item_id "), std::string::npos) << code; // the key column, named from "order item"
+  // Marks for every multiplicity, both sides.
+  const std::vector<std::tuple<std::string, std::string, std::string>> marks{
+      {"1", "||", "||"}, {"0..1", "|o", "o|"}, {"0..*", "}o", "o{"}, {"*", "}o", "o{"}, {"1..*", "}|", "|{"}, {"", "||", "||"}};
+  for (const auto& [m, left, right] : marks) {
+    EXPECT_EQ(erMarkLeft(m), left) << m;
+    EXPECT_EQ(erMarkRight(m), right) << m;
+  }
 }
 
 TEST(Exporter, HtmlOfOneDiagramEscapesEverythingFromTheModel) {
