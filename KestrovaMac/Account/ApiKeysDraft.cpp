@@ -217,9 +217,9 @@ QCoro::Task<void> ApiKeysSheet::make() {
   if (!allProjects_) projects = QStringList(chosen_.begin(), chosen_.end());
   try {
     if (!model_) throw std::runtime_error("no window");
-    AppModel::MadeKey made =
-        co_await model_->makeApiKey(trimmed(typed), readOnly_ ? QStringLiteral("READ") : QStringLiteral("EDIT"),
-                                    projects, days_);
+    // Named outside the co_await: g++ 12 destroys a conditional's temporary in one twice.
+    const QString right = readOnly_ ? QStringLiteral("READ") : QStringLiteral("EDIT");
+    AppModel::MadeKey made = co_await model_->makeApiKey(trimmed(typed), right, projects, days_);
     if (!self) co_return;
     const auto name = made.key.find("name");
     made_ = Made{name != made.key.end() && name->is_string() ? QString::fromStdString(name->get<std::string>()) : typed,

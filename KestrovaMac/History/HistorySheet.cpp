@@ -258,7 +258,9 @@ void HistorySheet::name(qint64 revision) {
   [](QPointer<HistorySheet> self, std::shared_ptr<KestrovaClient> client, QString project, qint64 revision, QString name,
      QString note) -> QCoro::Task<void> {
     try {
-      auto versions = co_await client->addVersion(project, revision, name, note.isEmpty() ? std::nullopt : std::optional(note));
+      // Named outside the co_await: g++ 12 destroys a conditional's temporary in one twice.
+      const std::optional<QString> noted = note.isEmpty() ? std::nullopt : std::optional(note);
+      auto versions = co_await client->addVersion(project, revision, name, noted);
       if (!self) co_return;
       self->versions_ = std::move(versions);
       self->naming_.reset();

@@ -297,9 +297,9 @@ QCoro::Task<void> AppModel::saveToOwn() {
   try {
     const ProjectFile file = co_await client->projectFile(opened_->id);
     if (!self) co_return;
-    const UploadedProject made = co_await client->upload(
-        file.bytes(), WindowRules::safeFileName(opened_ ? opened_->name : QString()) + QStringLiteral(".vpp"),
-        std::nullopt);
+    // Named outside the co_await: g++ 12 destroys a conditional's temporary in one twice.
+    const QString fileName = WindowRules::safeFileName(opened_ ? opened_->name : QString()) + QStringLiteral(".vpp");
+    const UploadedProject made = co_await client->upload(file.bytes(), fileName, std::nullopt);
     if (!self) co_return;
     if (account_.refreshLists) {
       co_await account_.refreshLists(*this);

@@ -64,7 +64,10 @@ QCoro::Task<std::optional<CoreEngine::OpenApi>> AppModel::openapi(bool wholeProj
   if (!engine_) co_return std::nullopt;
   const auto engine = engine_;
   try {
-    co_return co_await engine->openapi(wholeProject ? std::nullopt : diagramId_, json);
+    // Named outside the co_await: g++ 12 destroys a conditional's temporary in one twice.
+    std::optional<QString> diagram = wholeProject ? std::nullopt : diagramId_;
+    auto made = engine->openapi(std::move(diagram), json);
+    co_return co_await made;
   } catch (...) {
   }
   co_return std::nullopt;

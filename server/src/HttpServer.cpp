@@ -222,9 +222,9 @@ asio::awaitable<std::optional<HttpRequest>> serve(App& app, asio::thread_pool& h
         if (refusal) {
           res = app.refuse(req, *refusal);
         } else if (work != Work::network) {
+          auto& pool = work == Work::hashing ? hashing : projects;
           res = co_await asio::co_spawn(
-              work == Work::hashing ? hashing : projects,
-              [&]() -> asio::awaitable<HttpReply> { co_return app.handle(req, nullptr, source); }, asio::use_awaitable);
+              pool, [&]() -> asio::awaitable<HttpReply> { co_return app.handle(req, nullptr, source); }, asio::use_awaitable);
         } else {
           Parked parked;
           res = app.handle(req, &parked, source);
