@@ -11,12 +11,17 @@
 #include "Bridge/LaunchSwitches.h"
 #include "Bridge/CoreCheck.h"
 #include "Canvas/SceneViewer.h"
+#include "Bridge/CoreQueue.h"
 #include "Window/AppModel.h"
+#include "Window/ThumbPool.h"
+
+#include "KestrovaServer/Words.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include "Bridge/CoreQueue.h"
-#include "Window/ThumbPool.h"
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char** argv) {
   QCoreApplication::setOrganizationName(QStringLiteral("Kestrova"));
@@ -32,6 +37,11 @@ int main(int argc, char** argv) {
   const LaunchSwitches switches(arguments);
   const auto scene = SceneViewer::scenePath(switches);
   QApplication app(argc, argv);
+  // Qt's own panels (open and save, standard buttons) speak the language of the other texts.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(Words::spoken()), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app.installTranslator(&qtTexts);
   // The account follows the switches it is given (server, memory-only session, UI test).
   KestrovaMacApp kestrova(AccountState::instance(accountSwitches(switches)), switches);
   AppViews::install(kestrova);

@@ -63,7 +63,7 @@ QCoro::Task<std::pair<QByteArray, int>> openPost(QString server, QString path, n
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   req.setRawHeader("Content-Type", "application/json");
   req.setRawHeader("Accept", "application/json");
-  req.setRawHeader("Accept-Language", Words::lang().toUtf8());
+  req.setRawHeader("Accept-Language", Words::spoken().toUtf8());
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(network->post(req, bytes(text)),
                                                                   [](QNetworkReply* r) { r->deleteLater(); });
   co_await reply.get();

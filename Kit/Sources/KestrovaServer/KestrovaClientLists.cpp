@@ -117,7 +117,7 @@ QCoro::Task<void> KestrovaClient::syncLang() const {
   } catch (...) {
     co_return;
   }
-  const QString want = Words::lang();
+  const QString want = Words::spoken();
   if (current->lang.value_or(QStringLiteral("ko")) == want) co_return;
   try {
     co_await putSettings(std::nullopt, std::nullopt, want);

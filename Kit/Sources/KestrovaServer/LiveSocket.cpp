@@ -256,7 +256,7 @@ std::unique_ptr<LiveSocket> LiveSocket::live(const KestrovaClient& client, const
 
 std::unique_ptr<LiveSocket> LiveSocket::notices(const KestrovaClient& client) {
   return std::unique_ptr<LiveSocket>(
-      new LiveSocket(client, QStringLiteral("/api/notices?lang=") + Words::lang(), QStringLiteral("notice")));
+      new LiveSocket(client, QStringLiteral("/api/notices?lang=") + Words::spoken(), QStringLiteral("notice")));
 }
 
 LiveSocket::LiveSocket(const KestrovaClient& client, const QString& path, QString channel)

@@ -86,7 +86,7 @@ PreparedRequest prepareRequest(const Session& session, const QByteArray& key, co
   out.method = method.toUtf8();
   out.headers.emplaceBack("Authorization", "Bearer " + session.token.toUtf8());
   out.headers.emplaceBack("Accept", "application/json");
-  out.headers.emplaceBack("Accept-Language", Words::lang().toUtf8());
+  out.headers.emplaceBack("Accept-Language", Words::spoken().toUtf8());
 
   const QString encodedPath = url->path(QUrl::FullyEncoded);
   if (KestrovaClient::openEndpoints().contains(method + QLatin1Char(' ') + encodedPath)) {

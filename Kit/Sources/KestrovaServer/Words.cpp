@@ -127,6 +127,8 @@ QString choice() {
 
 QString lang() { return langRef(); }
 
+QString spoken() { return tableTextRef() ? langRef() : QString::fromUtf16(korean); }
+
 std::optional<QString> match(const QString& identifier) {
   const QStringList parts =
       identifier.toLower().replace(u'_', u'-').split(u'-', Qt::SkipEmptyParts);

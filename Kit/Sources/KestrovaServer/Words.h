@@ -38,6 +38,9 @@ inline constexpr const char* key = "kestrova.lang";
 QString choice();
 // The language in use, always one of the ten ids. Worked out once per process.
 QString lang();
+// The language the texts are shown in, which the server is asked to answer in: lang() when it is
+// Korean or its word table was found, else Korean (without a table every text shows as written).
+QString spoken();
 // The supported language for a locale or language identifier (en-US, zh_TW, pt, ...), if any.
 std::optional<QString> match(const QString& identifier);
 // Stores the choice for the next launch; "system" or an unknown id clears it.

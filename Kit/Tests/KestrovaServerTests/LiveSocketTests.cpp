@@ -163,7 +163,7 @@ TEST(LiveSocket, FactoriesBuildTheConnectionRequest) {
       continue;
     }
     ASSERT_TRUE(socket->request()) << c.server;
-    const QString expected = QString::fromUtf8(c.url) + (c.projectId ? QString() : Words::lang());
+    const QString expected = QString::fromUtf8(c.url) + (c.projectId ? QString() : Words::spoken());
     EXPECT_EQ(socket->request()->url().toString(QUrl::FullyEncoded), expected);
     EXPECT_EQ(socket->request()->rawHeader("Cookie"), "kv_session=tok");
     EXPECT_FALSE(socket->request()->hasRawHeader("Authorization"));

@@ -453,6 +453,7 @@ TEST_F(WordsProcess, TableWithANumberValueIsIgnoredButHandedOn) {
       {
         ProcessCheck check;
         check.equal(Words::lang(), "de", "lang");
+        check.equal(Words::spoken(), "de", "spoken: its table is there");
         check.equal(Words::tableText().value_or("<none>"), QString::fromUtf8(text), "tableText");
         check.equal(L("보기"), "보기", "L");
         check.equal(Words::translate("열기 x"), "열기 x", "translate");
@@ -472,6 +473,8 @@ TEST_F(WordsProcess, SystemLanguagesDecideWhenNothingIsChosen) {
         check.equal(Words::choice(), "system", "choice");
         check.equal(Words::lang(), "de", "lang");
         check.equal(Words::locale().name(), "de_DE", "locale");
+        // Without a German table every text shows as written: the server is asked for Korean.
+        check.equal(Words::spoken(), "ko", "spoken");
         check.finish();
       },
       ::testing::ExitedWithCode(0), "");
