@@ -186,6 +186,17 @@ TEST_F(ProjectsSheetRoad, MovingToTheTrashReportsTheDaysAndUndoRestores) {
   click(*s, "projects.undo");
   ASSERT_TRUE(until([&] { return s->count(ProjectTab::mine) == 2; }));
   EXPECT_TRUE(serverHas(await(admin->projects()), alpha));
+
+  // Restored from the trash tab instead, the report of the move goes with it.
+  press(*s, QStringLiteral("projects.trash.") + alpha);
+  confirm("projects.confirmTrash");
+  ASSERT_TRUE(until([&] { return s->done().has_value() && s->count(ProjectTab::mine) == 1; }));
+  tab(*s, "trash");
+  press(*s, QStringLiteral("trash.restore.") + alpha);
+  EXPECT_FALSE(s->done().has_value());
+  EXPECT_FALSE(find<QLabel>(*s, "projects.report")->isVisible());
+  ASSERT_TRUE(until([&] { return s->count(ProjectTab::mine) == 2; }));
+  EXPECT_TRUE(serverHas(await(admin->projects()), alpha));
 }
 
 TEST_F(ProjectsSheetRoad, DeletingASharedProjectTellsWhoLosesItAndEmptyingCountsTheTrash) {

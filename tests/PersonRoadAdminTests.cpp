@@ -40,6 +40,14 @@ TEST_F(PersonRoad, TheAccountMenuOpensTheKeysAndTheAdministratorsSheets) {
   ASSERT_EQ(stored["items"].size(), 1u);
   EXPECT_EQ(stored["items"][0].value("name", ""), "Road laptop");
   shot(QStringLiteral("apikeys"), keys);
+  // Revoking the new key (two presses) takes its one-time box away with the secret in it.
+  const std::string made = "apikeys.revoke." + stored["items"][0].value("keyId", std::string());
+  click(made.c_str(), keys);
+  click(made.c_str(), keys);
+  ASSERT_TRUE(until([&] { return keys->findChild<QWidget*>(QStringLiteral("apikeys.made")) == nullptr; })) << why();
+  const auto revoked = await(serverClient()->call(QStringLiteral("GET"), QStringLiteral("/apikeys")));
+  ASSERT_EQ(revoked["items"].size(), 1u);
+  EXPECT_EQ(revoked["items"][0].value("state", ""), "revoked") << revoked.dump();
   QTest::keyClick(keys, Qt::Key_Escape);
   ASSERT_TRUE(until([&] { return !shownDialog("apikeys.sheet") && !model().dialog(); }));
 

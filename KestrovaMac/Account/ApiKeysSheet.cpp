@@ -171,6 +171,11 @@ QCoro::Task<void> ApiKeysSheet::change(QString method, QString keyId, std::optio
     const std::shared_ptr<KestrovaClient> client = model_ ? model_->account().client() : nullptr;
     if (!client) throw ServerError::network(L(QStringLiteral("로그인한 뒤 쓸 수 있습니다.")));
     co_await client->call(method, QStringLiteral("/apikeys/") + esc(std::optional<QString>(keyId)), std::move(body));
+    // A revoked key's one-time box goes: its secret no longer opens anything.
+    if (self && method == QLatin1String("DELETE") && self->made_ && self->made_->keyId == keyId) {
+      self->made_.reset();
+      self->updateMade();
+    }
     if (self) co_await load();
   } catch (...) {
     if (self) setError(AppModel::words(std::current_exception()));

@@ -146,7 +146,11 @@ void ServerProjectsSheet::openAndShare(const ProjectItem& item) {
   detach(openingToShare(model_, item.projectId, item.name));
 }
 
-void ServerProjectsSheet::restore(const QString& id, const QString& name) { detach(restoring(model_, id, name)); }
+void ServerProjectsSheet::restore(const QString& id, const QString& name) {
+  // The report of moving this project to the trash, with its undo, no longer holds.
+  if (done_ && done_->undo && done_->undo->first == id) setDone(std::nullopt);
+  detach(restoring(model_, id, name));
+}
 
 void ServerProjectsSheet::askTrash(const ProjectItem& item) {
   if (!model_) return;
