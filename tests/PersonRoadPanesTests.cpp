@@ -200,7 +200,15 @@ TEST_F(PersonRoadPanes, TheInspectorFitsItsColumnAndFollowsEveryPick) {
 
   // The model tree: a click on a row inspects its element and highlights the whole row.
   click("navigator.tab.1");
-  ASSERT_TRUE(until([&] { return modelTree() && modelTree()->isVisible(); }));
+  ASSERT_TRUE(until([&] { return modelTree() && modelTree()->isVisible() && modelTree()->model()->rowCount() > 0; }));
+  {
+    // The top row's disclosure mark opens it, as a click on the row does.
+    QTreeView* view = modelTree();
+    const QRect top = view->visualRect(view->model()->index(0, 0));
+    ASSERT_GE(top.left(), view->indentation()) << "the top row has its mark";
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(top.left() - view->indentation() / 2, top.center().y()));
+    EXPECT_TRUE(until([&] { return view->isExpanded(view->model()->index(0, 0)); }));
+  }
   click("tree.expand");
   ASSERT_TRUE(until([&] { return treeRow(QStringLiteral("orders")).isValid(); }));
   QTreeView* tree = modelTree();

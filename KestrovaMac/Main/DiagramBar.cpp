@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QToolButton>
 
@@ -68,6 +69,7 @@ QToolButton* button(QWidget* parent, const char* id, const QString& text, const 
   b->setEnabled(enabled);
   b->setAutoRaise(!framed);
   b->setFocusPolicy(Qt::NoFocus);
+  b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // whole or not at all
   QFont f = b->font();
   f.setPixelSize(12);
   b->setFont(f);
@@ -98,6 +100,7 @@ void DiagramBar::rebuild() {
     if (it->widget()) it->widget()->deleteLater();
     delete it;
   }
+  spare_.clear();
   AppModel& m = model_;
   const QString type = m.scene() ? m.scene()->diagramType : QString();
   const QColor dim = secondary(palette());
@@ -209,4 +212,25 @@ void DiagramBar::rebuild() {
   zp.setColor(QPalette::WindowText, dim);
   zoom->setPalette(zp);
   layout_->addWidget(zoom);
+  for (const char* name : {"bar.kind", "bar.live", "bar.100", "bar.3d", "bar.apidoc", "bar.comments", "bar.zoom", "bar.arrange", "bar.fit"})
+    for (int i = 0; i < layout_->count(); ++i)
+      if (QWidget* w = layout_->itemAt(i)->widget(); w && w->objectName() == QLatin1String(name)) spare_.emplace_back(w);
+  fitWidth();
+}
+
+QSize DiagramBar::minimumSizeHint() const { return {0, height}; }
+
+void DiagramBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitWidth();
+}
+
+void DiagramBar::fitWidth() {
+  for (const auto& w : spare_)
+    if (w) w->setVisible(true);
+  for (const auto& w : spare_) {
+    layout_->invalidate();
+    if (layout_->minimumSize().width() <= width()) break;
+    if (w) w->setVisible(false);
+  }
 }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QMouseEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -24,8 +25,21 @@ namespace {
 class TreeView : public QTreeView {
 public:
   using QTreeView::QTreeView;
+  // A press on a row's disclosure mark (left of the row's own rect), which the view itself does
+  // not act on while it leaves opening to the window model.
+  std::function<void(const QModelIndex&)> onBranch;
 
 protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && at.isValid() && onBranch && model()->hasChildren(at) &&
+        event->position().x() < visualRect(at).left() && event->position().x() >= visualRect(at).left() - indentation()) {
+      onBranch(at);
+      event->accept();
+      return;
+    }
+    QTreeView::mousePressEvent(event);
+  }
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (index.data(ModelTreeModel::HighlightRole).toBool()) {
       const QRectF row = QRectF(0, option.rect.top(), viewport()->width(), option.rect.height()).adjusted(2, 1, -2, -1);
@@ -44,7 +58,11 @@ ModelNavigator::ModelNavigator(AppModel& model, QWidget* parent) : QWidget(paren
   pages_->addWidget(new EmptyState(QStringLiteral("list.bullet.indent"), L(QStringLiteral("열린 프로젝트가 없습니다")),
                                    L(QStringLiteral("프로젝트 내비게이터에서 프로젝트를 고르세요")), pages_));
   tree_ = new ModelTreeModel(model, this);
-  view_ = new TreeView(pages_);
+  auto* view = new TreeView(pages_);
+  view->onBranch = [this](const QModelIndex& index) {
+    if (const CoreEngine::TreeRow* row = tree_->rowAt(index)) model_.toggle(row->key);
+  };
+  view_ = view;
   view_->setObjectName(QStringLiteral("model.tree"));
   view_->setModel(tree_);
   view_->setItemDelegate(new TreeRowDelegate(view_));
@@ -84,6 +102,7 @@ ModelNavigator::ModelNavigator(AppModel& model, QWidget* parent) : QWidget(paren
   connect(fold, &QPushButton::clicked, this, [this] { model_.setTreeOpen({}); });
   connect(expand, &QPushButton::clicked, this, [this] { model_.expandTree(); });
   connect(view_, &QTreeView::clicked, this, &ModelNavigator::activate);
+
   connect(view_, &QTreeView::customContextMenuRequested, this, [this](const QPoint& at) {
     if (QMenu* menu = menuFor(view_->indexAt(at), this)) {
       menu->setAttribute(Qt::WA_DeleteOnClose);
