@@ -199,6 +199,7 @@ void MermaidPicture::refresh() {
     fit->setAccessibleName(L(QStringLiteral("mermaid 그림")));
     picture_ = fit;
     column_->insertWidget(0, fit);
+    fit->show(); // now, not on the layout's next turn
   }
   if (failed_ && !image_ && !failedCode_) {
     failedCode_ = new CodeBlockView(QStringLiteral("mermaid"), text_, {}, this);
