@@ -121,6 +121,7 @@ Sketch readC4(const std::vector<std::string>& lines, const std::string& diagramT
     boxes[alias] = box;
     if (trim(line.substr(line.rfind(')') + 1)) == "{") {
       if (!k.area) throw Unreadable("a brace after an element that holds nothing");
+      if (open.size() >= kMostDepth) throw Unreadable("boundaries nested too deeply");
       open.push_back(box);
     }
   }

@@ -191,6 +191,7 @@ Sketch readClasses(const std::vector<std::string>& lines) {
     } else if (word == "namespace") {
       std::string name = trim(rest);
       if (name.empty() || name.back() != '{') throw Unreadable("a namespace without its brace");
+      if (c.spaces.size() >= kMostDepth) throw Unreadable("namespaces nested too deeply");
       name = trim(name.substr(0, name.size() - 1));
       std::optional<size_t> in;
       if (!c.spaces.empty()) in = c.spaces.back();

@@ -134,6 +134,7 @@ struct Reader {
   }
 
   void fragment(const std::string& op, const std::string& guard) {
+    if (open.size() >= kMostDepth) throw Unreadable("fragments nested too deeply");
     Item f;
     f.kind = Item::Fragment;
     f.label = op;
@@ -254,6 +255,7 @@ Sketch readSequence(const std::vector<std::string>& lines, scene::TextMetrics& m
                startsWith(word, "accDescr")) {
       continue;
     } else if (word == "box" || word == "rect") {
+      if (r.open.size() >= kMostDepth) throw Unreadable("nested too deeply");
       r.open.push_back(std::nullopt);
     } else if (word == "loop" || word == "alt" || word == "opt" || word == "par" || word == "critical" || word == "break") {
       r.fragment(word, rest);

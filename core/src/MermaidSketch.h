@@ -19,6 +19,8 @@ struct Unreadable : std::runtime_error {
 
 inline constexpr size_t kMostNodes = 300;
 inline constexpr size_t kMostMessages = 2000;
+// Fragments, namespaces, composite states and boundaries nested deeper than this do not read.
+inline constexpr size_t kMostDepth = 20;
 
 class Sketch {
 public:

@@ -108,6 +108,7 @@ struct States {
     if (boxes.count(key)) retype(key, type);
     else state(key, type);
     if (!name.empty()) rename(key, plainLabel(name));
+    if (opens && scopes.size() > kMostDepth) throw Unreadable("composite states nested too deeply");
     if (opens) scopes.push_back(key);
   }
 };

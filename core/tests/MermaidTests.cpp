@@ -161,6 +161,22 @@ TEST(Mermaid, LimitsGiveNoPictureAtTheirEdgeAndBeyond) {
   EXPECT_FALSE(pictureOf(repeated("sequenceDiagram", mermaid::kMostNodes + 1, "participant P")).is_object());
   EXPECT_FALSE(pictureOf(repeated("C4Context", mermaid::kMostNodes + 1, "Person(p", ")")).is_object());
 
+  // Nesting to its bound reads, one deeper does not.
+  const auto nestedCode = [](const char* head, size_t depth, const char* before, const char* after, const char* inner,
+                             const char* close) {
+    std::string code = std::string(head) + "\n";
+    for (size_t i = 0; i < depth; ++i) code += before + std::to_string(i) + after + "\n";
+    code += std::string(inner) + "\n";
+    for (size_t i = 0; i < depth; ++i) code += std::string(close) + "\n";
+    return code;
+  };
+  for (size_t depth : {mermaid::kMostDepth, mermaid::kMostDepth + 1}) {
+    const bool reads = depth == mermaid::kMostDepth;
+    EXPECT_EQ(pictureOf(nestedCode("sequenceDiagram", depth, "loop l", "", "A->>B: hi", "end")).is_object(), reads);
+    EXPECT_EQ(pictureOf(nestedCode("stateDiagram-v2", depth, "state S", " {", "[*] --> X", "}")).is_object(), reads);
+    EXPECT_EQ(pictureOf(nestedCode("classDiagram", depth, "namespace N", " {", "class X", "}")).is_object(), reads);
+    EXPECT_EQ(pictureOf(nestedCode("C4Context", depth, "Boundary(b", ", \"B\") {", "Person(p, \"P\")", "}")).is_object(), reads);
+  }
   std::string big = "classDiagram\n  class A\n";
   big += "%%" + std::string(mermaid::kMostBytes, 'x') + "\n";
   EXPECT_FALSE(pictureOf(big).is_object());
