@@ -274,3 +274,35 @@ TEST(Mermaid, TheDocsQueryAnswersNoneRatherThanAnError) {
   const Json scene = Json::parse(answer(Json::array({"sequenceDiagram\n  A->>B: hi", true})).get<std::string>());
   EXPECT_EQ(scene.value("diagramType", ""), "InteractionDiagram");
 }
+
+TEST(Mermaid, DamagedCodeGivesASoundPictureOrNone) {
+  // Each kind's code cut, doubled and sprinkled with the notation's own punctuation, in a fixed
+  // pseudo-random order: the answer is a sound scene or none, never a failure.
+  unsigned seed = 12345;
+  const auto next = [&seed](size_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return below ? (seed >> 8) % below : 0;
+  };
+  const std::string marks = "{}()[]<>\"':,;-.|*o~%+#$\n ";
+  int pictures = 0;
+  for (const KindCase& c : kindCases()) {
+    for (int round = 0; round < 150; ++round) {
+      std::string code = c.code;
+      for (int edits = 1 + static_cast<int>(next(4)); edits > 0; --edits) {
+        const size_t at = next(code.size());
+        switch (next(3)) {
+        case 0: code.erase(at, 1 + next(6)); break;
+        case 1: code.insert(at, 1, marks[next(marks.size())]); break;
+        default: code.insert(at, code.substr(next(code.size()), next(30))); break;
+        }
+      }
+      SCOPED_TRACE(code);
+      std::optional<std::string> scene;
+      ASSERT_NO_THROW(scene = mermaid::picture(code, round % 2 == 0, approximateWidth));
+      if (!scene) continue;
+      ++pictures;
+      EXPECT_EQ(scenetest::problems(Json::parse(*scene)), std::vector<std::string>{});
+    }
+  }
+  EXPECT_GT(pictures, 100) << "most small damage still reads";
+}
