@@ -63,6 +63,7 @@ double rawReadMs(const QByteArray& bytes) {
 void tidyFigures(); // TidyFigures.cpp
 QCoro::Task<void> ddlFigures(CoreEngine& engine); // DdlFigures.cpp
 QCoro::Task<void> docsCoreFigures(CoreEngine& engine); // DocsFigures.cpp
+QCoro::Task<void> mermaidFigures(CoreEngine& engine); // MermaidFigures.cpp
 
 QCoro::Task<int> coreFigures() {
   const kestrova::Model& model = Bench::generated().model;
@@ -113,6 +114,7 @@ QCoro::Task<int> coreFigures() {
   print("core.sqltokens_ms", co_await tokens);
   co_await ddlFigures(*engine);
   co_await docsCoreFigures(*engine);
+  co_await mermaidFigures(*engine);
 
   // The native executor alone: a "move" of one table on the 1,000-table diagram.
   std::string diagram, shape;

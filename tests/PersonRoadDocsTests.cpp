@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -299,4 +301,54 @@ TEST_F(PersonRoadDocs, TheListAndTheGalleryChooseTheDiagramShown) {
   QTest::keyClick(sheet->findChild<QLineEdit*>(QStringLiteral("gallery.filter")), Qt::Key_Escape);
   EXPECT_TRUE(until([&] { return !open || !open->isVisible(); }));
   EXPECT_EQ(model().diagramId(), first);
+}
+
+TEST_F(PersonRoadDocs, MermaidBlocksOfTheKindsTheCoreDrawsShowAsPictures) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  menu("diagram.doc");
+  ASSERT_TRUE(until([&] { return shown("doc.pane") && shown("doc.none"); }));
+  writeAndSave(QStringLiteral(
+      "# 그림\n\n```mermaid\nsequenceDiagram\nparticipant C as Customer\nC->>Shop: order\nalt in stock\nShop-->>C: receipt\n"
+      "else sold out\nShop-->>C: sorry\nend\nNote right of Shop: checks stock\n```\n\n"
+      "```mermaid\nclassDiagram\nOrder <|-- WebOrder\nOrder *-- Line : has\nOrder : +int total\n```\n\n"
+      "```mermaid\nC4Container\nPerson(u, \"User\")\nSystem_Boundary(s, \"Shop\") {\nContainer(web, \"Web\", \"React\")\n"
+      "ContainerDb(db, \"Store\", \"SQLite\")\n}\nRel(u, web, \"Uses\")\nRel(web, db, \"Reads\")\n```\n\n"
+      "```mermaid\nflowchart LR\nA --> B\n```\n"));
+  if (HasFatalFailure()) return;
+
+  // Three pictures; the flowchart stays code.
+  const auto pictures = [&] {
+    QList<QWidget*> out;
+    for (QWidget* w : shown("doc.body")->findChildren<QWidget*>(QStringLiteral("doc.picture")))
+      if (w->isVisible()) out << w;
+    return out;
+  };
+  ASSERT_TRUE(until([&] { return pictures().size() == 3; })) << why();
+  QList<QWidget*> codes;
+  for (QWidget* w : shown("doc.body")->findChildren<QWidget*>(QStringLiteral("doc.codeBlock")))
+    if (w->isVisible()) codes << w;
+  ASSERT_EQ(codes.size(), 1);
+  EXPECT_FALSE(codes[0]->parentWidget()->objectName() == QStringLiteral("doc.mermaid")) << "the flowchart is a plain code block";
+  for (QWidget* p : pictures()) EXPECT_GT(p->height(), 40);
+  shot(QStringLiteral("doc-mermaid"));
+  // Further down, the C4 picture and the flowchart's code.
+  auto* scroll = qobject_cast<QScrollArea*>(shown("doc.body"));
+  ASSERT_TRUE(scroll);
+  QTest::keyClick(scroll->verticalScrollBar(), Qt::Key_End);
+  shot(QStringLiteral("doc-mermaid-end"));
+  QTest::keyClick(scroll->verticalScrollBar(), Qt::Key_Home);
+
+  // The first picture's button shows its code under it.
+  QWidget* first = pictures()[0]->parentWidget();
+  auto* toggle = first->findChild<QPushButton*>(QStringLiteral("doc.pictureCode"));
+  ASSERT_TRUE(toggle && toggle->isVisible());
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  ASSERT_TRUE(until([&] {
+    for (QWidget* w : first->findChildren<QWidget*>(QStringLiteral("doc.codeBlock")))
+      if (w->isVisible()) return true;
+    return false;
+  }));
+  shot(QStringLiteral("doc-mermaid-code"));
 }

@@ -7,6 +7,8 @@
 #include "Main/MainToolbar.h"
 
 #include "Docs/DocColumn.h"
+#include "Docs/DocPane.h"
+#include "Docs/MermaidPicture.h"
 
 #include "Window/AppModel.h"
 
@@ -33,6 +35,8 @@ MainView::MainView(AppModel& model, QMainWindow& window, std::optional<QString> 
   row_->addWidget(new DocColumn(model, false, this));
   model.window = &window;
   model.docWindowMaker = &DocColumn::makeWindow;
+  // Descriptions draw the mermaid code the core lays out as pictures.
+  DocPane::setCodeOverrideMaker([](AppModel& m) { return std::optional<MdCodeOverride>(MermaidPicture::codeOverride(m)); });
   // A window with content of its own (the document window's) places the view itself.
   if (!window.centralWidget()) window.setCentralWidget(this);
   toolbar_ = new MainToolbar(model, hooks, &window);

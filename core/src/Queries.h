@@ -23,7 +23,7 @@ void addAiQueries(QueryTable& q);      // QueriesAi.cpp: imports.aiContext
 void addFormQueries(QueryTable& q);    // QueriesForms.cpp: forms.of, inline, inlineRow, tableSpec, lists, operationParameters, procedureParameters
 void addClipboardQueries(QueryTable& q); // QueriesClipboard.cpp: clipboard.selection, tables, ddl, pasteHow, projectId
 void addImportQueries(QueryTable& q);    // QueriesImports.cpp: imports.formatColors, fillOf, lineOf, fontOf, newDiagram, databases, ddl, docs.list
-void addDocQueries(QueryTable& q);       // QueriesDocs.cpp: docs.gz, comparedGz, diff
+void addDocQueries(QueryTable& q);       // QueriesDocs.cpp: docs.gz, comparedGz, diff, picture
 
 // A past project opened beside the current one, for comparisons (QueriesDelete.cpp: compare).
 Json comparePast(const Session& session, const Model* past, const Json& args);

@@ -2,6 +2,7 @@
 // revision held for comparison, and the line differences between two texts.
 #include "Comparison.h"
 #include "DiagramDocs.h"
+#include "Mermaid.h"
 #include "Queries.h"
 
 namespace kestrova {
@@ -33,12 +34,21 @@ Json diffQuery(const Session&, const Json& args) {
   return out;
 }
 
+// [code, dark] → the scene document of the mermaid code's picture, as text; "none" when the core
+// does not draw it (other kinds, code that does not read or is too large).
+Json pictureQuery(const Session& session, const Json& args) {
+  const std::string code = queryText(args, 0, "docs.picture");
+  const bool dark = args.size() > 1 && args[1].is_boolean() && args[1].get<bool>();
+  return Json(mermaid::picture(code, dark, session.measure()).value_or("none"));
+}
+
 } // namespace
 
 void addDocQueries(QueryTable& q) {
   q["docs.gz"] = docGzQuery;
   q["docs.comparedGz"] = comparedGzQuery;
   q["docs.diff"] = diffQuery;
+  q["docs.picture"] = pictureQuery;
 }
 
 } // namespace kestrova

@@ -394,6 +394,15 @@ KestrovaCore.docs = Object.assign(KestrovaCore.docs || {}, {
   diff(before, after) {
     return call('docs.diff', [String(before), String(after)]);
   },
+  // The scene document of the mermaid code's picture as JSON text, drawn dark or light; "none"
+  // when the core does not draw it. Never throws: the description then shows the code.
+  picture(code, dark) {
+    try {
+      return textOrNull(call('docs.picture', [String(code), Boolean(dark)])) || 'none';
+    } catch (e) {
+      return 'none';
+    }
+  },
 });
 
 globalThis.KestrovaCore = KestrovaCore;
