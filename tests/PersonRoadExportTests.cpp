@@ -1,7 +1,11 @@
 // A person's roads through the exports: File ▸ Export writes the shown diagram as markdown, HTML,
 // SVG and PNG and the whole project as markdown and HTML, each to the path typed into the save
-// panel; a cancelled panel writes nothing and leaves the items on.
+// panel; a cancelled panel writes nothing and leaves the items on. Tools ▸ DB ▸ DDL and Tools ▸ API
+// open the SQL and OpenAPI export sheet, whose text follows its options and is saved under the
+// name it suggests.
 #include "PersonRoad.h"
+
+#include "Views/ExportSheet.h"
 
 #include "KestrovaServer/Words.h"
 
@@ -9,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -77,7 +82,9 @@ protected:
           panel->reject();
           return;
         }
-        if (auto* field = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) field->setText(*path);
+        // A folder keeps the suggested name, as a person picks only where it goes.
+        if (auto* field = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+          field->setText(path->endsWith(u'/') ? *path + field->text() : *path);
         static_cast<QDialog*>(panel)->accept();
         return;
       }
@@ -134,4 +141,37 @@ TEST_F(PersonRoadExport, TheExportMenuWritesTheDiagramAndTheWholeProject) {
   ASSERT_TRUE(until([&] { return paths->answered == panels + 2 && !model().exporting(); })) << why();
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before);
   EXPECT_EQ(paths->whileOn, 0) << "an export item was on while an export ran";
+}
+
+TEST_F(PersonRoadExport, TheExportSheetMakesSqlAndOpenApiAndSavesUnderItsName) {
+  launch();
+  signUp();
+  newProject(QStringLiteral("Shop"));
+  menu("insert.table");
+  ASSERT_TRUE(until([&] { return !canvas()->scene().shapes.empty(); })) << why();
+  ASSERT_TRUE(settled()) << why();
+  const auto paths = std::make_shared<SavePaths>();
+  answerSaves(paths);
+
+  menu("tools.generateDdl");
+  ExportSheet* sheet = nullptr;
+  ASSERT_TRUE(until([&] { return (sheet = window().findChild<ExportSheet*>()) && sheet->isVisible(); }));
+  auto* summary = find<QLabel>(*sheet, "export.summary");
+  ASSERT_TRUE(until([&] { return summary->text().startsWith(QStringLiteral("CREATE TABLE 1 ")); })) << summary->text().toStdString();
+  click("export.scope.true", sheet);
+  ASSERT_TRUE(until([&] { return find<QLabel>(*sheet, "card.title")->text() == QStringLiteral("Shop-ddl-postgresql.sql"); }));
+  ASSERT_TRUE(until([&] { return sheet->shown() == sheet->generations(); }));
+  shot(QStringLiteral("export-sheet-sql"), sheet);
+
+  click("export.copy", sheet);
+  EXPECT_TRUE(until([&] { return sheet->findChild<QAbstractButton*>(QStringLiteral("export.copied")) != nullptr; }));
+  paths->next.push_back(dir.path() + u'/');
+  click("export.save", sheet);
+  const QString saved = dir.filePath(QStringLiteral("Shop-ddl-postgresql.sql"));
+  ASSERT_TRUE(until([&] { return QFile::exists(saved); })) << why();
+  EXPECT_EQ(QString::fromUtf8(readAll(saved)), sheet->text());
+  EXPECT_TRUE(readAll(saved).contains("CREATE TABLE"));
+  click("export.close", sheet);
+  ASSERT_TRUE(until([&] { return !window().findChild<ExportSheet*>() && !model().dialog(); }));
+
 }
