@@ -174,7 +174,8 @@ QCoro::Task<int> windowFigures() {
   const int projects = co_await projectsFigures();
   const int history = historyFigures();
   const int sql = co_await sqlFigures();
-  for (const int failed : {canvas, opening, projects, history, sql})
+  const int exports = co_await exportFigures();
+  for (const int failed : {canvas, opening, projects, history, sql, exports})
     if (failed != 0) co_return failed;
   co_return 0;
 }
