@@ -1,8 +1,7 @@
 // A person's roads through the exports: File ▸ Export writes the shown diagram as markdown, HTML,
 // SVG and PNG and the whole project as markdown and HTML, each to the path typed into the save
-// panel; a cancelled panel writes nothing and leaves the items on. Tools ▸ DB ▸ DDL and Tools ▸ API
-// open the SQL and OpenAPI export sheet, whose text follows its options and is saved under the
-// name it suggests.
+// panel; a cancelled panel writes nothing and leaves the items on. Tools ▸ DB ▸ DDL opens the
+// export sheet, whose text follows its options and is saved under the name it suggests.
 #include "PersonRoad.h"
 
 #include "Views/ExportSheet.h"
@@ -143,7 +142,7 @@ TEST_F(PersonRoadExport, TheExportMenuWritesTheDiagramAndTheWholeProject) {
   EXPECT_EQ(paths->whileOn, 0) << "an export item was on while an export ran";
 }
 
-TEST_F(PersonRoadExport, TheExportSheetMakesSqlAndOpenApiAndSavesUnderItsName) {
+TEST_F(PersonRoadExport, TheExportSheetMakesSqlAndSavesItUnderItsName) {
   launch();
   signUp();
   newProject(QStringLiteral("Shop"));
