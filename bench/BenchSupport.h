@@ -60,5 +60,6 @@ QCoro::Task<int> projectsFigures(); // ProjectsFigures.cpp
 int historyFigures();                 // HistoryFigures.cpp
 QCoro::Task<int> sqlFigures();      // SqlFigures.cpp
 QCoro::Task<int> docsFigures();     // DocsFigures.cpp
+QCoro::Task<int> exportFigures();   // ExportFigures.cpp
 class KestrovaClient;
 QCoro::Task<int> windowEditFigures(std::shared_ptr<KestrovaClient> client, QString projectId, QString name); // WindowEditFigures.cpp

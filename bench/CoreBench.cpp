@@ -179,7 +179,8 @@ QCoro::Task<int> windowFigures() {
   const int history = historyFigures();
   const int sql = co_await sqlFigures();
   const int docs = co_await docsFigures();
-  for (const int failed : {canvas, opening, projects, history, sql, docs})
+  const int exports = co_await exportFigures();
+  for (const int failed : {canvas, opening, projects, history, sql, docs, exports})
     if (failed != 0) co_return failed;
   co_return 0;
 }

@@ -13,6 +13,7 @@
 #include "Main/ShareSheet.h"
 #include "Sql/DbConfigSheet.h"
 #include "Sql/GenerateSqlSheet.h"
+#include "Views/ExportSheet.h"
 #include "Views/NewDiagramSheet.h"
 #include "Views/RenameDiagramSheet.h"
 #include "Views/ServerProjectsSheet.h"
@@ -172,6 +173,11 @@ MainHooks hooks(AppModel& model, AppHooks app) {
     });
     sheet->open();
   });
+  // The SQL and OpenAPI export sheet, in the kind the menus ask for.
+  for (const auto kind : {ExportSheet::Kind::sql, ExportSheet::Kind::swagger})
+    hooks.sheets.insert(ExportSheetRules::raw(kind), [kind](QWidget* window, AppModel& model) {
+      presentSheet(new ExportSheet(model, kind, window), model);
+    });
 
   return hooks;
 }

@@ -1,0 +1,83 @@
+// The export figures:
+//   window.export_png_ms    the generated project's largest diagram drawn at scale 2 and encoded
+//                           as PNG, as the export menu's PNG item makes it
+//   window.export_sheet_ms  one option change of the export sheet (the dialect) to the whole
+//                           project's DDL shown with the core's colours
+#include "BenchSupport.h"
+
+#include "Views/ExportSheet.h"
+#include "Window/AppModel.h"
+#include "Window/WindowAccount.h"
+
+#include "KestrovaRender/PreparedScene.h"
+#include "KestrovaRender/SceneImage.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <QCoro/QCoroTimer>
+
+namespace {
+// Which step could not be measured, on the error stream; the figures' failure status.
+int failed(int step) {
+  qWarning("export figures: step %d failed", step);
+  return 1;
+}
+} // namespace
+
+QCoro::Task<int> exportFigures() {
+  {
+    const Bench::Opened opened = co_await Bench::openGenerated();
+    const auto scene = co_await opened.engine->scene(opened.diagram, false, JSONValue::Object{});
+    if (!scene) co_return failed(1);
+    std::vector<double> times;
+    for (int i = 0; i < 3; ++i) {
+      const auto start = Bench::Clock::now();
+      auto png = SceneImage::png(*scene, 2);
+      if (!png) png = SceneImage::png(*scene, 1);
+      if (!png) break;
+      times.push_back(Bench::msSince(start));
+    }
+    // A diagram past the picture limit at both scales has no PNG to time.
+    if (times.empty())
+      qWarning("export figures: the largest diagram (%.0f x %.0f) is past the PNG limit", scene->box.width(), scene->box.height());
+    else
+      Bench::print("window.export_png_ms", Bench::median(times));
+  }
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("generated.vpp"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(Bench::generated().file) != Bench::generated().file.size()) co_return failed(3);
+  file.close();
+  WindowAccount account;
+  AppModel window(account);
+  co_await window.openLocal(path);
+  if (!window.opened()) co_return failed(4);
+  ExportSheet sheet(window, ExportSheet::Kind::sql);
+  sheet.show();
+  const auto settle = [&]() -> QCoro::Task<bool> {
+    for (int i = 0; i < 60'000 && sheet.shown() != sheet.generations(); ++i) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    co_return sheet.shown() == sheet.generations();
+  };
+  if (!co_await settle()) co_return failed(5);
+  auto* whole = sheet.findChild<QAbstractButton*>(QStringLiteral("export.scope.true"));
+  if (!whole) co_return failed(6);
+  whole->click();
+  if (!co_await settle()) co_return failed(7);
+  std::vector<double> times;
+  const QString dialects[] = {QStringLiteral("oracle"), QStringLiteral("mysql"), QStringLiteral("postgresql")};
+  for (int i = 0; i < 5; ++i) {
+    auto* dialect = sheet.findChild<QAbstractButton*>(QStringLiteral("export.dialect.") + dialects[i % 3]);
+    if (!dialect) co_return failed(8);
+    const auto start = Bench::Clock::now();
+    dialect->click();
+    if (!co_await settle()) co_return failed(9);
+    QApplication::processEvents(); // drawn
+    times.push_back(Bench::msSince(start));
+  }
+  Bench::print("window.export_sheet_ms", Bench::median(times));
+  co_return 0;
+}
