@@ -5,6 +5,7 @@ import initSqlJs from 'sql.js/dist/sql-wasm.js';
 import createKestrovaCore from 'kestrova-core-module';
 import { sqlHelper } from './sql.js';
 import { blocksOf } from './markdown.js';
+import { readDocument, yamlTokens } from './yaml.js';
 
 const state = { SQL: null, core: null };
 
@@ -393,6 +394,35 @@ KestrovaCore.docs = Object.assign(KestrovaCore.docs || {}, {
   // JSON text of [{t: "same" | "add" | "del", line}] from the old text to the new one.
   diff(before, after) {
     return call('docs.diff', [String(before), String(after)]);
+  },
+});
+
+// ---- API documents: OpenAPI 3 and Swagger 2.0 read here, interpreted by the C++ side ----
+
+Object.assign(KestrovaCore.imports, {
+  // JSON text: {title, kind, version, operations, schemas, warnings, doc} or {error}.
+  api(text) {
+    return call('imports.api', [readDocument(String(text))]);
+  },
+  // JSON text: {model} or {error}.
+  apiDocModel(text) {
+    return call('imports.apiDocModel', [readDocument(String(text))]);
+  },
+  // JSON text of [{key, from, to, via?}]: the lines of each operation and schema.
+  apiDocLines(text) {
+    return call('imports.apiDocLines', [readDocument(String(text))]);
+  },
+  // The diagram's OpenAPI document as YAML text.
+  apiDocText(diagramId) {
+    return JSON.parse(call('imports.apiDocText', [String(diagramId)]));
+  },
+  // JSON text of flat (start, length, kind) triples in UTF-16 units; [] for a language without
+  // colouring.
+  codeTokens(text, language) {
+    const l = String(language).toLowerCase();
+    if (l === 'yaml') return JSON.stringify(yamlTokens(String(text)));
+    if (l === 'sql' || l === 'ddl') return call('sqlTokens', [String(text)]);
+    return '[]';
   },
 });
 
