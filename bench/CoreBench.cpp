@@ -62,6 +62,7 @@ double rawReadMs(const QByteArray& bytes) {
 
 void tidyFigures(); // TidyFigures.cpp
 QCoro::Task<void> ddlFigures(CoreEngine& engine); // DdlFigures.cpp
+QCoro::Task<void> apiFigures(CoreEngine& engine); // ApiFigures.cpp
 
 QCoro::Task<int> coreFigures() {
   const kestrova::Model& model = Bench::generated().model;
@@ -111,6 +112,7 @@ QCoro::Task<int> coreFigures() {
   auto tokens = Bench::medianOf(5, [&] { return engine->sqlTokens(ddl); });
   print("core.sqltokens_ms", co_await tokens);
   co_await ddlFigures(*engine);
+  co_await apiFigures(*engine);
 
   // The native executor alone: a "move" of one table on the 1,000-table diagram.
   std::string diagram, shape;

@@ -2,6 +2,7 @@
 
 #include "Account/AccountActions.h"
 #include "Account/AdminSheet.h"
+#include "ApiDoc/ImportApiSheet.h"
 #include "Account/ApiKeysSheet.h"
 #include "Account/PasswordSheet.h"
 #include "Canvas/DiagramCanvas.h"
@@ -172,6 +173,7 @@ MainHooks hooks(AppModel& model, AppHooks app) {
     });
     sheet->open();
   });
+  hooks.sheets.insert(QStringLiteral("importApi"), &present<ImportApiSheet>);
 
   return hooks;
 }
