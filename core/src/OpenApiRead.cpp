@@ -191,7 +191,9 @@ public:
         if (r.is_string()) required.insert(r.get<std::string>());
     const Ordered& props = member(*s, "properties");
     if (!props.is_object()) return;
-    for (const auto& [name, p] : props.items()) {
+    for (const auto& item : props.items()) {
+      const std::string name = item.key();
+      const Ordered& p = item.value();
       ApiProp prop{name, typeText(p), modelType(p), required.count(name) > 0, textOf(p, "description")};
       const auto same = std::find_if(into.begin(), into.end(), [&](const ApiProp& q) { return q.name == name; });
       if (same != into.end()) *same = std::move(prop);
