@@ -44,10 +44,14 @@ std::string apiYaml() {
 
 QCoro::Task<void> apiFigures(CoreEngine& engine) {
   const QString text = QString::fromStdString(apiYaml());
+  const QString imports = QStringLiteral("imports"), model = QStringLiteral("apiDocModel"),
+                lines = QStringLiteral("apiDocLines"), tokens = QStringLiteral("codeTokens"), yaml = QStringLiteral("yaml");
+  // Argument lists made outside too: gcc 12 takes a braced list in a coroutine for an array.
+  const CoreArgs one{CoreArg(text)}, two{CoreArg(text), CoreArg(yaml)};
   auto reads = Bench::medianOf(5, [&]() -> QCoro::Task<void> {
-    co_await engine.group(QStringLiteral("imports"), QStringLiteral("apiDocModel"), {text});
-    co_await engine.group(QStringLiteral("imports"), QStringLiteral("apiDocLines"), {text});
-    co_await engine.group(QStringLiteral("imports"), QStringLiteral("codeTokens"), {text, QStringLiteral("yaml")});
+    co_await engine.group(imports, model, one);
+    co_await engine.group(imports, lines, one);
+    co_await engine.group(imports, tokens, two);
   });
   print("core.api_read_ms", co_await reads);
 
@@ -57,13 +61,13 @@ QCoro::Task<void> apiFigures(CoreEngine& engine) {
   if (reading.value("operations", 0) != 500) throw std::runtime_error("the API document did not read as 500 operations");
   kestrova::ModelBuilder b("api bench");
   const std::string diagram = b.diagram("ClassDiagram", "all", b.model("m"));
-  const kestrova::Model model = b.built();
+  const kestrova::Model project = b.built();
   const Json body = {{"op", "importOpenApi"}, {"args", {diagram, reading["doc"]}}, {"client", "abench"}, {"seq", 1}, {"ids", "abench-1"}};
-  std::vector<double> imports;
+  std::vector<double> draws;
   for (int i = 0; i < 3; ++i) {
     const auto start = Clock::now();
-    kestrova::execute(model, body);
-    imports.push_back(msSince(start));
+    kestrova::execute(project, body);
+    draws.push_back(msSince(start));
   }
-  print("core.api_import_ms", Bench::median(imports));
+  print("core.api_import_ms", Bench::median(draws));
 }
