@@ -399,18 +399,29 @@ KestrovaCore.docs = Object.assign(KestrovaCore.docs || {}, {
 
 // ---- API documents: OpenAPI 3 and Swagger 2.0 read here, interpreted by the C++ side ----
 
+// The pane asks for the model and the line map of the same text one after the other: the last
+// reading is kept so that the text is parsed once.
+const lastReading = { text: null, reading: null };
+function readingOf(text) {
+  if (lastReading.text !== text) {
+    lastReading.reading = readDocument(text);
+    lastReading.text = text;
+  }
+  return lastReading.reading;
+}
+
 Object.assign(KestrovaCore.imports, {
   // JSON text: {title, kind, version, operations, schemas, warnings, doc} or {error}.
   api(text) {
-    return call('imports.api', [readDocument(String(text))]);
+    return call('imports.api', [readingOf(String(text))]);
   },
   // JSON text: {model} or {error}.
   apiDocModel(text) {
-    return call('imports.apiDocModel', [readDocument(String(text))]);
+    return call('imports.apiDocModel', [readingOf(String(text))]);
   },
   // JSON text of [{key, from, to, via?}]: the lines of each operation and schema.
   apiDocLines(text) {
-    return call('imports.apiDocLines', [readDocument(String(text))]);
+    return call('imports.apiDocLines', [readingOf(String(text))]);
   },
   // The diagram's OpenAPI document as YAML text.
   apiDocText(diagramId) {
