@@ -64,6 +64,7 @@ void tidyFigures(); // TidyFigures.cpp
 QCoro::Task<void> ddlFigures(CoreEngine& engine); // DdlFigures.cpp
 QCoro::Task<void> docsCoreFigures(CoreEngine& engine); // DocsFigures.cpp
 QCoro::Task<void> mermaidFigures(CoreEngine& engine); // MermaidFigures.cpp
+QCoro::Task<void> apiFigures(CoreEngine& engine); // ApiFigures.cpp
 
 QCoro::Task<int> coreFigures() {
   const kestrova::Model& model = Bench::generated().model;
@@ -115,6 +116,7 @@ QCoro::Task<int> coreFigures() {
   co_await ddlFigures(*engine);
   co_await docsCoreFigures(*engine);
   co_await mermaidFigures(*engine);
+  co_await apiFigures(*engine);
 
   // The native executor alone: a "move" of one table on the 1,000-table diagram.
   std::string diagram, shape;

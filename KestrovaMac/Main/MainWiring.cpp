@@ -2,6 +2,7 @@
 
 #include "Account/AccountActions.h"
 #include "Account/AdminSheet.h"
+#include "ApiDoc/ImportApiSheet.h"
 #include "Account/ApiKeysSheet.h"
 #include "Account/PasswordSheet.h"
 #include "Canvas/DiagramCanvas.h"
@@ -178,6 +179,7 @@ MainHooks hooks(AppModel& model, AppHooks app) {
     hooks.sheets.insert(ExportSheetRules::raw(kind), [kind](QWidget* window, AppModel& model) {
       presentSheet(new ExportSheet(model, kind, window), model);
     });
+  hooks.sheets.insert(QStringLiteral("importApi"), &present<ImportApiSheet>);
 
   return hooks;
 }

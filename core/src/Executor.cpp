@@ -33,6 +33,7 @@ const OpTable& operations() {
     addDocOps(t);
     addProjectOps(t);
     addImportOps(t);
+    addApiImportOps(t);
     // Clip data and shape formats.
     addClipboardOps(t);
     addFormatOps(t);

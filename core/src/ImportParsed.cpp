@@ -243,20 +243,11 @@ void importParsed(Tx& tx) {
     ord = std::max(ord, number(*e, "ord", -1));
     if (text(*e, "type") == kind::Table) existing.emplace(text(*e, "name"), id);
   }
-  double shapeOrd = -1, lowest = 0, left = 0;
-  bool boxes = false;
-  std::unordered_map<std::string, std::string> shapeOf; // element → its box here
-  for (const std::string& id : tx.with(TableId::Shapes, "diagram", diagram)) {
-    const Json* s = tx.get(TableId::Shapes, id);
-    if (!s) continue;
-    shapeOrd = std::max(shapeOrd, number(*s, "ord", -1));
-    if (isLine(*s)) continue;
-    const double y = number(*s, "y") + number(*s, "h");
-    lowest = boxes ? std::max(lowest, y) : y;
-    left = boxes ? std::min(left, number(*s, "x")) : number(*s, "x");
-    boxes = true;
-    shapeOf.emplace(text(*s, "element"), id);
-  }
+  DiagramBoxes shown = boxesOn(tx, diagram);
+  double shapeOrd = shown.shapeOrd;
+  const double lowest = shown.lowest, left = shown.left;
+  const bool boxes = shown.any;
+  std::unordered_map<std::string, std::string>& shapeOf = shown.shapeOf; // element → its box here
 
   std::map<std::string, TableRef> refs;
   for (const InTable& t : p.tables)

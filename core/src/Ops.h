@@ -5,6 +5,8 @@
 #include "Tx.h"
 #include "Words.h"
 
+#include <unordered_map>
+
 namespace kestrova {
 
 void addGeometryOps(OpTable& ops); // OpsGeometry.cpp
@@ -21,6 +23,7 @@ void addTidyOps(OpTable& ops);     // OpsTidy.cpp: automatic arrangement
 void addDocOps(OpTable& ops);      // OpsDocs.cpp: a diagram's description
 void addProjectOps(OpTable& ops);  // OpsProject.cpp: the project's databases
 void addImportOps(OpTable& ops);   // ImportParsed.cpp: a parsed DDL placed on a diagram
+void addApiImportOps(OpTable& ops); // ImportOpenApi.cpp: an OpenAPI document drawn on a class diagram
 
 // Shared by the families.
 bool isLine(const Json& shape);
@@ -38,6 +41,15 @@ std::string ownerOf(const Tx& tx, const std::string& diagram);
 std::pair<double, double> pointArg(const Tx& tx, size_t i);
 // "TABLE1", "TABLE2", ...: the first name of that stem that no element of the kind uses under `owner`.
 std::string freeName(const Tx& tx, const std::string& owner, const std::string& type, const std::string& stem);
+
+// What a diagram shows before an import writes to it: the highest shape "ord", the lowest edge
+// and leftmost side of its boxes (any: whether it has a box), and each element's box.
+struct DiagramBoxes {
+  double shapeOrd = -1, lowest = 0, left = 0;
+  bool any = false;
+  std::unordered_map<std::string, std::string> shapeOf;
+};
+DiagramBoxes boxesOn(const Tx& tx, const std::string& diagram);
 
 // Where a new box goes: its top-left corner and its size.
 struct Spot {

@@ -1,5 +1,6 @@
 #include "Ops.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -39,6 +40,22 @@ double nextOrd(const Tx& tx, TableId table, const std::string& field, const std:
   for (const std::string& id : tx.with(table, field, parent))
     if (const Json* r = tx.get(table, id)) ord = std::max(ord, number(*r, "ord", -1));
   return ord + 1;
+}
+
+DiagramBoxes boxesOn(const Tx& tx, const std::string& diagram) {
+  DiagramBoxes out;
+  for (const std::string& id : tx.with(TableId::Shapes, "diagram", diagram)) {
+    const Json* s = tx.get(TableId::Shapes, id);
+    if (!s) continue;
+    out.shapeOrd = std::max(out.shapeOrd, number(*s, "ord", -1));
+    if (isLine(*s)) continue;
+    const double y = number(*s, "y") + number(*s, "h");
+    out.lowest = out.any ? std::max(out.lowest, y) : y;
+    out.left = out.any ? std::min(out.left, number(*s, "x")) : number(*s, "x");
+    out.any = true;
+    out.shapeOf.emplace(text(*s, "element"), id);
+  }
+  return out;
 }
 
 std::string ownerOf(const Tx& tx, const std::string& diagram) { return text(tx.need(TableId::Diagrams, diagram), "parent"); }

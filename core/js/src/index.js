@@ -5,6 +5,7 @@ import initSqlJs from 'sql.js/dist/sql-wasm.js';
 import createKestrovaCore from 'kestrova-core-module';
 import { sqlHelper } from './sql.js';
 import { blocksOf } from './markdown.js';
+import { readDocument, yamlTokens } from './yaml.js';
 
 const state = { SQL: null, core: null };
 
@@ -402,6 +403,46 @@ KestrovaCore.docs = Object.assign(KestrovaCore.docs || {}, {
     } catch (e) {
       return 'none';
     }
+  },
+});
+
+// ---- API documents: OpenAPI 3 and Swagger 2.0 read here, interpreted by the C++ side ----
+
+// The pane asks for the model and the line map of the same text one after the other: the last
+// reading is kept so that the text is parsed once.
+const lastReading = { text: null, reading: null };
+function readingOf(text) {
+  if (lastReading.text !== text) {
+    lastReading.reading = readDocument(text);
+    lastReading.text = text;
+  }
+  return lastReading.reading;
+}
+
+Object.assign(KestrovaCore.imports, {
+  // JSON text: {title, kind, version, operations, schemas, warnings, doc} or {error}.
+  api(text) {
+    return call('imports.api', [readingOf(String(text))]);
+  },
+  // JSON text: {model} or {error}.
+  apiDocModel(text) {
+    return call('imports.apiDocModel', [readingOf(String(text))]);
+  },
+  // JSON text of [{key, from, to, via?}]: the lines of each operation and schema.
+  apiDocLines(text) {
+    return call('imports.apiDocLines', [readingOf(String(text))]);
+  },
+  // The diagram's OpenAPI document as YAML text.
+  apiDocText(diagramId) {
+    return JSON.parse(call('imports.apiDocText', [String(diagramId)]));
+  },
+  // JSON text of flat (start, length, kind) triples in UTF-16 units; [] for a language without
+  // colouring.
+  codeTokens(text, language) {
+    const l = String(language).toLowerCase();
+    if (l === 'yaml') return JSON.stringify(yamlTokens(String(text)));
+    if (l === 'sql' || l === 'ddl') return call('sqlTokens', [String(text)]);
+    return '[]';
   },
 });
 

@@ -1,0 +1,73 @@
+// API documents: a 1 MB YAML document of 500 operations read into the reference model, the line
+// map and the colouring through the bridge, and its 500 resources and 250 classes drawn on a
+// class diagram by the native executor, as the server runs it.
+#include "BenchSupport.h"
+
+#include "Executor.h"
+#include "ModelBuilder.h"
+#include "OpenApiRead.h"
+
+#include <string>
+
+using Bench::Clock;
+using Bench::msSince;
+using Bench::print;
+
+namespace {
+
+using kestrova::Json;
+
+// 500 operations on 250 paths and 250 schemas, each described at length, about 1 MB in all.
+std::string apiYaml() {
+  const std::string words(900, 'w');
+  std::string out = "openapi: 3.0.3\ninfo:\n  title: Bench\n  version: 1.0.0\npaths:\n";
+  for (int i = 0; i < 250; ++i) {
+    const std::string n = std::to_string(i);
+    out += "  /items" + n + "/{id}:\n";
+    for (const char* method : {"get", "put"}) {
+      out += std::string("    ") + method + ":\n      tags: [group" + std::to_string(i % 20) + "]\n      operationId: " + method + n +
+             "\n      summary: Item " + n + "\n      description: \"" + words + "\"\n      parameters:\n"
+             "        - name: id\n          in: path\n          required: true\n          schema:\n            type: string\n"
+             "      responses:\n        '200':\n          description: OK\n          content:\n            application/json:\n"
+             "              schema:\n                $ref: '#/components/schemas/Item" + n + "'\n";
+    }
+  }
+  out += "components:\n  schemas:\n";
+  for (int i = 0; i < 250; ++i)
+    out += "    Item" + std::to_string(i) + ":\n      type: object\n      required: [id]\n      properties:\n"
+           "        id:\n          type: string\n        count:\n          type: integer\n          format: int64\n"
+           "        tags:\n          type: array\n          items:\n            type: string\n";
+  return out;
+}
+
+} // namespace
+
+QCoro::Task<void> apiFigures(CoreEngine& engine) {
+  const QString text = QString::fromStdString(apiYaml());
+  const QString imports = QStringLiteral("imports"), model = QStringLiteral("apiDocModel"),
+                lines = QStringLiteral("apiDocLines"), tokens = QStringLiteral("codeTokens"), yaml = QStringLiteral("yaml");
+  // Argument lists made outside too: gcc 12 takes a braced list in a coroutine for an array.
+  const CoreArgs one{CoreArg(text)}, two{CoreArg(text), CoreArg(yaml)};
+  auto reads = Bench::medianOf(5, [&]() -> QCoro::Task<void> {
+    co_await engine.group(imports, model, one);
+    co_await engine.group(imports, lines, one);
+    co_await engine.group(imports, tokens, two);
+  });
+  print("core.api_read_ms", co_await reads);
+
+  auto summary = engine.group(QStringLiteral("imports"), QStringLiteral("api"), {text});
+  const auto answer = co_await summary;
+  const Json reading = Json::parse(answer.value_or(QByteArray("{}")).toStdString());
+  if (reading.value("operations", 0) != 500) throw std::runtime_error("the API document did not read as 500 operations");
+  kestrova::ModelBuilder b("api bench");
+  const std::string diagram = b.diagram("ClassDiagram", "all", b.model("m"));
+  const kestrova::Model project = b.built();
+  const Json body = {{"op", "importOpenApi"}, {"args", {diagram, reading["doc"]}}, {"client", "abench"}, {"seq", 1}, {"ids", "abench-1"}};
+  std::vector<double> draws;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = Clock::now();
+    kestrova::execute(project, body);
+    draws.push_back(msSince(start));
+  }
+  print("core.api_import_ms", Bench::median(draws));
+}
