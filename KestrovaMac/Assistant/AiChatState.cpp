@@ -214,7 +214,7 @@ QCoro::Task<void> AiChatState::asking(std::shared_ptr<AiChatState> self, QList<C
   }
   const nlohmann::json body = {{"providerId", provider.toStdString()}, {"messages", messages}, {"context", context}, {"chat", chat}};
   std::weak_ptr<AiChatState> weak = self;
-  const auto onProgress = [weak, askingKey](KestrovaClient::AiProgress report) -> QCoro::Task<void> {
+  KestrovaClient::AiProgressHandler onProgress = [weak, askingKey](KestrovaClient::AiProgress report) -> QCoro::Task<void> {
     auto s = weak.lock();
     if (!s || !s->busy || s->key() != askingKey) co_return;
     s->progress = report;
@@ -228,7 +228,7 @@ QCoro::Task<void> AiChatState::asking(std::shared_ptr<AiChatState> self, QList<C
   nlohmann::json answer;
   try {
     if (!self->model) throw ServerError::network(L(QStringLiteral("로그인한 뒤 쓸 수 있습니다.")));
-    answer = co_await AppModelAi::aiChat(*self->model, body, onProgress);
+    answer = co_await AppModelAi::aiChat(*self->model, body, std::move(onProgress));
   } catch (...) {
     failWith(wordsOf(std::current_exception()));
     co_return;

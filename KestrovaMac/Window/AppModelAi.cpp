@@ -118,20 +118,22 @@ QCoro::Task<QString> applyProposal(AppModel& model, nlohmann::json proposal) {
   if (!model.canEdit()) co_return model.notEditable();
   if (!model.editing()) model.setEditing(true);
 
+  // The step functions are made before any await: this compiler destroys a capturing lambda
+  // made inside an awaited call twice.
+  AiApply::Run run = [self](QString op, CoreEngine::EditArgs args) -> QCoro::Task<std::optional<CoreEngine::Applied>> {
+    if (!self) co_return std::nullopt;
+    self->setError(std::nullopt);
+    co_return co_await self->run(std::move(op), std::move(args));
+  };
+  AiApply::Refusal refusal = [self]() -> std::optional<QString> { return self ? self->error() : std::nullopt; };
+  AiApply::Busy busy = [self](std::optional<AppModel::Busy> value) {
+    if (self) self->setTidying(std::move(value));
+  };
   const std::int64_t before = co_await editCount(engine);
   if (!self) co_return QString();
   model.groupingUndo = true;
-  const AiApplied outcome = co_await applyAiSteps(
-      engine, *model.diagramId(), proposal,
-      [self](QString op, CoreEngine::EditArgs args) -> QCoro::Task<std::optional<CoreEngine::Applied>> {
-        if (!self) co_return std::nullopt;
-        self->setError(std::nullopt);
-        co_return co_await self->run(std::move(op), std::move(args));
-      },
-      [self]() -> std::optional<QString> { return self ? self->error() : std::nullopt; },
-      [self](std::optional<AppModel::Busy> busy) {
-        if (self) self->setTidying(std::move(busy));
-      });
+  const AiApplied outcome =
+      co_await applyAiSteps(engine, *model.diagramId(), proposal, std::move(run), std::move(refusal), std::move(busy));
   if (!self) co_return QString();
   model.groupingUndo = false;
   const std::int64_t after = co_await editCount(engine);

@@ -1,0 +1,91 @@
+// A person's road through the assistant: Tools ▸ AI chat opens the panel beside the diagram, a
+// question typed into the composer and sent with Return comes back from a provider on loopback
+// with a proposal, the card's apply button makes its three edits through the server, and one
+// undo takes all three back.
+#include "PersonRoad.h"
+
+#include "ChatProviderDouble.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+namespace {
+
+class PersonRoadAssistant : public PersonRoad {
+protected:
+  void SetUp() override {
+    PersonRoad::SetUp();
+    if (HasFatalFailure()) return;
+    // The same server, started with the provider double as its own AI.
+    server = std::make_unique<ServerProcess>(dir.path() + QStringLiteral("/ai-server"),
+                                             QStringList{QStringLiteral("--ai-url"), QString::fromStdString(provider.url()),
+                                                         QStringLiteral("--ai-model"), QStringLiteral("double-model")});
+    ASSERT_TRUE(server->start()) << server->output().toStdString();
+  }
+
+  QString projectOnServer() const { return model().scratch ? model().scratch->id : model().opened()->id; }
+
+  static std::size_t notesSaying(const kestrova::Model& m, const std::string& prefix) {
+    std::size_t n = 0;
+    for (const auto& [id, e] : m.elements.rows())
+      n += kestrova::text(e, "type") == "NOTE" && kestrova::text(e, "text").rfind(prefix, 0) == 0;
+    return n;
+  }
+
+  QWidget* panel() const { return window().findChild<QWidget*>(QStringLiteral("ai.panel")); }
+
+  ChatProviderDouble provider;
+};
+
+} // namespace
+
+TEST_F(PersonRoadAssistant, AnAnswersProposalAppliesAsOneUndoStep) {
+  const std::string reply =
+      "메모 세 개를 붙입니다.\n\n```json\n{\"operations\": ["
+      "{\"op\": \"addNote\", \"args\": [\"$diagram\", [40, 40], \"AI 메모 1\"]},"
+      "{\"op\": \"addNote\", \"args\": [\"$diagram\", [300, 40], \"AI 메모 2\"]},"
+      "{\"op\": \"addNote\", \"args\": [\"$diagram\", [560, 40], \"AI 메모 3\"]},"
+      "{\"op\": \"deleteDiagram\", \"args\": [\"x\"]}]}\n```\n";
+  const std::size_t cut = reply.find("\n\n"); // between whole characters
+  provider.script(ChatProviderDouble::streaming({reply.substr(0, cut), reply.substr(cut)}, 1200, "double-model"));
+  launch();
+  signUp();
+  openSampleForEditing();
+
+  menu("tools.aiChat");
+  ASSERT_TRUE(until([&] { return panel() && panel()->isVisible(); })) << why();
+  auto* picker = find<QWidget>(*panel(), "ai.provider");
+  ASSERT_TRUE(until([&] { return picker->isEnabled(); })) << "the server's AI is offered";
+  auto* input = find<QPlainTextEdit>(*panel(), "ai.input");
+  QTest::mouseClick(input->viewport(), Qt::LeftButton);
+  QTest::keyClicks(input, QStringLiteral("Add three notes"));
+  chord(QKeySequence(Qt::Key_Return));
+  // The question goes at once; the composer is empty again.
+  EXPECT_TRUE(until([&] { return input->toPlainText().isEmpty(); }));
+  ASSERT_TRUE(until([&] { return panel()->findChild<QWidget*>(QStringLiteral("ai.progress")) != nullptr; })) << why();
+  shot(QStringLiteral("assistant-progress"));
+  QAbstractButton* apply = nullptr;
+  ASSERT_TRUE(until([&] { return (apply = panel()->findChild<QAbstractButton*>(QStringLiteral("ai.apply"))) != nullptr; }, 30000))
+      << why();
+  EXPECT_NE(panel()->findChild<QWidget*>(QStringLiteral("ai.answer")), nullptr);
+  shot(QStringLiteral("assistant-answer"));
+
+  // The first edit takes the local project to the server as a working copy.
+  QTest::mouseClick(apply, Qt::LeftButton);
+  QLabel* applied = nullptr;
+  ASSERT_TRUE(until([&] {
+    applied = panel()->findChild<QLabel*>(QStringLiteral("ai.applied"));
+    return applied && applied->text().startsWith(QStringLiteral("적용함"));
+  }, 30000)) << why();
+  EXPECT_TRUE(applied->text().contains(QStringLiteral("3"))) << applied->text().toStdString();
+  ASSERT_TRUE(settled());
+  shot(QStringLiteral("assistant-applied"));
+  const kestrova::Model after = serverModel(projectOnServer());
+  EXPECT_EQ(notesSaying(after, "AI 메모"), 3u);
+  const std::size_t diagrams = after.diagrams.size();
+
+  // One undo takes all three back; the diagrams stayed as they were throughout.
+  menu("edit.undo");
+  ASSERT_TRUE(until([&] { return notesSaying(serverModel(projectOnServer()), "AI 메모") == 0; })) << why();
+  EXPECT_EQ(serverModel(projectOnServer()).diagrams.size(), diagrams);
+}
