@@ -6,7 +6,10 @@
 
 #include "ChatProviderDouble.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QPlainTextEdit>
 
 namespace {
@@ -88,4 +91,48 @@ TEST_F(PersonRoadAssistant, AnAnswersProposalAppliesAsOneUndoStep) {
   menu("edit.undo");
   ASSERT_TRUE(until([&] { return notesSaying(serverModel(projectOnServer()), "AI 메모") == 0; })) << why();
   EXPECT_EQ(serverModel(projectOnServer()).diagrams.size(), diagrams);
+}
+
+// 내 AI 설정 from the account menu: the server's own AI is listed as granted; an own provider is
+// added, edited and deleted (a delete takes two presses), each as the server then stores it.
+TEST_F(PersonRoadAssistant, TheMembersOwnProvidersAreAddedEditedAndDeletedOnTheServer) {
+  launch();
+  signUp();
+  auto* accountMenu = window().findChild<QToolButton*>(QStringLiteral("account.menu"));
+  ASSERT_TRUE(accountMenu && accountMenu->menu());
+  QAction* item = nullptr;
+  for (QAction* a : accountMenu->menu()->actions())
+    if (a->objectName() == QLatin1String("account.myAi")) item = a;
+  ASSERT_TRUE(item && item->isEnabled());
+  item->trigger();
+  QDialog* sheet = nullptr;
+  ASSERT_TRUE(until([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == QLatin1String("myAi.sheet") && d->isVisible()) sheet = d;
+    return sheet && sheet->findChild<QWidget*>(QStringLiteral("myAi.row.granted"));
+  })) << why();
+  EXPECT_EQ(sheet->size(), QSize(680, 580));
+  const auto mine = [&] { return await(serverClient()->call(QStringLiteral("GET"), QStringLiteral("/ai/providers")))["mine"]; };
+
+  click("ai.mine.add", sheet);
+  type("ai.form.name", QStringLiteral("Road Claude"), sheet);
+  type("ai.form.model", QStringLiteral("claude-road"), sheet);
+  type("ai.form.key", QStringLiteral("sk-road-secret"), sheet);
+  shot(QStringLiteral("assistant-providers-form"), sheet);
+  click("ai.form.save", sheet);
+  ASSERT_TRUE(until([&] { return mine().size() == 1 && sheet->findChild<QWidget*>(QStringLiteral("myAi.row.mine")); })) << why();
+  EXPECT_EQ(mine()[0].value("name", ""), "Road Claude");
+  EXPECT_TRUE(mine()[0].value("hasKey", false));
+
+  click("myAi.edit", sheet);
+  type("ai.form.name", QStringLiteral("Road Claude 2"), sheet);
+  click("ai.form.save", sheet);
+  ASSERT_TRUE(until([&] { return mine().size() == 1 && mine()[0].value("name", "") == "Road Claude 2"; })) << why();
+  shot(QStringLiteral("assistant-providers"), sheet);
+
+  click("myAi.delete", sheet);
+  EXPECT_EQ(mine().size(), 1u) << "one press only arms the delete";
+  ASSERT_TRUE(until([&] { return sheet->findChild<QAbstractButton*>(QStringLiteral("myAi.delete")) != nullptr; }));
+  click("myAi.delete", sheet);
+  ASSERT_TRUE(until([&] { return mine().empty(); })) << why();
 }
