@@ -83,6 +83,17 @@ TEST_F(PersonRoadAssistant, AnAnswersProposalAppliesAsOneUndoStep) {
   EXPECT_TRUE(applied->text().contains(QStringLiteral("3"))) << applied->text().toStdString();
   ASSERT_TRUE(settled());
   shot(QStringLiteral("assistant-applied"));
+  // Closed and opened again, the panel brings back the conversation with its result; the saved
+  // chat is in the list.
+  click("ai.close", panel());
+  ASSERT_TRUE(until([&] { return !panel(); }));
+  menu("tools.aiChat");
+  ASSERT_TRUE(until([&] {
+    auto* again = panel() ? panel()->findChild<QLabel*>(QStringLiteral("ai.applied")) : nullptr;
+    return again && again->text().startsWith(QStringLiteral("적용함"));
+  })) << why();
+  click("ai.history", panel());
+  ASSERT_TRUE(until([&] { return panel()->findChildren<QWidget*>(QStringLiteral("ai.chat")).size() == 1; })) << why();
   const kestrova::Model after = serverModel(projectOnServer());
   EXPECT_EQ(notesSaying(after, "AI 메모"), 3u);
   const std::size_t diagrams = after.diagrams.size();

@@ -244,7 +244,9 @@ void AiChatPanel::attach(AppModel& model, QBoxLayout& row, QWidget& owner) {
       *panel = new AiChatPanel(*m, &owner);
       into->addWidget(*panel);
     } else if (!wanted && *panel) {
+      // Forgotten at once: showing it again before the old one is deleted makes a new one.
       Look::retire(*panel);
+      *panel = nullptr;
     }
   };
   QObject::connect(&model, &AppModel::aiChatShownChanged, &owner, refresh);
@@ -536,8 +538,10 @@ void AiChatPanel::rebuild() {
   rows_->addStretch(1);
   if (s.busy) tick_->start();
   else tick_->stop();
-  // Kept under the key whenever the number of turns changes.
-  if (AiChatState::kept().value(s.key()).size() != s.turns.size()) AiChatState::kept().insert(s.key(), s.turns);
+  // Kept under the key whenever the number of turns changes (a panel just made shows none yet,
+  // which is no change: what is kept stays until it arrives).
+  if (s.turns.size() != turnsShown_) AiChatState::kept().insert(s.key(), s.turns);
+  turnsShown_ = s.turns.size();
   QTimer::singleShot(0, this, [this] { scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum()); });
 }
 

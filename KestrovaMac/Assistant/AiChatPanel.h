@@ -106,4 +106,5 @@ private:
   QString builtFor_;
   std::optional<double> resizing_;
   bool arrived_ = false;
+  qsizetype turnsShown_ = 0; // kept under the key when the number of turns changes from this
 };
