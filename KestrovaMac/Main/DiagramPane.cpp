@@ -1,5 +1,7 @@
 #include "Main/DiagramPane.h"
 
+#include "Assistant/AiChatPanel.h"
+
 #include "Main/BusyCover.h"
 
 #include "Main/AppCommands.h"
@@ -59,6 +61,11 @@ QList<Peer> DiagramPane::peersOn(const QList<WindowPeer>& peers, const std::opti
 DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
     : QWidget(parent), model_(model), hooks_(hooks) {
   setObjectName(QStringLiteral("diagram.pane"));
+  // Registered before the ribbon reads it: the assistant's toolbar, ribbon and menu items need it.
+  hooks.sheets.insert(QStringLiteral("aiChat"), [](QWidget*, AppModel& m) {
+    m.setDialog(std::nullopt);
+    m.setAiChatShown(true);
+  });
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -66,7 +73,14 @@ DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
   column->addWidget(ribbon_);
   middle_ = new QWidget(this);
   middle_->setObjectName(QStringLiteral("diagram.middle"));
-  column->addWidget(middle_, 1);
+  auto* body = new QHBoxLayout;
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(0);
+  column->addLayout(body, 1);
+  body->addWidget(middle_, 1);
+  // The assistant beside the diagram.
+  AiChatPanel::attach(model, *body, *this);
+  connect(&model, &AppModel::aiChatShownChanged, this, [this] { QTimer::singleShot(0, this, [this] { placeOverlays(); }); });
 
   start_ = new StartView(model, hooks, middle_);
   spinner_ = new QWidget(middle_);
@@ -379,7 +393,7 @@ void DiagramPane::placeOverlays() {
   if (canvas_) canvas_->setGeometry(inner);
   const QPoint origin = middle_->geometry().topLeft();
   bar_->setGeometry(barSide, origin.y() + inner.height() - barBottom - DiagramBar::height,
-                    std::max(0, width() - 2 * barSide), DiagramBar::height);
+                    std::max(0, middle_->width() - 2 * barSide), DiagramBar::height);
   bar_->raise();
   // ---- The floating tool palette ----
   const bool tools = centre_ == u"canvas" && palette_->wanted();

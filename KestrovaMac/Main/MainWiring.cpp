@@ -5,6 +5,7 @@
 #include "ApiDoc/ImportApiSheet.h"
 #include "Account/ApiKeysSheet.h"
 #include "Account/PasswordSheet.h"
+#include "Assistant/MyAiSheet.h"
 #include "Canvas/DiagramCanvas.h"
 #include "Docs/GallerySheet.h"
 #include "Forms/FormatSheet.h"
@@ -146,6 +147,7 @@ MainHooks hooks(AppModel& model, AppHooks app) {
   });
   hooks.sheets.insert(QStringLiteral("apiKeys"), &present<ApiKeysSheet>);
   hooks.sheets.insert(QStringLiteral("admin"), &present<AdminSheet>);
+  hooks.sheets.insert(QStringLiteral("myAi"), &present<MyAiSheet>);
   hooks.sheets.insert(QStringLiteral("newDiagram"), &present<NewDiagramSheet>);
   hooks.sheets.insert(QStringLiteral("gallery"), &present<GallerySheet>);
   // "renameDiagram:<id>": the sheet of the diagram named after the colon.

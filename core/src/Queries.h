@@ -19,7 +19,7 @@ void addColumnQueries(QueryTable& q);  // QueriesColumns.cpp: columns, fkSpec
 void addDeleteQueries(QueryTable& q);  // QueriesDelete.cpp: deletePlan, diagramDeletePlan, has, compareCounts, check
 void addSqlQueries(QueryTable& q);     // QueriesSql.cpp: sqlTokens, sql, openapi, forms.generate, exporter.start, exporter.next
 void addSceneQueries(QueryTable& q);   // QueriesScene.cpp: scene, previewPart, file, lines, lineMenu, tools, toolHint, pickToolEnd, createRequest
-void addAiQueries(QueryTable& q);      // QueriesAi.cpp: imports.aiContext
+void addAiQueries(QueryTable& q);      // QueriesAi.cpp: imports.aiContext, aiSuggestions, proposal, aiApplyStart/Next/Step
 void addFormQueries(QueryTable& q);    // QueriesForms.cpp: forms.of, inline, inlineRow, tableSpec, lists, operationParameters, procedureParameters
 void addClipboardQueries(QueryTable& q); // QueriesClipboard.cpp: clipboard.selection, tables, ddl, pasteHow, projectId
 void addImportQueries(QueryTable& q);    // QueriesImports.cpp: imports.formatColors, fillOf, lineOf, fontOf, newDiagram, databases, ddl, docs.list

@@ -1,5 +1,7 @@
 // What the assistant is told about a diagram: which diagram it is, what it holds (as the exported
 // documents describe it) and the DDL of its tables in the project's own database dialect.
+#include "AiApply.h"
+#include "AiProposal.h"
 #include "DocExport.h"
 #include "Queries.h"
 #include "SqlDialect.h"
@@ -33,8 +35,27 @@ Json aiContextQuery(const Session& session, const Json& args) {
   return nullptr;
 }
 
+Json applyStartQuery(const Session& session, const Json& args) {
+  aiApplyStart(session, args);
+  return nullptr;
+}
+
+Json applyNextQuery(const Session& session, const Json&) { return aiApplyNext(session); }
+
+Json applyStepQuery(const Session& session, const Json& args) {
+  aiApplyStep(session, args);
+  return nullptr;
+}
+
 } // namespace
 
-void addAiQueries(QueryTable& q) { q["imports.aiContext"] = &aiContextQuery; }
+void addAiQueries(QueryTable& q) {
+  q["imports.aiContext"] = &aiContextQuery;
+  q["imports.aiSuggestions"] = &aiSuggestions;
+  q["imports.proposal"] = &proposalCard;
+  q["imports.aiApplyStart"] = &applyStartQuery;
+  q["imports.aiApplyNext"] = &applyNextQuery;
+  q["imports.aiApplyStep"] = &applyStepQuery;
+}
 
 } // namespace kestrova

@@ -446,4 +446,33 @@ Object.assign(KestrovaCore.imports, {
   },
 });
 
+// ---- The assistant: suggested questions, answer markdown, proposal cards, applying a proposal ----
+
+Object.assign(KestrovaCore.imports, {
+  // JSON text of the questions offered for the diagram.
+  aiSuggestions(diagramId) {
+    return call('imports.aiSuggestions', [String(diagramId)]);
+  },
+  // JSON text of the answer's blocks, as a description's.
+  markdown(text) {
+    return KestrovaCore.docs.blocks(text);
+  },
+  // JSON text of the card of a proposal (given as JSON text); null when there is none.
+  proposal(proposalText) {
+    return query('imports.proposal', [String(proposalText)]);
+  },
+  aiApplyStart(diagramId, proposalText) {
+    call('imports.aiApplyStart', [String(diagramId), String(proposalText)]);
+    return null;
+  },
+  // JSON text: {op, args, busy?}, {done}, {wait} or {error}.
+  aiApplyNext() {
+    return call('imports.aiApplyNext', []);
+  },
+  aiApplyStep(reportText) {
+    call('imports.aiApplyStep', [String(reportText)]);
+    return null;
+  },
+});
+
 globalThis.KestrovaCore = KestrovaCore;

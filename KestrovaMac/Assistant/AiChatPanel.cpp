@@ -1,0 +1,555 @@
+#include "Assistant/AiChatPanel.h"
+
+#include "Assistant/ProposalCard.h"
+#include "Docs/MarkdownView.h"
+#include "Views/Look.h"
+#include "Views/ResizeBar.h"
+#include "Window/AppModel.h"
+#include "Window/AppModelAi.h"
+
+#include "KestrovaRender/PreparedScene.h"
+#include "KestrovaServer/Words.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* widthSetting = "kestrova.ai.width";
+
+QLabel* label(const QString& text, QWidget* parent, const char* name = nullptr) {
+  auto* l = new QLabel(text, parent);
+  if (name) l->setObjectName(QLatin1String(name));
+  l->setWordWrap(true);
+  return l;
+}
+
+QToolButton* tool(const QString& text, const QString& tip, const char* name, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setText(text);
+  b->setToolTip(tip);
+  b->setObjectName(QLatin1String(name));
+  b->setAutoRaise(true);
+  return b;
+}
+
+QString timeOf(const QDateTime& at) { return QLocale().toString(at.time(), QLocale::ShortFormat); }
+
+// The rounded rectangle with one small corner: the assistant's at the top left, the member's at
+// the bottom right.
+QPainterPath bubblePath(const QRectF& r, bool user) {
+  const double big = 14, small = 4;
+  const double tl = user ? big : small, tr = big, br = user ? small : big, bl = big;
+  QPainterPath p;
+  p.moveTo(r.left() + tl, r.top());
+  p.lineTo(r.right() - tr, r.top());
+  p.quadTo(r.right(), r.top(), r.right(), r.top() + tr);
+  p.lineTo(r.right(), r.bottom() - br);
+  p.quadTo(r.right(), r.bottom(), r.right() - br, r.bottom());
+  p.lineTo(r.left() + bl, r.bottom());
+  p.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - bl);
+  p.lineTo(r.left(), r.top() + tl);
+  p.quadTo(r.left(), r.top(), r.left() + tl, r.top());
+  p.closeSubpath();
+  return p;
+}
+
+} // namespace
+
+// ---- Composer ----
+
+ChatComposer::ChatComposer(QWidget* parent) : QPlainTextEdit(parent) {
+  setObjectName(QStringLiteral("ai.input"));
+  setPlaceholderText(L(QStringLiteral("무엇이든 물어보세요 — Return 보내기 · ⌥Return 줄바꿈")));
+  setTabChangesFocus(true);
+  connect(this, &QPlainTextEdit::textChanged, this, &QWidget::updateGeometry);
+}
+
+QSize ChatComposer::sizeHint() const {
+  const int line = fontMetrics().lineSpacing();
+  const int lines = std::clamp(int(document()->size().height()), 1, 8);
+  return {200, lines * line + 2 * int(document()->documentMargin()) + 4};
+}
+
+void ChatComposer::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !(event->modifiers() & (Qt::AltModifier | Qt::ShiftModifier))) {
+    if (onSubmit) onSubmit();
+    return;
+  }
+  if (enter) {
+    insertPlainText(QStringLiteral("\n"));
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+ChatBubble::ChatBubble(bool user, QWidget* parent) : QWidget(parent), user_(user) {}
+
+void ChatBubble::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillPath(bubblePath(QRectF(rect()), user_), user_ ? Look::accent(this) : Look::primary(this, 0.06));
+}
+
+// ---- Panel ----
+
+AiChatPanel::AiChatPanel(AppModel& model, QWidget* parent)
+    : QWidget(parent), model_(&model), state_(AiChatState::make(model)) {
+  setObjectName(QStringLiteral("ai.panel"));
+  setAcceptDrops(true);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  // Header.
+  auto* header = new QWidget(this);
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(12, 8, 12, 8);
+  row->setSpacing(8);
+  auto* title = new QLabel(QStringLiteral("✦ ") + L(QStringLiteral("AI 채팅")), header);
+  title->setObjectName(QStringLiteral("ai.title"));
+  title->setFont(Look::font(Look::Text::headline, QFont::DemiBold));
+  row->addWidget(title);
+  picker_ = new QComboBox(header);
+  picker_->setObjectName(QStringLiteral("ai.provider"));
+  picker_->setAccessibleName(L(QStringLiteral("쓸 AI")));
+  picker_->setMaximumWidth(260);
+  picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  picker_->setMinimumContentsLength(8);
+  connect(picker_, &QComboBox::activated, this, [this](int i) {
+    state_->providerId = picker_->itemData(i).toString();
+    emit state_->changed();
+  });
+  row->addWidget(picker_);
+  row->addStretch(1);
+  historyButton_ = tool(QStringLiteral("🕘"), L(QStringLiteral("대화 목록 — 이 다이어그램에서 나눈 대화")), "ai.history", header);
+  connect(historyButton_, &QToolButton::clicked, this, [this] { state_->toggleList(); });
+  row->addWidget(historyButton_);
+  newButton_ = tool(QStringLiteral("✎"), L(QStringLiteral("새 대화 — 지금 대화는 「대화 목록」에 남습니다")), "ai.new", header);
+  connect(newButton_, &QToolButton::clicked, this, [this] { state_->fresh(); });
+  row->addWidget(newButton_);
+  auto* close = tool(QStringLiteral("✕"), L(QStringLiteral("닫기")), "ai.close", header);
+  connect(close, &QToolButton::clicked, this, [this] {
+    if (model_) model_->setAiChatShown(false);
+  });
+  row->addWidget(close);
+  column->addWidget(header);
+
+  // The saved chats, while the list is open.
+  list_ = new QWidget(this);
+  list_->setObjectName(QStringLiteral("ai.chats"));
+  listColumn_ = new QVBoxLayout(list_);
+  listColumn_->setContentsMargins(12, 4, 12, 8);
+  listColumn_->setSpacing(2);
+  list_->hide();
+  column->addWidget(list_);
+
+  // The conversation.
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(QStringLiteral("ai.conversation"));
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  content_ = new QWidget(scroll_);
+  rows_ = new QVBoxLayout(content_);
+  rows_->setContentsMargins(14, 14, 14, 14);
+  rows_->setSpacing(14);
+  scroll_->setWidget(content_);
+  column->addWidget(scroll_, 1);
+
+  // The composer.
+  auto* composer = new QWidget(this);
+  auto* cl = new QVBoxLayout(composer);
+  cl->setContentsMargins(12, 6, 12, 12);
+  cl->setSpacing(4);
+  noticeLine_ = label(QString(), composer, "ai.notice");
+  noticeLine_->setFont(Look::font(Look::Text::caption));
+  noticeLine_->hide();
+  cl->addWidget(noticeLine_);
+  auto* inputRow = new QHBoxLayout;
+  inputRow->setSpacing(6);
+  input_ = new ChatComposer(composer);
+  input_->onSubmit = [this] { send(); };
+  connect(input_, &QPlainTextEdit::textChanged, this, [this] { refreshHeader(); });
+  inputRow->addWidget(input_, 1);
+  sendButton_ = tool(QStringLiteral("➤"), L(QStringLiteral("보내기")), "ai.send", composer);
+  connect(sendButton_, &QToolButton::clicked, this, [this] { send(); });
+  inputRow->addWidget(sendButton_, 0, Qt::AlignBottom);
+  cl->addLayout(inputRow);
+  column->addWidget(composer);
+
+  // The resize strip on the leading edge.
+  bar_ = new ResizeBar(this);
+  bar_->setObjectName(QStringLiteral("ai.resize"));
+  bar_->setToolTip(L(QStringLiteral("끌어서 채팅창 너비 조절 · 두 번 누르면 처음 너비")));
+  bar_->setCursor(Qt::SizeHorCursor);
+  bar_->onDrag = [this](double dx) {
+    if (!resizing_) resizing_ = width();
+    setWidth(std::clamp(*resizing_ - dx, narrowest, std::max(narrowest, widest())));
+  };
+  bar_->onEnd = [this] { resizing_.reset(); };
+  bar_->onReset = [this] { setWidth(standard); };
+
+  tick_ = new QTimer(this);
+  tick_->setInterval(1000);
+  connect(tick_, &QTimer::timeout, this, &AiChatPanel::refreshProgress);
+
+  connect(state_.get(), &AiChatState::changed, this, [this] {
+    rebuild();
+    refreshHeader();
+    refreshList();
+    refreshProgress();
+  });
+  for (auto signal : {&AppModel::diagramIdChanged, &AppModel::openedChanged})
+    connect(&model, signal, this, [this] {
+      if (isVisible() && state_->key() != shownKey_) arriveHere();
+    });
+  connect(&model, &AppModel::sceneChanged, this, [this] {
+    if (state_->turns.isEmpty()) {
+      builtFor_.clear();
+      rebuild();
+    }
+  });
+  setWidth(QSettings().value(QLatin1String(widthSetting), standard).toDouble());
+  rebuild();
+  refreshHeader();
+}
+
+AiChatPanel::~AiChatPanel() = default;
+
+void AiChatPanel::attach(AppModel& model, QBoxLayout& row, QWidget& owner) {
+  auto panel = std::make_shared<QPointer<AiChatPanel>>();
+  QPointer<AppModel> m(&model);
+  QPointer<QBoxLayout> into(&row);
+  auto refresh = [m, into, panel, &owner] {
+    if (!m || !into) return;
+    const bool wanted = m->aiChatShown() && m->account().client();
+    if (wanted && !*panel) {
+      *panel = new AiChatPanel(*m, &owner);
+      into->addWidget(*panel);
+    } else if (!wanted && *panel) {
+      // Forgotten at once: showing it again before the old one is deleted makes a new one.
+      Look::retire(*panel);
+      *panel = nullptr;
+    }
+  };
+  QObject::connect(&model, &AppModel::aiChatShownChanged, &owner, refresh);
+  QObject::connect(&model.account(), &WindowAccount::clientChanged, &owner, refresh);
+  refresh();
+}
+
+double AiChatPanel::shownWidth(double stored, std::optional<double> window) {
+  const double widest = window ? std::max(narrowest, *window - room) : noWindow;
+  return std::min(std::max(stored, narrowest), widest);
+}
+
+double AiChatPanel::widest() const {
+  // The panel's own window, not whichever window is active.
+  const QWidget* w = window();
+  return w && w != this ? std::max(narrowest, w->width() - room) : noWindow;
+}
+
+QSize AiChatPanel::sizeHint() const { return {width(), 600}; }
+
+void AiChatPanel::setWidth(double w) {
+  QSettings().setValue(QLatin1String(widthSetting), w);
+  const QWidget* win = window();
+  setFixedWidth(int(shownWidth(w, win && win != this ? std::optional(double(win->width())) : std::nullopt)));
+}
+
+void AiChatPanel::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  setWidth(QSettings().value(QLatin1String(widthSetting), standard).toDouble());
+  if (arrived_) return;
+  arrived_ = true;
+  state_->load();
+  arriveHere();
+}
+
+void AiChatPanel::arriveHere() {
+  shownKey_ = state_->key();
+  auto state = state_;
+  QPointer<AiChatPanel> self(this);
+  [](std::shared_ptr<AiChatState> s, QString key) -> QCoro::Task<void> {
+    if (!s->model) co_return;
+    const auto found = co_await AppModelAi::aiSuggestions(*s->model, s->model->diagramId());
+    if (s->key() != key) co_return;
+    s->suggestions = found;
+    co_await s->arrive();
+  }(state, shownKey_);
+}
+
+void AiChatPanel::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  bar_->setGeometry(0, 0, 9, height());
+  bar_->raise();
+}
+
+void AiChatPanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().window());
+  p.setPen(Look::primary(this, 0.12));
+  p.drawLine(0, 0, 0, height());
+}
+
+void AiChatPanel::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasUrls() || e->mimeData()->hasImage()) e->acceptProposedAction();
+}
+
+void AiChatPanel::dropEvent(QDropEvent* e) { e->acceptProposedAction(); }
+
+void AiChatPanel::send() {
+  const QString text = input_->toPlainText();
+  if (!state_->ready() || text.trimmed().isEmpty()) return;
+  input_->clear();
+  state_->send(text);
+}
+
+void AiChatPanel::refreshHeader() {
+  const auto& s = *state_;
+  picker_->blockSignals(true);
+  picker_->clear();
+  for (const auto& p : s.providers) picker_->addItem(p.name + QStringLiteral(" · ") + p.model, p.id);
+  picker_->setCurrentIndex(picker_->findData(s.providerId));
+  picker_->setEnabled(!s.providers.isEmpty());
+  picker_->blockSignals(false);
+  historyButton_->setStyleSheet(s.listOpen ? QStringLiteral("color: %1").arg(Look::accent(this).name()) : QString());
+  newButton_->setEnabled(!s.turns.isEmpty() && !s.busy);
+  sendButton_->setEnabled(s.ready() && !input_->toPlainText().trimmed().isEmpty());
+}
+
+void AiChatPanel::refreshList() {
+  const auto& s = *state_;
+  list_->setVisible(s.listOpen);
+  while (auto* item = listColumn_->takeAt(0)) {
+    if (item->widget()) Look::retire(item->widget());
+    delete item;
+  }
+  if (!s.listOpen) return;
+  if (!s.chats) {
+    listColumn_->addWidget(label(L(QStringLiteral("불러오는 중…")), list_));
+    return;
+  }
+  if (s.chats->isEmpty()) {
+    listColumn_->addWidget(label(L(QStringLiteral("이 다이어그램에서 나눈 대화가 없습니다.")), list_));
+    return;
+  }
+  for (const auto& chat : *s.chats) {
+    const QString id = chat.contains("chatId") && chat["chatId"].is_string() ? QString::fromStdString(chat["chatId"]) : QString();
+    const QString title = chat.contains("title") && chat["title"].is_string() ? QString::fromStdString(chat["title"]) : QString();
+    const std::optional<QString> modified = chat.contains("modifiedOn") && chat["modifiedOn"].is_string()
+                                                ? std::optional(QString::fromStdString(chat["modifiedOn"]))
+                                                : std::nullopt;
+    auto* rowBox = new QWidget(list_);
+    rowBox->setObjectName(QStringLiteral("ai.chat"));
+    auto* r = new QHBoxLayout(rowBox);
+    r->setContentsMargins(0, 0, 0, 0);
+    auto* open = new QPushButton(title.isEmpty() ? L(QStringLiteral("(제목 없음)")) : title, rowBox);
+    open->setObjectName(QStringLiteral("ai.chat.open"));
+    open->setFlat(true);
+    open->setEnabled(!id.isEmpty());
+    connect(open, &QPushButton::clicked, this, [this, id] { state_->open(id); });
+    r->addWidget(open, 1);
+    r->addWidget(new QLabel(AiChatState::when(modified), rowBox));
+    // A chat without an id can be neither opened nor deleted.
+    if (!id.isEmpty()) {
+      const bool armed = s.deleting == id;
+      auto* del = new QPushButton(armed ? L(QStringLiteral("한 번 더 누르면 지웁니다")) : QStringLiteral("🗑"), rowBox);
+      del->setObjectName(QStringLiteral("ai.chat.delete"));
+      del->setFlat(!armed);
+      connect(del, &QPushButton::clicked, this, [this, id] { state_->remove(id); });
+      r->addWidget(del);
+    }
+    listColumn_->addWidget(rowBox);
+  }
+}
+
+QWidget* AiChatPanel::meta(const QString& text, std::optional<QDateTime> at, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* r = new QHBoxLayout(box);
+  r->setContentsMargins(0, 0, 0, 0);
+  r->setSpacing(6);
+  auto* badge = new QLabel(QStringLiteral("✦"), box);
+  badge->setFixedSize(20, 20);
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; font-size: 10px")
+                           .arg(Look::accent(this).name(), Look::withAlpha(Look::accent(this), 0.12).name(QColor::HexArgb)));
+  r->addWidget(badge);
+  auto* words = new QLabel(text, box);
+  words->setObjectName(QStringLiteral("ai.meta"));
+  words->setFont(Look::font(Look::Text::caption));
+  r->addWidget(words);
+  r->addStretch(1);
+  if (at) r->addWidget(new QLabel(timeOf(*at), box));
+  return box;
+}
+
+QWidget* AiChatPanel::emptyState(const QString& text, bool suggestions) {
+  auto* box = new QWidget(content_);
+  box->setObjectName(QStringLiteral("ai.empty"));
+  auto* c = new QVBoxLayout(box);
+  c->setContentsMargins(0, 40, 0, 0);
+  c->setSpacing(12);
+  auto* spark = new QLabel(QStringLiteral("✦"), box);
+  spark->setAlignment(Qt::AlignCenter);
+  spark->setStyleSheet(QStringLiteral("color: %1; font-size: 22px").arg(Look::accent(this).name()));
+  c->addWidget(spark);
+  auto* words = label(text, box, "ai.empty.text");
+  words->setAlignment(Qt::AlignCenter);
+  c->addWidget(words);
+  if (suggestions) {
+    for (const QString& s : state_->suggestions) {
+      auto* b = new QPushButton(s, box);
+      b->setObjectName(QStringLiteral("ai.suggestion"));
+      b->setEnabled(state_->ready());
+      connect(b, &QPushButton::clicked, this, [this, s] {
+        input_->clear();
+        state_->send(s);
+      });
+      c->addWidget(b, 0, Qt::AlignHCenter);
+    }
+  }
+  return box;
+}
+
+QWidget* AiChatPanel::turnRow(const ChatTurn& turn) {
+  auto* box = new QWidget(content_);
+  auto* c = new QVBoxLayout(box);
+  c->setContentsMargins(0, 0, 0, 0);
+  c->setSpacing(turn.user() ? 5 : 6);
+  if (turn.user()) {
+    box->setObjectName(QStringLiteral("ai.turn.user"));
+    c->setContentsMargins(40, 0, 0, 0);
+    if (!turn.content.isEmpty()) {
+      auto* bubble = new ChatBubble(true, box);
+      auto* bl = new QVBoxLayout(bubble);
+      bl->setContentsMargins(12, 8, 12, 8);
+      auto* text = label(turn.content, bubble, "ai.question");
+      text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      text->setStyleSheet(QStringLiteral("color: white"));
+      bl->addWidget(text);
+      c->addWidget(bubble, 0, Qt::AlignRight);
+    }
+    auto* time = new QLabel(timeOf(turn.at), box);
+    time->setFont(Look::font(Look::Text::caption));
+    c->addWidget(time, 0, Qt::AlignRight);
+    return box;
+  }
+  box->setObjectName(QStringLiteral("ai.turn.answer"));
+  c->addWidget(meta(turn.model.value_or(QStringLiteral("AI")), turn.at, box));
+  if (!turn.content.isEmpty()) {
+    auto* bubble = new ChatBubble(false, box);
+    bubble->setObjectName(QStringLiteral("ai.answer"));
+    auto* bl = new QVBoxLayout(bubble);
+    bl->setContentsMargins(12, 9, 12, 9);
+    auto* md = new MarkdownView(bubble);
+    // Answers are model output: a link opens only when it is clicked, and pictures are not fetched.
+    md->setBlocks(turn.blocks);
+    bl->addWidget(md);
+    c->addWidget(bubble);
+  }
+  if (turn.proposal && turn.card && ProposalCard::shows(*turn.proposal, *turn.card)) {
+    const QUuid id = turn.id;
+    c->addWidget(new ProposalCard(*turn.proposal, *turn.card, turn.applied, [this, id] { state_->apply(id); }, box));
+  }
+  return box;
+}
+
+// The rows are made again only when what they show changed; the progress row alone follows the
+// clock and the reports.
+void AiChatPanel::rebuild() {
+  const auto& s = *state_;
+  QString signature = QString::number(s.providers.isEmpty()) + QString::number(s.busy) + s.error.value_or(QStringLiteral("-")) +
+                      QString::number(s.failed.has_value()) + s.suggestions.join(u'|') + QString::number(s.ready());
+  for (const auto& t : s.turns) signature += t.id.toString() + t.applied.value_or(QString()) + QString::number(t.card.has_value());
+  if (signature == builtFor_) return;
+  builtFor_ = signature;
+  progressRow_ = nullptr;
+  progressMeta_ = nullptr;
+  writing_ = nullptr;
+  dots_ = nullptr;
+  while (auto* item = rows_->takeAt(0)) {
+    if (item->widget()) Look::retire(item->widget());
+    delete item;
+  }
+  if (s.providers.isEmpty() && !s.error) {
+    rows_->addWidget(emptyState(L(QStringLiteral("쓸 수 있는 AI 가 없습니다. 관리자에게 AI 사용 권한을 받거나 「👤 ▸ 내 AI 설정」에서 직접 등록하세요(Claude · Ollama Cloud · OpenAI 호환).")), false));
+  } else if (s.turns.isEmpty()) {
+    const QString name = model_ && model_->scene() ? model_->scene()->name : QString();
+    rows_->addWidget(emptyState(L(QStringLiteral("「{0}」 에 대해 물어보거나 시켜 보세요. 제안은 「적용」을 눌러야 반영됩니다."), name), true));
+  }
+  for (const auto& t : s.turns) rows_->addWidget(turnRow(t));
+  if (s.busy) {
+    progressRow_ = new QWidget(content_);
+    auto* c = new QVBoxLayout(progressRow_);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(5);
+    auto* m = meta(QString(), std::nullopt, progressRow_);
+    m->setObjectName(QStringLiteral("ai.progress"));
+    progressMeta_ = m->findChild<QLabel*>(QStringLiteral("ai.meta"));
+    c->addWidget(m);
+    auto* bubble = new ChatBubble(false, progressRow_);
+    auto* bl = new QVBoxLayout(bubble);
+    bl->setContentsMargins(12, 9, 12, 9);
+    writing_ = new MarkdownView(bubble);
+    writing_->setObjectName(QStringLiteral("ai.writing"));
+    bl->addWidget(writing_);
+    dots_ = new QLabel(QStringLiteral("• • •"), bubble);
+    dots_->setObjectName(QStringLiteral("ai.dots"));
+    bl->addWidget(dots_);
+    c->addWidget(bubble, 0, Qt::AlignLeft);
+    rows_->addWidget(progressRow_);
+  }
+  if (s.error) {
+    auto* box = new QWidget(content_);
+    auto* r = new QHBoxLayout(box);
+    r->setContentsMargins(0, 0, 0, 0);
+    auto* e = label(*s.error, box, "ai.error");
+    e->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    e->setStyleSheet(QStringLiteral("color: #d33"));
+    r->addWidget(e, 1);
+    if (s.failed) {
+      auto* again = new QPushButton(L(QStringLiteral("다시 보내기")), box);
+      again->setObjectName(QStringLiteral("ai.retry"));
+      again->setFlat(true);
+      connect(again, &QPushButton::clicked, this, [this] {
+        if (state_->failed && !state_->busy) state_->ask(*state_->failed);
+      });
+      r->addWidget(again, 0, Qt::AlignTop);
+    }
+    rows_->addWidget(box);
+  }
+  rows_->addStretch(1);
+  if (s.busy) tick_->start();
+  else tick_->stop();
+  // Kept under the key whenever the number of turns changes (a panel just made shows none yet,
+  // which is no change: what is kept stays until it arrives).
+  if (s.turns.size() != turnsShown_) AiChatState::kept().insert(s.key(), s.turns);
+  turnsShown_ = s.turns.size();
+  QTimer::singleShot(0, this, [this] { scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum()); });
+}
+
+void AiChatPanel::refreshProgress() {
+  if (!progressRow_) return;
+  const auto& s = *state_;
+  if (progressMeta_) progressMeta_->setText(s.progressWords(QDateTime::currentDateTime()));
+  writing_->setVisible(!s.progressBlocks.isEmpty());
+  dots_->setVisible(s.progressBlocks.isEmpty());
+  if (!s.progressBlocks.isEmpty() && writing_->blocks() != s.progressBlocks) writing_->setBlocks(s.progressBlocks);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// One turn of an assistant conversation: the member's question or the assistant's answer, with
+// what the panel shows of it (rendered blocks, the proposal and its card, the applied result) and
+// the server's number for it once the chat is saved.
+#include "Docs/MdBlock.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <optional>
+
+struct ChatTurn {
+  QUuid id = QUuid::createUuid();
+  QString role; // "user" or "assistant"
+  QString content;
+  QDateTime at = QDateTime::currentDateTime();
+  QList<MdBlock> blocks;
+  std::optional<nlohmann::json> proposal;
+  std::optional<nlohmann::json> card;
+  std::optional<QString> applied;
+  std::optional<QString> model;
+  std::optional<std::int64_t> n;
+
+  bool user() const { return role == QStringLiteral("user"); }
+};
