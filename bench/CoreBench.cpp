@@ -142,6 +142,12 @@ QCoro::Task<int> coreFigures() {
   }
   print("core.op_roundtrip_us", total * 1000.0 / trips);
 
+  // The 3D view's layer scene of the whole project: every ER diagram as a floor.
+  auto spaceLayers = Bench::medianOf(5, [&]() -> QCoro::Task<void> {
+    co_await engine->group(QStringLiteral("space"), QStringLiteral("layers"), {std::nullopt, QStringLiteral("all")});
+  });
+  print("space.layers_ms", co_await spaceLayers);
+
   // The scenes of the sample's sixteen kinds of diagram, one diagram of each, through the bridge.
   const kestrova::Model sample = kestrova::sampleProject();
   const std::vector<uint8_t> sampleBytes = kestrova::projectBytes(sample);
