@@ -8,6 +8,7 @@
 #include "Space/SpaceStage.h"
 #include "Space/SpaceView.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,20 +81,23 @@ TEST_F(PersonRoadSpace, TheThreeDimensionalViewShowsTablesCentresOnAClickAndEscR
   click("space.back", view());
   ASSERT_TRUE(until([&] { return controller.focus() == before; }));
 
-  // The layer mode: the ER diagram as a floor, with its tables and routes.
+  // Esc from the stage returns to the 2D canvas of the same diagram.
+  QTest::mouseClick(stage, Qt::RightButton, {}, stage->rect().center());
+  chord(QKeySequence(Qt::Key_Escape));
+  ASSERT_TRUE(until([&] { return view() == nullptr && canvas() && canvas()->isVisible(); })) << why();
+  EXPECT_FALSE(model().space());
+  EXPECT_EQ(window().findChild<DiagramPane*>()->centre(), "canvas");
+
+  // Again, in the layer mode: the ER diagram as a floor, with its tables and routes.
+  menu("diagram.space");
+  ASSERT_TRUE(until([&] { return view() != nullptr; })) << why();
   auto* mode = view()->findChild<QComboBox*>(QStringLiteral("space.mode"));
   QTest::mouseClick(mode, Qt::LeftButton);
   ASSERT_TRUE(until([&] { return mode->view()->isVisible(); }, 5000));
   QTest::keyClick(mode->view(), Qt::Key_Down);
   QTest::keyClick(mode->view(), Qt::Key_Return);
   ASSERT_TRUE(until([&] { return countLine().startsWith(QStringLiteral("층 1 · 테이블 ")); })) << countLine().toStdString();
+  if (mode->view()->isVisible()) QTest::keyClick(mode->view(), Qt::Key_Escape); // the list stays open offscreen
+  QTest::qWait(800);
   shot(QStringLiteral("space-layers"));
-
-  // Esc from the stage returns to the 2D canvas of the same diagram.
-  QTest::mouseClick(stage, Qt::RightButton, {}, QPoint(5, 5));
-  ASSERT_TRUE(until([&] { return QApplication::focusWidget() == stage; }, 5000));
-  chord(QKeySequence(Qt::Key_Escape));
-  ASSERT_TRUE(until([&] { return view() == nullptr && canvas() && canvas()->isVisible(); })) << why();
-  EXPECT_FALSE(model().space());
-  EXPECT_EQ(window().findChild<DiagramPane*>()->centre(), "canvas");
 }

@@ -188,6 +188,26 @@ void SpaceStage::leaveEvent(QEvent* e) {
 }
 
 bool SpaceStage::event(QEvent* e) {
+  // The stage's keys win over the window's shortcuts of the same keys (Esc among them).
+  if (e->type() == QEvent::ShortcutOverride) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    switch (k->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_R:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      if (!(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        e->accept();
+        return true;
+      }
+      break;
+    default: break;
+    }
+  }
   if (e->type() == QEvent::NativeGesture) {
     auto* g = static_cast<QNativeGestureEvent*>(e);
     if (g->gestureType() == Qt::ZoomNativeGesture) {
