@@ -37,6 +37,7 @@ public:
     QSizeF size;                     // the face (card, label) or plate (w × d)
     std::optional<QVector3D> box;    // the collision box's half extents, when pickable
     QString texture;                 // the picture's key in the texture cache
+    QString title;                   // a card's title, for drawing without pictures
     QColor color = Qt::white;        // plates: their tint
     bool glass = false;              // a glass slab of depth `depth`
     float depth = 0;

@@ -140,6 +140,7 @@ void SpaceEngine::showCarousel(const Space::Carousel& carousel, const Space::Car
     const QString key = p.id + u'|' + accent + u'|' + lookWord(glass, dark_) + u'|' + yes(comments);
     Node* node = addNode(QStringLiteral("card:") + p.id, stage_);
     node->texture = cardTexture(key, *content, int(cards.rows), accent, std::nullopt, density);
+    node->title = content->title;
     used.insert(node->texture);
     node->size = QSizeF(w, h);
     node->glass = glass;
@@ -231,6 +232,7 @@ void SpaceEngine::showLayers(const Space::Layers& layers, const Space::Cards& ca
     const float w = float(std::max(W, 120.0)), h = float(std::max(H, 48.0));
     Node* node = addNode(QStringLiteral("card:") + p.id, stage_);
     node->texture = cardTexture(key, *content, int(cards.rows), accent, QSizeF(W, H), density);
+    node->title = content->title;
     used.insert(node->texture);
     node->size = QSizeF(w, h);
     node->glass = glass;

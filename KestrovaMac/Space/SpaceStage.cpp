@@ -121,7 +121,7 @@ void SpaceStage::paintEvent(QPaintEvent*) {
     const QRectF box = quad.boundingRect();
     if (box.width() > 30 && box.height() > 12) {
       p.setPen(ink);
-      p.drawText(box, Qt::AlignCenter, card->id);
+      p.drawText(box, Qt::AlignCenter, card->node->title);
     }
   }
   for (const auto& f : e.floors()) {
@@ -130,7 +130,8 @@ void SpaceStage::paintEvent(QPaintEvent*) {
     p.drawText(quad.boundingRect(), Qt::AlignCenter, QString::number(f->index + 1) + QStringLiteral(". ") + f->name);
   }
   p.setPen(dark ? QColor(0xa9, 0xb8, 0xc6) : QColor(0x6b, 0x74, 0x82));
-  p.drawText(rect().adjusted(0, 0, 0, -48), Qt::AlignHCenter | Qt::AlignBottom, fallbackText());
+  // At the top, clear of the hint and the window's pills at the foot.
+  p.drawText(rect().adjusted(0, 12, 0, 0), Qt::AlignHCenter | Qt::AlignTop, fallbackText());
 }
 
 void SpaceStage::mousePressEvent(QMouseEvent* e) {

@@ -124,6 +124,7 @@ SpaceView::SpaceView(AppModel& model, QWidget* parent) : QWidget(parent), model_
   hintText_ = new QLabel(hint_);
   hintText_->setFont(Look::font(Look::Text::caption));
   hintText_->setForegroundRole(QPalette::PlaceholderText);
+  hintText_->setWordWrap(true); // the layer mode's hint is wider than a narrow stage
   hintRow->addWidget(hintText_);
 
   tip_ = new GlassPane(10, area_);
@@ -317,6 +318,7 @@ void SpaceView::placeOverlays() {
   legend_->adjustSize();
   legend_->move(10, 10);
   legend_->raise();
+  hint_->setMaximumWidth(std::max(120, area_->width() - 16));
   hint_->adjustSize();
   hint_->move((area_->width() - hint_->width()) / 2, area_->height() - hint_->height() - 8);
   hint_->raise();
