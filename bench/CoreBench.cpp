@@ -148,6 +148,14 @@ QCoro::Task<int> coreFigures() {
   }
   print("core.op_roundtrip_us", total * 1000.0 / trips);
 
+  // The 3D view's layer scene of the whole project: every ER diagram as a floor.
+  const CoreArgs everyFloor = {std::nullopt, QString::fromLatin1("all")};
+  const QString spaceGroup = QString::fromLatin1("space"), layersOp = QString::fromLatin1("layers");
+  auto spaceLayers = Bench::medianOf(5, [&]() -> QCoro::Task<void> {
+    co_await engine->group(spaceGroup, layersOp, everyFloor);
+  });
+  print("space.layers_ms", co_await spaceLayers);
+
   // The scenes of the sample's sixteen kinds of diagram, one diagram of each, through the bridge.
   const kestrova::Model sample = kestrova::sampleProject();
   const std::vector<uint8_t> sampleBytes = kestrova::projectBytes(sample);

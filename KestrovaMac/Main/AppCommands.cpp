@@ -248,8 +248,8 @@ void addDiagramMenu(QMenuBar& bar, AppModel& model, const MenuFlags& f, MainHook
          });
   }
   menu.addSeparator();
-  // The 3D view comes later: the item is shown and off.
-  item(menu, "diagram.space", f.space ? L(QStringLiteral("2D 로 보기")) : L(QStringLiteral("3D 보기")), f.space && f.erd,
+  // The 3D view of an ER diagram, and back.
+  item(menu, "diagram.space", f.space ? L(QStringLiteral("2D 로 보기")) : L(QStringLiteral("3D 보기")), f.scene && f.erd,
        [m] {
          if (m) m->setSpace(!m->space());
        });

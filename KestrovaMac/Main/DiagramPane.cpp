@@ -15,6 +15,7 @@
 #include "Main/StartView.h"
 #include "Views/Look.h"
 #include "Navigator/NotationPalette.h"
+#include "Space/SpaceView.h"
 
 #include "Account/AccountState.h"
 #include "Canvas/DiagramCanvas.h"
@@ -286,7 +287,9 @@ void DiagramPane::refreshCentre() {
     next = QStringLiteral("empty");
   else
     next = QStringLiteral("start");
-  centre_ = next;
+  // The 3D view stands in for the canvas of an ER diagram while the window's `space` is on.
+  const bool spaceOn = next == u"canvas" && m.space();
+  centre_ = spaceOn ? QStringLiteral("space") : next;
   start_->setVisible(next == u"start");
   spinner_->setVisible(next == u"spinner");
   empty_->setVisible(next == u"empty");
@@ -296,7 +299,7 @@ void DiagramPane::refreshCentre() {
     const QWidget* focus = QApplication::focusWidget();
     const bool focused = made && canvas_ && focus && (focus == canvas_ || canvas_->isAncestorOf(focus));
     if (made) makeCanvas();
-    canvas_->show();
+    canvas_->setVisible(!spaceOn);
     // Shown, a new canvas has laid out its first viewport: it reports it at once, so that the
     // zoom read-out and the centre of insertions follow it from the start.
     if (made) canvas_->publish(true);
@@ -307,8 +310,16 @@ void DiagramPane::refreshCentre() {
     canvasScene_.reset();
     model_.canvasView.reset();
   }
-  bar_->setVisible(next != u"start");
-  hint_->setVisible(model_.toolHint().has_value() && next == u"canvas");
+  if (spaceOn && !space_) {
+    space_ = new SpaceView(model_, middle_);
+    space_->setGeometry(middle_->rect());
+    space_->show();
+  } else if (!spaceOn && space_) {
+    delete space_.data();
+    if (canvas_ && canvas_->isVisible()) canvas_->setFocus(Qt::OtherFocusReason);
+  }
+  bar_->setVisible(next != u"start" && !spaceOn);
+  hint_->setVisible(model_.toolHint().has_value() && centre_ == u"canvas");
   placeOverlays();
 }
 
@@ -391,6 +402,10 @@ void DiagramPane::placeOverlays() {
   const QRect inner = middle_->rect();
   for (QWidget* w : {static_cast<QWidget*>(start_), spinner_, empty_}) w->setGeometry(inner);
   if (canvas_) canvas_->setGeometry(inner);
+  if (space_) {
+    space_->setGeometry(inner);
+    space_->raise();
+  }
   const QPoint origin = middle_->geometry().topLeft();
   bar_->setGeometry(barSide, origin.y() + inner.height() - barBottom - DiagramBar::height,
                     std::max(0, middle_->width() - 2 * barSide), DiagramBar::height);

@@ -37,7 +37,7 @@ public:
   // The busy cover while an arrangement runs: its text, or none to take it away.
   void setTidying(const std::optional<QString>& text);
 
-  // What the centre shows, for tests: "start", "spinner", "empty" or "canvas".
+  // What the centre shows, for tests: "start", "spinner", "empty", "canvas" or "space".
   QString centre() const { return centre_; }
 
   // The canvas's share of the window's drawing tool: how its clicks and drags become tool events.
@@ -91,4 +91,5 @@ private:
   QString drawnKey_;
   QString paletteKey_;
   bool showing_ = false;
+  QPointer<class SpaceView> space_; // the 3D view while the window's `space` is on
 };

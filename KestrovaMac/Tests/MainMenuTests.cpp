@@ -120,7 +120,7 @@ TEST_F(MainMenu, EveryItemFollowsTheWindowState) {
       {"view.navigator", "111111"},      {"view.list", "111111"},          {"view.columns", "111111"},
       {"diagram.editMode", "001100"},    {"diagram.new", "001100"},        {"diagram.rename", "001100"},
       {"diagram.delete", "001100"},      {"diagram.delete.only", "001100"}, {"diagram.delete.elements", "001100"},
-      {"diagram.space", "000000"},       {"diagram.fit", "011111"},        {"diagram.actualSize", "011111"},
+      {"diagram.space", "011111"},       {"diagram.fit", "011111"},        {"diagram.actualSize", "011111"},
       {"diagram.zoomIn", "011111"},      {"diagram.zoomOut", "011111"},    {"diagram.newWindow", "011111"},
       {"diagram.previous", "011111"},    {"diagram.next", "011111"},       {"diagram.copyImage", "011101"},
       {"diagram.savePng", "011101"},     {"diagram.export", "011111"},

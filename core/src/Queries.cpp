@@ -19,6 +19,7 @@ const QueryTable& queries() {
     addImportQueries(q);
     addDocQueries(q);
     addApiQueries(q);
+    addSpaceQueries(q);
     return q;
   }();
   return table;

@@ -25,6 +25,7 @@ void addClipboardQueries(QueryTable& q); // QueriesClipboard.cpp: clipboard.sele
 void addImportQueries(QueryTable& q);    // QueriesImports.cpp: imports.formatColors, fillOf, lineOf, fontOf, newDiagram, databases, ddl, docs.list
 void addDocQueries(QueryTable& q);       // QueriesDocs.cpp: docs.gz, comparedGz, diff, picture
 void addApiQueries(QueryTable& q);       // QueriesApi.cpp: imports.api, apiDocModel, apiDocLines, apiDocText
+void addSpaceQueries(QueryTable& q);     // QueriesSpace.cpp: space.start, tables, carousel, layers, cards, shapeOf
 
 // A past project opened beside the current one, for comparisons (QueriesDelete.cpp: compare).
 Json comparePast(const Session& session, const Model* past, const Json& args);

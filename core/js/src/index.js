@@ -475,4 +475,26 @@ Object.assign(KestrovaCore.imports, {
   },
 });
 
+// ---- The three-dimensional view's data (JSON text; null when there is nothing to show) ----
+KestrovaCore.space = {
+  start(diagramId, hint) {
+    return query('space.start', [optionalSqlText(diagramId), optionalSqlText(hint)]);
+  },
+  tables() {
+    return query('space.tables', []);
+  },
+  carousel(focus, depth) {
+    return query('space.carousel', [String(focus), Number(depth)]);
+  },
+  layers(diagramId, scope) {
+    return query('space.layers', [optionalSqlText(diagramId), String(scope)]);
+  },
+  cards(idsText, comments) {
+    return query('space.cards', [String(idsText), Boolean(comments)]);
+  },
+  shapeOf(diagramId, table) {
+    return query('space.shapeOf', [optionalSqlText(diagramId), String(table)]);
+  },
+};
+
 globalThis.KestrovaCore = KestrovaCore;
