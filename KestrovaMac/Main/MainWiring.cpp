@@ -13,6 +13,7 @@
 #include "Main/ShareSheet.h"
 #include "Sql/DbConfigSheet.h"
 #include "Sql/GenerateSqlSheet.h"
+#include "Sql/ImportDdlSheet.h"
 #include "Views/NewDiagramSheet.h"
 #include "Views/RenameDiagramSheet.h"
 #include "Views/ServerProjectsSheet.h"
@@ -172,6 +173,11 @@ MainHooks hooks(AppModel& model, AppHooks app) {
     });
     sheet->open();
   });
+  // The DDL import sheet, on the tab its dialog names.
+  for (const QString tab : {QStringLiteral("import"), QStringLiteral("db")})
+    hooks.sheets.insert(QStringLiteral("importDdl:") + tab, [tab](QWidget* window, AppModel& model) {
+      presentSheet(new ImportDdlSheet(model, tab, window), model);
+    });
 
   return hooks;
 }
