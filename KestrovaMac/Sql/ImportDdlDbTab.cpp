@@ -54,10 +54,14 @@ QWidget* ImportDdlSheet::dbTab() {
   column->addLayout(tileRow);
 
   auto* form = new QWidget;
+  // The card lays its content out at its own width: the sheet's less the body's margins.
+  form->setFixedWidth(900 - 40);
   auto* grid = new QGridLayout(form);
   grid->setContentsMargins(16, 16, 16, 16);
   grid->setHorizontalSpacing(16);
   grid->setVerticalSpacing(12);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
   host_ = field(QStringLiteral("ddl.db.host"), QStringLiteral("db.example.com"));
   port_ = field(QStringLiteral("ddl.db.port"));
   database_ = field(QStringLiteral("ddl.db.database"));

@@ -3,6 +3,7 @@
 #include "Bridge/CoreEngine.h"
 #include "Bridge/JSONValue.h"
 #include "Sql/ImportDdlRules.h"
+#include "Views/AppIcons.h"
 #include "Views/BandTone.h"
 #include "Views/Card.h"
 #include "Views/ClampedLabel.h"
@@ -199,7 +200,7 @@ ImportDdlSheet::ImportDdlSheet(AppModel& model, QString tab, QWidget* parent)
   auto* messageRow = new QHBoxLayout(messageBox_);
   messageRow->setContentsMargins(12, 8, 12, 8);
   auto* messageIcon = new QLabel;
-  messageIcon->setPixmap(symbol(QStringLiteral("info.circle.fill")).pixmap(16, 16));
+  messageIcon->setPixmap(AppIcons::icon(QStringLiteral("info.circle.fill"), Look::accent(this)).pixmap(16, 16));
   messageIcon->setAlignment(Qt::AlignTop);
   messageText_ = label(QStringLiteral("ddl.message.text"), Look::Text::callout);
   messageRow->addWidget(messageIcon);
@@ -277,7 +278,12 @@ QWidget* ImportDdlSheet::importTab() {
   placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
   placeholder_->move(10, 10);
   placeholder_->adjustSize();
-  column->addWidget(new Card(L(QStringLiteral("가져올 DDL")), std::nullopt, true, accessory_, code_), 1);
+  auto* card = new Card(L(QStringLiteral("가져올 DDL")), std::nullopt, true, accessory_, nullptr);
+  // The editor fills the card's box rather than sitting at its natural size in the corner.
+  auto* inside = static_cast<QVBoxLayout*>(card->box()->layout());
+  while (QLayoutItem* item = inside->takeAt(0)) delete item;
+  inside->addWidget(code_, 1);
+  column->addWidget(card, 1);
 
   summary_ = new ShadeBox(14, [](const QWidget* w) { return Look::primary(w, 0.045); });
   auto* summaryColumn = new QVBoxLayout(summary_);
