@@ -8,6 +8,8 @@
 #include "Sql/ImportDdlSheet.h"
 
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -138,6 +140,30 @@ TEST_F(PersonRoadDdl, PastedDdlIsReadAndAnErrorFreeSummaryShows) {
   EXPECT_EQ((*sheet->read())["dialectLabel"], "MySQL");
   EXPECT_TRUE(sheet->findChild<QPushButton*>(QStringLiteral("ddl.put"))->isEnabled());
   shot(QStringLiteral("ddl-import-pasted"), sheet);
+
+  // Three files dropped on the drop zone: the first is read, whatever its extension.
+  QList<QUrl> urls;
+  for (const char* name : {"first.dump", "second.sql", "third.sql"}) {
+    const QString path = dir.path() + u'/' + QString::fromLatin1(name);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("CREATE TABLE ") + QByteArray(name).replace('.', '_') + " (id int PRIMARY KEY);\n");
+    urls << QUrl::fromLocalFile(path);
+  }
+  auto* zone = sheet->findChild<QWidget*>(QStringLiteral("ddl.open"));
+  ASSERT_TRUE(zone);
+  QMimeData mime;
+  mime.setUrls(urls);
+  const QPoint at = zone->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+  QApplication::sendEvent(zone, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
+  QApplication::sendEvent(zone, &drop);
+  ASSERT_TRUE(until([&] { return sheet->source().contains(QStringLiteral("first_dump")) && count(*sheet, "tables") == 1 &&
+                                 (*sheet->read())["names"] == nlohmann::json::parse(R"(["first_dump"])"); }))
+      << sheet->source().toStdString();
+  EXPECT_FALSE(sheet->source().contains(QStringLiteral("second_sql")));
 }
 
 TEST_F(PersonRoadDdl, TheDatabaseTabReadsALivePostgresIntoTheEditor) {

@@ -66,13 +66,14 @@ std::optional<QString> markedDialect(const QString& label) {
   return std::nullopt;
 }
 
-bool isErd(const PreparedScene* scene) {
-  if (!scene) return false;
-  if (scene->diagramType == u"ERDiagram") return true;
-  for (const auto& shape : scene->shapes)
+bool isErd(const QString& diagramType, const std::vector<SceneShape>& shapes) {
+  if (diagramType == u"ERDiagram") return true;
+  for (const auto& shape : shapes)
     if (shape.type == u"DBTable") return true;
   return false;
 }
+
+bool isErd(const PreparedScene* scene) { return scene && isErd(scene->diagramType, scene->shapes); }
 
 bool canPut(const std::optional<nlohmann::json>& read, bool busy, bool erd) {
   if (busy || !erd || !read) return false;

@@ -9,9 +9,11 @@
 #include <QStringList>
 
 #include <map>
+#include <vector>
 #include <optional>
 
 class PreparedScene;
+struct SceneShape;
 
 namespace ImportDdlRules {
 
@@ -37,6 +39,8 @@ Reading reading(const nlohmann::json& read);
 std::optional<QString> markedDialect(const QString& label);
 
 // The diagram takes tables: an ER diagram, or any diagram already holding a table.
+bool isErd(const QString& diagramType, const std::vector<SceneShape>& shapes);
+// The same of the scene shown; false without one.
 bool isErd(const PreparedScene* scene);
 // "이 다이어그램에 넣기" is offered: an ER diagram, nothing under way, something to place.
 bool canPut(const std::optional<nlohmann::json>& read, bool busy, bool erd);

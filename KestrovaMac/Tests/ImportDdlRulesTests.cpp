@@ -2,7 +2,7 @@
 // what a placement report says, and the bodies the database tab sends.
 #include "Sql/ImportDdlRules.h"
 
-#include "KestrovaRender/PreparedScene.h"
+#include "KestrovaRender/SceneShape.h"
 
 #include <gtest/gtest.h>
 
@@ -46,17 +46,14 @@ TEST(ImportDdlRules, PlacingNeedsAnErDiagramIdleAndSomethingFound) {
 }
 
 TEST(ImportDdlRules, AnErDiagramOrOneHoldingATable) {
-  PreparedScene er;
-  er.diagramType = QStringLiteral("ERDiagram");
-  PreparedScene cls;
-  cls.diagramType = QStringLiteral("ClassDiagram");
-  EXPECT_TRUE(isErd(&er));
-  EXPECT_FALSE(isErd(&cls));
+  std::vector<SceneShape> shapes;
+  EXPECT_TRUE(isErd(QStringLiteral("ERDiagram"), shapes));
+  EXPECT_FALSE(isErd(QStringLiteral("ClassDiagram"), shapes));
   EXPECT_FALSE(isErd(nullptr));
   SceneShape table;
   table.type = QStringLiteral("DBTable");
-  cls.shapes.push_back(table);
-  EXPECT_TRUE(isErd(&cls));
+  shapes.push_back(table);
+  EXPECT_TRUE(isErd(QStringLiteral("ClassDiagram"), shapes));
 }
 
 TEST(ImportDdlRules, MarkedDialectsAreTheThreeLabelsOnly) {

@@ -595,11 +595,14 @@ std::optional<double> dbFetchMs(int port, const SessionKeys& keys) {
   const char* pg = std::getenv("KESTROVA_TEST_PG_PORT");
   if (!pg || !*pg) return std::nullopt;
   const std::string db = "bench_fetch_" + std::to_string(getpid());
-  std::string schema;
+  // In batches: one psql -c is one transaction, and a thousand tables at once pass its lock table.
+  std::vector<std::string> batches(10);
   for (int i = 0; i < 1000; ++i) {
     const std::string t = "t" + std::to_string(i);
-    schema += "CREATE TABLE " + t + " (id serial PRIMARY KEY, name varchar(80) NOT NULL, note text, made timestamptz" +
-              (i ? ", parent_id integer REFERENCES t" + std::to_string(i - 1) + " (id)" : std::string()) + ");\n";
+    batches[std::size_t(i / 100)] += "CREATE TABLE " + t +
+                                     " (id serial PRIMARY KEY, name varchar(80) NOT NULL, note text, made timestamptz" +
+                                     (i ? ", parent_id integer REFERENCES t" + std::to_string(i - 1) + " (id)" : std::string()) +
+                                     ");\n";
   }
   const auto psql = [&](const std::string& database, const std::string& sql) {
     server::ToolRun run;
@@ -609,7 +612,9 @@ std::optional<double> dbFetchMs(int port, const SessionKeys& keys) {
     const auto r = server::runTool(run);
     return r.end == server::ToolResult::End::exited && r.status == 0;
   };
-  if (!psql("postgres", "CREATE DATABASE " + db) || !psql(db, schema)) die("the bench schema was not made");
+  if (!psql("postgres", "CREATE DATABASE " + db)) die("the bench database was not made");
+  for (const std::string& batch : batches)
+    if (!psql(db, batch)) die("the bench schema was not made");
   std::vector<double> times;
   Connection c(port);
   const nlohmann::json body = {{"name", "postgresql"}, {"dbms", "POSTGRESQL"}, {"host", "127.0.0.1"}, {"port", std::atoi(pg)},
