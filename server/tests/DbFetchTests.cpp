@@ -287,3 +287,16 @@ TEST_F(DbFetch, ALiveMariaDbSchemaComesBackAsDdlTheCoreReads) {
   EXPECT_EQ(read["foreignKeys"], 2);
   EXPECT_GT(read["skipped"].get<int>(), 0);
 }
+
+TEST_F(DbFetch, OneReadAtATimePerMember) {
+  const fs::path started = tools / "started";
+  const fs::path tool = stub("pg_dump", "[ \"$1\" = --version ] && exit 0\ntouch '" + started.string() + "'\nsleep 300\n");
+  restart({"127.0.0.1"}, tool, 3000);
+  std::string first;
+  std::thread slow([&] { first = fetch(typed("POSTGRESQL", "127.0.0.1", 5432, "shop", "ann")).code; });
+  for (int i = 0; i < 300 && !fs::exists(started); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(started));
+  EXPECT_EQ(fetch(typed("POSTGRESQL", "127.0.0.1", 5432, "shop", "ann")).code, "DB_FETCH_BUSY");
+  slow.join();
+  EXPECT_EQ(first, "DB_TIMEOUT");
+}
