@@ -15,6 +15,7 @@
 #include "Main/ShareSheet.h"
 #include "Sql/DbConfigSheet.h"
 #include "Sql/GenerateSqlSheet.h"
+#include "Sql/ImportDdlSheet.h"
 #include "Views/ExportSheet.h"
 #include "Views/NewDiagramSheet.h"
 #include "Views/RenameDiagramSheet.h"
@@ -182,6 +183,10 @@ MainHooks hooks(AppModel& model, AppHooks app) {
       presentSheet(new ExportSheet(model, kind, window), model);
     });
   hooks.sheets.insert(QStringLiteral("importApi"), &present<ImportApiSheet>);
+  // The DDL import sheet, on the tab its dialog names.
+  for (const QString tab : {QStringLiteral("import"), QStringLiteral("db")})
+    hooks.sheets.insert(QStringLiteral("importDdl:") + tab, [tab](QWidget* window, AppModel& model) {
+      presentSheet(new ImportDdlSheet(model, tab, window), model);
 
   return hooks;
 }

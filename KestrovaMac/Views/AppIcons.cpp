@@ -182,6 +182,10 @@ const QHash<QString, QString>& map() {
         {"gearshape", "configure"},
         {"checkmark.seal.fill", "security-high"},
         {"exclamationmark.triangle.fill", "dialog-warning"},
+        // The DDL import sheet.
+        {"externaldrive.connected.to.line.below.fill", "network-server"},
+        {"doc.badge.arrow.up.fill", "document-open"},
+        {"info.circle.fill", "help-about"},
     };
     QHash<QString, QString> out;
     for (const auto& [symbol, file] : rows)

@@ -10,7 +10,8 @@
 // the arrival of its change at each socket. Then server.login_under_flood_ms: the slowest of five
 // good logins while 64 clients from another loopback address post wrong passwords; and
 // server.login_under_spread_flood_ms: the slowest of five good logins, each from an address of its
-// own, while the 64 clients come from 64 loopback addresses of their own. Last, inside this
+// own, while the 64 clients come from 64 loopback addresses of their own. With the test
+// databases of tests/sql/start-databases.sh: server.db_fetch_ms (dbFetchMs below). Last, inside this
 // process: server.history_page_ms and server.history_page_diagram_ms, a page of 100 from a
 // project of 100,000 revisions, without and with the diagram filter; server.restore_ms, a
 // project of 1,000 tables taken back 500 revisions; then the sharing figures of ShareBench.h and
@@ -25,6 +26,7 @@
 
 #include "App.h"
 #include "AiBench.h"
+#include "DbTool.h"
 #include "ShareBench.h"
 
 #include "ModelBuilder.h"
@@ -101,8 +103,9 @@ Server startServer(const std::string& binary, const fs::path& data) {
     close(out[0]);
     close(out[1]);
     // Every live socket of the fan-out bench belongs to the one bench member.
+    // Live database reads go to the bench's own test PostgreSQL on loopback.
     execl(binary.c_str(), binary.c_str(), "--data", data.c_str(), "--listen", "127.0.0.1:0", "--sockets-per-member",
-          "64", static_cast<char*>(nullptr));
+          "64", "--db-fetch-allow", "127.0.0.1", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
@@ -585,6 +588,47 @@ double loginUnderSpreadFloodMs(int port) {
   return slowest;
 }
 
+// server.db_fetch_ms: the median of three reads of a 1,000-table PostgreSQL schema through
+// POST /db/ddl on loopback (pg_dump and the core's count of its tables). None without the test
+// databases of tests/sql/start-databases.sh.
+std::optional<double> dbFetchMs(int port, const SessionKeys& keys) {
+  const char* pg = std::getenv("KESTROVA_TEST_PG_PORT");
+  if (!pg || !*pg) return std::nullopt;
+  const std::string db = "bench_fetch_" + std::to_string(getpid());
+  // In batches: one psql -c is one transaction, and a thousand tables at once pass its lock table.
+  std::vector<std::string> batches(10);
+  for (int i = 0; i < 1000; ++i) {
+    const std::string t = "t" + std::to_string(i);
+    batches[std::size_t(i / 100)] += "CREATE TABLE " + t +
+                                     " (id serial PRIMARY KEY, name varchar(80) NOT NULL, note text, made timestamptz" +
+                                     (i ? ", parent_id integer REFERENCES t" + std::to_string(i - 1) + " (id)" : std::string()) +
+                                     ");\n";
+  }
+  const auto psql = [&](const std::string& database, const std::string& sql) {
+    server::ToolRun run;
+    run.argv = {"/usr/bin/psql", "-h", "127.0.0.1", "-p", pg, "-U", "kestrova", "-q", "-v", "ON_ERROR_STOP=1", "-d", database,
+                "-c", sql};
+    run.env = {"LC_ALL=C", "HOME=/tmp"};
+    const auto r = server::runTool(run);
+    return r.end == server::ToolResult::End::exited && r.status == 0;
+  };
+  if (!psql("postgres", "CREATE DATABASE " + db)) die("the bench database was not made");
+  for (const std::string& batch : batches)
+    if (!psql(db, batch)) die("the bench schema was not made");
+  std::vector<double> times;
+  Connection c(port);
+  const nlohmann::json body = {{"name", "postgresql"}, {"dbms", "POSTGRESQL"}, {"host", "127.0.0.1"}, {"port", std::atoi(pg)},
+                               {"database", db}, {"user", "kestrova"}, {"options", nlohmann::json::object()}};
+  for (int i = 0; i < 3; ++i) {
+    const double begin = nowMs();
+    const nlohmann::json read = dataOf(sealedCall(c, keys, http::verb::post, "/db/ddl", body.dump()), "db fetch");
+    times.push_back(nowMs() - begin);
+    if (read.value("tables", 0) != 1000) die("the fetch read " + read.value("tables", nlohmann::json()).dump() + " tables");
+  }
+  psql("postgres", "DROP DATABASE " + db);
+  return percentile(times, 0.5);
+}
+
 double rssMb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -647,6 +691,7 @@ int main(int argc, char** argv) {
   const std::vector<double> fanout = failed ? std::vector<double>{0} : liveFanout(server.port, keys);
   const double loginFlood = failed ? 0 : loginUnderFloodMs(server.port);
   const double spreadFlood = failed ? 0 : loginUnderSpreadFloodMs(server.port);
+  const std::optional<double> dbFetch = failed ? std::nullopt : dbFetchMs(server.port, keys);
   kill(server.pid, SIGTERM);
   int status = 0;
   waitpid(server.pid, &status, 0);
@@ -665,6 +710,7 @@ int main(int argc, char** argv) {
   std::printf("server.live_fanout_ms_p99 %.2f\n", percentile(fanout, 0.99));
   std::printf("server.login_under_flood_ms %.0f\n", loginFlood);
   std::printf("server.login_under_spread_flood_ms %.0f\n", spreadFlood);
+  if (dbFetch) std::printf("server.db_fetch_ms %.0f\n", *dbFetch);
   const fs::path openData = fs::temp_directory_path() / ("kestrova-bench-open-" + std::to_string(getpid()));
   fs::remove_all(openData);
   std::printf("server.open_ms %.1f\n", openMs(openData));

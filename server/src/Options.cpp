@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "DbFetchRules.h"
 #include "HttpChatProvider.h"
 
 #include <charconv>
@@ -29,7 +30,9 @@ const char* usage() {
          "                       [--ai-vendor-url URL] [--ai-federation-issuer URL]\n"
          "                       [--ai-federation-audience TEXT] [--ai-federation-token-url URL]\n"
          "                       [--sockets-per-member N] [--socket-queue-bytes BYTES] [--socket-idle SECONDS]\n"
-         "                       [--max-connections N] [--downloads DIR]\n";
+         "                       [--max-connections N] [--downloads DIR]\n"
+         "                       [--db-fetch-allow HOST|CIDR,...]... [--db-pg-dump PATH]\n"
+         "                       [--db-mariadb-dump PATH] [--db-fetch-timeout SECONDS]\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -103,6 +106,19 @@ Options parseOptions(const std::vector<std::string>& args) {
       o.downloads = value;
     } else if (flag == "--max-connections") {
       o.maxConnections = number<int>(flag, value, 1, 1'000'000);
+    } else if (flag == "--db-fetch-allow") {
+      try {
+        DbAllowList::parse({value});
+      } catch (const std::invalid_argument& e) {
+        throw UsageError(std::string("--db-fetch-allow: ") + e.what());
+      }
+      o.dbFetchAllow.push_back(value);
+    } else if (flag == "--db-pg-dump") {
+      o.pgDump = value;
+    } else if (flag == "--db-mariadb-dump") {
+      o.mariadbDump = value;
+    } else if (flag == "--db-fetch-timeout") {
+      o.dbFetchTimeoutMs = number<std::int64_t>(flag, value, 1, 3600) * 1000;
     } else {
       throw UsageError("unknown option " + flag);
     }

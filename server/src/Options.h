@@ -7,6 +7,7 @@
 // [--ai-federation-token-url URL]
 // [--sockets-per-member N] [--socket-queue-bytes BYTES] [--socket-idle SECONDS]
 // [--max-connections N] [--downloads DIR]
+// [--db-fetch-allow HOST|CIDR,...]... [--db-pg-dump PATH] [--db-mariadb-dump PATH] [--db-fetch-timeout SECONDS]
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -63,6 +64,12 @@ struct Options {
   // Where the published builds lie: GET /download/<name> and /download/cli/<name> serve its files
   // (and its cli/ folder's) as they are. None: those paths are not found.
   std::optional<std::filesystem::path> downloads;
+  // Live database reads (POST /db/ddl): the hosts, addresses and networks the server may connect
+  // to (none: the route is off), the dump tools and the longest a read may run.
+  std::vector<std::string> dbFetchAllow;
+  std::filesystem::path pgDump = "/usr/bin/pg_dump";
+  std::filesystem::path mariadbDump = "/usr/bin/mariadb-dump";
+  std::int64_t dbFetchTimeoutMs = 60'000;
 };
 
 class UsageError : public std::invalid_argument {

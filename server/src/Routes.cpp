@@ -8,6 +8,7 @@
 #include "ApiError.h"
 #include "AuthRoutes.h"
 #include "DbConnections.h"
+#include "DbFetch.h"
 #include "ListRoutes.h"
 #include "NoticeRoutes.h"
 #include "ProjectRoutes.h"
@@ -91,6 +92,7 @@ const std::vector<Route>& routes() {
       {"GET", "/connections", Access::member, net, listConnections},
       {"POST", "/connections", Access::member, net, saveConnection},
       {"PUT", "/connections/{id}", Access::member, net, updateConnection},
+      {"POST", "/db/ddl", Access::member, net, fetchDdl},
 
       {"POST", "/ai/chat/jobs", Access::member, net, startAiJob},
       {"GET", "/ai/chat/jobs/{id}", Access::member, net, pollAiJob},

@@ -62,9 +62,16 @@ start_postgres() {
   local dir=$1 port=$2
   as_server_user "$pg_bin/initdb" -D "$dir/pg" -U kestrova --auth=trust -E UTF8 --locale=C.UTF-8 \
     >"$dir/pg-init.log" 2>&1 || { cat "$dir/pg-init.log" >&2; return 1; }
+  # One role must give its password (the live DDL read tests a wrong one); every other is trusted.
+  { echo "host all kestrova_pw 127.0.0.1/32 scram-sha-256"; cat "$dir/pg/pg_hba.conf"; } >"$dir/pg/pg_hba.new"
+  mv "$dir/pg/pg_hba.new" "$dir/pg/pg_hba.conf"
+  [ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$dir/pg/pg_hba.conf"
   as_server_user "$pg_bin/pg_ctl" -D "$dir/pg" -l "$dir/pg.log" -w -t 60 \
     -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=40" \
     start >/dev/null 2>&1 || { cat "$dir/pg.log" >&2; return 1; }
+  # It may read every test database as the tests' own role does.
+  psql -h 127.0.0.1 -p "$port" -U kestrova -d postgres -q -v ON_ERROR_STOP=1 \
+    -c "CREATE ROLE kestrova_pw LOGIN SUPERUSER PASSWORD 'kestrova-pw-secret'" >/dev/null
 }
 
 start_mariadb() {

@@ -1,0 +1,230 @@
+// The database tab of the DDL import sheet: which dialect, where its database is, and the read
+// the server makes of it. The application never connects to a database itself.
+#include "Sql/ImportDdlSheet.h"
+
+#include "Sql/DbTile.h"
+#include "Sql/ImportDdlRules.h"
+#include "Sql/OptionBar.h"
+#include "Views/Card.h"
+#include "Views/Dialects.h"
+#include "Views/Glyph.h"
+#include "Views/Look.h"
+#include "Views/Pill.h"
+#include "Window/AppModel.h"
+
+#include "KestrovaServer/KestrovaClient.h"
+#include "KestrovaServer/ServerError.h"
+#include "KestrovaServer/Words.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* field(const QString& name, const QString& placeholder = {}) {
+  auto* f = new QLineEdit;
+  f->setObjectName(name);
+  f->setPlaceholderText(placeholder);
+  return f;
+}
+
+bool hasPassword(const nlohmann::json& record) {
+  const auto it = record.find("hasPassword");
+  return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
+} // namespace
+
+QWidget* ImportDdlSheet::dbTab() {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(14);
+  auto* tileRow = new QHBoxLayout;
+  tileRow->setSpacing(10);
+  for (const Dialects::Dialect& d : Dialects::all()) {
+    auto* tile = new DbTile(d.id, [this, id = d.id] { pickDialect(id); });
+    tiles_.insert(d.id, tile);
+    tileRow->addWidget(tile);
+  }
+  column->addLayout(tileRow);
+
+  auto* form = new QWidget;
+  // The card lays its content out at its own width: the sheet's less the body's margins.
+  form->setFixedWidth(900 - 40);
+  auto* grid = new QGridLayout(form);
+  grid->setContentsMargins(16, 16, 16, 16);
+  grid->setHorizontalSpacing(16);
+  grid->setVerticalSpacing(12);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
+  host_ = field(QStringLiteral("ddl.db.host"), QStringLiteral("db.example.com"));
+  port_ = field(QStringLiteral("ddl.db.port"));
+  database_ = field(QStringLiteral("ddl.db.database"));
+  service_ = field(QStringLiteral("ddl.db.service"), QStringLiteral("ORCLPDB1"));
+  schema_ = field(QStringLiteral("ddl.db.schema"));
+  user_ = field(QStringLiteral("ddl.db.user"));
+  passwordField_ = field(QStringLiteral("ddl.db.password"));
+  passwordField_->setEchoMode(QLineEdit::Password);
+  databaseBox_ = new FieldBox(L(QStringLiteral("데이터베이스")), database_);
+  serviceBox_ = new FieldBox(L(QStringLiteral("서비스 이름")), service_);
+  grid->addWidget(new FieldBox(L(QStringLiteral("호스트")), host_), 0, 0);
+  grid->addWidget(new FieldBox(L(QStringLiteral("포트")), port_), 0, 1);
+  grid->addWidget(databaseBox_, 1, 0);
+  grid->addWidget(serviceBox_, 1, 0);
+  grid->addWidget(new FieldBox(L(QStringLiteral("스키마(선택)")), schema_), 1, 1);
+  grid->addWidget(new FieldBox(L(QStringLiteral("사용자")), user_), 2, 0);
+  grid->addWidget(new FieldBox(L(QStringLiteral("비밀번호")), passwordField_), 2, 1);
+  for (QLineEdit* f : {host_, port_, database_, service_, schema_, user_})
+    connect(f, &QLineEdit::textEdited, this, [this] { formEdited(); });
+  connect(passwordField_, &QLineEdit::textEdited, this, [this](const QString& t) { password_ = t; });
+
+  savedPill_ = new QWidget;
+  auto* pillRow = new QHBoxLayout(savedPill_);
+  pillRow->setContentsMargins(0, 0, 0, 0);
+  auto* card = new Card(QString(), std::nullopt, false, savedPill_, form);
+  cardTitle_ = card->findChild<QLabel*>(QStringLiteral("card.title"));
+  column->addWidget(card);
+
+  auto* hint = new QLabel(L(QStringLiteral("「도구 ▸ DB ▸ 데이터베이스 설정」에 접속 정보를 저장해 두면 여기가 채워집니다. 받은 DDL 은 "
+                                           "「DDL 가져오기」에서 확인한 뒤 다이어그램에 넣습니다.")));
+  hint->setObjectName(QStringLiteral("ddl.db.hint"));
+  hint->setWordWrap(true);
+  hint->setFont(Look::font(Look::Text::callout));
+  hint->setForegroundRole(QPalette::PlaceholderText);
+  column->addWidget(hint);
+  column->addStretch(1);
+  return page;
+}
+
+QCoro::Task<void> ImportDdlSheet::load() {
+  QPointer<ImportDdlSheet> self(this);
+  if (!alive_) co_return;
+  dbType_ = model_.importDialect.value_or(Dialects::preferred());
+  // The hand-over of the database settings sheet is used once.
+  model_.importDialect.reset();
+  conn_ = DbConnection::load(dbType_);
+  showConn();
+  auto records = co_await serverConnections(model_);
+  if (!self || !alive_) co_return;
+  server_ = std::move(records);
+  // The server's saved connection wins over the one this machine keeps.
+  if (const auto it = server_.find(dbType_); it != server_.end()) conn_ = DbConnection::of(it->second, dbType_);
+  loaded_ = true;
+  showConn();
+}
+
+void ImportDdlSheet::pickDialect(const QString& id) {
+  Dialects::setPreferred(id);
+  dbType_ = id;
+  password_.clear();
+  const auto it = server_.find(id);
+  conn_ = it != server_.end() ? DbConnection::of(it->second, id) : DbConnection::load(id);
+  showConn();
+}
+
+void ImportDdlSheet::showConn() {
+  host_->setText(conn_.host);
+  port_->setText(conn_.port);
+  database_->setText(conn_.database);
+  service_->setText(conn_.service);
+  schema_->setText(conn_.schema);
+  user_->setText(conn_.user);
+  passwordField_->setText(password_);
+  refreshDb();
+}
+
+void ImportDdlSheet::formEdited() {
+  conn_.host = host_->text();
+  conn_.port = port_->text();
+  conn_.database = database_->text();
+  conn_.service = service_->text();
+  conn_.schema = schema_->text();
+  conn_.user = user_->text();
+  refreshDb();
+}
+
+std::optional<nlohmann::json> ImportDdlSheet::savedConnection() const {
+  return ImportDdlRules::savedConnection(server_, dbType_, conn_);
+}
+
+void ImportDdlSheet::refreshDb() {
+  for (const Dialects::Dialect& d : Dialects::all()) {
+    DbTile* tile = tiles_.value(d.id);
+    if (!tile) continue;
+    tile->setSub(server_.count(d.id) ? L(QStringLiteral("저장한 접속 정보"))
+                                     : L(QStringLiteral("기본 포트 {0}"), Dialects::port(d.id)),
+                 Look::secondary(this));
+    tile->setSelected(d.id == dbType_);
+  }
+  cardTitle_->setText(L(QStringLiteral("{0} 접속 정보"), Dialects::label(dbType_)));
+  const bool oracle = dbType_ == u"oracle";
+  databaseBox_->setVisible(!oracle);
+  serviceBox_->setVisible(oracle);
+  port_->setPlaceholderText(Dialects::port(dbType_));
+  schema_->setPlaceholderText(dbType_ == u"postgresql" ? QStringLiteral("public")
+                              : oracle                  ? L(QStringLiteral("소유자(사용자)"))
+                                                        : QString());
+  const auto saved = savedConnection();
+  while (QLayoutItem* item = savedPill_->layout()->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+  if (saved) {
+    auto* pill = new Pill(hasPassword(*saved) ? L(QStringLiteral("서버에 저장된 접속 정보 · 비밀번호"))
+                                              : L(QStringLiteral("서버에 저장된 접속 정보")),
+                          QColor(0x34, 0xC7, 0x59), symbol(QStringLiteral("checkmark.seal.fill")));
+    pill->setObjectName(QStringLiteral("ddl.db.saved"));
+    savedPill_->layout()->addWidget(pill);
+  }
+  passwordField_->setPlaceholderText(saved && hasPassword(*saved) ? L(QStringLiteral("서버에 저장됨 — 바꿀 때만")) : QString());
+  fetch_->setText(busy_ ? L(QStringLiteral("읽는 중…")) : L(QStringLiteral("DDL 받기")));
+  fetch_->setEnabled(ImportDdlRules::canFetch(conn_, busy_));
+}
+
+QCoro::Task<void> ImportDdlSheet::fetch() {
+  if (busy_ || !alive_) co_return;
+  QPointer<ImportDdlSheet> self(this);
+  setBusy(true);
+  // Fixed now: later edits of the form do not change this read.
+  const nlohmann::json body = ImportDdlRules::fetchBody(dbType_, conn_, password_, savedConnection());
+  // The typed password serves this one read only.
+  password_.clear();
+  passwordField_->clear();
+  nlohmann::json answer;
+  std::optional<QString> failure;
+  const auto client = model_.account().client();
+  try {
+    if (!client) throw ServerError::network(L(QStringLiteral("로그인한 뒤 쓸 수 있습니다.")));
+    answer = co_await client->call(QStringLiteral("POST"), QStringLiteral("/db/ddl"), body);
+  } catch (...) {
+    failure = AppModel::words(std::current_exception());
+  }
+  if (!self) co_return;
+  if (failure) {
+    message_ = *failure;
+  } else {
+    const auto text = [&](const char* key) {
+      const auto it = answer.is_object() ? answer.find(key) : answer.end();
+      return answer.is_object() && it != answer.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                                          : QString();
+    };
+    qint64 tables = 0;
+    if (answer.is_object())
+      if (const auto it = answer.find("tables"); it != answer.end() && it->is_number())
+        tables = it->is_number_float() ? qint64(it->get<double>()) : it->get<qint64>();
+    setSource(text("ddl"));
+    co_await parse(source_);
+    if (!self) co_return;
+    showTab(QStringLiteral("import"));
+    message_ = L(QStringLiteral("{0} 로 {1}개 테이블을 받았습니다 — 아래 내용을 확인하고 「이 다이어그램에 넣기」를 누르세요."),
+                 text("via"), tables);
+  }
+  password_.clear();
+  passwordField_->clear();
+  setBusy(false);
+}
