@@ -187,6 +187,7 @@ MainHooks hooks(AppModel& model, AppHooks app) {
   for (const QString tab : {QStringLiteral("import"), QStringLiteral("db")})
     hooks.sheets.insert(QStringLiteral("importDdl:") + tab, [tab](QWidget* window, AppModel& model) {
       presentSheet(new ImportDdlSheet(model, tab, window), model);
+    });
 
   return hooks;
 }
