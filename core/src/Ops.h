@@ -21,6 +21,7 @@ void addTidyOps(OpTable& ops);     // OpsTidy.cpp: automatic arrangement
 void addDocOps(OpTable& ops);      // OpsDocs.cpp: a diagram's description
 void addProjectOps(OpTable& ops);  // OpsProject.cpp: the project's databases
 void addImportOps(OpTable& ops);   // ImportParsed.cpp: a parsed DDL placed on a diagram
+void addPlaceOps(OpTable& ops);    // OpsPlaces.cpp: boxes to given places, plain relationship lines
 
 // Shared by the families.
 bool isLine(const Json& shape);

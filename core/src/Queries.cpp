@@ -18,6 +18,7 @@ const QueryTable& queries() {
     addClipboardQueries(q);
     addImportQueries(q);
     addDocQueries(q);
+    addErwinQueries(q);
     return q;
   }();
   return table;

@@ -24,6 +24,7 @@ void addFormQueries(QueryTable& q);    // QueriesForms.cpp: forms.of, inline, in
 void addClipboardQueries(QueryTable& q); // QueriesClipboard.cpp: clipboard.selection, tables, ddl, pasteHow, projectId
 void addImportQueries(QueryTable& q);    // QueriesImports.cpp: imports.formatColors, fillOf, lineOf, fontOf, newDiagram, databases, ddl, docs.list
 void addDocQueries(QueryTable& q);       // QueriesDocs.cpp: docs.gz, comparedGz, diff
+void addErwinQueries(QueryTable& q);     // ErwinQueries.cpp: imports.erwinNames, erwinRead, erwinParsed, ...
 
 // A past project opened beside the current one, for comparisons (QueriesDelete.cpp: compare).
 Json comparePast(const Session& session, const Model* past, const Json& args);
