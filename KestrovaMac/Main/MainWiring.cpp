@@ -13,6 +13,7 @@
 #include "Main/ShareSheet.h"
 #include "Sql/DbConfigSheet.h"
 #include "Sql/GenerateSqlSheet.h"
+#include "Views/ErwinSheet.h"
 #include "Views/NewDiagramSheet.h"
 #include "Views/RenameDiagramSheet.h"
 #include "Views/ServerProjectsSheet.h"
@@ -136,6 +137,7 @@ MainHooks hooks(AppModel& model, AppHooks app) {
   if (model.arrange) hooks.arrange = model.arrange;
 
   hooks.sheets.insert(QStringLiteral("password"), &present<PasswordSheet>);
+  hooks.sheets.insert(QStringLiteral("erwin"), &present<ErwinSheet>);
   hooks.sheets.insert(QStringLiteral("newProject"), &present<NewProjectSheet>);
   hooks.sheets.insert(QStringLiteral("share"), &present<ShareSheet>);
   // The projects sheet opens projects in new windows through the application.
