@@ -16,6 +16,7 @@
 #include "Sql/DbConfigSheet.h"
 #include "Sql/GenerateSqlSheet.h"
 #include "Sql/ImportDdlSheet.h"
+#include "Views/ErwinSheet.h"
 #include "Views/ExportSheet.h"
 #include "Views/NewDiagramSheet.h"
 #include "Views/RenameDiagramSheet.h"
@@ -140,6 +141,7 @@ MainHooks hooks(AppModel& model, AppHooks app) {
   if (model.arrange) hooks.arrange = model.arrange;
 
   hooks.sheets.insert(QStringLiteral("password"), &present<PasswordSheet>);
+  hooks.sheets.insert(QStringLiteral("erwin"), &present<ErwinSheet>);
   hooks.sheets.insert(QStringLiteral("newProject"), &present<NewProjectSheet>);
   hooks.sheets.insert(QStringLiteral("share"), &present<ShareSheet>);
   // The projects sheet opens projects in new windows through the application.

@@ -1,6 +1,7 @@
 // The window model's state: construction from the stored layout, the observed fields with their
 // side effects, the derived values and the notice line.
 #include "Window/AppModel.h"
+#include "Window/ErwinImport.h"
 
 #include "Window/WindowRules.h"
 
@@ -45,6 +46,7 @@ AppModel::AppModel(WindowAccount& account, QObject* parent) : QObject(parent), a
   arrange = [this](QString mode, std::optional<QString> center, QString layout) {
     return arrangeShown(std::move(mode), std::move(center), std::move(layout));
   };
+  openErwin = [this](QString path) { return ErwinImport::of(*this).read(std::move(path)); };
   account_.windows.push_back(this);
 }
 

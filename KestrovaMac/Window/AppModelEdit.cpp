@@ -4,6 +4,7 @@
 #include "Window/AppModel.h"
 
 #include "Edit/EditRules.h"
+#include "Window/ErwinImport.h"
 #include "Window/WindowError.h"
 
 #include "KestrovaServer/KestrovaClient.h"
@@ -22,6 +23,11 @@ QString AppModel::notEditable() const {
 }
 
 QCoro::Task<std::optional<CoreEngine::Applied>> AppModel::run(QString op, CoreEngine::EditArgs args) {
+  // Nothing may interleave with an import's edits, whose ids each follow from the last.
+  if (ErwinImport::refuses(*this)) {
+    say(L(QStringLiteral("ERwin 파일을 넣는 중입니다 — 끝난 뒤에 편집하세요.")));
+    co_return std::nullopt;
+  }
   if (reloading_) {
     say(*reloading_);
     co_return std::nullopt;

@@ -37,6 +37,7 @@ const OpTable& operations() {
     // Clip data and shape formats.
     addClipboardOps(t);
     addFormatOps(t);
+    addPlaceOps(t);
     return t;
   }();
   return table;

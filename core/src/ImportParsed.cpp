@@ -104,6 +104,11 @@ std::vector<std::string> namesAt(const Json& o, const char* key, const std::stri
   return out;
 }
 
+// A foreign key's columns; none at all makes a relationship drawn as a line only.
+std::vector<std::string> keyNamesAt(const Json& o, const char* key, const std::string& where) {
+  return listAt(o, key, where).empty() ? std::vector<std::string>() : namesAt(o, key, where);
+}
+
 std::string actionAt(const Json& o, const char* key, const std::string& where) {
   static const std::set<std::string> actions = {"CASCADE", "SET NULL", "SET DEFAULT", "RESTRICT", "NO ACTION"};
   const auto a = textAt(o, key, where);
@@ -180,8 +185,8 @@ Payload readPayload(const Json& parsed) {
     const Json& f = fks[i];
     if (!f.is_object()) bad(where);
     InForeignKey fk{nameAt(f, "name", where, false), nameAt(f, "table", where), nameAt(f, "refTable", where),
-                    actionAt(f, "onDelete", where), actionAt(f, "onUpdate", where), namesAt(f, "columns", where),
-                    namesAt(f, "refColumns", where)};
+                    actionAt(f, "onDelete", where), actionAt(f, "onUpdate", where), keyNamesAt(f, "columns", where),
+                    keyNamesAt(f, "refColumns", where)};
     if (fk.columns.size() != fk.refColumns.size()) bad(where + ".refColumns");
     p.foreignKeys.push_back(std::move(fk));
   }
@@ -328,7 +333,7 @@ void importParsed(Tx& tx) {
     const TableRef& parent = refs.at(fk.refTable);
     if (!child.fresh && !parent.fresh) continue; // both were there before: left as they are
     Json mapping = Json::array();
-    bool identifying = true;
+    bool identifying = !fk.columns.empty();
     for (std::size_t i = 0; i < fk.columns.size(); ++i) {
       const auto c = child.columns.find(fk.columns[i]);
       const auto pc = parent.columns.find(fk.refColumns[i]);

@@ -20,6 +20,7 @@ const QueryTable& queries() {
     addDocQueries(q);
     addApiQueries(q);
     addSpaceQueries(q);
+    addErwinQueries(q);
     return q;
   }();
   return table;

@@ -26,6 +26,7 @@ void addImportQueries(QueryTable& q);    // QueriesImports.cpp: imports.formatCo
 void addDocQueries(QueryTable& q);       // QueriesDocs.cpp: docs.gz, comparedGz, diff, picture
 void addApiQueries(QueryTable& q);       // QueriesApi.cpp: imports.api, apiDocModel, apiDocLines, apiDocText
 void addSpaceQueries(QueryTable& q);     // QueriesSpace.cpp: space.start, tables, carousel, layers, cards, shapeOf
+void addErwinQueries(QueryTable& q);     // ErwinQueries.cpp: imports.erwinNames, erwinRead, erwinParsed, ...
 
 // A past project opened beside the current one, for comparisons (QueriesDelete.cpp: compare).
 Json comparePast(const Session& session, const Model* past, const Json& args);

@@ -12,6 +12,10 @@
 
 namespace kestrova {
 
+namespace erwin {
+struct File;
+}
+
 class Session {
 public:
   // Reads the project from `db`, replacing whatever was open; answers the opened record
@@ -52,6 +56,11 @@ public:
   void holdPast(std::shared_ptr<const Model> past) const { past_ = std::move(past); }
   std::shared_ptr<const Model> heldPast() const { return past_; }
 
+  // The ERwin file read last; it outlives the project that is open, since its import opens a new
+  // project before asking about the file again.
+  void holdErwin(std::shared_ptr<const erwin::File> file) const { erwin_ = std::move(file); }
+  std::shared_ptr<const erwin::File> heldErwin() const { return erwin_; }
+
   const Model& model() const { return model_; }
   Model& model() { return model_; }
   const std::string& name() const { return name_; }
@@ -77,6 +86,7 @@ private:
   std::set<std::string> applied_; // "client#seq" of changes already in the model
   Measure measure_ = approximateWidth;
   mutable std::shared_ptr<const Model> past_;
+  mutable std::shared_ptr<const erwin::File> erwin_;
 };
 
 // The names of the models and packages above `parentId`, outermost first, joined by "/".

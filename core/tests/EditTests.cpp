@@ -453,6 +453,8 @@ TEST(Edits, UndoAndRedoOfEveryOperationPassTheServersChecks) {
       {"tidy", {f.diagram, "tables"}},
       {"setProjectDatabases", {274, 16}},
       {"importParsed", {f.diagram, readDdl(ddlfixture::kOracle)["parsed"]}},
+      {"arrange", {f.diagram, {{f.customerShape, 500, 20}}, Json::array(), true}},
+      {"addSimpleRelationship", {f.diagram, "Generalization", f.ordersShape, f.customerShape}},
   };
   // Copying answers clip data and changes nothing, so it leaves no step to undo.
   for (const auto& [op, def] : operations()) EXPECT_TRUE(cases.count(op) || op == "copyTables") << "no case for " << op;

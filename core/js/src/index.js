@@ -6,6 +6,7 @@ import createKestrovaCore from 'kestrova-core-module';
 import { sqlHelper } from './sql.js';
 import { blocksOf } from './markdown.js';
 import { readDocument, yamlTokens } from './yaml.js';
+import { MOST_BYTES, compactTree, decode } from './erwin.js';
 
 const state = { SQL: null, core: null };
 
@@ -496,5 +497,27 @@ KestrovaCore.space = {
     return query('space.shapeOf', [optionalSqlText(diagramId), String(table)]);
   },
 };
+
+// ---- The ERwin import ----
+
+let erwinNames = null;
+
+Object.assign(KestrovaCore.imports, {
+  // JSON text of the file's summary {made, tables, columns, foreignKeys, generalizations, areas,
+  // renamed, skipped, hiddenColumns, lineOnly, udpTables} or {error}; the core keeps the file for
+  // the erwin* questions that follow.
+  erwinRead(bytes) {
+    if (!(bytes instanceof Uint8Array)) throw new TypeError('erwinRead needs the file as Uint8Array');
+    if (bytes.length > MOST_BYTES) return JSON.stringify({ error: 'ERwin 파일이 64 MiB 를 넘어 읽지 않습니다.' });
+    if (!erwinNames) erwinNames = JSON.parse(call('imports.erwinNames', []));
+    const read = compactTree(decode(bytes), erwinNames);
+    if (read.error) return JSON.stringify({ error: read.error });
+    return call('imports.erwinRead', [read.tree]);
+  },
+});
+for (const name of ['erwinParsed', 'erwinNewDiagram', 'erwinAreaShapes', 'erwinLeaving', 'erwinMoves',
+  'erwinGeneralizations', 'erwinCanTidy', 'erwinDone']) {
+  KestrovaCore.imports[name] = (...args) => query(`imports.${name}`, args);
+}
 
 globalThis.KestrovaCore = KestrovaCore;
