@@ -112,7 +112,7 @@ TEST_F(EndToEnd, ProjectRoadFromUploadToTrash) {
   EXPECT_EQ(await(admin->settings()), (MemberSettings{30, true, std::nullopt}));
   EXPECT_EQ(await(admin->putSettings(std::nullopt, false, std::nullopt)), (MemberSettings{30, false, std::nullopt}));
   await(admin->syncLang());
-  EXPECT_EQ(await(admin->settings()).lang.value_or(QStringLiteral("ko")), Words::lang());
+  EXPECT_EQ(await(admin->settings()).lang.value_or(QStringLiteral("ko")), Words::spoken());
 
   // A signed copy opens as a project of the member's own.
   const QByteArray kest = await(admin->kest(id));

@@ -185,10 +185,13 @@ void DiagramBar::rebuild() {
   comments->setChecked(m.account().comments());
   connect(comments, &QToolButton::toggled, this, [this](bool on) { model_.account().setComments(on); });
   layout_->addWidget(comments);
-  // The API document and the 3D view come with their subsystems.
+  // The API document comes with its pane.
   layout_->addWidget(button(this, "bar.apidoc", L(QStringLiteral("API 문서")),
                             L(QStringLiteral("OpenAPI YAML 과 문서로 보기 — 편집 모드면 YAML 을 고쳐 다이어그램에 적용")), false));
-  layout_->addWidget(button(this, "bar.3d", QStringLiteral("3D"), L(QStringLiteral("3D 보기 (⌥⇧3)")), false));
+  QToolButton* space = button(this, "bar.3d", QStringLiteral("3D"), L(QStringLiteral("3D 보기 (⌥⇧3)")),
+                              scene && type == u"ERDiagram");
+  connect(space, &QToolButton::clicked, this, [this] { model_.setSpace(!model_.space()); });
+  layout_->addWidget(space);
   const bool view = scene && !m.space();
   QToolButton* fit = button(this, "bar.fit", L(QStringLiteral("맞춤")), L(QStringLiteral("화면에 맞춤 (⌘0)")), view);
   connect(fit, &QToolButton::clicked, this, [this] {

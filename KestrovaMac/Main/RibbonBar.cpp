@@ -405,7 +405,10 @@ void RibbonBar::diagramTab() {
          if (pm) pm->setDialog(QStringLiteral("history"));
        });
   tile(g6, L(QStringLiteral("3D 보기")), QStringLiteral("cube"),
-       L(QStringLiteral("3D 보기 (⌥⇧3) — ERD 의 테이블 관계를 회전목마로")), false, nullptr);
+       L(QStringLiteral("3D 보기 (⌥⇧3) — ERD 의 테이블 관계를 회전목마로")),
+       m.scene() && m.scene()->diagramType == u"ERDiagram", [pm] {
+         if (pm) pm->setSpace(!pm->space());
+       });
 
   QWidget* g7 = group();
   QToolButton* del = menuTile(g7, QStringLiteral("삭제"), L(QStringLiteral("삭제")), QStringLiteral("trash"),

@@ -455,6 +455,9 @@ TEST(Edits, UndoAndRedoOfEveryOperationPassTheServersChecks) {
       {"importParsed", {f.diagram, readDdl(ddlfixture::kOracle)["parsed"]}},
       {"arrange", {f.diagram, {{f.customerShape, 500, 20}}, Json::array(), true}},
       {"addSimpleRelationship", {f.diagram, "Generalization", f.ordersShape, f.customerShape}},
+      {"importOpenApi", {diagramOf("ClassDiagram"),
+                         {{"resources", {{{"name", "GET /books"}, {"method", "GET"}, {"uri", "/books"}, {"schema", "Book"}}}},
+                          {"classes", {{{"name", "Book"}, {"attributes", {{{"name", "title"}, {"type", "string"}}}}}}}}}},
   };
   // Copying answers clip data and changes nothing, so it leaves no step to undo.
   for (const auto& [op, def] : operations()) EXPECT_TRUE(cases.count(op) || op == "copyTables") << "no case for " << op;
