@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeView>
@@ -98,6 +99,14 @@ TEST_F(PersonRoadDocs, ADescriptionIsWrittenSavedDrawnFollowedAndPoppedOut) {
 
   menu("diagram.doc");
   ASSERT_TRUE(until([&] { return shown("doc.pane") && shown("doc.none"); })) << "the pane shows its empty message";
+  // The narrower diagram bar gives up controls whole rather than squeezing their texts.
+  auto* bar = window().findChild<QWidget*>(QStringLiteral("diagram.bar"));
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(until([&] {
+    for (auto* b : bar->findChildren<QToolButton*>())
+      if (b->isVisible() && b->width() < b->sizeHint().width()) return false;
+    return true;
+  })) << "a control of the diagram bar is squeezed";
   click("doc.edit");
   auto* text = qobject_cast<QPlainTextEdit*>(shown("doc.text"));
   ASSERT_TRUE(text);

@@ -215,6 +215,10 @@ void DiagramBar::rebuild() {
   zp.setColor(QPalette::WindowText, dim);
   zoom->setPalette(zp);
   layout_->addWidget(zoom);
+  // Shown now rather than when the queued show of a new child comes: a control not yet shown would
+  // not count in the width the fit measures.
+  for (int i = 0; i < layout_->count(); ++i)
+    if (QWidget* w = layout_->itemAt(i)->widget()) w->show();
   for (const char* name : {"bar.kind", "bar.live", "bar.100", "bar.3d", "bar.apidoc", "bar.comments", "bar.zoom", "bar.arrange", "bar.fit"})
     for (int i = 0; i < layout_->count(); ++i)
       if (QWidget* w = layout_->itemAt(i)->widget(); w && w->objectName() == QLatin1String(name)) spare_.emplace_back(w);
