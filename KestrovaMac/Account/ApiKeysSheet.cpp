@@ -56,14 +56,7 @@ void ApiKeysSheet::build() {
   root->addWidget(band_);
   root->addWidget(Look::divider());
 
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(18);
+  QVBoxLayout* column = SheetParts::scrolledColumn(root);
 
   auto* info = new QLabel(L(QStringLiteral("키는 여기서 만들어지고 서버에는 공개키만 갑니다 — 비밀 부분은 만들 때 한 번만 보입니다. 키로 연 "
                                           "세션도 웹과 같은 봉투(암호화 · 위변조 · 재전송 방지)를 씁니다.")));
@@ -101,8 +94,6 @@ void ApiKeysSheet::build() {
   SheetParts::fullWidth(keysCard_, list_);
   column->addWidget(keysCard_);
   column->addStretch(1);
-  scroll->setWidget(content);
-  root->addWidget(scroll, 1);
   root->addWidget(Look::divider());
 
   foot_ = SheetParts::closeFoot(this, QStringLiteral("apikeys.close"));

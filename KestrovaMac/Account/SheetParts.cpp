@@ -67,6 +67,20 @@ void pagedList(Card* card, QVBoxLayout*& rows, Pager* pager) {
   box->addWidget(content, 1);
 }
 
+QVBoxLayout* scrolledColumn(QVBoxLayout* root) {
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(18);
+  scroll->setWidget(content);
+  root->addWidget(scroll, 1);
+  return column;
+}
+
 void fullWidth(Card* card, QWidget* content) { card->box()->layout()->setAlignment(content, Qt::AlignTop); }
 
 QLabel* emptyLine(const QString& text, const QString& name, int margin) {

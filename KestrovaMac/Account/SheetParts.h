@@ -27,6 +27,9 @@ SheetFoot* closeFoot(QDialog* sheet, const QString& name);
 void pagedList(Card* card, QVBoxLayout*& rows, Pager* pager);
 // The card's content takes the card's whole width (a card lays it out at its own width).
 void fullWidth(Card* card, QWidget* content);
+// The sheet's body: a column (20 px margins, 18 px apart) scrolling vertically, added to root
+// with all the height left.
+QVBoxLayout* scrolledColumn(QVBoxLayout* root);
 // A secondary, centred line for an empty list.
 QLabel* emptyLine(const QString& text, const QString& name, int margin);
 // A divider indented from the leading edge.

@@ -61,14 +61,7 @@ MyAiSheet::MyAiSheet(AppModel& model, QWidget* parent) : QDialog(parent), model_
   root->addWidget(band_);
   root->addWidget(Look::divider());
 
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(18);
+  QVBoxLayout* column = SheetParts::scrolledColumn(root);
 
   auto* grantedBox = new QWidget;
   grantedList_ = new QVBoxLayout(grantedBox);
@@ -102,8 +95,6 @@ MyAiSheet::MyAiSheet(AppModel& model, QWidget* parent) : QDialog(parent), model_
   note->setForegroundRole(QPalette::PlaceholderText);
   column->addWidget(note);
   column->addStretch(1);
-  scroll->setWidget(content);
-  root->addWidget(scroll, 1);
   root->addWidget(Look::divider());
   foot_ = SheetParts::closeFoot(this, QStringLiteral("myAi.close"));
   root->addWidget(foot_);

@@ -2,6 +2,7 @@
 
 #include "Account/QueryEscape.h"
 #include "Bridge/CoreEngine.h"
+#include "Sql/ConnectionFields.h"
 #include "Sql/DbTile.h"
 #include "Sql/OptionBar.h"
 #include "Views/BandTone.h"
@@ -44,13 +45,6 @@ QString textOf(const nlohmann::json& object, const char* key, bool* present = nu
   const bool is = it != object.end() && it->is_string();
   if (present) *present = is;
   return is ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
-QLineEdit* field(const QString& name, const QString& placeholder = {}) {
-  auto* f = new QLineEdit;
-  f->setObjectName(name);
-  f->setPlaceholderText(placeholder);
-  return f;
 }
 
 const QColor green(52, 199, 89);
@@ -131,23 +125,16 @@ DbConfigSheet::DbConfigSheet(AppModel& model, QWidget* parent) : QDialog(parent)
   grid->setContentsMargins(16, 16, 16, 16);
   grid->setHorizontalSpacing(16);
   grid->setVerticalSpacing(12);
-  host_ = field(QStringLiteral("db.host"), QStringLiteral("db.example.com"));
-  port_ = field(QStringLiteral("db.port"));
-  database_ = field(QStringLiteral("db.database"));
-  service_ = field(QStringLiteral("db.service"), QStringLiteral("ORCLPDB1"));
-  schema_ = field(QStringLiteral("db.schema"));
-  user_ = field(QStringLiteral("db.user"));
-  password_ = field(QStringLiteral("db.password"));
-  password_->setEchoMode(QLineEdit::Password);
-  databaseBox_ = new FieldBox(L(QStringLiteral("DB 이름")), database_);
-  serviceBox_ = new FieldBox(L(QStringLiteral("서비스 이름")), service_);
-  grid->addWidget(new FieldBox(L(QStringLiteral("호스트")), host_), 0, 0);
-  grid->addWidget(new FieldBox(L(QStringLiteral("포트")), port_), 0, 1);
-  grid->addWidget(databaseBox_, 1, 0);
-  grid->addWidget(serviceBox_, 1, 0);
-  grid->addWidget(new FieldBox(L(QStringLiteral("스키마(선택)")), schema_), 1, 1);
-  grid->addWidget(new FieldBox(L(QStringLiteral("사용자")), user_), 2, 0);
-  grid->addWidget(new FieldBox(L(QStringLiteral("비밀번호")), password_), 2, 1);
+  const ConnectionFields fields = ConnectionFields::onGrid(grid, QStringLiteral("db"), L(QStringLiteral("DB 이름")));
+  host_ = fields.host;
+  port_ = fields.port;
+  database_ = fields.database;
+  service_ = fields.service;
+  schema_ = fields.schema;
+  user_ = fields.user;
+  password_ = fields.password;
+  databaseBox_ = fields.databaseBox;
+  serviceBox_ = fields.serviceBox;
   preview_ = new QLabel;
   preview_->setObjectName(QStringLiteral("db.preview"));
   QFont mono = Look::font(Look::Text::callout);

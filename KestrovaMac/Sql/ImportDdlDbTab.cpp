@@ -2,6 +2,7 @@
 // the server makes of it. The application never connects to a database itself.
 #include "Sql/ImportDdlSheet.h"
 
+#include "Sql/ConnectionFields.h"
 #include "Sql/DbTile.h"
 #include "Sql/ImportDdlRules.h"
 #include "Sql/OptionBar.h"
@@ -24,13 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLineEdit* field(const QString& name, const QString& placeholder = {}) {
-  auto* f = new QLineEdit;
-  f->setObjectName(name);
-  f->setPlaceholderText(placeholder);
-  return f;
-}
 
 bool hasPassword(const nlohmann::json& record) {
   const auto it = record.find("hasPassword");
@@ -62,23 +56,16 @@ QWidget* ImportDdlSheet::dbTab() {
   grid->setVerticalSpacing(12);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
-  host_ = field(QStringLiteral("ddl.db.host"), QStringLiteral("db.example.com"));
-  port_ = field(QStringLiteral("ddl.db.port"));
-  database_ = field(QStringLiteral("ddl.db.database"));
-  service_ = field(QStringLiteral("ddl.db.service"), QStringLiteral("ORCLPDB1"));
-  schema_ = field(QStringLiteral("ddl.db.schema"));
-  user_ = field(QStringLiteral("ddl.db.user"));
-  passwordField_ = field(QStringLiteral("ddl.db.password"));
-  passwordField_->setEchoMode(QLineEdit::Password);
-  databaseBox_ = new FieldBox(L(QStringLiteral("데이터베이스")), database_);
-  serviceBox_ = new FieldBox(L(QStringLiteral("서비스 이름")), service_);
-  grid->addWidget(new FieldBox(L(QStringLiteral("호스트")), host_), 0, 0);
-  grid->addWidget(new FieldBox(L(QStringLiteral("포트")), port_), 0, 1);
-  grid->addWidget(databaseBox_, 1, 0);
-  grid->addWidget(serviceBox_, 1, 0);
-  grid->addWidget(new FieldBox(L(QStringLiteral("스키마(선택)")), schema_), 1, 1);
-  grid->addWidget(new FieldBox(L(QStringLiteral("사용자")), user_), 2, 0);
-  grid->addWidget(new FieldBox(L(QStringLiteral("비밀번호")), passwordField_), 2, 1);
+  const ConnectionFields fields = ConnectionFields::onGrid(grid, QStringLiteral("ddl.db"), L(QStringLiteral("데이터베이스")));
+  host_ = fields.host;
+  port_ = fields.port;
+  database_ = fields.database;
+  service_ = fields.service;
+  schema_ = fields.schema;
+  user_ = fields.user;
+  passwordField_ = fields.password;
+  databaseBox_ = fields.databaseBox;
+  serviceBox_ = fields.serviceBox;
   for (QLineEdit* f : {host_, port_, database_, service_, schema_, user_})
     connect(f, &QLineEdit::textEdited, this, [this] { formEdited(); });
   connect(passwordField_, &QLineEdit::textEdited, this, [this](const QString& t) { password_ = t; });

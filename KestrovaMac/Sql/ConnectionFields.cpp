@@ -1,0 +1,36 @@
+#include "Sql/ConnectionFields.h"
+
+#include "Sql/OptionBar.h"
+
+#include "KestrovaServer/Words.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+
+ConnectionFields ConnectionFields::onGrid(QGridLayout* grid, const QString& prefix, const QString& databaseLabel) {
+  const auto field = [&prefix](const char* name, const QString& placeholder = {}) {
+    auto* f = new QLineEdit;
+    f->setObjectName(prefix + QLatin1Char('.') + QLatin1String(name));
+    f->setPlaceholderText(placeholder);
+    return f;
+  };
+  ConnectionFields f;
+  f.host = field("host", QStringLiteral("db.example.com"));
+  f.port = field("port");
+  f.database = field("database");
+  f.service = field("service", QStringLiteral("ORCLPDB1"));
+  f.schema = field("schema");
+  f.user = field("user");
+  f.password = field("password");
+  f.password->setEchoMode(QLineEdit::Password);
+  f.databaseBox = new FieldBox(databaseLabel, f.database);
+  f.serviceBox = new FieldBox(L(QStringLiteral("서비스 이름")), f.service);
+  grid->addWidget(new FieldBox(L(QStringLiteral("호스트")), f.host), 0, 0);
+  grid->addWidget(new FieldBox(L(QStringLiteral("포트")), f.port), 0, 1);
+  grid->addWidget(f.databaseBox, 1, 0);
+  grid->addWidget(f.serviceBox, 1, 0);
+  grid->addWidget(new FieldBox(L(QStringLiteral("스키마(선택)")), f.schema), 1, 1);
+  grid->addWidget(new FieldBox(L(QStringLiteral("사용자")), f.user), 2, 0);
+  grid->addWidget(new FieldBox(L(QStringLiteral("비밀번호")), f.password), 2, 1);
+  return f;
+}
