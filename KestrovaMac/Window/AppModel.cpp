@@ -113,6 +113,7 @@ void AppModel::setInspectedNode(std::optional<QString> value) { assign(inspected
 void AppModel::setInspected(std::optional<CoreEngine::Inspected> value) { assignAlways(inspected_, std::move(value), &AppModel::inspectedChanged); }
 void AppModel::setScene(std::shared_ptr<const PreparedScene> value) { assignAlways(scene_, std::move(value), &AppModel::sceneChanged); }
 void AppModel::setSpace(bool value) { assign(space_, value, &AppModel::spaceChanged); }
+void AppModel::setApiDoc(bool value) { assign(apiDoc_, value, &AppModel::apiDocChanged); }
 void AppModel::setZoom(int value) { assign(zoom_, value, &AppModel::zoomChanged); }
 void AppModel::setTree(QMap<QString, QList<CoreEngine::TreeRow>> value) { assign(tree_, std::move(value), &AppModel::treeChanged); }
 void AppModel::setTreeOpen(QSet<QString> value) { assign(treeOpen_, std::move(value), &AppModel::treeOpenChanged); }

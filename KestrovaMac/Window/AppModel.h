@@ -104,6 +104,9 @@ public:
   void setScene(std::shared_ptr<const PreparedScene> value);
   bool space() const { return space_; }
   void setSpace(bool value);
+  // The API document pane stands in the canvas's place while this is on (class diagrams).
+  bool apiDoc() const { return apiDoc_; }
+  void setApiDoc(bool value);
   int zoom() const { return zoom_; }
   void setZoom(int value);
 
@@ -651,6 +654,7 @@ signals:
   void inspectedChanged();
   void sceneChanged();
   void spaceChanged();
+  void apiDocChanged();
   void zoomChanged();
   void treeChanged();
   void treeOpenChanged();
@@ -740,6 +744,7 @@ private:
   std::optional<CoreEngine::Inspected> inspected_;
   std::shared_ptr<const PreparedScene> scene_;
   bool space_ = false;
+  bool apiDoc_ = false;
   int zoom_ = 100;
   QMap<QString, QList<CoreEngine::TreeRow>> tree_;
   QSet<QString> treeOpen_;
