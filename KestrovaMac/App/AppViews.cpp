@@ -15,9 +15,11 @@
 #include "Updater/UpdateSettings.h"
 #include "Updater/Updater.h"
 #include "KestrovaServer/Words.h"
+#include "KestrovaServer/WordsKeys.h"
 #include "Window/AppModel.h"
 #include "Views/Glyph.h"
 #include "Views/LeftColumns.h"
+#include "Views/ShortcutTable.h"
 #include "Views/TrailingColumn.h"
 
 #include <QCoreApplication>
@@ -64,6 +66,7 @@ QWidget* inspectorColumn(AppModel& model) {
 } // namespace
 
 void install(KestrovaMacApp& app) {
+  Words::setKeyNames(&ShortcutTable::shown);
   setSymbolSource([](const QString& name) { return AppIcons::icon(name); });
   app.views.main = [&app](AppModel& model, QMainWindow& window, std::optional<QString> local) -> QWidget* {
     // The window's file panels and questions, where nothing (a test) gave the model its own.

@@ -1,6 +1,7 @@
 #include "KestrovaServer/Words.h"
 
 #include "KestrovaServer/Bundle.h"
+#include "KestrovaServer/WordsKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace {
@@ -98,9 +100,21 @@ const QList<Words::detail::Shape>& shapesRef() {
   return value;
 }
 
+std::atomic<Words::KeyNames> keyNames{nullptr};
+
+bool hasKeyGlyph(const QString& text) {
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == 0x2318 || u == 0x2325 || u == 0x21E7 || u == 0x2303) return true;
+  }
+  return false;
+}
+
 } // namespace
 
 namespace Words {
+
+void setKeyNames(KeyNames names) { keyNames.store(names, std::memory_order_relaxed); }
 
 const QList<Language>& languages() {
   static const QList<Language> list{
@@ -326,7 +340,12 @@ QString translateWith(const QString& lang, const Table& table, const QList<Shape
   return text;
 }
 
-QString pick(const QString& text) { return lookup(langRef(), tableRef(), text); }
+QString pick(const QString& text) {
+  QString out = lookup(langRef(), tableRef(), text);
+  const Words::KeyNames names = keyNames.load(std::memory_order_relaxed);
+  if (names && hasKeyGlyph(out)) out = names(out);
+  return out;
+}
 
 QString fillFrom(const QString& text, const QVariantList& args, qsizetype brace) {
   QString out;
