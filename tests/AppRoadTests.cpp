@@ -301,7 +301,8 @@ TEST_F(AppRoad, SignUpNewProjectOpenEditSaveReopenRestartAndSignOut) {
   // Moved by dragging it on the canvas.
   const QRectF before = shapeLabelled(QStringLiteral("orders_archive"))->frame;
   ASSERT_TRUE(until([&] { return model().canvas && !model().canvas->renameField(); }));
-  dragOnCanvas(before.center(), QPointF(120, 80));
+  // By its title, as a person takes a table (a line of the sample may cross its middle).
+  dragOnCanvas(QPointF(before.center().x(), before.top() + 8), QPointF(120, 80));
   ASSERT_TRUE(until([&] {
     const auto now = shapeLabelled(QStringLiteral("orders_archive"));
     return now && now->frame.topLeft() != before.topLeft() && model().editsPending() == 0;

@@ -90,6 +90,20 @@ TEST(WindowRules, InsertionPointAndRounding) {
   EXPECT_EQ(roundAway(-7.5), -8);
 }
 
+TEST(WindowRules, AMenuInsertionStepsOffTheBoxesAlreadyThere) {
+  const QSizeF table(160, 60);
+  // Nothing there, or only far away: the centre itself.
+  EXPECT_EQ(freeCentre(QPointF(500, 300), table, {}), QPointF(500, 300));
+  EXPECT_EQ(freeCentre(QPointF(500, 300), table, {QRectF(900, 900, 100, 100)}), QPointF(500, 300));
+  // A table under the centre: the first step whose box (with its gap) clears it.
+  EXPECT_EQ(freeCentre(QPointF(500, 300), table, {QRectF(420, 270, 160, 60)}), QPointF(580, 380));
+  // Two in a diagonal row: past both.
+  EXPECT_EQ(freeCentre(QPointF(500, 300), table, {QRectF(420, 270, 160, 60), QRectF(540, 390, 160, 60)}),
+            QPointF(700, 500));
+  // Covered everywhere near (a large area): the centre stays rather than leaving the view.
+  EXPECT_EQ(freeCentre(QPointF(500, 300), table, {QRectF(0, 0, 2000, 2000)}), QPointF(500, 300));
+}
+
 TEST(WindowRules, PrintOrientation) {
   EXPECT_TRUE(printsLandscape(QRectF(0, 0, 800, 600)));
   EXPECT_FALSE(printsLandscape(QRectF(0, 0, 600, 800)));

@@ -35,6 +35,12 @@ QCoro::Task<void> AppModel::insert(QString kind, std::optional<QPointF> at) {
   } else {
     if (!canvasView || !scene_) co_return;
     point = WindowRules::visibleCentre(scene_->box, canvasView->seen, canvasView->scale, canvasView->tx, canvasView->ty);
+    // From the menu nobody chose the spot: keep the new element off the ones already there.
+    std::vector<QRectF> taken;
+    for (const SceneShape& shape : scene_->shapes)
+      if (!shape.isConnector) taken.push_back(shape.frame.normalized());
+    const QSizeF size = kind == QLatin1String("note") ? QSizeF(200, 80) : QSizeF(160, 60);
+    point = WindowRules::freeCentre(point, size, taken);
   }
   if (!engine_ || !edits.run) co_return;
   QPointer<AppModel> self(this);

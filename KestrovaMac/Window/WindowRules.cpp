@@ -91,6 +91,17 @@ QPointF visibleCentre(const QRectF& box, const QRectF& seen, double scale, doubl
   return {box.left() + (c.x() - tx) / scale, box.top() + (c.y() - ty) / scale};
 }
 
+QPointF freeCentre(QPointF point, QSizeF size, const std::vector<QRectF>& taken) {
+  constexpr double gap = 16, step = 40;
+  for (int i = 0; i < 8; ++i) {
+    const QPointF p = point + QPointF(step * i, step * i);
+    const QRectF box(p.x() - size.width() / 2 - gap, p.y() - size.height() / 2 - gap, size.width() + 2 * gap,
+                     size.height() + 2 * gap);
+    if (std::none_of(taken.begin(), taken.end(), [&box](const QRectF& r) { return r.intersects(box); })) return p;
+  }
+  return point;
+}
+
 bool printsLandscape(const QRectF& box) { return box.width() > box.height(); }
 
 } // namespace WindowRules

@@ -6,10 +6,12 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QVariant>
 
 #include <optional>
+#include <vector>
 
 namespace WindowRules {
 
@@ -55,6 +57,9 @@ std::optional<QString> colorScheme(const QString& theme);
 double roundAway(double value);
 // The scene point under the centre of the canvas's visible rectangle.
 QPointF visibleCentre(const QRectF& box, const QRectF& seen, double scale, double tx, double ty);
+// Where a new box of `size` centred on `point` lies clear of `taken` (with a small gap): the point
+// itself, else the first free step down and to the right; the point when none of 8 steps (in view) is free.
+QPointF freeCentre(QPointF point, QSizeF size, const std::vector<QRectF>& taken);
 
 // A print job fits the whole box on one page, landscape when it is wider than high.
 bool printsLandscape(const QRectF& box);
