@@ -86,7 +86,9 @@ void SceneDrawer::box(const Laid& l, int owner) {
     out_.image(l.frame, l.picture).owner(owner);
     return;
   }
-  const Ink k = formatted(palette_.ink(l.look, l.hasColor ? &l.color : nullptr), *l.shape);
+  Ink k = formatted(palette_.ink(l.look, l.hasColor ? &l.color : nullptr), *l.shape);
+  // Banded kinds keep the scheme's name text on their band and read their rows against the body.
+  if (l.look != Look::Table && l.look != Look::View && l.look != Look::Class) k = onOwnFill(k);
   switch (l.look) {
   case Look::Table: table(l, k, owner); break;
   case Look::View: view(l, k, owner); break;
@@ -111,6 +113,7 @@ void SceneDrawer::table(const Laid& l, const Ink& k, int owner) {
   const Box& f = l.frame;
   banded(f, kBand, k, owner);
   title({f.x + f.w / 2, f.y + kBand / 2}, l.title, k, owner);
+  const Ink body = onOwnFill(k);
   // Marks keep their contrast whichever body colour the table has.
   const bool lightBody = luminance(k.fill) > 0.5;
   const Rgba pk = lightBody ? rgb(0xB7791F) : rgb(0xE0B050);
@@ -122,13 +125,13 @@ void SceneDrawer::table(const Laid& l, const Ink& k, int owner) {
       out_.text({f.x + kPad, cy}, r.mark, kMarkSize).bold().baseline("central").fill(r.key ? pk : fk).owner(owner);
     Item name = out_.text({f.x + kPad + l.markWidth, cy}, r.name, kColumnSize);
     if (r.key) name.bold();
-    name.baseline("central").fill(k.text).owner(owner);
+    name.baseline("central").fill(body.text).owner(owner);
   }
   for (size_t i = 0; i < l.rows.size(); ++i) {
     const ColumnRow& r = l.rows[i];
     if (r.type.empty()) continue;
     const double cy = f.y + kBand + 2 + kRow * static_cast<double>(i) + kRow / 2;
-    out_.text({f.right() - kPad, cy}, r.type, kTypeSize).anchor("end").baseline("central").fill(k.muted).owner(owner);
+    out_.text({f.right() - kPad, cy}, r.type, kTypeSize).anchor("end").baseline("central").fill(body.muted).owner(owner);
   }
   outline(out_.rect(f).rx(kRadius), k, 1).owner(owner);
 }
@@ -140,7 +143,7 @@ void SceneDrawer::view(const Laid& l, const Ink& k, int owner) {
   for (size_t i = 0; i < l.first.size(); ++i)
     out_.text({f.x + kPad, f.y + kBand + 8 + 14 * static_cast<double>(i) + 7}, l.first[i], 10)
         .baseline("central")
-        .fill(k.muted)
+        .fill(onOwnFill(k).muted)
         .owner(owner);
   outline(out_.rect(f).rx(kRadius), k, 1, 4, 2).owner(owner);
 }
@@ -179,19 +182,20 @@ void SceneDrawer::classBox(const Laid& l, const Ink& k, int owner) {
     y = f.y + 12 + (band - 12) / 2;
   }
   title({f.x + f.w / 2, y}, l.title, k, owner);
+  const Ink body = onOwnFill(k);
   const auto section = [](size_t n) { return n ? 8 + kLineStep * static_cast<double>(n) : 12; };
   double top = f.y + band;
   for (size_t i = 0; i < l.first.size(); ++i)
     out_.text({f.x + kPad, top + 4 + kLineStep * static_cast<double>(i) + kLineStep / 2}, l.first[i], kLineSize)
         .baseline("central")
-        .fill(k.text)
+        .fill(body.text)
         .owner(owner);
   top += section(l.first.size());
   out_.poly({{f.x, top}, {f.right(), top}}).stroke(k.stroke).width(1).owner(owner);
   for (size_t i = 0; i < l.second.size(); ++i)
     out_.text({f.x + kPad, top + 4 + kLineStep * static_cast<double>(i) + kLineStep / 2}, l.second[i], kLineSize)
         .baseline("central")
-        .fill(k.text)
+        .fill(body.text)
         .owner(owner);
   outline(out_.rect(f).rx(kRadius), k, 1).owner(owner);
 }

@@ -2,6 +2,9 @@
 
 #include "Format.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kestrova::scene {
 namespace {
 
@@ -110,6 +113,35 @@ Ink Palette::ink(Look look, const Rgba* own) const {
   return ink;
 }
 
+namespace {
+
+double linearLuminance(Rgba c) {
+  const auto channel = [](std::uint8_t v) {
+    const double x = v / 255.0;
+    return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+double contrast(Rgba a, Rgba b) {
+  const double x = linearLuminance(a), y = linearLuminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+Rgba readable(Rgba fill, Rgba text, Rgba dark, Rgba light) {
+  if (fill.a < 0x80 || contrast(fill, text) >= 3) return text;
+  return contrast(fill, dark) >= contrast(fill, light) ? dark : light;
+}
+
+} // namespace
+
+Ink onOwnFill(Ink ink) {
+  if (!ink.ownFill || ink.ownFont) return ink;
+  ink.text = readable(ink.fill, ink.text, rgb(0x1F2328), rgb(0xE6E8EB));
+  ink.muted = readable(ink.fill, ink.muted, rgb(0x5F6B7A), rgb(0xA3ACB9));
+  return ink;
+}
+
 Ink formatted(Ink ink, const Json& shape) {
   const format::ShapeFormat f = format::formatOf(shape);
   if (!f.any()) return ink;
@@ -129,7 +161,10 @@ Ink formatted(Ink ink, const Json& shape) {
   if (f.size) ink.nameSize = *f.size;
   if (f.bold) ink.bold = *f.bold ? 1 : 0;
   if (f.italic) ink.italic = *f.italic;
-  if (f.font) ink.text = *f.font;
+  if (f.font) {
+    ink.text = *f.font;
+    ink.ownFont = true;
+  }
   return ink;
 }
 

@@ -30,6 +30,7 @@ struct Ink {
   // The shape's own format (Format.h), where it has one; otherwise each kind draws as designed.
   bool ownFill = false;
   bool ownLine = false;
+  bool ownFont = false;
   double weight = -1;  // the outline's width (0 the thinnest); below 0: the kind's own
   int style = -1;      // dash style (format::lineStyles()); -1: the kind's own
   double nameSize = 0; // the name's size; 0: the kind's own
@@ -39,6 +40,10 @@ struct Ink {
 
 // The ink with the shape's own format over it: fill (with its see-through), line and font.
 Ink formatted(Ink ink, const Json& shape);
+// Text on a fill of the user's own: the scheme's text while it reads (contrast 3:1), else the
+// dark or the light scheme's text, whichever reads better; a font colour of the user's own stays.
+// Dark mode's light names on a pale fill were unreadable.
+Ink onOwnFill(Ink ink);
 
 enum class Look {
   Table,

@@ -210,3 +210,35 @@ TEST(Format, FilesOfTheFirstSchemaKeepTheirLineStylesLooks) {
   NativeSqlDb now(projectBytes(s.m));
   EXPECT_EQ(readProject(now, "now.vpp").model.shapes.find(s.box)->at("lineStyle"), 0);
 }
+
+// A fill of the user's own decides the text over it where the scheme's text would not read: dark
+// mode's light text on a pale fill turns dark, a table's name on its band keeps the scheme's text,
+// and a font colour of the user's own is never replaced.
+TEST(Format, TextOverAnOwnFillStaysReadable) {
+  Shop s;
+  const auto textColour = [&s](bool dark, const std::string& text) {
+    const std::string drawn = scene::diagramScene(s.m, nullptr, s.erd, dark, Json::object(), approximateWidth);
+    for (const Json& item : itemsOf(drawn, s.box))
+      if (item.value("text", "") == text) return item.value("f", "");
+    return std::string("none");
+  };
+  const std::string darkName = textColour(true, "customer"), darkColumn = textColour(true, "id");
+  const std::string lightColumn = textColour(false, "id");
+  ASSERT_NE(darkColumn, "none");
+
+  run(s.m, "fill", {s.erd, {s.box}, {255, 244, 200}, nullptr});
+  EXPECT_EQ(textColour(true, "id"), "#1F2328");
+  EXPECT_EQ(textColour(true, "customer"), darkName);
+  // Light mode's dark text already reads on the pale fill.
+  EXPECT_EQ(textColour(false, "id"), lightColumn);
+
+  // A deep fill in light mode takes the light text.
+  run(s.m, "fill", {s.erd, {s.box}, {20, 30, 60}, nullptr});
+  EXPECT_EQ(textColour(false, "id"), "#E6E8EB");
+
+  // The user's own font colour stays, readable or not.
+  run(s.m, "font", {s.erd, {s.box}, nullptr, nullptr, nullptr, {30, 30, 30}, false});
+  const std::string own = textColour(false, "id");
+  EXPECT_EQ(own, textColour(true, "id"));
+  EXPECT_NE(own, "#E6E8EB");
+}
