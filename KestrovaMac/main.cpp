@@ -1,7 +1,8 @@
 // kestrova: the application. It runs the headless self-test when asked (kestrova -coreCheck
 // FILE ...); otherwise it brings back the document windows of the last run, the first of them
 // opening FILE when given -vpp FILE. With -scene FILE (or KESTROVA_SCENE) every window shows that
-// prepared scene. -server URL fixes the server; -memorySession YES keeps the session out of the
+// prepared scene (in 3D with -space; -bench3d N measures its frames, -shot FILE saves a picture).
+// -server URL fixes the server; -memorySession YES keeps the session out of the
 // secret service.
 #include "Account/AccountState.h"
 #include "App/AppViews.h"
@@ -46,8 +47,9 @@ int main(int argc, char** argv) {
   KestrovaMacApp kestrova(AccountState::instance(accountSwitches(switches)), switches);
   AppViews::install(kestrova);
   UpdaterWiring::install(kestrova, AccountState::instance(), switches);
-  kestrova.views.scene = [scene](AppModel&) -> QWidget* {
-    auto* viewer = new SceneViewer(SceneViewer::load(scene));
+  const auto sceneOptions = SceneViewer::options(switches);
+  kestrova.views.scene = [scene, sceneOptions](AppModel&) -> QWidget* {
+    auto* viewer = new SceneViewer(SceneViewer::load(scene), sceneOptions);
     viewer->setWindowFlags(Qt::Widget);
     return viewer;
   };

@@ -65,6 +65,7 @@ QCoro::Task<void> ddlFigures(CoreEngine& engine); // DdlFigures.cpp
 QCoro::Task<void> docsCoreFigures(CoreEngine& engine); // DocsFigures.cpp
 QCoro::Task<void> mermaidFigures(CoreEngine& engine); // MermaidFigures.cpp
 QCoro::Task<void> apiFigures(CoreEngine& engine); // ApiFigures.cpp
+int spaceFigures(); // SpaceFigures.cpp
 
 QCoro::Task<int> coreFigures() {
   const kestrova::Model& model = Bench::generated().model;
@@ -198,8 +199,10 @@ QCoro::Task<int> windowFigures() {
 int main(int argc, char** argv) {
   QApplication app(argc, argv); // the window figures need widgets
   const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("core");
+  // The 3D view's figures need no core (SpaceFigures.cpp).
+  if (what == QLatin1String("space")) return spaceFigures();
   if (what != QLatin1String("core") && what != QLatin1String("render") && what != QLatin1String("window")) {
-    QTextStream(stderr) << "usage: kestrova-bench core|render|window" << Qt::endl;
+    QTextStream(stderr) << "usage: kestrova-bench core|render|window|space" << Qt::endl;
     return 2;
   }
   // The figures catch their own failures: waitFor does not hand on a task's exception.

@@ -42,6 +42,7 @@ public:
     bool glass = false;              // a glass slab of depth `depth`
     float depth = 0;
     bool writesDepth = true, readsDepth = true;
+    std::shared_ptr<SpaceLineSet> rim; // a glass slab's outline, in the node's own space
     bool shown() const; // enabled, and every ancestor too
   };
 

@@ -235,6 +235,9 @@ bool SpaceEngine::tick(double now, double dt) {
       const float a = std::atan2(position.x() - card.node->position.x(), position.z() - card.node->position.z());
       card.node->orientation = QQuaternion(std::cos(a / 2), 0, std::sin(a / 2), 0);
     }
+    // A glass slab's rim faces the camera as seen from the slab.
+    if (card.node->rim)
+      card.node->rim->update(card.node->orientation.conjugated().rotatedVector(position - card.node->position), per, false);
   }
   for (auto& f : floors_) {
     f->label->orientation = q;

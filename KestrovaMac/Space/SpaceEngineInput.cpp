@@ -3,30 +3,14 @@
 // zoom or fly, clicks and double clicks reported to the controller.
 #include "Space/SpaceEngine.h"
 
+#include "KestrovaSpace/SpaceNode.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
 float aspectOf(QSizeF size) { return float(std::max(size.width(), 1.0) / std::max(size.height(), 1.0)); }
-
-// The distance along the ray to the box (half extents h about the origin), none when missed.
-std::optional<float> slab(QVector3D o, QVector3D d, QVector3D h) {
-  float near = -1e30f, far = 1e30f;
-  for (int k = 0; k < 3; ++k) {
-    if (std::abs(d[k]) < 1e-12f) {
-      if (o[k] < -h[k] || o[k] > h[k]) return std::nullopt;
-      continue;
-    }
-    float t1 = (-h[k] - o[k]) / d[k], t2 = (h[k] - o[k]) / d[k];
-    if (t1 > t2) std::swap(t1, t2);
-    near = std::max(near, t1);
-    far = std::min(far, t2);
-    if (near > far) return std::nullopt;
-  }
-  if (far < 0) return std::nullopt;
-  return std::max(near, 0.0f);
-}
 
 } // namespace
 
@@ -56,7 +40,7 @@ std::optional<SpaceEngine::Hit> SpaceEngine::pick(QPointF p) const {
       }
     if (name.isEmpty()) continue;
     const QQuaternion inv = node->orientation.conjugated();
-    const auto t = slab(inv.rotatedVector(origin - node->position), inv.rotatedVector(direction), *node->box);
+    const auto t = KestrovaSpace::rayBox(inv.rotatedVector(origin - node->position), inv.rotatedVector(direction), *node->box);
     if (t && *t <= 100000) hits.push_back({*t, name});
   }
   std::stable_sort(hits.begin(), hits.end(), [](const Found& a, const Found& b) { return a.distance < b.distance; });

@@ -23,6 +23,19 @@ QString yes(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"
 // A whole number, halves away from zero, for keys.
 QString whole(double v) { return QString::number(std::llround(v)); }
 
+// The outline of a glass slab's front and back faces, in the slab's own space.
+std::shared_ptr<SpaceLineSet> rimOf(float w, float h, float d) {
+  static const QColor kGlassEdge(127, 216, 208);
+  auto rim = std::make_shared<SpaceLineSet>(SpaceLineSet::Plane::face, kGlassEdge, 0.9f, 1);
+  std::vector<SpaceSegment> segments;
+  for (const float z : {d / 2, -d / 2}) {
+    const QVector3D c[4] = {{-w / 2, -h / 2, z}, {w / 2, -h / 2, z}, {w / 2, h / 2, z}, {-w / 2, h / 2, z}};
+    for (int i = 0; i < 4; ++i) segments.emplace_back(c[i], c[(i + 1) % 4]);
+  }
+  rim->setSegments(std::move(segments));
+  return rim;
+}
+
 // Lies face up with its top edge towards −z.
 const QQuaternion kFlat(0.7071068f, -0.7071068f, 0, 0);
 
@@ -145,6 +158,7 @@ void SpaceEngine::showCarousel(const Space::Carousel& carousel, const Space::Car
     node->size = QSizeF(w, h);
     node->glass = glass;
     node->depth = glass ? 20 * s : 0;
+    if (glass) node->rim = rimOf(w, h, node->depth);
     node->box = QVector3D(w / 2, h / 2, (glass ? 20 * s : 2) / 2);
     const auto before = was.find(p.id);
     const QVector3D from = before != was.end() ? before->second : role == u"parent" ? QVector3D(0, 120, 0) : QVector3D(0, -40, 0);
@@ -237,6 +251,7 @@ void SpaceEngine::showLayers(const Space::Layers& layers, const Space::Cards& ca
     node->size = QSizeF(w, h);
     node->glass = glass;
     node->depth = glass ? 12 : 0;
+    if (glass) node->rim = rimOf(w, h, node->depth);
     node->orientation = kFlat;
     node->box = QVector3D(w / 2, h / 2, (glass ? 12.0f : 2.0f) / 2);
     const float lift = glass ? 7 : 2, raise = isLit ? 4 : 0;

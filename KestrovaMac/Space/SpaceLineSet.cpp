@@ -3,10 +3,13 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
 SpaceLineSet::SpaceLineSet(Plane plane, QColor color, float opacity, float pixels) : pixels(pixels), plane_(plane) {
+  static std::atomic<quint64> made{0};
+  serial_ = ++made;
   style(color, opacity);
 }
 

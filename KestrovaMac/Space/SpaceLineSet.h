@@ -48,6 +48,8 @@ public:
   // Counts of meshes made and of vertex rewrites, for the drawing layer and for tests.
   int meshVersion() const { return meshVersion_; }
   int vertexVersion() const { return vertexVersion_; }
+  // Names this set for its whole life (a drawing layer keys its buffers by it).
+  quint64 serial() const { return serial_; }
 
 private:
   struct MadeFor {
@@ -67,6 +69,7 @@ private:
   std::pair<QVector3D, QVector3D> bounds_;
   int meshVersion_ = 0;
   int vertexVersion_ = 0;
+  quint64 serial_;
 };
 
 // The dashes of the segment a–b: `on` long, `off` apart, the first at a, the last cut at b.

@@ -1,6 +1,10 @@
 #include "Space/SpaceStage.h"
 
+#include "Space/SpaceCardArt.h"
 #include "Space/SpaceController.h"
+#include "Space/SpaceGlView.h"
+
+#include "KestrovaSpace/GlSupport.h"
 
 #include "KestrovaServer/Words.h"
 
@@ -22,6 +26,22 @@ SpaceStage::SpaceStage(SpaceController& controller, QWidget* parent)
   frames_.setInterval(16);
   connect(&frames_, &QTimer::timeout, this, &SpaceStage::frame);
   controller_.clock = [this] { return now(); };
+  if (KestrovaSpace::glAvailable()) {
+    // The cards' and labels' pictures in the engine's current look; only GL draws them.
+    SpaceEngine* e = engine_.get();
+    e->cardArt = [e](const Space::Card& card, int rows, const QString& accent, std::optional<QSizeF> box, double density) {
+      return SpaceCardArt::card(card, rows, {accent, e->glass, e->glass && e->dark()}, box, density);
+    };
+    e->labelArt = [](const QString& text, const QColor& color) { return SpaceCardArt::label(text, color); };
+    gl_ = new SpaceGlView(engine_, [this] { return now(); }, this);
+    gl_->setGeometry(rect());
+    connect(gl_, &SpaceGlView::unavailable, this, [this] {
+      gl_->hide();
+      gl_->deleteLater();
+      gl_ = nullptr;
+      wake();
+    });
+  }
   controller_.attach(engine_);
   connect(&controller_, &SpaceController::sceneApplied, this, &SpaceStage::wake);
 }
@@ -35,6 +55,10 @@ QString SpaceStage::fallbackText() {
 double SpaceStage::now() const { return double(clock_.nsecsElapsed()) / 1e9; }
 
 void SpaceStage::wake() {
+  if (gl_) {
+    gl_->wake();
+    return;
+  }
   if (!frames_.isActive()) {
     last_ = now();
     frames_.start();
@@ -53,10 +77,12 @@ void SpaceStage::frame() {
 void SpaceStage::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   engine_->viewSize = size();
+  if (gl_) gl_->setGeometry(rect());
   wake();
 }
 
 void SpaceStage::paintEvent(QPaintEvent*) {
+  if (gl_) return; // the GL layer covers the stage
   QPainter p(this);
   p.fillRect(rect(), engine_->background());
   p.setRenderHint(QPainter::Antialiasing);

@@ -1,8 +1,9 @@
 #pragma once
 // The host of the 3D view's engine: it feeds the engine the view's size, the clock and the
-// pointer, wheel and key input, runs the per-frame step while anything moves, and draws. Without
-// an OpenGL 3.3 context (the offscreen platform among others) it draws the scene's outlines with
-// the painter under a line saying so; the engine's logic, picking included, runs the same.
+// pointer, wheel and key input, and draws through its OpenGL layer (SpaceGlView), which runs the
+// per-frame step while anything moves. Without an OpenGL 3.3 context (the offscreen platform among
+// others) it runs the step on a timer and draws the scene's outlines with the painter under a line
+// saying so; the engine's logic, picking included, runs the same.
 #include "Space/SpaceEngine.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <memory>
 
 class SpaceController;
+class SpaceGlView;
 
 class SpaceStage : public QWidget {
   Q_OBJECT
@@ -26,6 +28,8 @@ public:
   void wake();
   // The line shown in place of the GL view.
   static QString fallbackText();
+  // The OpenGL layer; none when the stage draws without GL.
+  SpaceGlView* glView() const { return gl_; }
 
 protected:
   void paintEvent(QPaintEvent*) override;
@@ -48,4 +52,5 @@ private:
   double last_ = 0;
   QTimer frames_;
   int clicks_ = 1;
+  SpaceGlView* gl_ = nullptr;
 };

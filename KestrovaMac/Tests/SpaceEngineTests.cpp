@@ -1,39 +1,15 @@
 // The 3D view's engine without GL: orbit rate, glides, framing, floor focus, picking, clicks,
 // the wheel, and the texture cache's byte budget.
-#include "Space/SpaceEngine.h"
+#include "SpaceTestScenes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+using SpaceTest::content;
+using SpaceTest::threeFloors;
+
 namespace {
-
-Space::Card content(int columns) {
-  Space::Card c;
-  c.name = c.title = QStringLiteral("t");
-  for (int i = 0; i < columns; ++i) c.columns.push_back({QStringLiteral("c"), QStringLiteral("INT"), false, false});
-  return c;
-}
-
-// Three floors 600 apart with one card each ("a" on all three), 1200 × 800 plates.
-void threeFloors(SpaceEngine& e) {
-  Space::Layers layers;
-  Space::Cards cards;
-  cards.rows = 8;
-  cards.cards.insert(QStringLiteral("a"), content(3));
-  for (int i = 0; i < 3; ++i) {
-    layers.floors.push_back({QStringLiteral("d%1").arg(i), QStringLiteral("F%1").arg(i), -600.0 * i, 1200, 800});
-    Space::Placed p;
-    p.id = QStringLiteral("a");
-    p.y = -600.0 * i;
-    // Under floor 0's label: 300 wide (no picture gives 600), 40 behind the plate.
-    p.x = -300;
-    p.z = -440;
-    p.layer = i;
-    layers.placed.push_back(p);
-  }
-  e.showLayers(layers, cards, false, std::nullopt, true, 0);
-}
 
 float azimuth(const SpaceEngine& e) {
   const QVector3D o = e.position - e.target;
