@@ -38,6 +38,7 @@ const OpTable& operations() {
     addClipboardOps(t);
     addFormatOps(t);
     addPlaceOps(t);
+    addApiSyncOps(t);
     return t;
   }();
   return table;

@@ -3,6 +3,7 @@
 #include "CoreError.h"
 #include "ElementText.h"
 #include "Kinds.h"
+#include "OpenApiRead.h"
 #include "SqlSchema.h"
 #include "Words.h"
 #include "YamlText.h"
@@ -278,6 +279,7 @@ OpenApiDocument openApiDocument(const Model& model, const std::optional<std::str
       response["content"]["application/json"]["schema"] = schemaRef(keyById[link->second]);
     op["responses"][code] = response;
     paths[path.path][method] = op;
+    out.operationElements[apiOperationKey(method, path.path)] = textRef(*r, "id");
     ++out.operations;
   }
   doc["paths"] = paths;
@@ -320,7 +322,9 @@ OpenApiDocument openApiDocument(const Model& model, const std::optional<std::str
     Ordered list = Ordered::object();
     for (const Json* e : all) {
       const auto it = schemas.find(textRef(*e, "id"));
-      if (it != schemas.end()) list[keyById[it->first]] = it->second;
+      if (it == schemas.end()) continue;
+      list[keyById[it->first]] = it->second;
+      out.schemaElements[keyById[it->first]] = it->first;
     }
     doc["components"]["schemas"] = list;
   }

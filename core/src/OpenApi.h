@@ -16,6 +16,9 @@ struct OpenApiDocument {
   nlohmann::ordered_json document; // keys in the order the document is read
   int resources = 0;
   int operations = 0;
+  // What each operation and schema of the document stands for in the model: operation key
+  // (method in capitals, space, path) → REST resource id; schema key → class id.
+  std::map<std::string, std::string> operationElements, schemaElements;
 };
 
 // A CoreError when `diagramId` names no diagram.

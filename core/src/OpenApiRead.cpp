@@ -374,6 +374,8 @@ ApiDocument readApiDocument(const std::string& jsonText) {
   return readDocument(root);
 }
 
+ApiDocument readApiValue(const Ordered& root) { return readDocument(root); }
+
 ApiDocument readApiReading(const Json& reading) {
   if (!reading.is_object()) throw CoreError(L("문서를 읽지 못했습니다"));
   if (reading.contains("error") && reading["error"].is_string()) throw CoreError(reading["error"].get<std::string>());

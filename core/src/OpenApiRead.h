@@ -62,6 +62,8 @@ struct ApiDocument {
 
 // A CoreError naming what is wrong when the text is not an OpenAPI 3 or Swagger 2.0 document.
 ApiDocument readApiDocument(const std::string& jsonText);
+// The same for a document already held as a value (the diagram's own, as the writer made it).
+ApiDocument readApiValue(const nlohmann::ordered_json& root);
 
 // The script side's reading ({doc, spans} or {error}) as the document; a CoreError with the
 // reading's own message when it failed.

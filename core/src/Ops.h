@@ -25,6 +25,7 @@ void addProjectOps(OpTable& ops);  // OpsProject.cpp: the project's databases
 void addImportOps(OpTable& ops);   // ImportParsed.cpp: a parsed DDL placed on a diagram
 void addApiImportOps(OpTable& ops); // ImportOpenApi.cpp: an OpenAPI document drawn on a class diagram
 void addPlaceOps(OpTable& ops);    // OpsPlaces.cpp: boxes to given places, plain relationship lines
+void addApiSyncOps(OpTable& ops);  // ApiSyncOps.cpp: REST resources and classes set from an API document
 
 // Shared by the families.
 bool isLine(const Json& shape);

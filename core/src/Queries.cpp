@@ -21,6 +21,7 @@ const QueryTable& queries() {
     addApiQueries(q);
     addSpaceQueries(q);
     addErwinQueries(q);
+    addApiSyncQueries(q);
     return q;
   }();
   return table;

@@ -27,6 +27,7 @@ void addDocQueries(QueryTable& q);       // QueriesDocs.cpp: docs.gz, comparedGz
 void addApiQueries(QueryTable& q);       // QueriesApi.cpp: imports.api, apiDocModel, apiDocLines, apiDocText
 void addSpaceQueries(QueryTable& q);     // QueriesSpace.cpp: space.start, tables, carousel, layers, cards, shapeOf
 void addErwinQueries(QueryTable& q);     // ErwinQueries.cpp: imports.erwinNames, erwinRead, erwinParsed, ...
+void addApiSyncQueries(QueryTable& q);   // ApiSync.cpp: imports.apiSyncPlan, apiSyncMoves, apiShape
 
 // A past project opened beside the current one, for comparisons (QueriesDelete.cpp: compare).
 Json comparePast(const Session& session, const Model* past, const Json& args);

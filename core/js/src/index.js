@@ -431,11 +431,26 @@ Object.assign(KestrovaCore.imports, {
   },
   // JSON text of [{key, from, to, via?}]: the lines of each operation and schema.
   apiDocLines(text) {
-    return call('imports.apiDocLines', [readingOf(String(text))]);
+    // Only the spans cross: the document itself is not needed for the lines.
+    const reading = readingOf(String(text));
+    return call('imports.apiDocLines', [reading.spans ? { spans: reading.spans } : reading]);
   },
   // The diagram's OpenAPI document as YAML text.
   apiDocText(diagramId) {
     return JSON.parse(call('imports.apiDocText', [String(diagramId)]));
+  },
+  // JSON text of the plan that brings the diagram in line with the edited text.
+  apiSyncPlan(diagramId, text) {
+    return call('imports.apiSyncPlan', [String(diagramId), readingOf(String(text))]);
+  },
+  // JSON text of [{op, args}]: the edits a plan leaves until its steps have run.
+  apiSyncMoves(diagramId, planText) {
+    return call('imports.apiSyncMoves', [String(diagramId), String(planText)]);
+  },
+  // The id of the diagram's shape for an operation or a schema; empty when none.
+  apiShape(diagramId, method, path, schema) {
+    const optional = (v) => (v === null || v === undefined ? null : String(v));
+    return JSON.parse(call('imports.apiShape', [String(diagramId), optional(method), optional(path), optional(schema)]));
   },
   // JSON text of flat (start, length, kind) triples in UTF-16 units; [] for a language without
   // colouring.

@@ -168,12 +168,23 @@ const numberLike = /^[-+]?(\.inf|\.Inf|\.INF|\.nan|\.NaN|\.NAN|0x[0-9a-fA-F]+|0o
 const wordLike = /^(true|false|True|False|TRUE|FALSE|null|Null|NULL|~)$/;
 
 // Flat (start, length, kind) triples of a YAML text, in UTF-16 units: keys, quoted strings,
-// comments, numbers and words, anchors, aliases and tags, directives and document marks.
+// comments, numbers and words, anchors, aliases and tags, directives and document marks. One
+// pass: a scalar waits for the next token that is not a space, which makes it a key when it is
+// the ":" of a mapping.
 export function yamlTokens(text) {
   if (typeof text !== 'string' || tooLarge(text)) return [];
-  const seen = [];
+  const out = [];
   let at = 0;
   let plain = false;
+  let waiting = -1;
+  let waitingLength = 0;
+  let waitingKind = 0;
+  const settle = (key) => {
+    if (waiting < 0) return;
+    const kind = key ? KEY : waitingKind;
+    if (kind && waitingLength) out.push(waiting, waitingLength, kind);
+    waiting = -1;
+  };
   for (const source of new Lexer().lex(text)) {
     // Control tokens of the lexer stand for nothing in the text; the scalar mark says that a
     // plain or block scalar's text comes next.
@@ -182,26 +193,44 @@ export function yamlTokens(text) {
       continue;
     }
     if (source === CST.DOCUMENT || source === CST.FLOW_END) continue;
-    const type = plain ? 'scalar' : CST.tokenType(source);
-    plain = false;
-    seen.push({ at, source, type });
+    const start = at;
     at += source.length;
-  }
-  const out = [];
-  for (let i = 0; i < seen.length; i++) {
-    const { at: start, source, type } = seen[i];
+    if (plain) {
+      plain = false;
+      settle(false);
+      waiting = start;
+      waitingLength = source.length;
+      waitingKind = numberLike.test(source) || wordLike.test(source) ? NUMBER : 0;
+      continue;
+    }
+    if (source === ':') {
+      settle(true);
+      continue;
+    }
+    const first = source.charAt(0);
+    const marks = source === '---' || source === '...';
+    // Spaces keep a scalar waiting; any other token settles it as a value.
+    if ((first === ' ' || first === '\t') && !marks) continue;
+    settle(false);
+    if (source === CST.BOM || source.length === 0 || source === '\n' || source === '\r\n') continue;
+    if (marks) {
+      out.push(start, source.length, MARK);
+      continue;
+    }
+    if (source.length === 1 && '-?{}[],'.includes(source)) continue;
+    if (first === "'" || first === '"') {
+      waiting = start;
+      waitingLength = source.length;
+      waitingKind = STRING;
+      continue;
+    }
     let kind = 0;
-    if (type === 'comment') kind = COMMENT;
-    else if (type === 'anchor' || type === 'alias' || type === 'tag') kind = ANCHOR;
-    else if (type === 'directive-line' || type === 'doc-start' || type === 'doc-end') kind = MARK;
-    else if (type === 'scalar' || type === 'single-quoted-scalar' || type === 'double-quoted-scalar') {
-      let j = i + 1;
-      while (j < seen.length && (seen[j].type === 'space')) j++;
-      if (j < seen.length && seen[j].type === 'map-value-ind') kind = KEY;
-      else if (type !== 'scalar') kind = STRING;
-      else if (numberLike.test(source) || wordLike.test(source)) kind = NUMBER;
-    } else if (type === 'block-scalar-header') kind = STRING;
-    if (kind && source.length) out.push(start, source.length, kind);
+    if (first === '#') kind = COMMENT;
+    else if (first === '*' || first === '&' || first === '!') kind = ANCHOR;
+    else if (first === '%') kind = MARK;
+    else if (first === '|' || first === '>') kind = STRING;
+    if (kind) out.push(start, source.length, kind);
   }
+  settle(false);
   return out;
 }
