@@ -213,7 +213,7 @@ void AdminSheet::openForm(ProviderDraft draft) {
   // A new form each time: edits of a form opened before are dropped.
   SheetParts::clear(formSlot_);
   form_ = draft;
-  auto* view = new ProviderForm(std::move(draft), true, [this](ProviderDraft edited) { detach(saveProvider(std::move(edited))); },
+  auto* view = new ProviderForm(std::move(draft), true, model_.data(), [this](ProviderDraft edited) { detach(saveProvider(std::move(edited))); },
                                 [this] { closeForm(); });
   view->setBusy(busy());
   formView_ = view;

@@ -1,5 +1,9 @@
 #include "Account/ProviderForm.h"
 
+#include "Account/ConsoleGuide.h"
+#include "Window/AppModel.h"
+#include "Views/Look.h"
+
 #include "KestrovaServer/Words.h"
 
 #include <QCheckBox>
@@ -11,9 +15,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ProviderForm::ProviderForm(ProviderDraft draft, bool shared, std::function<void(ProviderDraft)> save,
+ProviderForm::ProviderForm(ProviderDraft draft, bool shared, AppModel* model, std::function<void(ProviderDraft)> save,
                            std::function<void()> cancel, QWidget* parent)
-    : QWidget(parent), draft_(std::move(draft)) {
+    : QWidget(parent), draft_(std::move(draft)), shared_(shared), model_(model) {
   setObjectName(QStringLiteral("ai.form"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(14, 14, 14, 14);
@@ -76,6 +80,9 @@ ProviderForm::ProviderForm(ProviderDraft draft, bool shared, std::function<void(
     grid->addWidget(enabled, row++, 1, Qt::AlignLeft);
   }
   column->addLayout(grid);
+  guideSlot_ = new QVBoxLayout;
+  guideSlot_->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(guideSlot_);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -115,5 +122,13 @@ void ProviderForm::update() {
   const bool federation = draft_.kind == ProviderKind::claudeFederation;
   for (QWidget* w : federationRows_) w->setVisible(federation);
   for (QWidget* w : keyRows_) w->setVisible(!federation);
+  // Made anew each time the kind becomes federation, so it fetches the server's values again.
+  if (federation && model_ && !guide_) {
+    guide_ = new ConsoleGuide(*model_, shared_, this);
+    guideSlot_->addWidget(guide_);
+  } else if (!federation && guide_) {
+    Look::retire(guide_);
+    guide_.clear();
+  }
   save_->setEnabled(!busy_ && draft_.complete());
 }

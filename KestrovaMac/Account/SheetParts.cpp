@@ -125,8 +125,8 @@ void SymbolDisc::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(Look::withAlpha(color_, opacity_));
   p.drawEllipse(QRectF(rect()));
-  const double at = (32 - size_) / 2;
-  Look::symbol(p, symbol(symbol_), QRectF(at, at, size_, size_), color_);
+  // Centred in whatever size the disc is given (32 unless the caller sets another).
+  Look::symbol(p, symbol(symbol_), QRectF((width() - size_) / 2, (height() - size_) / 2, size_, size_), color_);
 }
 
 } // namespace SheetParts

@@ -1,6 +1,11 @@
 #include "Assistant/AiChatPanel.h"
 
+#include "Account/SheetParts.h"
+#include "Assistant/AnswerActions.h"
+#include "Assistant/ChatList.h"
 #include "Assistant/ProposalCard.h"
+#include "Assistant/SparkLabel.h"
+#include "Assistant/TypingDots.h"
 #include "Docs/MarkdownView.h"
 #include "Views/Look.h"
 #include "Views/ResizeBar.h"
@@ -122,9 +127,8 @@ AiChatPanel::AiChatPanel(AppModel& model, QWidget* parent)
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(12, 8, 12, 8);
   row->setSpacing(8);
-  auto* title = new QLabel(QStringLiteral("✦ ") + L(QStringLiteral("AI 채팅")), header);
+  auto* title = new SparkLabel(QStringLiteral("sparkles"), L(QStringLiteral("AI 채팅")), Look::font(Look::Text::headline), header);
   title->setObjectName(QStringLiteral("ai.title"));
-  title->setFont(Look::font(Look::Text::headline, QFont::DemiBold));
   row->addWidget(title);
   picker_ = new QComboBox(header);
   picker_->setObjectName(QStringLiteral("ai.provider"));
@@ -152,11 +156,8 @@ AiChatPanel::AiChatPanel(AppModel& model, QWidget* parent)
   column->addWidget(header);
 
   // The saved chats, while the list is open.
-  list_ = new QWidget(this);
+  list_ = new ChatList(state_, this);
   list_->setObjectName(QStringLiteral("ai.chats"));
-  listColumn_ = new QVBoxLayout(list_);
-  listColumn_->setContentsMargins(12, 4, 12, 8);
-  listColumn_->setSpacing(2);
   list_->hide();
   column->addWidget(list_);
 
@@ -335,49 +336,8 @@ void AiChatPanel::refreshHeader() {
 }
 
 void AiChatPanel::refreshList() {
-  const auto& s = *state_;
-  list_->setVisible(s.listOpen);
-  while (auto* item = listColumn_->takeAt(0)) {
-    if (item->widget()) Look::retire(item->widget());
-    delete item;
-  }
-  if (!s.listOpen) return;
-  if (!s.chats) {
-    listColumn_->addWidget(label(L(QStringLiteral("불러오는 중…")), list_));
-    return;
-  }
-  if (s.chats->isEmpty()) {
-    listColumn_->addWidget(label(L(QStringLiteral("이 다이어그램에서 나눈 대화가 없습니다.")), list_));
-    return;
-  }
-  for (const auto& chat : *s.chats) {
-    const QString id = chat.contains("chatId") && chat["chatId"].is_string() ? QString::fromStdString(chat["chatId"]) : QString();
-    const QString title = chat.contains("title") && chat["title"].is_string() ? QString::fromStdString(chat["title"]) : QString();
-    const std::optional<QString> modified = chat.contains("modifiedOn") && chat["modifiedOn"].is_string()
-                                                ? std::optional(QString::fromStdString(chat["modifiedOn"]))
-                                                : std::nullopt;
-    auto* rowBox = new QWidget(list_);
-    rowBox->setObjectName(QStringLiteral("ai.chat"));
-    auto* r = new QHBoxLayout(rowBox);
-    r->setContentsMargins(0, 0, 0, 0);
-    auto* open = new QPushButton(title.isEmpty() ? L(QStringLiteral("(제목 없음)")) : title, rowBox);
-    open->setObjectName(QStringLiteral("ai.chat.open"));
-    open->setFlat(true);
-    open->setEnabled(!id.isEmpty());
-    connect(open, &QPushButton::clicked, this, [this, id] { state_->open(id); });
-    r->addWidget(open, 1);
-    r->addWidget(new QLabel(AiChatState::when(modified), rowBox));
-    // A chat without an id can be neither opened nor deleted.
-    if (!id.isEmpty()) {
-      const bool armed = s.deleting == id;
-      auto* del = new QPushButton(armed ? L(QStringLiteral("한 번 더 누르면 지웁니다")) : QStringLiteral("🗑"), rowBox);
-      del->setObjectName(QStringLiteral("ai.chat.delete"));
-      del->setFlat(!armed);
-      connect(del, &QPushButton::clicked, this, [this, id] { state_->remove(id); });
-      r->addWidget(del);
-    }
-    listColumn_->addWidget(rowBox);
-  }
+  list_->setVisible(state_->listOpen);
+  if (state_->listOpen) list_->refresh();
 }
 
 QWidget* AiChatPanel::meta(const QString& text, std::optional<QDateTime> at, QWidget* parent) {
@@ -385,11 +345,8 @@ QWidget* AiChatPanel::meta(const QString& text, std::optional<QDateTime> at, QWi
   auto* r = new QHBoxLayout(box);
   r->setContentsMargins(0, 0, 0, 0);
   r->setSpacing(6);
-  auto* badge = new QLabel(QStringLiteral("✦"), box);
+  auto* badge = new SheetParts::SymbolDisc(QStringLiteral("sparkles"), Look::accent(this), 10, 0.12, box);
   badge->setFixedSize(20, 20);
-  badge->setAlignment(Qt::AlignCenter);
-  badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; font-size: 10px")
-                           .arg(Look::accent(this).name(), Look::withAlpha(Look::accent(this), 0.12).name(QColor::HexArgb)));
   r->addWidget(badge);
   auto* words = new QLabel(text, box);
   words->setObjectName(QStringLiteral("ai.meta"));
@@ -406,10 +363,9 @@ QWidget* AiChatPanel::emptyState(const QString& text, bool suggestions) {
   auto* c = new QVBoxLayout(box);
   c->setContentsMargins(0, 40, 0, 0);
   c->setSpacing(12);
-  auto* spark = new QLabel(QStringLiteral("✦"), box);
-  spark->setAlignment(Qt::AlignCenter);
-  spark->setStyleSheet(QStringLiteral("color: %1; font-size: 22px").arg(Look::accent(this).name()));
-  c->addWidget(spark);
+  auto* spark = new SheetParts::SymbolDisc(QStringLiteral("sparkles"), Look::accent(this), 22, 0.12, box);
+  spark->setFixedSize(46, 46);
+  c->addWidget(spark, 0, Qt::AlignHCenter);
   auto* words = label(text, box, "ai.empty.text");
   words->setAlignment(Qt::AlignCenter);
   c->addWidget(words);
@@ -463,6 +419,12 @@ QWidget* AiChatPanel::turnRow(const ChatTurn& turn) {
     md->setBlocks(turn.blocks);
     bl->addWidget(md);
     c->addWidget(bubble);
+    auto* tools = new QHBoxLayout;
+    tools->setSpacing(12);
+    tools->addWidget(new CopyAnswer(turn.content, box));
+    if (model_) tools->addWidget(new DownloadAnswer(*model_, turn.content, turn.at, box));
+    tools->addStretch(1);
+    c->addLayout(tools);
   }
   if (turn.proposal && turn.card && ProposalCard::shows(*turn.proposal, *turn.card)) {
     const QUuid id = turn.id;
@@ -510,8 +472,7 @@ void AiChatPanel::rebuild() {
     writing_ = new MarkdownView(bubble);
     writing_->setObjectName(QStringLiteral("ai.writing"));
     bl->addWidget(writing_);
-    dots_ = new QLabel(QStringLiteral("• • •"), bubble);
-    dots_->setObjectName(QStringLiteral("ai.dots"));
+    dots_ = new TypingDots(bubble);
     bl->addWidget(dots_);
     c->addWidget(bubble, 0, Qt::AlignLeft);
     rows_->addWidget(progressRow_);
@@ -551,5 +512,8 @@ void AiChatPanel::refreshProgress() {
   if (progressMeta_) progressMeta_->setText(s.progressWords(QDateTime::currentDateTime()));
   writing_->setVisible(!s.progressBlocks.isEmpty());
   dots_->setVisible(s.progressBlocks.isEmpty());
+  // The dots sit with more room around them than text does.
+  if (auto* bl = writing_->parentWidget()->layout())
+    bl->setContentsMargins(s.progressBlocks.isEmpty() ? QMargins(14, 12, 14, 12) : QMargins(12, 9, 12, 9));
   if (!s.progressBlocks.isEmpty() && writing_->blocks() != s.progressBlocks) writing_->setBlocks(s.progressBlocks);
 }

@@ -88,8 +88,7 @@ private:
   QComboBox* picker_ = nullptr;
   QToolButton* historyButton_ = nullptr;
   QToolButton* newButton_ = nullptr;
-  QWidget* list_ = nullptr;
-  QVBoxLayout* listColumn_ = nullptr;
+  class ChatList* list_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* content_ = nullptr;
   QVBoxLayout* rows_ = nullptr;

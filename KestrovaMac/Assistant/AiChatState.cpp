@@ -1,5 +1,7 @@
 #include "Assistant/AiChatState.h"
 
+#include "Assistant/ReplyPacer.h"
+
 #include "Window/AppModel.h"
 #include "Window/AppModelAi.h"
 
@@ -214,16 +216,26 @@ QCoro::Task<void> AiChatState::asking(std::shared_ptr<AiChatState> self, QList<C
   }
   const nlohmann::json body = {{"providerId", provider.toStdString()}, {"messages", messages}, {"context", context}, {"chat", chat}};
   std::weak_ptr<AiChatState> weak = self;
-  KestrovaClient::AiProgressHandler onProgress = [weak, askingKey](KestrovaClient::AiProgress report) -> QCoro::Task<void> {
+  const QDateTime askedAt = self->askedAt;
+  // Reports of this question only, and only while its conversation is on show: the partial
+  // reply is read as markdown at most four times a second, however long it grows.
+  const auto current = [askedAt, askingKey](const std::shared_ptr<AiChatState>& s) {
+    return s && s->busy && s->askedAt == askedAt && s->key() == askingKey;
+  };
+  auto pacer = ReplyPacer::make([weak, current](QString text) -> QCoro::Task<void> {
     auto s = weak.lock();
-    if (!s || !s->busy || s->key() != askingKey) co_return;
-    s->progress = report;
-    if (!report.reply.isEmpty() && s->model) {
-      const auto blocks = co_await AppModelAi::markdown(*s->model, report.reply);
-      if (!s->busy || s->key() != askingKey) co_return;
-      s->progressBlocks = MdBlock::of(blocks);
-    }
+    if (!current(s) || !s->model) co_return;
+    const auto blocks = co_await AppModelAi::markdown(*s->model, text);
+    if (!current(s)) co_return;
+    s->progressBlocks = MdBlock::of(blocks);
     emit s->changed();
+  });
+  KestrovaClient::AiProgressHandler onProgress = [weak, current, pacer](KestrovaClient::AiProgress report) -> QCoro::Task<void> {
+    auto s = weak.lock();
+    if (!current(s)) co_return;
+    s->progress = report;
+    emit s->changed();
+    if (!report.reply.isEmpty()) pacer->offer(report.reply);
   };
   nlohmann::json answer;
   try {

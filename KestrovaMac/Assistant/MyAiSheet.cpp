@@ -9,6 +9,7 @@
 #include "Views/Detach.h"
 #include "Views/Glyph.h"
 #include "Views/Look.h"
+#include "Views/Pill.h"
 #include "Views/SheetBand.h"
 #include "Views/SheetFoot.h"
 #include "Window/AppModel.h"
@@ -37,6 +38,10 @@ std::vector<nlohmann::json> objectsIn(const nlohmann::json& data, const char* ke
     if (o.is_object()) out.push_back(o);
   return out;
 }
+
+const QColor purple(0xAF, 0x52, 0xDE);
+const QColor green(0x34, 0xC7, 0x59);
+const QColor orange(0xFF, 0x95, 0x00);
 
 QWidget* emptyLine(const QString& text) {
   auto* l = new QLabel(text);
@@ -107,15 +112,18 @@ void MyAiSheet::setError(std::optional<QString> error) {
   foot_->setError(error_);
 }
 
+std::shared_ptr<KestrovaClient> MyAiSheet::client() const {
+  auto c = model_ ? model_->account().client() : nullptr;
+  // Signed out: the request fails at once, nothing is sent.
+  if (!c) throw ServerError::network(L(QStringLiteral("로그인한 뒤 쓸 수 있습니다.")));
+  return c;
+}
+
 QCoro::Task<void> MyAiSheet::load() {
   QPointer<MyAiSheet> self(this);
-  const auto client = model_ ? model_->account().client() : nullptr;
-  if (!client) {
-    setError(L(QStringLiteral("로그인한 뒤 쓸 수 있습니다.")));
-    co_return;
-  }
   try {
-    const nlohmann::json data = co_await client->call(QStringLiteral("GET"), QStringLiteral("/ai/providers"));
+    const auto c = client();
+    const nlohmann::json data = co_await c->call(QStringLiteral("GET"), QStringLiteral("/ai/providers"));
     if (!self) co_return;
     granted_ = objectsIn(data, "granted");
     mine_ = objectsIn(data, "mine");
@@ -131,24 +139,38 @@ QWidget* MyAiSheet::row(const nlohmann::json& record, bool own) {
   auto* r = new QHBoxLayout(w);
   r->setContentsMargins(14, 10, 14, 10);
   r->setSpacing(12);
-  auto* icon = new QLabel(QStringLiteral("✦"));
-  icon->setFixedSize(32, 32);
-  icon->setAlignment(Qt::AlignCenter);
-  icon->setStyleSheet(QStringLiteral("color: #8e44ad; background: rgba(142,68,173,33); border-radius: 16px; font-weight: 600"));
+  auto* icon = new SheetParts::SymbolDisc(QStringLiteral("sparkles"), purple, 14, 0.13);
   r->addWidget(icon);
   auto* text = new QVBoxLayout;
   text->setSpacing(3);
-  auto* title = new QLabel(textIn(record, "name") + QStringLiteral("  ·  ") + textIn(record, "model"));
+  auto* titleLine = new QHBoxLayout;
+  titleLine->setSpacing(6);
+  auto* title = new QLabel(textIn(record, "name"));
+  title->setTextFormat(Qt::PlainText);
   title->setFont(Look::font(Look::Text::body, QFont::DemiBold));
-  text->addWidget(title);
-  QString sub = own ? textIn(record, "baseUrl") : L(QStringLiteral("관리자가 허락함"));
-  if (own && !textIn(record, "subject").isEmpty()) sub += QStringLiteral(" · ") + textIn(record, "subject");
-  const bool federated = record.is_object() && record.contains("federation") && record["federation"].is_object();
-  if (own) sub += federated ? QStringLiteral(" · ") + L(QStringLiteral("ID 페더레이션"))
-                            : record.value("hasKey", false) ? QStringLiteral(" · ") + L(QStringLiteral("키 있음")) : QString();
+  titleLine->addWidget(title);
+  titleLine->addWidget(new Pill(textIn(record, "model"), purple));
+  // Granted rows show no key: the address and the key stay on the server.
+  const bool federated = own && record.is_object() && record.contains("federation") && record["federation"].is_object();
+  const bool hasKey = record.is_object() && record.contains("hasKey") && record["hasKey"].is_boolean() && record["hasKey"].get<bool>();
+  if (federated)
+    titleLine->addWidget(new Pill(L(QStringLiteral("ID 페더레이션")), green, symbol(QStringLiteral("person.badge.key.fill"))));
+  else if (own && hasKey)
+    titleLine->addWidget(new Pill(L(QStringLiteral("키 있음")), green, symbol(QStringLiteral("key.fill"))));
+  else if (own)
+    titleLine->addWidget(new Pill(L(QStringLiteral("키 없음")), orange, symbol(QStringLiteral("key"))));
+  titleLine->addStretch(1);
+  text->addLayout(titleLine);
+  QString sub = own ? textIn(record, "baseUrl") : L(QStringLiteral("관리자가 등록 · 주소와 키는 서버에만"));
+  if (own && record.is_object() && record.contains("subject") && record["subject"].is_string())
+    sub += QStringLiteral(" · ") + L(QStringLiteral("주체")) + QLatin1Char(' ') + textIn(record, "subject");
   auto* second = new QLabel(sub);
+  second->setObjectName(QStringLiteral("myAi.row.sub"));
+  second->setTextFormat(Qt::PlainText);
   second->setFont(Look::font(Look::Text::callout));
   second->setForegroundRole(QPalette::PlaceholderText);
+  second->setMinimumWidth(0);
+  second->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   text->addWidget(second);
   r->addLayout(text, 1);
   const QString id = textIn(record, "providerId");
@@ -157,14 +179,14 @@ QWidget* MyAiSheet::row(const nlohmann::json& record, bool own) {
     auto* edit = new QPushButton(L(QStringLiteral("고치기")));
     edit->setObjectName(QStringLiteral("myAi.edit"));
     edit->setAutoDefault(false);
-    edit->setEnabled(!busy_);
     connect(edit, &QPushButton::clicked, this, [this, record] { openForm(ProviderDraft::fromRecord(record)); });
     r->addWidget(edit);
+    // A second press deletes: the provider and its key go for good.
     const bool armed = deleting_ == id;
-    auto* del = new QPushButton(armed ? L(QStringLiteral("정말 지우기")) : L(QStringLiteral("지우기")));
+    auto* del = new QPushButton(armed ? L(QStringLiteral("정말 삭제")) : L(QStringLiteral("삭제")));
     del->setObjectName(QStringLiteral("myAi.delete"));
     del->setAutoDefault(false);
-    del->setEnabled(!busy_);
+    if (armed) del->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #e0383e; border-radius: 5px; padding: 2px 8px; }"));
     connect(del, &QPushButton::clicked, this, [this, id] {
       if (deleting_ != id) {
         deleting_ = id;
@@ -185,18 +207,25 @@ void MyAiSheet::refresh() {
   mineCard_->setCount(int(mine_.size()));
   for (QVBoxLayout* list : {grantedList_, mineList_}) SheetParts::clear(list);
   if (granted_.empty()) grantedList_->addWidget(emptyLine(L(QStringLiteral("아직 없습니다. 회사 AI 를 쓰려면 관리자에게 부탁하세요."))));
-  for (const auto& g : granted_) grantedList_->addWidget(row(g, false));
+  for (const auto& g : granted_) {
+    if (&g != &granted_.front()) grantedList_->addWidget(SheetParts::insetRule(58));
+    grantedList_->addWidget(row(g, false));
+  }
   if (mine_.empty())
     mineList_->addWidget(emptyLine(L(QStringLiteral("내 계정으로 쓰는 AI(Claude · Ollama · OpenAI 호환)를 등록할 수 있습니다."))));
-  for (const auto& m : mine_) mineList_->addWidget(row(m, true));
+  for (const auto& m : mine_) {
+    if (&m != &mine_.front()) mineList_->addWidget(SheetParts::insetRule(58));
+    mineList_->addWidget(row(m, true));
+  }
 }
 
 void MyAiSheet::openForm(ProviderDraft draft) {
   SheetParts::clear(formSlot_);
-  auto* view = new ProviderForm(std::move(draft), false, [this](ProviderDraft edited) { detach(save(std::move(edited))); },
+  auto* view = new ProviderForm(std::move(draft), false, model_.data(), [this](ProviderDraft edited) { detach(save(std::move(edited))); },
                                 [this] { closeForm(); });
   view->setObjectName(QStringLiteral("myAi.form"));
   view->setBusy(busy_);
+  form_ = view;
   auto* card = new Card(view->draft().providerId ? L(QStringLiteral("내 AI 고치기")) : L(QStringLiteral("새 내 AI")), std::nullopt,
                         false, nullptr, view);
   SheetParts::fullWidth(card, view);
@@ -209,46 +238,51 @@ void MyAiSheet::closeForm() {
   add_->show();
 }
 
+void MyAiSheet::setBusy(bool busy) {
+  busy_ = busy;
+  if (form_) form_->setBusy(busy);
+}
+
 QCoro::Task<void> MyAiSheet::save(ProviderDraft draft) {
   QPointer<MyAiSheet> self(this);
-  const auto client = model_ ? model_->account().client() : nullptr;
-  if (!client) co_return;
   nlohmann::json body = draft.body();
   // The member's form has no switch for it: an own provider is saved enabled.
   body["enabled"] = true;
   const QString path = draft.providerId ? QStringLiteral("/ai/providers/") + esc(draft.providerId) : QStringLiteral("/ai/providers");
   const QString method = draft.providerId ? QStringLiteral("PUT") : QStringLiteral("POST");
-  busy_ = true;
+  setError(std::nullopt);
+  setBusy(true);
   try {
-    co_await client->call(method, path, std::move(body));
-    if (!self) co_return;
-    busy_ = false;
-    setError(std::nullopt);
-    closeForm();
-    co_await load();
+    const auto c = client();
+    co_await c->call(method, path, std::move(body));
   } catch (...) {
+    // The form stays open with what the member typed.
     if (!self) co_return;
-    busy_ = false;
+    setBusy(false);
     setError(AppModel::words(std::current_exception()));
+    co_return;
   }
+  if (!self) co_return;
+  closeForm();
+  co_await load();
+  if (self) setBusy(false);
 }
 
 QCoro::Task<void> MyAiSheet::remove(QString id) {
   QPointer<MyAiSheet> self(this);
-  const auto client = model_ ? model_->account().client() : nullptr;
-  if (!client) co_return;
-  busy_ = true;
-  refresh();
+  setError(std::nullopt);
+  setBusy(true);
   try {
-    co_await client->call(QStringLiteral("DELETE"), QStringLiteral("/ai/providers/") + esc(std::optional(id)));
-    if (!self) co_return;
-    busy_ = false;
-    setError(std::nullopt);
-    co_await load();
+    const auto c = client();
+    co_await c->call(QStringLiteral("DELETE"), QStringLiteral("/ai/providers/") + esc(std::optional(id)));
   } catch (...) {
     if (!self) co_return;
-    busy_ = false;
+    setBusy(false);
     setError(AppModel::words(std::current_exception()));
     refresh();
+    co_return;
   }
+  if (!self) co_return;
+  co_await load();
+  if (self) setBusy(false);
 }

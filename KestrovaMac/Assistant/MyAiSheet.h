@@ -8,11 +8,14 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 class AppModel;
 class Card;
+class KestrovaClient;
+class ProviderForm;
 class QPushButton;
 class QVBoxLayout;
 class SheetBand;
@@ -29,6 +32,9 @@ public:
   bool busy() const { return busy_; }
 
 private:
+  // The signed-in client; throws the not-signed-in network error without one.
+  std::shared_ptr<KestrovaClient> client() const;
+  void setBusy(bool busy);
   QCoro::Task<void> load();
   QCoro::Task<void> save(ProviderDraft draft);
   QCoro::Task<void> remove(QString id);
@@ -50,5 +56,6 @@ private:
   QVBoxLayout* mineList_ = nullptr;
   QVBoxLayout* formSlot_ = nullptr;
   QPushButton* add_ = nullptr;
+  QPointer<ProviderForm> form_;
   SheetFoot* foot_ = nullptr;
 };
