@@ -17,12 +17,9 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDragEnterEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -76,34 +73,6 @@ QPainterPath bubblePath(const QRectF& r, bool user) {
 
 } // namespace
 
-// ---- Composer ----
-
-ChatComposer::ChatComposer(QWidget* parent) : QPlainTextEdit(parent) {
-  setObjectName(QStringLiteral("ai.input"));
-  setPlaceholderText(L(QStringLiteral("무엇이든 물어보세요 — Return 보내기 · ⌥Return 줄바꿈")));
-  setTabChangesFocus(true);
-  connect(this, &QPlainTextEdit::textChanged, this, &QWidget::updateGeometry);
-}
-
-QSize ChatComposer::sizeHint() const {
-  const int line = fontMetrics().lineSpacing();
-  const int lines = std::clamp(int(document()->size().height()), 1, 8);
-  return {200, lines * line + 2 * int(document()->documentMargin()) + 4};
-}
-
-void ChatComposer::keyPressEvent(QKeyEvent* event) {
-  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (enter && !(event->modifiers() & (Qt::AltModifier | Qt::ShiftModifier))) {
-    if (onSubmit) onSubmit();
-    return;
-  }
-  if (enter) {
-    insertPlainText(QStringLiteral("\n"));
-    return;
-  }
-  QPlainTextEdit::keyPressEvent(event);
-}
-
 ChatBubble::ChatBubble(bool user, QWidget* parent) : QWidget(parent), user_(user) {}
 
 void ChatBubble::paintEvent(QPaintEvent*) {
@@ -117,7 +86,6 @@ void ChatBubble::paintEvent(QPaintEvent*) {
 AiChatPanel::AiChatPanel(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(&model), state_(AiChatState::make(model)) {
   setObjectName(QStringLiteral("ai.panel"));
-  setAcceptDrops(true);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -174,26 +142,8 @@ AiChatPanel::AiChatPanel(AppModel& model, QWidget* parent)
   scroll_->setWidget(content_);
   column->addWidget(scroll_, 1);
 
-  // The composer.
-  auto* composer = new QWidget(this);
-  auto* cl = new QVBoxLayout(composer);
-  cl->setContentsMargins(12, 6, 12, 12);
-  cl->setSpacing(4);
-  noticeLine_ = label(QString(), composer, "ai.notice");
-  noticeLine_->setFont(Look::font(Look::Text::caption));
-  noticeLine_->hide();
-  cl->addWidget(noticeLine_);
-  auto* inputRow = new QHBoxLayout;
-  inputRow->setSpacing(6);
-  input_ = new ChatComposer(composer);
-  input_->onSubmit = [this] { send(); };
-  connect(input_, &QPlainTextEdit::textChanged, this, [this] { refreshHeader(); });
-  inputRow->addWidget(input_, 1);
-  sendButton_ = tool(QStringLiteral("➤"), L(QStringLiteral("보내기")), "ai.send", composer);
-  connect(sendButton_, &QToolButton::clicked, this, [this] { send(); });
-  inputRow->addWidget(sendButton_, 0, Qt::AlignBottom);
-  cl->addLayout(inputRow);
-  column->addWidget(composer);
+  composer_ = new ChatComposerArea(state_, this);
+  column->addWidget(composer_);
 
   // The resize strip on the leading edge.
   bar_ = new ResizeBar(this);
@@ -309,19 +259,6 @@ void AiChatPanel::paintEvent(QPaintEvent*) {
   p.drawLine(0, 0, 0, height());
 }
 
-void AiChatPanel::dragEnterEvent(QDragEnterEvent* e) {
-  if (e->mimeData()->hasUrls() || e->mimeData()->hasImage()) e->acceptProposedAction();
-}
-
-void AiChatPanel::dropEvent(QDropEvent* e) { e->acceptProposedAction(); }
-
-void AiChatPanel::send() {
-  const QString text = input_->toPlainText();
-  if (!state_->ready() || text.trimmed().isEmpty()) return;
-  input_->clear();
-  state_->send(text);
-}
-
 void AiChatPanel::refreshHeader() {
   const auto& s = *state_;
   picker_->blockSignals(true);
@@ -332,7 +269,6 @@ void AiChatPanel::refreshHeader() {
   picker_->blockSignals(false);
   historyButton_->setStyleSheet(s.listOpen ? QStringLiteral("color: %1").arg(Look::accent(this).name()) : QString());
   newButton_->setEnabled(!s.turns.isEmpty() && !s.busy);
-  sendButton_->setEnabled(s.ready() && !input_->toPlainText().trimmed().isEmpty());
 }
 
 void AiChatPanel::refreshList() {
@@ -375,7 +311,7 @@ QWidget* AiChatPanel::emptyState(const QString& text, bool suggestions) {
       b->setObjectName(QStringLiteral("ai.suggestion"));
       b->setEnabled(state_->ready());
       connect(b, &QPushButton::clicked, this, [this, s] {
-        input_->clear();
+        composer_->input()->clear();
         state_->send(s);
       });
       c->addWidget(b, 0, Qt::AlignHCenter);

@@ -4,8 +4,8 @@
 // AiChatState held by a shared pointer, so a question or an application still running when the
 // panel closes lands in the conversations kept for its project and diagram.
 #include "Assistant/AiChatState.h"
+#include "Assistant/ChatComposer.h"
 
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,20 +19,6 @@ class QScrollArea;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
-
-// The composer's text field: Return sends, Alt+Return (or Shift+Return) breaks the line; 1 to 8
-// lines high.
-class ChatComposer : public QPlainTextEdit {
-  Q_OBJECT
-public:
-  explicit ChatComposer(QWidget* parent = nullptr);
-  std::function<void()> onSubmit;
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-  void keyPressEvent(QKeyEvent* event) override;
-};
 
 // A speech bubble behind a turn: its small corner points at the speaker's side.
 class ChatBubble : public QWidget {
@@ -68,8 +54,6 @@ protected:
   void showEvent(QShowEvent*) override;
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
-  void dragEnterEvent(QDragEnterEvent*) override;
-  void dropEvent(QDropEvent*) override;
 
 private:
   void rebuild();
@@ -80,7 +64,6 @@ private:
   QWidget* turnRow(const ChatTurn& turn);
   QWidget* emptyState(const QString& text, bool suggestions);
   QWidget* meta(const QString& text, std::optional<QDateTime> at, QWidget* parent);
-  void send();
   void setWidth(double width);
 
   QPointer<AppModel> model_;
@@ -96,9 +79,7 @@ private:
   QLabel* progressMeta_ = nullptr;
   class MarkdownView* writing_ = nullptr;
   QWidget* dots_ = nullptr;
-  ChatComposer* input_ = nullptr;
-  QToolButton* sendButton_ = nullptr;
-  QLabel* noticeLine_ = nullptr;
+  ChatComposerArea* composer_ = nullptr;
   class ResizeBar* bar_ = nullptr;
   QTimer* tick_ = nullptr;
   QString shownKey_;
