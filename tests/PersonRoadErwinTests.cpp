@@ -1,20 +1,25 @@
 // A person's road through the ERwin import: File ▸ Open… on an ERwin model saved as XML shows the
 // import sheet, and its import button makes a new server project of it under the busy cover: one
 // diagram per subject area, the tables where the file had them, the subtype drawn as a
-// generalization, then the save panel.
+// generalization, then the save panel. Under the cover the window's edits and Undo do nothing;
+// a project taken away on the server halfway (the member's other computer moved it to the trash)
+// ends the import with the failure text and without the save panel.
 #include "PersonRoad.h"
 
 #include "ErwinFixtures.h"
 #include "Views/ErwinSheet.h"
 
+#include "KestrovaServer/SealedRequest.h"
+#include "KestrovaServer/Words.h"
+
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace {
-
-class PersonRoadErwin : public PersonRoad {};
 
 const nlohmann::json* boxOf(const kestrova::Model& m, const std::string& diagram, const std::string& table) {
   const std::string element = kestrova::elementNamed(m, "DBTable", table);
@@ -23,25 +28,86 @@ const nlohmann::json* boxOf(const kestrova::Model& m, const std::string& diagram
   return nullptr;
 }
 
+std::map<std::string, std::string> diagramsByName(const kestrova::Model& m) {
+  std::map<std::string, std::string> out;
+  for (const auto& [id, d] : m.diagrams.rows()) out[kestrova::text(d, "name")] = id;
+  return out;
+}
+
+// One request sent as the client seals it, over a plain socket and without the event loop, so
+// that nothing of the window runs while it goes; the reply's status line.
+QByteArray sentAlone(const KestrovaClient& client, int port, const QString& method, const QString& path) {
+  const PreparedRequest r =
+      prepareRequest(client.session(), client.key(), method, path, std::nullopt, QStringLiteral("application/json"), clockMs());
+  QByteArray bytes = r.method + ' ' + r.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + " HTTP/1.1\r\n";
+  bytes += "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+  for (const auto& [name, value] : r.headers) bytes += name + ": " + value + "\r\n";
+  const QByteArray body = r.body.value_or(QByteArray());
+  bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  const QByteArray reply = sendBytes(port, bytes);
+  return reply.left(reply.indexOf("\r\n"));
+}
+
 } // namespace
 
-// Off until the heap fault this road meets after the import button is found.
+class PersonRoadErwin : public PersonRoad {
+protected:
+  // File ▸ Open… on the fixture saved as Shop.erwin; the import sheet shown.
+  ErwinSheet* openFixture(const char* fixture) {
+    const QString path = dir.filePath(QStringLiteral("Shop.erwin"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(kestrova::erwinfixtures::xml(fixture)));
+    file.close();
+    answer<QFileDialog>("panel.open", [path](QFileDialog& panel) {
+      if (auto* field = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) field->setText(path);
+      static_cast<QDialog&>(panel).accept();
+    });
+    menu("file.open");
+    ErwinSheet* sheet = nullptr;
+    EXPECT_TRUE(until([&] { return (sheet = window().findChild<ErwinSheet*>()) && sheet->isVisible(); })) << why();
+    return sheet;
+  }
+  // The shortcut the menu bar shows for its item of that objectName.
+  QKeySequence shortcutOf(const char* name) const {
+    for (QMenu* m : window().menuBar()->findChildren<QMenu*>())
+      for (QAction* a : m->actions())
+        if (a->objectName() == QLatin1String(name)) return a->shortcut();
+    return {};
+  }
+  // A chord typed at once into the front window, which the window system makes the active one
+  // first; nothing else of the window runs meanwhile.
+  void chordNow(const QKeySequence& keys) {
+    if (QApplication::activeWindow() != &window()) QApplication::setActiveWindow(&window());
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != &window()) target = &window();
+    QTest::keyClick(target, keys[0].key(), keys[0].keyboardModifiers());
+  }
+  // Runs `act` once, at the moment the busy cover first reads `text` (during this test only: what
+  // `act` reaches ends with the test's body).
+  void whenCoverReads(const QString& text, std::function<void()> act) {
+    auto done = std::make_shared<bool>(false);
+    watching << QObject::connect(&model(), &AppModel::tidyingChanged, app.get(), [this, text, act, done] {
+      if (*done || !model().tidying() || model().tidying()->text != text) return;
+      *done = true;
+      act();
+    });
+  }
+  void TearDown() override {
+    for (const auto& c : watching) QObject::disconnect(c);
+    PersonRoad::TearDown();
+  }
+  QList<QMetaObject::Connection> watching;
+  QString areaText(int n, const char* name) const {
+    return L(QStringLiteral("ERwin — 주제 영역 {0} / {1} 「{2}」…"), QString::number(n), QStringLiteral("3"), QString::fromUtf8(name));
+  }
+};
+
 TEST_F(PersonRoadErwin, ThreeSubjectAreasBecomeThreeDiagramsOfANewProject) {
   launch();
   signUp();
-  const QString path = dir.filePath(QStringLiteral("Shop.erwin"));
-  {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::fromStdString(kestrova::erwinfixtures::xml("threeAreas")));
-  }
-  answer<QFileDialog>("panel.open", [path](QFileDialog& panel) {
-    if (auto* field = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) field->setText(path);
-    static_cast<QDialog&>(panel).accept();
-  });
-  menu("file.open");
-  ErwinSheet* sheet = nullptr;
-  ASSERT_TRUE(until([&] { return (sheet = window().findChild<ErwinSheet*>()) && sheet->isVisible(); })) << why();
+  ErwinSheet* sheet = openFixture("threeAreas");
+  ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->width(), 480);
   auto* summary = sheet->findChild<QWidget*>(QStringLiteral("erwin.summary"));
   ASSERT_TRUE(summary);
@@ -56,6 +122,19 @@ TEST_F(PersonRoadErwin, ThreeSubjectAreasBecomeThreeDiagramsOfANewProject) {
     ++*panels;
     panel.reject();
   });
+  // Under the cover, halfway: a new table by its key chord, then Undo by its key chord.
+  auto notices = std::make_shared<QStringList>();
+  QObject::connect(&model(), &AppModel::noticeChanged, app.get(), [this, notices] {
+    if (model().notice()) *notices << *model().notice();
+  });
+  const QKeySequence insertTable = shortcutOf("insert.table"), undo = shortcutOf("edit.undo");
+  ASSERT_FALSE(insertTable.isEmpty() || undo.isEmpty());
+  bool typed = false;
+  whenCoverReads(areaText(2, "Sales"), [&] {
+    typed = true;
+    chordNow(insertTable);
+    chordNow(undo);
+  });
   click("erwin.import", sheet);
   ASSERT_TRUE(until([&] { return model().tidying().has_value(); })) << why();
   shot(QStringLiteral("erwin-busy"));
@@ -64,12 +143,15 @@ TEST_F(PersonRoadErwin, ThreeSubjectAreasBecomeThreeDiagramsOfANewProject) {
   EXPECT_FALSE(model().error()) << model().error()->toStdString();
   ASSERT_TRUE(settled()) << why();
   ASSERT_TRUE(model().scratch) << why();
+  EXPECT_TRUE(typed);
+  EXPECT_TRUE(notices->contains(L(QStringLiteral("ERwin 파일을 넣는 중입니다 — 끝난 뒤에 편집하세요.")))) << notices->join(u'|').toStdString();
 
   const kestrova::Model stored = serverModel(model().scratch->id);
-  std::map<std::string, std::string> diagrams; // name → id
-  for (const auto& [id, d] : stored.diagrams.rows()) diagrams[kestrova::text(d, "name")] = id;
+  auto diagrams = diagramsByName(stored);
   ASSERT_EQ(diagrams.size(), 3u);
   ASSERT_TRUE(diagrams.count("Main") && diagrams.count("Sales") && diagrams.count("People"));
+  // Neither the table typed under the cover nor an Undo of the import's steps reached the project.
+  EXPECT_EQ(stored.elements.with("type", "DBTable").size(), 5u);
   ASSERT_TRUE(boxOf(stored, diagrams["Main"], "ITEM"));
   EXPECT_EQ(kestrova::number(*boxOf(stored, diagrams["Main"], "ITEM"), "x"), 840);
   EXPECT_EQ(kestrova::number(*boxOf(stored, diagrams["Sales"], "ITEM"), "y"), 400);
@@ -85,4 +167,48 @@ TEST_F(PersonRoadErwin, ThreeSubjectAreasBecomeThreeDiagramsOfANewProject) {
     return false;
   })) << why();
   shot(QStringLiteral("erwin-imported"));
+}
+
+TEST_F(PersonRoadErwin, AnEditRefusedHalfwayEndsTheImportWithItsReason) {
+  launch();
+  signUp();
+  const auto elsewhere = serverClient(); // the member's other computer
+  ErwinSheet* sheet = openFixture("threeAreas");
+  ASSERT_TRUE(sheet);
+  auto panels = std::make_shared<int>(0);
+  answer<QFileDialog>("panel.save", [panels](QFileDialog& panel) {
+    ++*panels;
+    panel.reject();
+  });
+  // When the third subject area begins, the project goes to the trash from elsewhere: the import's
+  // next edit (that area's diagram) is refused by the server.
+  QString project;
+  QByteArray trashed;
+  whenCoverReads(areaText(3, "People"), [&] {
+    project = model().scratch ? model().scratch->id : QString();
+    trashed = sentAlone(*elsewhere, server->port(), QStringLiteral("POST"),
+                        QStringLiteral("/projects/") + KestrovaClient::segment(project) + QStringLiteral("/trash"));
+  });
+  click("erwin.import", sheet);
+  const QString failed = L(QStringLiteral("ERwin 파일을 다 넣지 못했습니다: {0}"), L(QStringLiteral("편집하지 못했습니다 — {0}"), QString()));
+  ASSERT_TRUE(until([&] { return model().error() && model().error()->startsWith(failed); }, 60000)) << why();
+  EXPECT_EQ(trashed, "HTTP/1.1 200 OK");
+  ASSERT_TRUE(until([&] { return !model().tidying(); })) << why();
+  EXPECT_FALSE(model().tidying());
+  shot(QStringLiteral("erwin-failed"));
+
+  // The import stopped there: no save panel, the project still the window's, with what was done.
+  ASSERT_TRUE(settled()) << why();
+  EXPECT_EQ(*panels, 0);
+  ASSERT_TRUE(model().scratch);
+  EXPECT_EQ(model().scratch->id, project);
+  await(elsewhere->restoreProject(project));
+  const kestrova::Model stored = serverModel(project);
+  auto diagrams = diagramsByName(stored);
+  EXPECT_EQ(diagrams.size(), 2u);
+  ASSERT_TRUE(diagrams.count("Main") && diagrams.count("Sales"));
+  EXPECT_TRUE(boxOf(stored, diagrams["Sales"], "ITEM"));
+  EXPECT_EQ(stored.elements.with("type", "DBTable").size(), 5u);
+  // The stages after the failure did not run: no generalization drawn.
+  EXPECT_EQ(stored.elements.with("type", "Generalization").size(), 0u);
 }

@@ -1,7 +1,8 @@
 // A person's roads through the exports: File ▸ Export writes the shown diagram as markdown, HTML,
 // SVG and PNG and the whole project as markdown and HTML, each to the path typed into the save
 // panel; a cancelled panel writes nothing and leaves the items on. Tools ▸ DB ▸ DDL opens the
-// export sheet, whose text follows its options and is saved under the name it suggests.
+// export sheet, whose text follows its options and is saved under the name it suggests; Tools ▸
+// API ▸ OpenAPI opens it for an OpenAPI document in YAML or JSON.
 #include "PersonRoad.h"
 
 #include "Views/ExportSheet.h"
@@ -173,4 +174,31 @@ TEST_F(PersonRoadExport, TheExportSheetMakesSqlAndSavesItUnderItsName) {
   click("export.close", sheet);
   ASSERT_TRUE(until([&] { return !window().findChild<ExportSheet*>() && !model().dialog(); }));
 
+  // Tools ▸ API ▸ OpenAPI: the same sheet for an OpenAPI document, saved as YAML, then as JSON.
+  menu("tools.generateApi");
+  ASSERT_TRUE(until([&] { return (sheet = window().findChild<ExportSheet*>()) && sheet->isVisible(); }));
+  EXPECT_EQ(find<QLabel>(*sheet, "band.title")->text(), L(QStringLiteral("OpenAPI/Swagger 생성")));
+  EXPECT_FALSE(sheet->findChild<QWidget*>(QStringLiteral("export.dialect")));
+  click("export.scope.true", sheet);
+  ASSERT_TRUE(until([&] { return sheet->shown() == sheet->generations() && !sheet->text().isEmpty(); })) << why();
+  EXPECT_EQ(find<QLabel>(*sheet, "card.title")->text(), QStringLiteral("Shop-openapi.yaml"));
+  // The project has no class diagram: the summary says where REST resources come from.
+  EXPECT_EQ(find<QLabel>(*sheet, "export.summary")->text(),
+            L(QStringLiteral("이 범위에 REST 리소스가 없습니다 — 클래스 다이어그램의 「REST 서비스」를 고르세요")));
+  shot(QStringLiteral("export-sheet-swagger"), sheet);
+  paths->next.push_back(dir.path() + u'/');
+  click("export.save", sheet);
+  const QString yaml = dir.filePath(QStringLiteral("Shop-openapi.yaml"));
+  ASSERT_TRUE(until([&] { return QFile::exists(yaml); })) << why();
+  EXPECT_EQ(QString::fromUtf8(readAll(yaml)), sheet->text());
+  EXPECT_TRUE(readAll(yaml).contains("openapi"));
+  click("export.format.true", sheet);
+  ASSERT_TRUE(until([&] { return sheet->shown() == sheet->generations() && sheet->text().trimmed().startsWith(u'{'); })) << why();
+  paths->next.push_back(dir.path() + u'/');
+  click("export.save", sheet);
+  const QString json = dir.filePath(QStringLiteral("Shop-openapi.json"));
+  ASSERT_TRUE(until([&] { return QFile::exists(json); })) << why();
+  EXPECT_EQ(QString::fromUtf8(readAll(json)), sheet->text());
+  click("export.close", sheet);
+  ASSERT_TRUE(until([&] { return !window().findChild<ExportSheet*>() && !model().dialog(); }));
 }

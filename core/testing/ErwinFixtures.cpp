@@ -171,7 +171,7 @@ const std::string& xml(const std::string& name) {
   throw std::invalid_argument("no ERwin fixture " + name);
 }
 
-std::string large(int entities, int attributes, int areas) {
+std::string large(int entities, int attributes, int areas, int lines) {
   std::string es, rs, as;
   for (int e = 0; e < entities; ++e) {
     std::string attrs;
@@ -187,6 +187,9 @@ std::string large(int entities, int attributes, int areas) {
     if (e > 0)
       rs += relationship("{R" + std::to_string(e) + "}", "R/" + std::to_string(e), "{E" + std::to_string(e - 1) + "}", "{E" + std::to_string(e) + "}", 7);
   }
+  for (int k = 0; k < lines && k + 2 < entities; ++k)
+    rs += relationship("{L" + std::to_string(k) + "}", "L/" + std::to_string(k), "{E" + std::to_string(k) + "}",
+                       "{E" + std::to_string(k + 2) + "}", 7);
   for (int a = 0; a < areas; ++a) {
     std::vector<std::tuple<std::string, int, int>> at;
     for (int e = a; e < entities; e += areas) at.emplace_back("{E" + std::to_string(e) + "}", (e % 20) * 260, (e / 20) * 220);

@@ -19,7 +19,8 @@ const std::string& xml(const std::string& name);
 
 // A model of `entities` tables of `attributes` columns each, one relationship per table after the
 // first, over `areas` subject areas: for benchmarks (10,000 attributes make about 10 MB).
-std::string large(int entities, int attributes, int areas);
+// `lines` more relationships without carried-over columns join table k to table k + 2.
+std::string large(int entities, int attributes, int areas, int lines = 0);
 
 // Our fixtures' XML as the compact tree {n, a, c, t} the script facade makes of it, keeping the
 // names of `kept` ({keep, prefixes, attributes}); enough XML for these fixtures only (elements,
