@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QPushButton>
+#include <QTextBlock>
 
 namespace {
 
