@@ -13,6 +13,8 @@
 #include "Window/AppModelApi.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -269,6 +271,31 @@ TEST_F(ApiDocPane, EveryPaneFollowsTheChosenLayout) {
     shoot(*pane, QStringLiteral("apidoc-") + QLatin1String(c.stored));
   }
   ViewsTest::inBothThemes([&](bool, const QString& theme) { shoot(*pane, QStringLiteral("apidoc-split-") + theme); });
+}
+
+// Save writes the editor's text under the diagram's name; Copy puts it on the clipboard.
+TEST_F(ApiDocPane, SaveAndCopyTakeTheEditorsText) {
+  auto pane = openPane();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("out.yaml"));
+  QString suggested;
+  QStringList types;
+  m->asks.savePanel = [&](const QString& name, const QStringList& extensions, const QString&) -> std::optional<QString> {
+    suggested = name;
+    types = extensions;
+    return path;
+  };
+  QTest::mouseClick(named<QPushButton>(*pane, QStringLiteral("apidoc.save")), Qt::LeftButton);
+  EXPECT_EQ(suggested, QStringLiteral("도메인 클래스.openapi.yaml"));
+  EXPECT_EQ(types, QStringList{QStringLiteral("yaml")});
+  QFile saved(path);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(saved.readAll()), pane->text());
+
+  auto* copy = named<QPushButton>(*pane, QStringLiteral("apidoc.copy"));
+  QTest::mouseClick(copy, Qt::LeftButton);
+  EXPECT_EQ(QApplication::clipboard()->text(), pane->text());
+  EXPECT_EQ(copy->text(), QStringLiteral("✓ 복사됨"));
 }
 
 // The pane's rules: stored layouts, the status line, the suggested file name; the colour runs'
