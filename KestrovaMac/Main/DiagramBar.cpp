@@ -86,7 +86,7 @@ DiagramBar::DiagramBar(AppModel& model, MainHooks& hooks, std::function<DiagramC
   layout_->setContentsMargins(12, 0, 12, 0);
   layout_->setSpacing(8);
   for (auto signal : {&AppModel::openedChanged, &AppModel::diagramIdChanged, &AppModel::editingChanged,
-                      &AppModel::liveStateChanged, &AppModel::sceneChanged, &AppModel::spaceChanged,
+                      &AppModel::liveStateChanged, &AppModel::sceneChanged, &AppModel::spaceChanged, &AppModel::apiDocChanged,
                       &AppModel::zoomChanged, &AppModel::pastChanged, &AppModel::readOnlyCopyChanged,
                       &AppModel::tidyingChanged})
     connect(&model, signal, this, [this] { schedule_(); });
@@ -185,20 +185,25 @@ void DiagramBar::rebuild() {
   comments->setChecked(m.account().comments());
   connect(comments, &QToolButton::toggled, this, [this](bool on) { model_.account().setComments(on); });
   layout_->addWidget(comments);
-  // The API document comes with its pane.
-  layout_->addWidget(button(this, "bar.apidoc", L(QStringLiteral("API 문서")),
-                            L(QStringLiteral("OpenAPI YAML 과 문서로 보기 — 편집 모드면 YAML 을 고쳐 다이어그램에 적용")), false));
+  const bool classes = scene && type == u"ClassDiagram";
+  QToolButton* apiDoc = button(this, "bar.apidoc", L(QStringLiteral("API 문서")),
+                               L(QStringLiteral("OpenAPI YAML 과 문서로 보기 — 편집 모드면 YAML 을 고쳐 다이어그램에 적용")), classes);
+  apiDoc->setCheckable(true);
+  apiDoc->setChecked(m.apiDoc());
+  connect(apiDoc, &QToolButton::clicked, this, [this](bool on) { model_.setApiDoc(on); });
+  layout_->addWidget(apiDoc);
   QToolButton* space = button(this, "bar.3d", QStringLiteral("3D"), L(QStringLiteral("3D 보기 (⌥⇧3)")),
                               scene && type == u"ERDiagram");
   connect(space, &QToolButton::clicked, this, [this] { model_.setSpace(!model_.space()); });
   layout_->addWidget(space);
   const bool view = scene && !m.space();
-  QToolButton* fit = button(this, "bar.fit", L(QStringLiteral("맞춤")), L(QStringLiteral("화면에 맞춤 (⌘0)")), view);
+  const bool showsApiDoc = classes && m.apiDoc();
+  QToolButton* fit = button(this, "bar.fit", L(QStringLiteral("맞춤")), L(QStringLiteral("화면에 맞춤 (⌘0)")), view && !showsApiDoc);
   connect(fit, &QToolButton::clicked, this, [this] {
     if (auto* c = canvas_()) c->fit();
   });
   layout_->addWidget(fit);
-  QToolButton* actual = button(this, "bar.100", QStringLiteral("100%"), L(QStringLiteral("실제 크기 (⌘1)")), view);
+  QToolButton* actual = button(this, "bar.100", QStringLiteral("100%"), L(QStringLiteral("실제 크기 (⌘1)")), view && !showsApiDoc);
   connect(actual, &QToolButton::clicked, this, [this] {
     if (auto* c = canvas_()) c->actualSize();
   });

@@ -1,5 +1,6 @@
 #include "Main/DiagramPane.h"
 
+#include "ApiDoc/ApiDocPaneView.h"
 #include "Assistant/AiChatPanel.h"
 
 #include "Main/BusyCover.h"
@@ -186,7 +187,7 @@ DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
 
   auto centreLater = [this] { QTimer::singleShot(0, this, &DiagramPane::refreshCentre); };
   for (auto signal : {&AppModel::sceneChanged, &AppModel::openedChanged, &AppModel::diagramIdChanged,
-                      &AppModel::busyChanged, &AppModel::spaceChanged})
+                      &AppModel::busyChanged, &AppModel::spaceChanged, &AppModel::apiDocChanged})
     connect(&model, signal, this, centreLater);
   // Another diagram, or edit mode or the right to edit switched, clears the drawing tool and its
   // hint, and the canvas follows editability.
@@ -287,13 +288,16 @@ void DiagramPane::refreshCentre() {
     next = QStringLiteral("empty");
   else
     next = QStringLiteral("start");
+  // The API document stands in for the canvas of a class diagram while the window's `apiDoc` is
+  // on; the canvas goes, so that a shape to reveal is shown by the one made when it comes back.
+  const bool apiOn = next == u"canvas" && m.apiDoc() && m.scene()->diagramType == u"ClassDiagram";
   // The 3D view stands in for the canvas of an ER diagram while the window's `space` is on.
-  const bool spaceOn = next == u"canvas" && m.space();
-  centre_ = spaceOn ? QStringLiteral("space") : next;
+  const bool spaceOn = next == u"canvas" && m.space() && !apiOn;
+  centre_ = apiOn ? QStringLiteral("apidoc") : spaceOn ? QStringLiteral("space") : next;
   start_->setVisible(next == u"start");
   spinner_->setVisible(next == u"spinner");
   empty_->setVisible(next == u"empty");
-  if (next == u"canvas") {
+  if (next == u"canvas" && !apiOn) {
     const bool made = !canvas_ || canvasScene_ != m.scene();
     // The keys a person types after an edit go to the canvas that replaced the one they clicked.
     const QWidget* focus = QApplication::focusWidget();
@@ -309,6 +313,12 @@ void DiagramPane::refreshCentre() {
     delete canvas_.data();
     canvasScene_.reset();
     model_.canvasView.reset();
+  }
+  if (apiOn && !apiDoc_) {
+    apiDoc_ = new ApiDocPaneView(model_, middle_);
+    apiDoc_->show();
+  } else if (!apiOn && apiDoc_) {
+    delete apiDoc_.data(); // its state goes with it, unapplied edits included
   }
   if (spaceOn && !space_) {
     space_ = new SpaceView(model_, middle_);
@@ -406,6 +416,8 @@ void DiagramPane::placeOverlays() {
     space_->setGeometry(inner);
     space_->raise();
   }
+  // The status bar floats at the foot: the document ends above it.
+  if (apiDoc_) apiDoc_->setGeometry(inner.adjusted(0, 0, 0, -(DiagramBar::height + 2 * barBottom)));
   const QPoint origin = middle_->geometry().topLeft();
   bar_->setGeometry(barSide, origin.y() + inner.height() - barBottom - DiagramBar::height,
                     std::max(0, middle_->width() - 2 * barSide), DiagramBar::height);

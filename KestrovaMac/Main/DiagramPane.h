@@ -37,7 +37,7 @@ public:
   // The busy cover while an arrangement runs: its text, or none to take it away.
   void setTidying(const std::optional<QString>& text);
 
-  // What the centre shows, for tests: "start", "spinner", "empty", "canvas" or "space".
+  // What the centre shows, for tests: "start", "spinner", "empty", "canvas", "space" or "apidoc".
   QString centre() const { return centre_; }
 
   // The canvas's share of the window's drawing tool: how its clicks and drags become tool events.
@@ -92,4 +92,5 @@ private:
   QString paletteKey_;
   bool showing_ = false;
   QPointer<class SpaceView> space_; // the 3D view while the window's `space` is on
+  QPointer<class ApiDocPaneView> apiDoc_; // the API document while the window's `apiDoc` is on
 };

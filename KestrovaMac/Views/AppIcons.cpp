@@ -186,6 +186,10 @@ const QHash<QString, QString>& map() {
         {"externaldrive.connected.to.line.below.fill", "network-server"},
         {"doc.badge.arrow.up.fill", "document-open"},
         {"info.circle.fill", "help-about"},
+        // The API document pane.
+        {"curlybraces.square", "code-context"},
+        {"rectangle.split.2x1", "view-split-left-right"},
+        {"eye", "view-visible"},
     };
     QHash<QString, QString> out;
     for (const auto& [symbol, file] : rows)
