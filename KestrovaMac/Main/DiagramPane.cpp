@@ -311,7 +311,7 @@ void DiagramPane::refreshCentre() {
     model_.canvasView.reset();
   }
   if (spaceOn && !space_) {
-    space_ = new SpaceView(model_, middle_);
+    space_ = new SpaceView(model_, middle_, [](qreal radius, QWidget* parent) { return new GlassPane(radius, parent); });
     space_->setGeometry(middle_->rect());
     space_->show();
   } else if (!spaceOn && space_) {
