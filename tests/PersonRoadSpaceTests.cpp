@@ -10,6 +10,8 @@
 #include "Space/SpaceStage.h"
 #include "Space/SpaceView.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -129,22 +131,33 @@ TEST_F(PersonRoadSpace, OfTwoQuickModeSwitchesOnlyTheSecondShowsAndAFloorDoubleC
   EXPECT_EQ(countLine(), carouselLine);
   EXPECT_TRUE(find<QAbstractButton>(*view(), "space.mode.carousel")->isChecked());
 
-  // The layer scene, then a double click on the floor's name: that diagram in 2D.
+  // The layer scene of every ER diagram, then a double click on the lower floor's name: that
+  // diagram in 2D.
   click("space.mode.layers", view());
   ASSERT_TRUE(until([&] { return countLine().startsWith(QStringLiteral("층 1 · 테이블 ")); })) << countLine().toStdString();
+  auto* scope = find<QComboBox>(*view(), "space.scope");
+  QTest::mouseClick(scope, Qt::LeftButton);
+  ASSERT_TRUE(until([&] { return scope->view()->isVisible(); }, 5000));
+  QTest::keyClick(scope->view(), Qt::Key_Down);
+  QTest::keyClick(scope->view(), Qt::Key_Return);
+  ASSERT_TRUE(until([&] { return countLine().startsWith(QStringLiteral("층 2 · 테이블 ")); })) << countLine().toStdString();
+  if (scope->view()->isVisible()) QTest::keyClick(scope->view(), Qt::Key_Escape); // the list stays open offscreen
   ASSERT_TRUE(until([&] { return layersRested(); }, 5000));
   const auto& floors = stage->engine()->floors();
-  ASSERT_EQ(floors.size(), 1u);
-  const QString floorDiagram = floors.front()->diagram;
-  const auto label = stage->engine()->toView(floors.front()->label->position);
+  ASSERT_EQ(floors.size(), 2u);
+  const QString floorDiagram = floors.back()->diagram;
+  EXPECT_NE(floorDiagram, diagram);
+  const auto label = stage->engine()->toView(floors.back()->label->position);
   ASSERT_TRUE(label && stage->rect().contains(label->toPoint()));
   const auto hit = stage->engine()->pick(*label);
   ASSERT_TRUE(hit && hit->diagram == floorDiagram) << "the floor's name is not where it is drawn";
   shot(QStringLiteral("space-floor-name"));
+  // A double click as the window system delivers it: press, release, double click, release.
+  QTest::mouseClick(stage, Qt::LeftButton, {}, label->toPoint());
   QTest::mouseDClick(stage, Qt::LeftButton, {}, label->toPoint());
+  QTest::mouseRelease(stage, Qt::LeftButton, {}, label->toPoint());
   ASSERT_TRUE(until([&] { return view() == nullptr && canvas() && canvas()->isVisible(); })) << why();
   EXPECT_FALSE(model().space());
   EXPECT_EQ(model().diagramId(), floorDiagram);
-  EXPECT_EQ(floorDiagram, diagram);
   EXPECT_EQ(window().findChild<DiagramPane*>()->centre(), "canvas");
 }
