@@ -377,6 +377,8 @@ QWidget* SpaceView::makeOptions() {
   connect(up_, &QPushButton::clicked, controller_, &SpaceController::floorUp);
   down_ = button(QStringLiteral("▼"), "space.down", L(QStringLiteral("아래층 (↓)")), host);
   connect(down_, &QPushButton::clicked, controller_, &SpaceController::floorDown);
+  for (QPushButton* arrow : {up_, down_}) // as narrow as their arrows, not a push button's least width
+    arrow->setFixedWidth(arrow->fontMetrics().horizontalAdvance(arrow->text()) + 24);
   names_ = toggle(L(QStringLiteral("층 이름")), "space.names", host);
   names_->setToolTip(L(QStringLiteral("층마다 ERD 이름 보이기 · 숨기기")));
   connect(names_, &QToolButton::clicked, controller_, &SpaceController::setFloorNames);
