@@ -1,6 +1,8 @@
 // A person's road through the 3D view of the sample's ER diagram: Diagram ▸ 3D opens it with the
 // counts of what it shows, a click on a card centres the carousel on that table (with history),
-// the layer mode stacks the diagram as a floor, and Esc returns to the 2D canvas.
+// the layer mode stacks the diagram as a floor, and Esc returns to the 2D canvas. Of two quick
+// mode switches only the second scene is shown, and a double click on a floor's name opens that
+// diagram in 2D.
 #include "PersonRoad.h"
 
 #include "Main/DiagramPane.h"
@@ -11,8 +13,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 
 namespace {
 
@@ -35,6 +37,11 @@ protected:
     for (const auto& [key, card] : v->stage()->engine()->cards())
       if ((card.node->position - card.target).length() > 0.01f) return false;
     return true;
+  }
+  // The layer scene is in place once the camera's glide to it has ended.
+  bool layersRested() const {
+    SpaceView* v = view();
+    return v && !v->stage()->engine()->floors().empty() && !v->stage()->engine()->glide;
   }
 };
 
@@ -91,13 +98,66 @@ TEST_F(PersonRoadSpace, TheThreeDimensionalViewShowsTablesCentresOnAClickAndEscR
   // Again, in the layer mode: the ER diagram as a floor, with its tables and routes.
   menu("diagram.space");
   ASSERT_TRUE(until([&] { return view() != nullptr; })) << why();
-  auto* mode = view()->findChild<QComboBox*>(QStringLiteral("space.mode"));
-  QTest::mouseClick(mode, Qt::LeftButton);
-  ASSERT_TRUE(until([&] { return mode->view()->isVisible(); }, 5000));
-  QTest::keyClick(mode->view(), Qt::Key_Down);
-  QTest::keyClick(mode->view(), Qt::Key_Return);
+  click("space.mode.layers", view());
   ASSERT_TRUE(until([&] { return countLine().startsWith(QStringLiteral("층 1 · 테이블 ")); })) << countLine().toStdString();
-  if (mode->view()->isVisible()) QTest::keyClick(mode->view(), Qt::Key_Escape); // the list stays open offscreen
-  QTest::qWait(800);
+  ASSERT_TRUE(until([&] { return layersRested(); }, 5000));
   shot(QStringLiteral("space-layers"));
+}
+
+TEST_F(PersonRoadSpace, OfTwoQuickModeSwitchesOnlyTheSecondShowsAndAFloorDoubleClickOpensItsDiagram) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  ASSERT_TRUE(until([&] { return canvas() != nullptr; }));
+  const QString diagram = model().diagramId().value_or(QString());
+  menu("diagram.space");
+  ASSERT_TRUE(until([&] { return view() != nullptr; })) << why();
+  ASSERT_TRUE(until([&] { return countLine().startsWith(QStringLiteral("테이블 ")) && countLine() != u"테이블 0 · 관계 0"; }))
+      << countLine().toStdString();
+  const QString carouselLine = countLine();
+  const SpaceController& controller = view()->controller();
+  SpaceStage* stage = view()->stage();
+
+  // Layers, then at once the carousel again: the core answers both in turn, and the layer scene,
+  // overtaken, never reaches the stage.
+  QSignalSpy applied(&controller, &SpaceController::sceneApplied);
+  QTest::mouseClick(find<QAbstractButton>(*view(), "space.mode.layers"), Qt::LeftButton);
+  QTest::mouseClick(find<QAbstractButton>(*view(), "space.mode.carousel"), Qt::LeftButton);
+  ASSERT_TRUE(until([&] { return applied.count() >= 1; })) << why();
+  EXPECT_EQ(applied.count(), 1);
+  EXPECT_TRUE(controller.floors().isEmpty());
+  EXPECT_EQ(stage->engine()->mode(), SpaceEngine::Mode::carousel);
+  EXPECT_TRUE(stage->engine()->floors().empty());
+  EXPECT_EQ(countLine(), carouselLine);
+  EXPECT_TRUE(find<QAbstractButton>(*view(), "space.mode.carousel")->isChecked());
+
+  // The layer scene of every ER diagram, then a double click on the lower floor's name: that
+  // diagram in 2D.
+  click("space.mode.layers", view());
+  ASSERT_TRUE(until([&] { return countLine().startsWith(QStringLiteral("층 1 · 테이블 ")); })) << countLine().toStdString();
+  auto* scope = find<QComboBox>(*view(), "space.scope");
+  QTest::mouseClick(scope, Qt::LeftButton);
+  ASSERT_TRUE(until([&] { return scope->view()->isVisible(); }, 5000));
+  QTest::keyClick(scope->view(), Qt::Key_Down);
+  QTest::keyClick(scope->view(), Qt::Key_Return);
+  ASSERT_TRUE(until([&] { return countLine().startsWith(QStringLiteral("층 2 · 테이블 ")); })) << countLine().toStdString();
+  if (scope->view()->isVisible()) QTest::keyClick(scope->view(), Qt::Key_Escape); // the list stays open offscreen
+  ASSERT_TRUE(until([&] { return layersRested(); }, 5000));
+  const auto& floors = stage->engine()->floors();
+  ASSERT_EQ(floors.size(), 2u);
+  const QString floorDiagram = floors.back()->diagram;
+  EXPECT_NE(floorDiagram, diagram);
+  const auto label = stage->engine()->toView(floors.back()->label->position);
+  ASSERT_TRUE(label && stage->rect().contains(label->toPoint()));
+  const auto hit = stage->engine()->pick(*label);
+  ASSERT_TRUE(hit && hit->diagram == floorDiagram) << "the floor's name is not where it is drawn";
+  shot(QStringLiteral("space-floor-name"));
+  // A double click as the window system delivers it: press, release, double click, release.
+  QTest::mouseClick(stage, Qt::LeftButton, {}, label->toPoint());
+  QTest::mouseDClick(stage, Qt::LeftButton, {}, label->toPoint());
+  QTest::mouseRelease(stage, Qt::LeftButton, {}, label->toPoint());
+  ASSERT_TRUE(until([&] { return view() == nullptr && canvas() && canvas()->isVisible(); })) << why();
+  EXPECT_FALSE(model().space());
+  EXPECT_EQ(model().diagramId(), floorDiagram);
+  EXPECT_EQ(window().findChild<DiagramPane*>()->centre(), "canvas");
 }

@@ -84,6 +84,8 @@ QCoro::Task<std::optional<QByteArray>> CoreEngine::group(QString group, QString 
     JSValueRef answer = callCore(group, op, args);
     if (auto error = s.takeError()) throw Failure::script(*error);
     if (s.isNullish(answer)) return std::nullopt;
+    // A large answer may come as the UTF-8 bytes the core wrote.
+    if (auto bytes = s.bytesOf(answer)) return bytes;
     const auto text = s.text(answer);
     if (!text) return std::nullopt;
     return text->toUtf8();

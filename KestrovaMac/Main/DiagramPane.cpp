@@ -321,7 +321,7 @@ void DiagramPane::refreshCentre() {
     delete apiDoc_.data(); // its state goes with it, unapplied edits included
   }
   if (spaceOn && !space_) {
-    space_ = new SpaceView(model_, middle_);
+    space_ = new SpaceView(model_, middle_, [](qreal radius, QWidget* parent) { return new GlassPane(radius, parent); });
     space_->setGeometry(middle_->rect());
     space_->show();
   } else if (!spaceOn && space_) {

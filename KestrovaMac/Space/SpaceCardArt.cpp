@@ -46,7 +46,8 @@ std::optional<QImage> bitmap(double w, double h, double& density) {
   return image;
 }
 
-QFont face(double size, bool bold) { return SceneFont::make(size, bold, false); }
+// Bound to a 72 dpi device, as the pictures are: measured widths then match the drawn ones.
+QFont face(double size, bool bold) { return SceneFont::makeForScene(size, bold, false); }
 
 } // namespace
 

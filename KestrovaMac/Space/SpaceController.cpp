@@ -1,5 +1,7 @@
 #include "Space/SpaceController.h"
 
+#include "Space/SpaceCardArtPool.h"
+
 #include "Bridge/CoreEngine.h"
 #include "Window/AppModel.h"
 #include "Window/WindowAccount.h"
@@ -59,6 +61,12 @@ SpaceController::SpaceController(AppModel& model, QObject* parent)
   lineWidth_ = s.lineWidth;
   lineColor_ = s.lineColor;
   floorNames_ = s.floorNames;
+  // A picture reaches the engine only while the scene shown still uses it.
+  pictures_ = new SpaceCardArtPool(
+      [this](const QString& key, const QImage& picture) {
+        if (auto* e = engine(); e && e->pictureMade(key, picture)) emit pictureArrived();
+      },
+      this);
 }
 
 void SpaceController::rebuildLater(bool recentre) {
@@ -265,6 +273,11 @@ void SpaceController::attach(std::shared_ptr<SpaceEngine> engine) {
   engine->setLineStyle(float(lineWidth_), lineColor_ ? Space::cssColor(*lineColor_) : std::nullopt);
   engine->setNamesShown(floorNames_);
   QPointer<SpaceController> self(this);
+  engine->cardArtLater = [self](SpaceEngine::ArtAsk a) {
+    if (self)
+      self->pictures_->ask({std::move(a.key), std::move(a.card), a.rows, {std::move(a.accent), a.glass, a.dark},
+                            a.box, a.density});
+  };
   engine->onClick = [self](std::optional<SpaceEngine::Hit> hit) {
     if (self) self->click(hit);
   };

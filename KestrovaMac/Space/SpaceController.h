@@ -15,6 +15,7 @@
 #include <optional>
 
 class AppModel;
+class SpaceCardArtPool;
 
 class SpaceController : public QObject {
   Q_OBJECT
@@ -105,6 +106,8 @@ signals:
   void changed();
   // A scene was applied to the engine (the stage redraws).
   void sceneApplied();
+  // A card picture of the scene shown arrived in the engine's textures (the stage redraws).
+  void pictureArrived();
 
 private:
   QCoro::Task<std::optional<Space::Cards>> cards(QList<QString> ids);
@@ -142,4 +145,5 @@ private:
   bool floorNames_ = true;
   int generation_ = 0;
   bool pendingRecentre_ = false;
+  SpaceCardArtPool* pictures_ = nullptr; // the engine's card pictures, drawn off this thread
 };

@@ -95,6 +95,20 @@ public:
                                       double density)>
       cardArt;
   std::function<std::optional<std::pair<QImage, QSizeF>>(const QString&, const QColor&)> labelArt;
+  // Makes card pictures later, off this thread, in place of `cardArt`: each comes back through
+  // pictureMade(), and the card's face stays blank until then.
+  struct ArtAsk {
+    QString key;
+    Space::Card card;
+    int rows = 0;
+    QString accent;
+    bool glass = false, dark = false;
+    std::optional<QSizeF> box;
+    double density = 3;
+  };
+  std::function<void(ArtAsk)> cardArtLater;
+  // A picture asked of `cardArtLater`: kept (and true) only while the shown scene uses its key.
+  bool pictureMade(const QString& key, const QImage& picture);
 
   // ---- scene ----
   void showCarousel(const Space::Carousel& carousel, const Space::Cards& cards, bool comments, bool recentre, double now);

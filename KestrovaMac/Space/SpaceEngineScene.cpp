@@ -109,13 +109,24 @@ double SpaceEngine::densityFor(double points) const {
 
 QString SpaceEngine::cardTexture(const QString& key, const Space::Card& card, int rows, const QString& accent,
                                  std::optional<QSizeF> box, double density) {
-  if (!cardArt) return {};
+  if (!cardArt && !cardArtLater) return {};
   const QString full = density == 3 ? key : key + QStringLiteral("|") + QString::number(density) + QStringLiteral("x");
   if (textures_.find(full)) return full;
+  if (cardArtLater) {
+    cardArtLater({full, card, rows, accent, glass, dark_, box, density});
+    return full;
+  }
   auto image = cardArt(card, rows, accent, box, density);
   if (!image || image->isNull()) return {}; // a blank face, tried again next time
   textures_.put(full, std::move(*image));
   return full;
+}
+
+bool SpaceEngine::pictureMade(const QString& key, const QImage& picture) {
+  if (picture.isNull() || !textures_.pinned(key)) return false;
+  textures_.put(key, picture);
+  dirty_ = true;
+  return true;
 }
 
 void SpaceEngine::clear() {

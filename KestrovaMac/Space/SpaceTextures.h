@@ -22,6 +22,7 @@ public:
   void put(const QString& key, QImage image);
   // The keys of the shown scene: never dropped while pinned.
   void pin(QSet<QString> keys);
+  bool pinned(const QString& key) const { return pinned_.contains(key); }
   void clear();
 
   std::int64_t budget() const { return budget_; }

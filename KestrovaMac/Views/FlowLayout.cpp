@@ -6,42 +6,65 @@
 #include <limits>
 
 namespace FlowRules {
+namespace {
 
-QSizeF size(const QList<QSizeF>& items, double spacing, std::optional<double> width) {
-  const double available = width.value_or(std::numeric_limits<double>::infinity());
-  double x = 0, y = 0, line = 0, widest = 0;
-  for (const QSizeF& item : items) {
-    if (x > 0 && x + item.width() > available) {
-      y += line + spacing;
+// The items broken into lines for the width: each line's first item and its height.
+struct Line {
+  qsizetype first = 0;
+  double height = 0;
+};
+QList<Line> lines(const QList<QSizeF>& items, double spacing, double width) {
+  QList<Line> out;
+  double x = 0;
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    // The first item of a line never breaks, however wide it is.
+    if (out.isEmpty() || (x > 0 && x + items[i].width() > width)) {
+      out.push_back({i, 0});
       x = 0;
-      line = 0;
     }
-    line = std::max(line, item.height());
-    widest = std::max(widest, x + item.width());
-    x += item.width() + spacing;
+    out.back().height = std::max(out.back().height, items[i].height());
+    x += items[i].width() + spacing;
   }
-  return {width.value_or(widest), y + line};
+  return out;
 }
 
-QList<QRectF> place(const QList<QSizeF>& items, double spacing, const QRectF& bounds) {
+} // namespace
+
+QSizeF size(const QList<QSizeF>& items, Gaps gaps, std::optional<double> width) {
+  const QList<Line> broken = lines(items, gaps.item, width.value_or(std::numeric_limits<double>::infinity()));
+  double height = 0, widest = 0;
+  for (qsizetype k = 0; k < broken.size(); ++k) {
+    const qsizetype end = k + 1 < broken.size() ? broken[k + 1].first : items.size();
+    double w = 0;
+    for (qsizetype i = broken[k].first; i < end; ++i) w += items[i].width() + (i > broken[k].first ? gaps.item : 0);
+    widest = std::max(widest, w);
+    height += broken[k].height + (k > 0 ? gaps.line : 0);
+  }
+  return {width.value_or(widest), height};
+}
+
+QList<QRectF> place(const QList<QSizeF>& items, Gaps gaps, const QRectF& bounds) {
+  const QList<Line> broken = lines(items, gaps.item, bounds.width());
   QList<QRectF> out;
-  double x = bounds.left(), y = bounds.top(), line = 0;
-  for (const QSizeF& item : items) {
-    if (x > bounds.left() && x + item.width() > bounds.right()) {
-      x = bounds.left();
-      y += line + spacing;
-      line = 0;
+  double y = bounds.top();
+  for (qsizetype k = 0; k < broken.size(); ++k) {
+    const qsizetype end = k + 1 < broken.size() ? broken[k + 1].first : items.size();
+    double x = bounds.left();
+    for (qsizetype i = broken[k].first; i < end; ++i) {
+      const double top = gaps.centred ? y + (broken[k].height - items[i].height()) / 2 : y;
+      out << QRectF(QPointF(x, top), items[i]);
+      x += items[i].width() + gaps.item;
     }
-    out << QRectF(QPointF(x, y), item);
-    x += item.width() + spacing;
-    line = std::max(line, item.height());
+    y += broken[k].height + gaps.line;
   }
   return out;
 }
 
 } // namespace FlowRules
 
-FlowLayout::FlowLayout(double spacing, QWidget* parent) : QLayout(parent), gap_(spacing) {
+FlowLayout::FlowLayout(double spacing, QWidget* parent) : FlowLayout(FlowRules::Gaps{spacing, spacing}, parent) {}
+
+FlowLayout::FlowLayout(FlowRules::Gaps gaps, QWidget* parent) : QLayout(parent), gaps_(gaps) {
   setContentsMargins(0, 0, 0, 0);
 }
 
@@ -66,12 +89,12 @@ QList<QSizeF> FlowLayout::ideals() const {
 int FlowLayout::heightForWidth(int width) const {
   const QMargins m = contentsMargins();
   const double inner = width - m.left() - m.right();
-  return int(std::ceil(FlowRules::size(ideals(), gap_, inner).height())) + m.top() + m.bottom();
+  return int(std::ceil(FlowRules::size(ideals(), gaps_, inner).height())) + m.top() + m.bottom();
 }
 
 QSize FlowLayout::sizeHint() const {
   const QMargins m = contentsMargins();
-  const QSizeF one = FlowRules::size(ideals(), gap_, std::nullopt);
+  const QSizeF one = FlowRules::size(ideals(), gaps_, std::nullopt);
   return QSize(int(std::ceil(one.width())), int(std::ceil(one.height()))).grownBy(m);
 }
 
@@ -85,7 +108,7 @@ QSize FlowLayout::minimumSize() const {
 void FlowLayout::setGeometry(const QRect& rect) {
   QLayout::setGeometry(rect);
   const QRectF inner = QRectF(rect).marginsRemoved(QMarginsF(contentsMargins()));
-  const QList<QRectF> placed = FlowRules::place(ideals(), gap_, inner);
+  const QList<QRectF> placed = FlowRules::place(ideals(), gaps_, inner);
   qsizetype i = 0;
   for (QLayoutItem* item : items_) {
     if (item->isEmpty()) continue;

@@ -1,7 +1,8 @@
 #pragma once
 // A layout that places its items left to right at their ideal sizes and wraps onto further lines
 // when the width runs out, like words in a paragraph. `spacing` is both the gap between items and
-// between lines; an item wider than the line stays alone on it, unshrunk.
+// between lines; an item wider than the line stays alone on it, unshrunk. `WrapRow` is the same
+// with its own gap between lines and each item centred vertically in its line.
 #include <QLayout>
 #include <QList>
 #include <QRectF>
@@ -10,16 +11,27 @@
 #include <optional>
 
 namespace FlowRules {
+struct Gaps {
+  double item = 0, line = 0;
+  bool centred = false; // items centred vertically in their line, else on its top
+};
 // The size the items need: the given width (or, without one, the widest line) by the lines' height.
-QSizeF size(const QList<QSizeF>& items, double spacing, std::optional<double> width);
+QSizeF size(const QList<QSizeF>& items, Gaps gaps, std::optional<double> width);
 // Each item's rectangle in the bounds, in order.
-QList<QRectF> place(const QList<QSizeF>& items, double spacing, const QRectF& bounds);
+QList<QRectF> place(const QList<QSizeF>& items, Gaps gaps, const QRectF& bounds);
+inline QSizeF size(const QList<QSizeF>& items, double spacing, std::optional<double> width) {
+  return size(items, Gaps{spacing, spacing}, width);
+}
+inline QList<QRectF> place(const QList<QSizeF>& items, double spacing, const QRectF& bounds) {
+  return place(items, Gaps{spacing, spacing}, bounds);
+}
 } // namespace FlowRules
 
 class FlowLayout : public QLayout {
   Q_OBJECT
 public:
   explicit FlowLayout(double spacing, QWidget* parent = nullptr);
+  FlowLayout(FlowRules::Gaps gaps, QWidget* parent = nullptr);
   ~FlowLayout() override;
 
   void addItem(QLayoutItem* item) override;
@@ -36,6 +48,12 @@ public:
 private:
   QList<QSizeF> ideals() const;
 
-  double gap_;
+  FlowRules::Gaps gaps_;
   QList<QLayoutItem*> items_;
+};
+
+class WrapRow : public FlowLayout {
+public:
+  WrapRow(double spacing, double lineSpacing, QWidget* parent = nullptr)
+      : FlowLayout(FlowRules::Gaps{spacing, lineSpacing, true}, parent) {}
 };

@@ -21,16 +21,16 @@ Json carouselQuery(const Session& s, const Json& a) {
   return space::carousel(s.model(), queryText(a, 0, "space.carousel"), depth);
 }
 
-// [diagram?, scope]
+// [diagram?, scope]: the JSON text as one string, handed on as bytes.
 Json layersQuery(const Session& s, const Json& a) {
   return space::layers(s.model(), queryOptionalText(a, 0, "space.layers"), queryText(a, 1, "space.layers"));
 }
 
-// [ids as JSON array text, comments]
+// [ids as JSON array text, comments]: the JSON text as one string, handed on as bytes.
 Json cardsQuery(const Session& s, const Json& a) {
   const Json ids = Json::parse(queryText(a, 0, "space.cards"), nullptr, false);
   if (!ids.is_array()) throw CoreError(L("'{0}' 의 {1}번째 값은 JSON 목록이어야 합니다", {"space.cards", "1"}));
-  return space::cards(s.model(), ids, a.size() > 1 && a[1].is_boolean() && a[1].get<bool>());
+  return space::cards(s.model(), ids, a.size() > 1 && a[1].is_boolean() && a[1].get<bool>()).dump();
 }
 
 // [diagram?, table]

@@ -3,6 +3,7 @@
 #include "DataTypes.h"
 #include "SceneDraw.h"
 #include "SceneGeometry.h"
+#include "SceneWriter.h"
 #include "Words.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kestrova::space {
 namespace {
@@ -206,24 +208,38 @@ Json carousel(const Model& model, const std::string& focus, int depth) {
   return {{"placed", std::move(placed)}, {"links", std::move(links)}};
 }
 
-Json layers(const Model& model, const std::optional<std::string>& diagram, const std::string& scope) {
-  Json floors = Json::array(), placed = Json::array(), links = Json::array(), routes = Json::array();
+std::string layers(const Model& model, const std::optional<std::string>& diagram, const std::string& scope) {
+  // Written straight as text: a floor of a thousand tables gives thousands of records, and a
+  // JSON tree of them would cost more than the placing.
+  using scene::appendNumber;
+  using scene::appendString;
+  std::string floors, placed, links, routes;
+  const auto next = [](std::string& list) {
+    if (!list.empty()) list += ',';
+  };
   std::map<std::string, std::vector<int>> floorsOf; // table id → the floors that show it, in order
   const std::vector<const Json*> chosen = floorDiagrams(model, diagram, scope);
   for (size_t i = 0; i < chosen.size(); ++i) {
     const std::string d = text(*chosen[i], "id");
     const int layer = int(i);
     const double y = -double(i) * kFloorGap;
-    std::map<std::string, const Json*> tableShapes; // shape id → shape, for the tables
+    const std::set<std::string>& onDiagram = model.shapes.with("diagram", d);
+    // The tables' shapes in shape id order, and the lines.
+    std::vector<std::pair<const Json*, std::string>> tableShapes; // shape, its table
+    std::unordered_map<std::string, const Json*> tableByShape;    // shape id → shape
     std::vector<const Json*> lines;
+    tableShapes.reserve(onDiagram.size());
+    tableByShape.reserve(onDiagram.size());
     Box all;
     bool any = false;
-    for (const std::string& s : model.shapes.with("diagram", d)) {
+    for (const std::string& s : onDiagram) {
       const Json* shape = model.shapes.find(s);
       if (!shape) continue;
-      const Json* e = model.elements.find(text(*shape, "element"));
+      std::string element = text(*shape, "element");
+      const Json* e = model.elements.find(element);
       if (isTable(e)) {
-        tableShapes[s] = shape;
+        tableByShape.emplace(s, shape);
+        tableShapes.emplace_back(shape, std::move(element));
         const Box b = frameOf(*shape);
         if (!any) {
           all = b;
@@ -237,59 +253,114 @@ Json layers(const Model& model, const std::optional<std::string>& diagram, const
       }
     }
     const Pt c = any ? all.center() : Pt{0, 0};
-    floors.push_back({{"diagram", d},
-                      {"name", text(*chosen[i], "name")},
-                      {"y", y},
-                      {"w", (any ? all.w : 0) + 2 * kFloorMargin},
-                      {"d", (any ? all.h : 0) + 2 * kFloorMargin}});
-    std::set<std::string> onFloor;
-    for (const auto& [s, shape] : tableShapes) {
-      const std::string table = text(*shape, "element");
+    next(floors);
+    floors += "{\"diagram\":";
+    appendString(floors, d);
+    floors += ",\"name\":";
+    appendString(floors, text(*chosen[i], "name"));
+    floors += ",\"y\":";
+    appendNumber(floors, y);
+    floors += ",\"w\":";
+    appendNumber(floors, (any ? all.w : 0) + 2 * kFloorMargin);
+    floors += ",\"d\":";
+    appendNumber(floors, (any ? all.h : 0) + 2 * kFloorMargin);
+    floors += '}';
+    std::unordered_set<std::string> onFloor;
+    onFloor.reserve(tableShapes.size());
+    for (const auto& [shape, table] : tableShapes) {
       if (!onFloor.insert(table).second) continue; // a table drawn twice is one card
       const Box b = frameOf(*shape);
       const Pt m = b.center();
-      Json p = placedCard(table, m.x - c.x, y, m.y - c.y);
-      p["layer"] = layer;
-      p["w"] = b.w;
-      p["h"] = b.h;
-      placed.push_back(std::move(p));
+      next(placed);
+      placed += "{\"id\":";
+      appendString(placed, table);
+      placed += ",\"x\":";
+      appendNumber(placed, m.x - c.x);
+      placed += ",\"y\":";
+      appendNumber(placed, y);
+      placed += ",\"z\":";
+      appendNumber(placed, m.y - c.y);
+      placed += ",\"layer\":";
+      appendNumber(placed, layer);
+      placed += ",\"w\":";
+      appendNumber(placed, b.w);
+      placed += ",\"h\":";
+      appendNumber(placed, b.h);
+      placed += '}';
       floorsOf[table].push_back(layer);
     }
+    std::vector<Pt> pts;
     for (const Json* line : lines) {
-      const auto from = tableShapes.find(text(*line, "from"));
-      const auto to = tableShapes.find(text(*line, "to"));
-      if (from == tableShapes.end() || to == tableShapes.end()) continue;
-      const Json& fk = *model.elements.find(text(*line, "element"));
-      std::vector<Pt> pts;
-      for (const Json& p : line->value("points", Json::array()))
-        if (p.is_array() && p.size() >= 2 && p[0].is_number() && p[1].is_number())
-          pts.push_back({p[0].get<double>(), p[1].get<double>()});
+      const auto from = tableByShape.find(text(*line, "from"));
+      const auto to = tableByShape.find(text(*line, "to"));
+      if (from == tableByShape.end() || to == tableByShape.end()) continue;
+      const Json* fk = model.elements.find(text(*line, "element"));
+      pts.clear();
+      if (const auto p = line->find("points"); p != line->end() && p->is_array())
+        for (const Json& q : *p)
+          if (q.is_array() && q.size() >= 2 && q[0].is_number() && q[1].is_number())
+            pts.push_back({q[0].get<double>(), q[1].get<double>()});
       if (pts.size() < 2) {
         const Box a = frameOf(*from->second), b = frameOf(*to->second);
         pts = {edgeTowards(a, b.center()), edgeTowards(b, a.center())};
       }
-      Json points = Json::array();
-      for (const Pt& p : pts) points.push_back({p.x - c.x, p.y - c.y});
       // The line's first end is the referenced table's when it is drawn from there.
       const std::string fromTable = text(*from->second, "element");
-      const bool fromParent = fromTable == text(fk, "from");
-      const std::string parentMark = endMark(text(fk, "fromMultiplicity"), "erd-one");
-      const std::string childMark = endMark(text(fk, "toMultiplicity"), "erd-zero-many");
-      routes.push_back({{"layer", layer},
-                        {"fk", text(fk, "id")},
-                        {"from", fromTable},
-                        {"to", text(*to->second, "element")},
-                        {"points", std::move(points)},
-                        {"dashed", !flag(fk, "identifying")},
-                        {"start", fromParent ? parentMark : childMark},
-                        {"end", fromParent ? childMark : parentMark}});
+      const bool fromParent = fromTable == text(*fk, "from");
+      const std::string parentMark = endMark(text(*fk, "fromMultiplicity"), "erd-one");
+      const std::string childMark = endMark(text(*fk, "toMultiplicity"), "erd-zero-many");
+      next(routes);
+      routes += "{\"layer\":";
+      appendNumber(routes, layer);
+      routes += ",\"fk\":";
+      appendString(routes, text(*fk, "id"));
+      routes += ",\"from\":";
+      appendString(routes, fromTable);
+      routes += ",\"to\":";
+      appendString(routes, text(*to->second, "element"));
+      routes += ",\"points\":[";
+      for (size_t k = 0; k < pts.size(); ++k) {
+        routes += k == 0 ? "[" : ",[";
+        appendNumber(routes, pts[k].x - c.x);
+        routes += ',';
+        appendNumber(routes, pts[k].y - c.y);
+        routes += ']';
+      }
+      routes += "],\"dashed\":";
+      routes += flag(*fk, "identifying") ? "false" : "true";
+      routes += ",\"start\":";
+      appendString(routes, fromParent ? parentMark : childMark);
+      routes += ",\"end\":";
+      appendString(routes, fromParent ? childMark : parentMark);
+      routes += '}';
     }
   }
   // A table on several floors: its cards joined floor to floor.
   for (const auto& [table, on] : floorsOf)
-    for (size_t k = 1; k < on.size(); ++k)
-      links.push_back({{"from", table}, {"to", table}, {"kind", "same"}, {"fromLayer", on[k - 1]}, {"toLayer", on[k]}});
-  return {{"floors", std::move(floors)}, {"placed", std::move(placed)}, {"links", std::move(links)}, {"routes", std::move(routes)}};
+    for (size_t k = 1; k < on.size(); ++k) {
+      next(links);
+      links += "{\"from\":";
+      appendString(links, table);
+      links += ",\"to\":";
+      appendString(links, table);
+      links += ",\"kind\":\"same\",\"fromLayer\":";
+      appendNumber(links, on[k - 1]);
+      links += ",\"toLayer\":";
+      appendNumber(links, on[k]);
+      links += '}';
+    }
+  std::string out;
+  out.reserve(floors.size() + placed.size() + links.size() + routes.size() + 64);
+  out += "{\"floors\":[";
+  out += floors;
+  out += "],\"placed\":[";
+  out += placed;
+  out += "],\"links\":[";
+  out += links;
+  out += "],\"routes\":[";
+  out += routes;
+  out += "]}";
+  return out;
 }
 
 Json cards(const Model& model, const Json& ids, bool comments) {

@@ -23,9 +23,9 @@ Json tables(const Model& model);
 // {placed, links}: the centre table, its parents above, its children around it and (depth 2)
 // their children below. An unknown focus gives null.
 Json carousel(const Model& model, const std::string& focus, int depth);
-// {floors, placed, links, routes}: ER diagrams as floors: "related" takes the diagram and those
-// sharing a table with it, "all" every ER diagram, at most kMaxFloors either way.
-Json layers(const Model& model, const std::optional<std::string>& diagram, const std::string& scope);
+// {floors, placed, links, routes} as JSON text: ER diagrams as floors: "related" takes the diagram
+// and those sharing a table with it, "all" every ER diagram, at most kMaxFloors either way.
+std::string layers(const Model& model, const std::optional<std::string>& diagram, const std::string& scope);
 // {rows, cards: {id: card}} for the ids (a JSON array; its first kMaxCards count) that are
 // tables or views; `comments` shows comments in place of names where a comment is given.
 Json cards(const Model& model, const Json& ids, bool comments);

@@ -115,7 +115,7 @@ TEST(Space, TheCarouselGivesRolesAndLinkKindsByDepth) {
 
 TEST(Space, RelatedFloorsShareATableAndAllTakesEveryErDiagram) {
   Family f;
-  const Json related = space::layers(f.model(), f.one, "related");
+  const Json related = Json::parse(space::layers(f.model(), f.one, "related"));
   ASSERT_EQ(related["floors"].size(), 2u);
   EXPECT_EQ(related["floors"][0]["diagram"], f.one);
   EXPECT_EQ(related["floors"][0]["name"], "one");
@@ -130,21 +130,33 @@ TEST(Space, RelatedFloorsShareATableAndAllTakesEveryErDiagram) {
     EXPECT_LE(std::abs(p["x"].get<double>()) + p["w"].get<double>() / 2, floor["w"].get<double>() / 2);
     EXPECT_LE(std::abs(p["z"].get<double>()) + p["h"].get<double>() / 2, floor["d"].get<double>() / 2);
   }
-  const Json all = space::layers(f.model(), f.two, "all");
+  const Json all = Json::parse(space::layers(f.model(), f.two, "all"));
   ASSERT_EQ(all["floors"].size(), 3u);
   EXPECT_EQ(all["floors"][0]["diagram"], f.two); // the asked diagram on top
-  EXPECT_EQ(space::layers(f.model(), std::nullopt, "related")["floors"].size(), 3u);
+  EXPECT_EQ(Json::parse(space::layers(f.model(), std::nullopt, "related"))["floors"].size(), 3u);
+}
+
+TEST(Space, FloorNamesAndIdsOfAnyTextStayJson) {
+  Family f;
+  const std::string odd = "\"quoted\" \\ back\nslash\ttab 한글";
+  const std::string d = f.b.diagram("ERDiagram", odd, f.root);
+  f.b.placeTable(d, f.lone, 10.125, -3.5);
+  const Json all = Json::parse(space::layers(f.model(), d, "all"), nullptr, false);
+  ASSERT_TRUE(all.is_object());
+  EXPECT_EQ(all["floors"][0]["name"], odd);
+  EXPECT_EQ(all["placed"][0]["layer"], 0);
+  EXPECT_TRUE(all["placed"][0]["layer"].is_number_integer());
 }
 
 TEST(Space, AllStopsAtTwelveFloors) {
   Family f;
   for (int i = 0; i < 14; ++i) f.b.diagram("ERDiagram", "more" + std::to_string(i), f.root);
-  EXPECT_EQ(space::layers(f.model(), std::nullopt, "all")["floors"].size(), space::kMaxFloors);
+  EXPECT_EQ(Json::parse(space::layers(f.model(), std::nullopt, "all"))["floors"].size(), space::kMaxFloors);
 }
 
 TEST(Space, RoutesFollowTheLinesWithDashesAndEndMarks) {
   Family f;
-  const Json layers = space::layers(f.model(), f.one, "related");
+  const Json layers = Json::parse(space::layers(f.model(), f.one, "related"));
   std::map<std::string, Json> byKey;
   for (const Json& r : layers["routes"]) byKey[r["fk"]] = r;
   ASSERT_EQ(byKey.size(), 3u);

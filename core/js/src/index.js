@@ -502,11 +502,13 @@ KestrovaCore.space = {
   carousel(focus, depth) {
     return query('space.carousel', [String(focus), Number(depth)]);
   },
+  // Floors and cards of a thousand tables come as the module wrote them: UTF-8 bytes, never a
+  // script string.
   layers(diagramId, scope) {
-    return query('space.layers', [optionalSqlText(diagramId), String(scope)]);
+    return documentBytes('space.layers', [optionalSqlText(diagramId), String(scope)]);
   },
   cards(idsText, comments) {
-    return query('space.cards', [String(idsText), Boolean(comments)]);
+    return documentBytes('space.cards', [String(idsText), Boolean(comments)]);
   },
   shapeOf(diagramId, table) {
     return query('space.shapeOf', [optionalSqlText(diagramId), String(table)]);
