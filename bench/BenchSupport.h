@@ -63,3 +63,5 @@ QCoro::Task<int> docsFigures();     // DocsFigures.cpp
 QCoro::Task<int> exportFigures();   // ExportFigures.cpp
 class KestrovaClient;
 QCoro::Task<int> windowEditFigures(std::shared_ptr<KestrovaClient> client, QString projectId, QString name); // WindowEditFigures.cpp
+QCoro::Task<void> erwinCoreFigures();  // ErwinFigures.cpp
+QCoro::Task<int> erwinImportFigures(); // ErwinImportFigures.cpp

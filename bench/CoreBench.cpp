@@ -71,6 +71,9 @@ QCoro::Task<int> coreFigures() {
   const kestrova::Model& model = Bench::generated().model;
   const QByteArray& bytes = Bench::generated().file;
 
+  // First, while the process's peak memory is still low, so that the reads' growth shows.
+  co_await erwinCoreFigures();
+
   auto start = Clock::now();
   auto engine = co_await CoreEngine::start();
   print("core.start_ms", msSince(start));
@@ -191,7 +194,8 @@ QCoro::Task<int> windowFigures() {
   const int sql = co_await sqlFigures();
   const int docs = co_await docsFigures();
   const int exports = co_await exportFigures();
-  for (const int failed : {canvas, opening, projects, history, sql, docs, exports})
+  const int erwin = co_await erwinImportFigures();
+  for (const int failed : {canvas, opening, projects, history, sql, docs, exports, erwin})
     if (failed != 0) co_return failed;
   co_return 0;
 }

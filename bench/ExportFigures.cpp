@@ -1,6 +1,9 @@
 // The export figures:
-//   window.export_png_ms    the generated project's largest diagram drawn at scale 2 and encoded
-//                           as PNG, as the export menu's PNG item makes it
+//   window.export_png_ms    a generated diagram of 120 tables (three rows of forty) drawn at
+//                           scale 2 and encoded as PNG, as the export menu's PNG item makes it; the
+//                           1,000-table diagram (some 10,400 × 6,500 points) is past the picture
+//                           limit even at scale 1, so the largest that stays under it at scale 2
+//                           is measured
 //   window.export_sheet_ms  one option change of the export sheet (the dialect) to the whole
 //                           project's DDL shown with the core's colours
 #include "BenchSupport.h"
@@ -11,6 +14,9 @@
 
 #include "KestrovaRender/PreparedScene.h"
 #include "KestrovaRender/SceneImage.h"
+
+#include "ModelBuilder.h"
+#include "SampleProject.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,20 +35,26 @@ int failed(int step) {
 
 QCoro::Task<int> exportFigures() {
   {
-    const Bench::Opened opened = co_await Bench::openGenerated();
-    const auto scene = co_await opened.engine->scene(opened.diagram, false, JSONValue::Object{});
+    auto starting = CoreEngine::start();
+    const std::shared_ptr<CoreEngine> engine = co_await starting;
+    const auto raw = kestrova::projectBytes(kestrova::generatedProject(120));
+    const QByteArray bytes(reinterpret_cast<const char*>(raw.data()), static_cast<qsizetype>(raw.size()));
+    auto opening = engine->open(bytes, QStringLiteral("generated-120.vpp"));
+    const CoreEngine::Opened small = co_await opening;
+    const QString diagram = Bench::largestDiagram(small);
+    auto making = engine->scene(diagram, false, JSONValue::Object{});
+    const auto scene = co_await making;
     if (!scene) co_return failed(1);
     std::vector<double> times;
     for (int i = 0; i < 3; ++i) {
       const auto start = Bench::Clock::now();
-      auto png = SceneImage::png(*scene, 2);
-      if (!png) png = SceneImage::png(*scene, 1);
+      const auto png = SceneImage::png(*scene, 2);
       if (!png) break;
       times.push_back(Bench::msSince(start));
     }
-    // A diagram past the picture limit at both scales has no PNG to time.
+    // A diagram past the picture limit at scale 2 has no such PNG to time.
     if (times.empty())
-      qWarning("export figures: the largest diagram (%.0f x %.0f) is past the PNG limit", scene->box.width(), scene->box.height());
+      qWarning("export figures: the measured diagram (%.0f x %.0f) is past the PNG limit", scene->box.width(), scene->box.height());
     else
       Bench::print("window.export_png_ms", Bench::median(times));
   }

@@ -1,0 +1,45 @@
+// The ERwin reading figures:
+//   core.erwin_read_ms         a 10 MB ERwin XML file (1,000 entities, 10,000 attributes, five
+//                              subject areas, generated here) read by the core through the bridge,
+//                              summary answered (median of three, on an engine of its own)
+//   core.erwin_read_growth_mb  how far those reads raised the process's peak memory
+#include "BenchSupport.h"
+
+#include "Bridge/CoreErwin.h"
+
+#include "ErwinFixtures.h"
+
+#include <sys/resource.h>
+
+using Bench::Clock;
+using Bench::msSince;
+using Bench::print;
+
+namespace {
+
+double peakMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+} // namespace
+
+QCoro::Task<void> erwinCoreFigures() {
+  const std::string xml = kestrova::erwinfixtures::large(1000, 10, 5);
+  const QByteArray bytes = QByteArray::fromStdString(xml);
+  auto starting = CoreEngine::start();
+  const std::shared_ptr<CoreEngine> engine = co_await starting;
+  const double before = peakMb();
+  std::vector<double> times;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = Clock::now();
+    auto reading = CoreErwin::read(engine, bytes);
+    const nlohmann::json answer = co_await reading;
+    times.push_back(msSince(start));
+    if (answer.value("tables", 0) != 1000) qWarning("erwin figures: the read file counts %s", answer.dump().substr(0, 200).c_str());
+  }
+  print("core.erwin_read_ms", Bench::median(times));
+  print("core.erwin_read_growth_mb", peakMb() - before);
+}
+
