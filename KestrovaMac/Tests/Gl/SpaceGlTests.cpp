@@ -19,7 +19,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -321,4 +323,41 @@ TEST(SceneViewerGl, TheCarouselOfTheSampleTurnsAndAltShift3SwitchesTo2D) {
   QTest::keyClick(&viewer, Qt::Key_3, Qt::AltModifier | Qt::ShiftModifier);
   EXPECT_TRUE(viewer.space());
   EXPECT_EQ(viewer.findChild<QStackedWidget*>()->currentWidget(), static_cast<QWidget*>(carousel));
+}
+
+// The application itself: kestrova -scene F -bench3d 2 -shot P measures the carousel, prints one
+// results line and quits, having saved the picture.
+TEST(SceneViewerGl, ABenchRunPrintsOneOpenGlLineAndSavesItsPicture) {
+  const auto core = RealCore::start();
+  ASSERT_TRUE(core);
+  const auto erd = orderDiagram(*core);
+  ASSERT_TRUE(erd);
+  const auto document = RealCore::need(CoreTest::wait(core->sceneDocument(*erd, false, {})), "document");
+  ASSERT_TRUE(document);
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("er.json")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(*document);
+  file.close();
+  const QString picture = dir.filePath(QStringLiteral("p.png"));
+
+  QProcess app;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config"))); // no windows of earlier runs
+  app.setProcessEnvironment(env);
+  app.start(QStringLiteral(KESTROVA_BUILD_DIR "/kestrova"),
+            {QStringLiteral("-scene"), file.fileName(), QStringLiteral("-bench3d"), QStringLiteral("2"), QStringLiteral("-shot"), picture,
+             QStringLiteral("-memorySession"), QStringLiteral("YES")});
+  ASSERT_TRUE(app.waitForFinished(120000)) << app.readAllStandardError().toStdString();
+  EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+  const QStringList lines = QString::fromUtf8(app.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  QStringList results;
+  for (const QString& line : lines)
+    if (line.startsWith(QStringLiteral("{\"variant\":\"opengl\""))) results << line;
+  ASSERT_EQ(results.size(), 1) << lines.join(u'\n').toStdString();
+  EXPECT_TRUE(results[0].contains(QStringLiteral("\"frames\":"))) << results[0].toStdString();
+  const QImage shot(picture);
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_GT(shot.width(), 100);
 }
