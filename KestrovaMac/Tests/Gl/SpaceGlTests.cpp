@@ -72,6 +72,14 @@ std::optional<QString> orderDiagram(CoreEngine& core) {
   return erd;
 }
 
+// The scene document the core draws of that diagram.
+std::optional<QByteArray> orderScene() {
+  const auto core = RealCore::start();
+  const auto erd = core ? orderDiagram(*core) : std::nullopt;
+  if (!erd) return std::nullopt;
+  return RealCore::need(CoreTest::wait(core->sceneDocument(*erd, false, {})), "document");
+}
+
 class SpaceGl : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -286,11 +294,7 @@ TEST_F(SpaceGl, TheSampleLooksRightOnPaperInGlassInTheDarkAndAsFloors) {
 
 TEST(SceneViewerGl, TheCarouselOfTheSampleTurnsAndAltShift3SwitchesTo2D) {
   ASSERT_TRUE(KestrovaSpace::glAvailable());
-  const auto core = RealCore::start();
-  ASSERT_TRUE(core);
-  const auto erd = orderDiagram(*core);
-  ASSERT_TRUE(erd);
-  const auto document = RealCore::need(CoreTest::wait(core->sceneDocument(*erd, false, {})), "document");
+  const auto document = orderScene();
   ASSERT_TRUE(document);
   auto scene = std::make_shared<const PreparedScene>(PreparedScene::fromJson(*document));
   const auto graph = Carousel::graph(*scene);
@@ -328,11 +332,7 @@ TEST(SceneViewerGl, TheCarouselOfTheSampleTurnsAndAltShift3SwitchesTo2D) {
 // The application itself: kestrova -scene F -bench3d 2 -shot P measures the carousel, prints one
 // results line and quits, having saved the picture.
 TEST(SceneViewerGl, ABenchRunPrintsOneOpenGlLineAndSavesItsPicture) {
-  const auto core = RealCore::start();
-  ASSERT_TRUE(core);
-  const auto erd = orderDiagram(*core);
-  ASSERT_TRUE(erd);
-  const auto document = RealCore::need(CoreTest::wait(core->sceneDocument(*erd, false, {})), "document");
+  const auto document = orderScene();
   ASSERT_TRUE(document);
   QTemporaryDir dir;
   QFile file(dir.filePath(QStringLiteral("er.json")));
