@@ -321,6 +321,19 @@ TEST(SceneViewerGl, TheCarouselOfTheSampleTurnsAndAltShift3SwitchesTo2D) {
   const QPointF centre((clip.x() / clip.w() + 1) / 2 * image.width(), (1 - clip.y() / clip.w()) / 2 * image.height());
   EXPECT_NE(image.pixelColor(centre.toPoint()), carousel->palette().color(QPalette::Window));
 
+  // A drag turns the camera about the centre; the wheel brings it closer.
+  const QVector3D eye = carousel->camera().eye;
+  const QPoint from(carousel->width() / 2, carousel->height() / 2);
+  QTest::mousePress(carousel, Qt::LeftButton, {}, from);
+  QTest::mouseMove(carousel, from + QPoint(120, 0));
+  QTest::mouseRelease(carousel, Qt::LeftButton, {}, from + QPoint(120, 0));
+  EXPECT_LT(carousel->camera().eye.x(), eye.x() - 0.5f);
+  EXPECT_NEAR(carousel->camera().eye.length(), eye.length(), 1e-3);
+  const QPointF middle(from);
+  QWheelEvent notch(middle, carousel->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(carousel, &notch);
+  EXPECT_NEAR(carousel->camera().eye.length(), eye.length() * 0.9f, 1e-3);
+
   QTest::keyClick(&viewer, Qt::Key_3, Qt::AltModifier | Qt::ShiftModifier);
   EXPECT_FALSE(viewer.space());
   EXPECT_EQ(viewer.findChild<QStackedWidget*>()->currentWidget(), static_cast<QWidget*>(viewer.canvas()));
