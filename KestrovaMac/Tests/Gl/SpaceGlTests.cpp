@@ -19,7 +19,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -68,6 +70,14 @@ std::optional<QString> orderDiagram(CoreEngine& core) {
   for (const auto& d : opened->diagrams)
     if (d.type == u"ERDiagram" && (!erd || d.name == u"주문 관리")) erd = d.id;
   return erd;
+}
+
+// The scene document the core draws of that diagram.
+std::optional<QByteArray> orderScene() {
+  const auto core = RealCore::start();
+  const auto erd = core ? orderDiagram(*core) : std::nullopt;
+  if (!erd) return std::nullopt;
+  return RealCore::need(CoreTest::wait(core->sceneDocument(*erd, false, {})), "document");
 }
 
 class SpaceGl : public ::testing::Test {
@@ -284,11 +294,7 @@ TEST_F(SpaceGl, TheSampleLooksRightOnPaperInGlassInTheDarkAndAsFloors) {
 
 TEST(SceneViewerGl, TheCarouselOfTheSampleTurnsAndAltShift3SwitchesTo2D) {
   ASSERT_TRUE(KestrovaSpace::glAvailable());
-  const auto core = RealCore::start();
-  ASSERT_TRUE(core);
-  const auto erd = orderDiagram(*core);
-  ASSERT_TRUE(erd);
-  const auto document = RealCore::need(CoreTest::wait(core->sceneDocument(*erd, false, {})), "document");
+  const auto document = orderScene();
   ASSERT_TRUE(document);
   auto scene = std::make_shared<const PreparedScene>(PreparedScene::fromJson(*document));
   const auto graph = Carousel::graph(*scene);
@@ -315,10 +321,56 @@ TEST(SceneViewerGl, TheCarouselOfTheSampleTurnsAndAltShift3SwitchesTo2D) {
   const QPointF centre((clip.x() / clip.w() + 1) / 2 * image.width(), (1 - clip.y() / clip.w()) / 2 * image.height());
   EXPECT_NE(image.pixelColor(centre.toPoint()), carousel->palette().color(QPalette::Window));
 
+  // A drag turns the camera about the centre; the wheel brings it closer.
+  const QVector3D eye = carousel->camera().eye;
+  const QPoint from(carousel->width() / 2, carousel->height() / 2);
+  QTest::mousePress(carousel, Qt::LeftButton, {}, from);
+  QTest::mouseMove(carousel, from + QPoint(120, 0));
+  QTest::mouseRelease(carousel, Qt::LeftButton, {}, from + QPoint(120, 0));
+  EXPECT_LT(carousel->camera().eye.x(), eye.x() - 0.5f);
+  EXPECT_NEAR(carousel->camera().eye.length(), eye.length(), 1e-3);
+  const QPointF middle(from);
+  QWheelEvent notch(middle, carousel->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(carousel, &notch);
+  EXPECT_NEAR(carousel->camera().eye.length(), eye.length() * 0.9f, 1e-3);
+
   QTest::keyClick(&viewer, Qt::Key_3, Qt::AltModifier | Qt::ShiftModifier);
   EXPECT_FALSE(viewer.space());
   EXPECT_EQ(viewer.findChild<QStackedWidget*>()->currentWidget(), static_cast<QWidget*>(viewer.canvas()));
   QTest::keyClick(&viewer, Qt::Key_3, Qt::AltModifier | Qt::ShiftModifier);
   EXPECT_TRUE(viewer.space());
   EXPECT_EQ(viewer.findChild<QStackedWidget*>()->currentWidget(), static_cast<QWidget*>(carousel));
+}
+
+// The application itself: kestrova -scene F -bench3d 2 -shot P measures the carousel, prints one
+// results line and quits, having saved the picture.
+TEST(SceneViewerGl, ABenchRunPrintsOneOpenGlLineAndSavesItsPicture) {
+  const auto document = orderScene();
+  ASSERT_TRUE(document);
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("er.json")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(*document);
+  file.close();
+  const QString picture = dir.filePath(QStringLiteral("p.png"));
+
+  QProcess app;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config"))); // no windows of earlier runs
+  app.setProcessEnvironment(env);
+  app.start(QStringLiteral(KESTROVA_BUILD_DIR "/kestrova"),
+            {QStringLiteral("-scene"), file.fileName(), QStringLiteral("-bench3d"), QStringLiteral("2"), QStringLiteral("-shot"), picture,
+             QStringLiteral("-memorySession"), QStringLiteral("YES")});
+  ASSERT_TRUE(app.waitForFinished(120000)) << app.readAllStandardError().toStdString();
+  EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+  const QStringList lines = QString::fromUtf8(app.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  QStringList results;
+  for (const QString& line : lines)
+    if (line.startsWith(QStringLiteral("{\"variant\":\"opengl\""))) results << line;
+  ASSERT_EQ(results.size(), 1) << lines.join(u'\n').toStdString();
+  EXPECT_TRUE(results[0].contains(QStringLiteral("\"frames\":"))) << results[0].toStdString();
+  const QImage shot(picture);
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_GT(shot.width(), 100);
 }

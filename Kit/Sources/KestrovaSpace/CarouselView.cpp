@@ -4,10 +4,13 @@
 
 #include "KestrovaRender/PreparedScene.h"
 
+#include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QWheelEvent>
 #include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 
 CarouselView::CarouselView(std::shared_ptr<const PreparedScene> scene, std::function<void(double)> onFrame, QWidget* parent)
     : QOpenGLWidget(parent), scene_(std::move(scene)), onFrame_(std::move(onFrame)) {
@@ -29,7 +32,9 @@ CarouselView::~CarouselView() {
 }
 
 KestrovaSpace::Camera CarouselView::camera() const {
-  const QVector3D eye(0, 1.4f, 4.2f);
+  // At first (0, 1.4, 4.2), looking at the centre.
+  const QVector3D eye = distance_ * QVector3D(std::cos(elevation_) * std::sin(azimuth_), std::sin(elevation_),
+                                              std::cos(elevation_) * std::cos(azimuth_));
   const QVector3D f = (-eye).normalized();
   const QVector3D r = QVector3D::crossProduct(f, QVector3D(0, 1, 0)).normalized();
   const QVector3D u = QVector3D::crossProduct(r, f);
@@ -65,4 +70,22 @@ void CarouselView::paintGL() {
     return it == pictures->constEnd() ? nullptr : &*it;
   });
   if (onFrame_) onFrame_(dt);
+}
+
+void CarouselView::mousePressEvent(QMouseEvent* e) { lastPoint_ = e->position(); }
+
+void CarouselView::mouseMoveEvent(QMouseEvent* e) {
+  if (!(e->buttons() & Qt::LeftButton)) return;
+  // A drag across the view's height is one turn; the elevation stays short of the poles.
+  const float h = float(std::max(height(), 1));
+  const QPointF d = e->position() - lastPoint_;
+  lastPoint_ = e->position();
+  azimuth_ -= float(d.x()) * 6.283185f / h;
+  elevation_ = std::clamp(elevation_ + float(d.y()) * 6.283185f / h, -1.5f, 1.5f);
+}
+
+void CarouselView::wheelEvent(QWheelEvent* e) {
+  // A notch (120) brings the eye 10 % closer; the other way, 10 % farther.
+  distance_ = std::clamp(distance_ * std::pow(0.9f, float(e->angleDelta().y()) / 120), 1.0f, 40.0f);
+  e->accept();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The carousel of a prepared scene in an OpenGL view: the ring of child cards turns at 0.25
-// radians a second under a fixed camera, and every drawn frame reports its interval. A scene
-// without tables leaves the view empty. Needs an OpenGL 3.3 core context (see GlSupport.h).
+// radians a second, and every drawn frame reports its interval. The camera orbits the centre: a
+// drag turns it, the wheel brings it closer or farther. A scene without tables leaves the view
+// empty. Needs an OpenGL 3.3 core context (see GlSupport.h).
 #include "KestrovaSpace/Carousel.h"
 #include "KestrovaSpace/SceneRenderer.h"
 
@@ -28,6 +29,9 @@ public:
 protected:
   void initializeGL() override;
   void paintGL() override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void wheelEvent(QWheelEvent*) override;
 
 private:
   std::shared_ptr<const PreparedScene> scene_;
@@ -37,4 +41,7 @@ private:
   QElapsedTimer clock_;
   double last_ = -1;
   float angle_ = 0;
+  // The orbit: the eye's azimuth and elevation about the centre (radians) and its distance.
+  float azimuth_ = 0, elevation_ = 0.3217506f, distance_ = 4.427189f;
+  QPointF lastPoint_;
 };
