@@ -1,5 +1,6 @@
 #include "Assistant/AiChatPanel.h"
 
+#include "Assistant/FileChips.h"
 #include "Assistant/ProposalCard.h"
 #include "Docs/MarkdownView.h"
 #include "Views/Look.h"
@@ -372,6 +373,7 @@ QWidget* AiChatPanel::turnRow(const ChatTurn& turn) {
   if (turn.user()) {
     box->setObjectName(QStringLiteral("ai.turn.user"));
     c->setContentsMargins(40, 0, 0, 0);
+    if (!turn.files.isEmpty()) c->addWidget(new FileChips(turn.files, {}, box));
     if (!turn.content.isEmpty()) {
       auto* bubble = new ChatBubble(true, box);
       auto* bl = new QVBoxLayout(bubble);
@@ -476,7 +478,7 @@ void AiChatPanel::rebuild() {
   else tick_->stop();
   // Kept under the key whenever the number of turns changes (a panel just made shows none yet,
   // which is no change: what is kept stays until it arrives).
-  if (s.turns.size() != turnsShown_) AiChatState::kept().insert(s.key(), s.turns);
+  if (s.turns.size() != turnsShown_) AiChatState::store(s.key(), s.turns);
   turnsShown_ = s.turns.size();
   QTimer::singleShot(0, this, [this] { scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum()); });
 }
