@@ -373,7 +373,7 @@ QWidget* AiChatPanel::turnRow(const ChatTurn& turn) {
   if (turn.user()) {
     box->setObjectName(QStringLiteral("ai.turn.user"));
     c->setContentsMargins(40, 0, 0, 0);
-    if (!turn.files.isEmpty()) c->addWidget(new FileChips(turn.files, {}, box));
+    if (!turn.files.isEmpty()) c->addWidget(new FileChips(turn.files, {}, box), 0, Qt::AlignRight);
     if (!turn.content.isEmpty()) {
       auto* bubble = new ChatBubble(true, box);
       auto* bl = new QVBoxLayout(bubble);
