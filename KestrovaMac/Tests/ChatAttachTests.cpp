@@ -1,4 +1,4 @@
-// Attachments in the assistant panel, offscreen and by objectName: files dropped on the panel
+// Attachments in the assistant panel, offscreen and by objectName: the drop target, files dropped on the panel
 // within the limit of eight, refusals in the notice line, picture data without a file, chips and
 // their remove buttons, a question of files only; the pictures a question sends with their data,
 // and the conversations kept while the application runs.
@@ -247,4 +247,26 @@ TEST(ChatHistory, KeptConversationsDropOldPictureDataAndKeepFiftyKeys) {
   AiChatState::store(QStringLiteral("trim|last"), {});
   EXPECT_TRUE(AiChatState::kept().contains(QStringLiteral("trim|0")));
   EXPECT_FALSE(AiChatState::kept().contains(QStringLiteral("trim|1")));
+}
+
+TEST_F(ChatAttach, TheDropTargetShowsWhileATakenDragIsOverThePanel) {
+  auto* target = panel->findChild<QWidget*>(QStringLiteral("ai.dropTarget"));
+  ASSERT_TRUE(target);
+  EXPECT_FALSE(target->isVisible());
+  std::unique_ptr<QMimeData> mime(urls({file(QStringLiteral("a.sql"))}));
+  QDragEnterEvent enter(panel->mapTo(&main, QPoint(60, 300)), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(main.windowHandle(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_TRUE(target->isVisible());
+  EXPECT_EQ(target->geometry(), panel->rect());
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(main.windowHandle(), &leave);
+  EXPECT_FALSE(target->isVisible());
+  // Plain text is not taken: no target.
+  QMimeData words;
+  words.setText(QStringLiteral("hello"));
+  QDragEnterEvent other(panel->mapTo(&main, QPoint(60, 300)), Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(main.windowHandle(), &other);
+  EXPECT_FALSE(other.isAccepted());
+  EXPECT_FALSE(target->isVisible());
 }
