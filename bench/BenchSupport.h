@@ -61,6 +61,7 @@ int historyFigures();                 // HistoryFigures.cpp
 QCoro::Task<int> sqlFigures();      // SqlFigures.cpp
 QCoro::Task<int> docsFigures();     // DocsFigures.cpp
 QCoro::Task<int> exportFigures();   // ExportFigures.cpp
+int chatFileFigures();                // ChatFileFigures.cpp
 class KestrovaClient;
 QCoro::Task<int> windowEditFigures(std::shared_ptr<KestrovaClient> client, QString projectId, QString name); // WindowEditFigures.cpp
 QCoro::Task<void> erwinCoreFigures();  // ErwinFigures.cpp

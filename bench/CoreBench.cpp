@@ -195,7 +195,8 @@ QCoro::Task<int> windowFigures() {
   const int docs = co_await docsFigures();
   const int exports = co_await exportFigures();
   const int erwin = co_await erwinImportFigures();
-  for (const int failed : {canvas, opening, projects, history, sql, docs, exports, erwin})
+  const int chatFiles = chatFileFigures();
+  for (const int failed : {canvas, opening, projects, history, sql, docs, exports, erwin, chatFiles})
     if (failed != 0) co_return failed;
   co_return 0;
 }

@@ -3,6 +3,7 @@
 #include "Account/SheetParts.h"
 #include "Assistant/AnswerActions.h"
 #include "Assistant/ChatList.h"
+#include "Assistant/FileChips.h"
 #include "Assistant/ProposalCard.h"
 #include "Assistant/SparkLabel.h"
 #include "Assistant/TypingDots.h"
@@ -328,6 +329,7 @@ QWidget* AiChatPanel::turnRow(const ChatTurn& turn) {
   if (turn.user()) {
     box->setObjectName(QStringLiteral("ai.turn.user"));
     c->setContentsMargins(40, 0, 0, 0);
+    if (!turn.files.isEmpty()) c->addWidget(new FileChips(turn.files, {}, box), 0, Qt::AlignRight);
     if (!turn.content.isEmpty()) {
       auto* bubble = new ChatBubble(true, box);
       auto* bl = new QVBoxLayout(bubble);
@@ -437,7 +439,7 @@ void AiChatPanel::rebuild() {
   else tick_->stop();
   // Kept under the key whenever the number of turns changes (a panel just made shows none yet,
   // which is no change: what is kept stays until it arrives).
-  if (s.turns.size() != turnsShown_) AiChatState::kept().insert(s.key(), s.turns);
+  if (s.turns.size() != turnsShown_) AiChatState::store(s.key(), s.turns);
   turnsShown_ = s.turns.size();
   QTimer::singleShot(0, this, [this] { scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum()); });
 }

@@ -78,6 +78,30 @@ QHash<QString, QString>& AiChatState::keptChat() {
   return all;
 }
 
+namespace {
+
+// The keys of `kept`, the one stored last at the end.
+QStringList& keptOrder() {
+  static QStringList all;
+  return all;
+}
+
+} // namespace
+
+void AiChatState::store(const QString& k, QList<ChatTurn> list) {
+  for (qsizetype i = 0; i < list.size() - turnsSent; ++i)
+    for (ChatFile& f : list[i].files) f.data.reset();
+  auto& order = keptOrder();
+  order.removeOne(k);
+  order << k;
+  kept().insert(k, std::move(list));
+  while (order.size() > keysKept) {
+    const QString oldest = order.takeFirst();
+    kept().remove(oldest);
+    keptChat().remove(oldest);
+  }
+}
+
 QString AiChatState::projectKey() const {
   if (!model) return QStringLiteral("project");
   if (model->opened() && !model->opened()->id.isEmpty()) return model->opened()->id;
@@ -90,7 +114,7 @@ QString AiChatState::key() const {
   return projectKey() + QLatin1Char('|') + (model ? model->diagramId().value_or(QString()) : QString());
 }
 
-void AiChatState::keep() { kept().insert(key(), turns); }
+void AiChatState::keep() { store(key(), turns); }
 
 QCoro::Task<void> AiChatState::load() {
   auto self = shared_from_this();
@@ -141,7 +165,7 @@ QCoro::Task<void> AiChatState::arrive() {
 void AiChatState::fresh() {
   turns.clear();
   chatId.reset();
-  kept().insert(key(), {});
+  store(key(), {});
   keptChat().remove(key());
   error.reset();
   failed.reset();
@@ -151,22 +175,49 @@ void AiChatState::fresh() {
 
 void AiChatState::send(const QString& given) {
   const QString text = given.trimmed();
-  if (!ready() || text.isEmpty()) return;
+  if (!ready() || (text.isEmpty() && files.isEmpty())) return;
   QSettings().setValue(QLatin1String(providerSetting), providerId);
+  notice.reset();
   ChatTurn turn;
   turn.role = QStringLiteral("user");
   turn.content = text;
+  turn.files = std::exchange(files, {});
   turns << turn;
   ask(turns);
 }
 
 QList<nlohmann::json> AiChatState::history(const QList<ChatTurn>& all) {
+  const qsizetype first = std::max<qsizetype>(0, all.size() - turnsSent);
+  // The pictures sent with their data: the newest first, each while a place and the budget last;
+  // a picture passed over leaves room for an older, smaller one.
+  QSet<QUuid> chosen;
+  int places = picturesSent;
+  qint64 budget = pictureBudget;
+  for (qsizetype i = all.size() - 1; i >= first; --i)
+    for (const ChatFile& f : all[i].files) {
+      if (f.kind != QLatin1String("image")) continue;
+      const qint64 estimate = f.data ? 3 * qint64(f.data->size()) / 4 : 0;
+      if (places == 0 || estimate > budget) continue;
+      chosen.insert(f.id);
+      --places;
+      budget -= estimate;
+    }
   QList<nlohmann::json> out;
-  for (qsizetype i = std::max<qsizetype>(0, all.size() - turnsSent); i < all.size(); ++i) {
+  for (qsizetype i = first; i < all.size(); ++i) {
     const ChatTurn& t = all[i];
-    QString content = t.content;
+    nlohmann::json attachments = nlohmann::json::array();
+    QStringList lines;
+    for (const ChatFile& f : t.files) {
+      const bool sent = chosen.contains(f.id);
+      if (auto part = f.wire(sent)) attachments.push_back(std::move(*part));
+      if (f.kind == QLatin1String("image") && !sent) lines << L(QStringLiteral("[첨부 그림: {0} — 앞에서 보냄]"), f.name);
+    }
+    if (!t.content.isEmpty()) lines << t.content;
+    QString content = lines.join(u'\n');
     if (content.isEmpty() && !t.user()) content = L(QStringLiteral("(제안만)"));
-    out << nlohmann::json{{"role", t.user() ? "user" : "assistant"}, {"content", content.toStdString()}};
+    nlohmann::json message{{"role", t.user() ? "user" : "assistant"}, {"content", content.toStdString()}};
+    if (!attachments.empty()) message["attachments"] = std::move(attachments);
+    out << message;
   }
   return out;
 }
@@ -266,7 +317,7 @@ QCoro::Task<void> AiChatState::asking(std::shared_ptr<AiChatState> self, QList<C
       keptChat().insert(askingKey, id);
     }
   }
-  kept().insert(askingKey, asked);
+  store(askingKey, asked);
   self->busy = false;
   self->progress.reset();
   self->progressBlocks.clear();
@@ -319,7 +370,7 @@ QCoro::Task<void> AiChatState::open(QString id) {
   }
   chatId = id;
   turns = opened;
-  kept().insert(key(), opened);
+  store(key(), opened);
   keptChat().insert(key(), id);
   error.reset();
   failed.reset();
@@ -346,7 +397,7 @@ QCoro::Task<void> AiChatState::remove(QString id) {
   if (chatId == id) {
     chatId.reset();
     turns.clear();
-    kept().insert(key(), {});
+    store(key(), {});
     keptChat().remove(key());
   }
   emit changed();
@@ -388,8 +439,8 @@ QCoro::Task<void> AiChatState::applying(std::shared_ptr<AiChatState> self, ChatT
     return false;
   };
   if (mark(self->turns)) self->keep();
-  auto& held = kept()[turnKey];
-  mark(held);
+  // Only a conversation still kept is marked: a made-up empty one would hide the saved chat.
+  if (const auto held = kept().find(turnKey); held != kept().end()) mark(*held);
   emit self->changed();
   if (!chat || !turn.n) co_return;
   try {
@@ -409,7 +460,13 @@ ChatTurn AiChatState::turnOf(const nlohmann::json& saved) {
   if (at.isValid() && textIn(saved, "at").contains(QLatin1Char('.'))) t.at = at;
   t.n = numberIn(saved, "turn");
   const auto body = saved.is_object() ? saved.find("body") : saved.end();
-  if (t.user() || body == saved.end() || !body->is_object()) return t;
+  if (body == saved.end() || !body->is_object()) return t;
+  if (t.user()) {
+    if (const auto a = body->find("attachments"); a != body->end() && a->is_array())
+      for (const auto& file : *a)
+        if (file.is_object()) t.files << ChatFile::fromHistory(file);
+    return t;
+  }
   if (const QString m = textIn(*body, "model"); !m.isEmpty()) t.model = m;
   if (const auto a = body->find("applied"); a != body->end() && a->is_string()) t.applied = QString::fromStdString(a->get<std::string>());
   const auto p = body->find("proposal");

@@ -26,14 +26,22 @@ public:
 
   // Turns sent with a question; pictures sent with their data and their budget.
   static constexpr int turnsSent = 20;
+  static constexpr int picturesSent = 8;
+  static constexpr qint64 pictureBudget = 9437184;
   // Conversations of every panel by key, while the application runs.
   static QHash<QString, QList<ChatTurn>>& kept();
   static QHash<QString, QString>& keptChat();
+  // Keeps a conversation under its key: the picture data of turns that are never sent again is
+  // dropped, and only the conversations of the last 50 keys stored are kept.
+  static constexpr int keysKept = 50;
+  static void store(const QString& key, QList<ChatTurn> turns);
 
   QPointer<AppModel> model;
   QList<Provider> providers;
   QString providerId;
   QList<ChatTurn> turns;
+  QList<ChatFile> files; // waiting for the next question
+  std::optional<QString> notice; // about refused attachments
   bool busy = false;
   std::optional<KestrovaClient::AiProgress> progress;
   QList<MdBlock> progressBlocks;
@@ -55,7 +63,7 @@ public:
   QCoro::Task<void> load();
   QCoro::Task<void> arrive();
   void fresh();
-  // Sends the text (the given one, else nothing) as a new question with the turns before it.
+  // Sends the text and the waiting files as a new question with the turns before it.
   void send(const QString& text);
   void ask(QList<ChatTurn> asked);
   QCoro::Task<std::optional<QList<nlohmann::json>>> list();

@@ -2,6 +2,7 @@
 // One turn of an assistant conversation: the member's question or the assistant's answer, with
 // what the panel shows of it (rendered blocks, the proposal and its card, the applied result) and
 // the server's number for it once the chat is saved.
+#include "Assistant/ChatFile.h"
 #include "Docs/MdBlock.h"
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,7 @@ struct ChatTurn {
   std::optional<QString> applied;
   std::optional<QString> model;
   std::optional<std::int64_t> n;
+  QList<ChatFile> files; // a question's attachments
 
   bool user() const { return role == QStringLiteral("user"); }
 };
