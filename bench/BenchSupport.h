@@ -61,5 +61,6 @@ int historyFigures();                 // HistoryFigures.cpp
 QCoro::Task<int> sqlFigures();      // SqlFigures.cpp
 QCoro::Task<int> docsFigures();     // DocsFigures.cpp
 QCoro::Task<int> exportFigures();   // ExportFigures.cpp
+QCoro::Task<int> aiFigures();       // AiFigures.cpp
 class KestrovaClient;
 QCoro::Task<int> windowEditFigures(std::shared_ptr<KestrovaClient> client, QString projectId, QString name); // WindowEditFigures.cpp

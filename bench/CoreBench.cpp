@@ -190,7 +190,8 @@ QCoro::Task<int> windowFigures() {
   const int sql = co_await sqlFigures();
   const int docs = co_await docsFigures();
   const int exports = co_await exportFigures();
-  for (const int failed : {canvas, opening, projects, history, sql, docs, exports})
+  const int ai = co_await aiFigures();
+  for (const int failed : {canvas, opening, projects, history, sql, docs, exports, ai})
     if (failed != 0) co_return failed;
   co_return 0;
 }
