@@ -13,6 +13,7 @@
 #include "Window/AppModelAi.h"
 #include "Window/WindowAccount.h"
 
+#include "ModelBuilder.h"
 #include "ProjectFile.h"
 #include "SampleProject.h"
 

@@ -301,6 +301,7 @@ TEST_F(PersonRoadAssistantChat, TheFederationGuideShowsTheServersValues) {
   EXPECT_EQ(values[2]->text().toStdString(), info.at("audience").get<std::string>());
   EXPECT_TRUE(values[3]->text().startsWith(QStringLiteral("{\n  \"keys\": [")));
   shot(QStringLiteral("assistant-providers-guide"), sheet);
+  shot(QStringLiteral("assistant-guide"), sheet->findChild<QWidget*>(QStringLiteral("ai.guide")));
   const QList<QAbstractButton*> copies = sheet->findChildren<QAbstractButton*>(QStringLiteral("ai.guide.copy"));
   ASSERT_EQ(copies.size(), 4);
   QTest::mouseClick(copies[3], Qt::LeftButton);
