@@ -1,6 +1,7 @@
 // The assistant panel's figures (kestrova-bench window):
 //   window.ai_markdown_ms      a 50,000-character partial reply read by the core as markdown and
 //                              shown in the panel's writing bubble, painted (median of 5)
+//   window.ai_markdown_core_ms / _view_ms  its two parts: the core's reading, the view's showing
 //   window.ai_progress_row_ms  one progress report while that reply is on show: the panel follows
 //                              the new count and paints (median of 20)
 //   window.ai_markdown_per_s   how often a partial reply is read while reports arrive every 10 ms
@@ -87,6 +88,21 @@ QCoro::Task<int> aiFigures() {
     times.push_back(msSince(start));
   }
   print("window.ai_markdown_ms", Bench::median(times));
+  // Its parts: the core reading the text, and the view taking the blocks and painting.
+  std::vector<double> reading, showing;
+  for (int run = 0; run < 5; ++run) {
+    const QString text = partialReply(10 + run);
+    auto start = Clock::now();
+    const nlohmann::json blocks = co_await AppModelAi::markdown(window, text);
+    reading.push_back(msSince(start));
+    start = Clock::now();
+    state->progressBlocks = MdBlock::of(blocks);
+    emit state->changed();
+    panel->repaint();
+    showing.push_back(msSince(start));
+  }
+  print("window.ai_markdown_core_ms", Bench::median(reading));
+  print("window.ai_markdown_view_ms", Bench::median(showing));
 
   times.clear();
   for (int run = 0; run < 20; ++run) {
