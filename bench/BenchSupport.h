@@ -62,6 +62,7 @@ QCoro::Task<int> sqlFigures();      // SqlFigures.cpp
 QCoro::Task<int> docsFigures();     // DocsFigures.cpp
 QCoro::Task<int> exportFigures();   // ExportFigures.cpp
 int chatFileFigures();                // ChatFileFigures.cpp
+QCoro::Task<int> aiFigures();       // AiFigures.cpp
 class KestrovaClient;
 QCoro::Task<int> windowEditFigures(std::shared_ptr<KestrovaClient> client, QString projectId, QString name); // WindowEditFigures.cpp
 QCoro::Task<void> erwinCoreFigures();  // ErwinFigures.cpp

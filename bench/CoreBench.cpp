@@ -196,7 +196,8 @@ QCoro::Task<int> windowFigures() {
   const int exports = co_await exportFigures();
   const int erwin = co_await erwinImportFigures();
   const int chatFiles = chatFileFigures();
-  for (const int failed : {canvas, opening, projects, history, sql, docs, exports, erwin, chatFiles})
+  const int ai = co_await aiFigures();
+  for (const int failed : {canvas, opening, projects, history, sql, docs, exports, erwin, chatFiles, ai})
     if (failed != 0) co_return failed;
   co_return 0;
 }

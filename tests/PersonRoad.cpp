@@ -20,7 +20,9 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QSettings>
@@ -195,6 +197,16 @@ void PersonRoad::click(const char* name, QWidget* in) {
   if (!button) return;
   ASSERT_TRUE(until([&] { return button->isEnabled() && button->isVisible(); })) << name;
   QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void PersonRoad::accountMenuItem(const char* name) {
+  auto* accountMenu = window().findChild<QToolButton*>(QStringLiteral("account.menu"));
+  ASSERT_TRUE(accountMenu && accountMenu->menu());
+  QAction* item = nullptr;
+  for (QAction* a : accountMenu->menu()->actions())
+    if (a->objectName() == QLatin1String(name)) item = a;
+  ASSERT_TRUE(item && item->isEnabled()) << name;
+  item->trigger();
 }
 
 void PersonRoad::type(const char* name, const QString& text, QWidget* in) {

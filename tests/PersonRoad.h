@@ -89,6 +89,8 @@ protected:
   void chord(const QKeySequence& keys);
   // A left click on the button of that objectName (it must be enabled).
   void click(const char* name, QWidget* in = nullptr);
+  // The item of that objectName in the toolbar's account menu, chosen (it must be enabled).
+  void accountMenuItem(const char* name);
   // The field of that objectName focused, emptied and typed into.
   void type(const char* name, const QString& text, QWidget* in = nullptr);
   // The window system's close request (the title bar's close button, Alt+F4).

@@ -109,13 +109,7 @@ TEST_F(PersonRoadAssistant, AnAnswersProposalAppliesAsOneUndoStep) {
 TEST_F(PersonRoadAssistant, TheMembersOwnProvidersAreAddedEditedAndDeletedOnTheServer) {
   launch();
   signUp();
-  auto* accountMenu = window().findChild<QToolButton*>(QStringLiteral("account.menu"));
-  ASSERT_TRUE(accountMenu && accountMenu->menu());
-  QAction* item = nullptr;
-  for (QAction* a : accountMenu->menu()->actions())
-    if (a->objectName() == QLatin1String("account.myAi")) item = a;
-  ASSERT_TRUE(item && item->isEnabled());
-  item->trigger();
+  accountMenuItem("account.myAi");
   QDialog* sheet = nullptr;
   ASSERT_TRUE(until([&] {
     for (QWidget* w : QApplication::topLevelWidgets())

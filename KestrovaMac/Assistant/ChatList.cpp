@@ -156,6 +156,9 @@ void ChatList::refresh() {
     for (const auto& summary : *s.chats) rows_->addWidget(row(summary));
   }
   rows_->addStretch(1);
+  // Shown now rather than on the layout's later turn, so that they count in its size at once.
+  for (int i = 0; i < rows_->count(); ++i)
+    if (QWidget* w = rows_->itemAt(i)->widget()) w->show();
   // As tall as the rows, up to the tallest; more rows scroll.
   rows_->parentWidget()->adjustSize();
   scroll_->setFixedHeight(std::min(tallest, rows_->parentWidget()->sizeHint().height()));

@@ -4,6 +4,7 @@
 #include "WindowTestSupport.h"
 
 #include "Account/ConsoleGuide.h"
+#include "Assistant/AiChatState.h"
 #include "Assistant/AnswerActions.h"
 #include "Assistant/ChatList.h"
 #include "Assistant/TypingDots.h"
@@ -131,4 +132,31 @@ TEST_F(AnswerTools, SignedOutTheGuideSaysSoAndAsksNothing) {
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->text(), *guide.error());
   EXPECT_EQ(guide.findChild<QLabel*>(QStringLiteral("ai.guide.value")), nullptr);
+}
+
+TEST_F(AnswerTools, TheSavedChatListGrowsWithItsRowsUpToItsTallest) {
+  AppModel model(*account);
+  auto state = AiChatState::make(model);
+  state->listOpen = true;
+  QWidget box;
+  box.resize(400, 800);
+  auto* list = new ChatList(state, &box);
+  list->setGeometry(0, 0, 400, 400);
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  auto* scroll = list->findChild<QWidget*>(QStringLiteral("ai.list"));
+  ASSERT_NE(scroll, nullptr);
+  for (const int chats : {2, 30}) {
+    QList<nlohmann::json> summaries;
+    for (int i = 0; i < chats; ++i)
+      summaries << nlohmann::json{{"chatId", "c" + std::to_string(i)}, {"title", "대화 " + std::to_string(i)}, {"turns", 2}};
+    state->chats = summaries;
+    list->refresh();
+    QApplication::processEvents();
+    const auto rows = list->findChildren<QWidget*>(QStringLiteral("ai.chat"));
+    ASSERT_EQ(rows.size(), chats);
+    const int needed = std::min(ChatList::tallest, int(rows.size()) * rows[0]->sizeHint().height());
+    EXPECT_GE(scroll->height(), needed) << chats << " chats";
+    EXPECT_LE(scroll->height(), ChatList::tallest);
+  }
 }
