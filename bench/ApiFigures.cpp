@@ -3,9 +3,12 @@
 // class diagram by the native executor, as the server runs it.
 #include "BenchSupport.h"
 
+#include "ApiSync.h"
 #include "Executor.h"
 #include "ModelBuilder.h"
+#include "OpenApi.h"
 #include "OpenApiRead.h"
+#include "Rows.h"
 
 #include <string>
 
@@ -54,6 +57,21 @@ QCoro::Task<void> apiFigures(CoreEngine& engine) {
     co_await engine.group(imports, tokens, two);
   });
   print("core.api_read_ms", co_await reads);
+  // Its parts, each on a text of its own, so that no reading is kept from the one before.
+  int fresh = 0;
+  const auto part = [&](QString op, bool withLanguage) {
+    return Bench::medianOf(5, [&engine, &text, &fresh, op, withLanguage, imports, yaml]() -> QCoro::Task<void> {
+      const QString own = text + QStringLiteral("# ") + QString::number(++fresh) + QStringLiteral("\n");
+      const CoreArgs args = withLanguage ? CoreArgs{CoreArg(own), CoreArg(yaml)} : CoreArgs{CoreArg(own)};
+      co_await engine.group(imports, op, args);
+    });
+  };
+  auto models = part(model, false);
+  print("core.api_read_model_ms", co_await models);
+  auto lineMaps = part(lines, false);
+  print("core.api_read_lines_ms", co_await lineMaps);
+  auto colours = part(tokens, true);
+  print("core.api_read_tokens_ms", co_await colours);
 
   auto summary = engine.group(QStringLiteral("imports"), QStringLiteral("api"), {text});
   const auto answer = co_await summary;
@@ -70,4 +88,20 @@ QCoro::Task<void> apiFigures(CoreEngine& engine) {
     draws.push_back(msSince(start));
   }
   print("core.api_import_ms", Bench::median(draws));
+
+  // The drawn diagram's own document with every summary edited, planned against the diagram.
+  kestrova::Model drawn = project;
+  kestrova::applyRows(drawn, kestrova::execute(project, body)["rows"]);
+  nlohmann::ordered_json edited = kestrova::openApiDocument(drawn, diagram).document;
+  for (auto& [path, item] : edited["paths"].items())
+    for (auto& [method, op] : item.items()) op["summary"] = "Edited " + method + " " + path;
+  const Json editedReading = {{"doc", edited.dump()}, {"spans", Json::array()}};
+  std::vector<double> plans;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = Clock::now();
+    const Json plan = kestrova::apiSyncPlan(drawn, diagram, editedReading);
+    plans.push_back(msSince(start));
+    if (plan.value("changed", Json::array()).size() != 500) throw std::runtime_error("the sync plan did not change 500 operations");
+  }
+  print("core.api_sync_plan_ms", Bench::median(plans));
 }

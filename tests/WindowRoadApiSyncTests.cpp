@@ -15,6 +15,8 @@
 
 #include <QUndoStack>
 
+#include <algorithm>
+
 using kestrova::Json;
 
 namespace {
@@ -177,4 +179,26 @@ TEST_F(WindowRoadApiSync, ADeclinedQuestionChangesNothing) {
   EXPECT_EQ(serverRevision(), revision);
   EXPECT_EQ(a->undoStack().count(), undoBefore);
   EXPECT_FALSE(resource(windowModel(*a), "GET", "/authors"));
+}
+
+// The same YAML read by the window's core for the pane: its line map and its colours.
+TEST_F(WindowRoadApiSync, TheDiagramsYamlHasItsLinesAndColours) {
+  auto a = window();
+  drawLibrary(*a);
+  const QString yaml = yamlOf(*a);
+  const auto lines = await(a->engine()->group(QStringLiteral("imports"), QStringLiteral("apiDocLines"), {yaml}));
+  ASSERT_TRUE(lines);
+  const Json map = Json::parse(lines->toStdString());
+  ASSERT_TRUE(map.is_array());
+  const auto get = std::find_if(map.begin(), map.end(), [](const Json& e) { return e.value("key", "") == "GET /books"; });
+  ASSERT_NE(get, map.end()) << map.dump();
+  const QStringList rows = yaml.split(u'\n');
+  EXPECT_EQ(rows.value(get->at("from").get<int>()).trimmed(), QStringLiteral("get:"));
+  const auto tokens = await(a->engine()->group(QStringLiteral("imports"), QStringLiteral("codeTokens"), {yaml, QStringLiteral("yaml")}));
+  ASSERT_TRUE(tokens);
+  const Json triples = Json::parse(tokens->toStdString());
+  ASSERT_TRUE(triples.is_array() && !triples.empty() && triples.size() % 3 == 0);
+  // The first run is the key "openapi".
+  EXPECT_EQ(yaml.mid(triples[0].get<int>(), triples[1].get<int>()), QStringLiteral("openapi"));
+  EXPECT_EQ(triples[2], 1);
 }

@@ -458,6 +458,11 @@ TEST(Edits, UndoAndRedoOfEveryOperationPassTheServersChecks) {
       {"importOpenApi", {diagramOf("ClassDiagram"),
                          {{"resources", {{{"name", "GET /books"}, {"method", "GET"}, {"uri", "/books"}, {"schema", "Book"}}}},
                           {"classes", {{{"name", "Book"}, {"attributes", {{{"name", "title"}, {"type", "string"}}}}}}}}}},
+      {"updateApi", {diagramOf("ClassDiagram"),
+                     {{"resources", {{{"id", named("RestResource", "orders")}, {"summary", "All orders"}}}},
+                      {"classes", {{{"id", named("Class", "Order")},
+                                    {"attributes", {{{"name", "total"}, {"type", "BigDecimal"}}, {{"name", "placed"}, {"type", "DateTime"}}}}}}}}}},
+      {"linkApi", {diagramOf("ClassDiagram"), Json::array({Json::array({named("RestResource", "orders"), named("Class", "Order")})})}},
   };
   // Copying answers clip data and changes nothing, so it leaves no step to undo.
   for (const auto& [op, def] : operations()) EXPECT_TRUE(cases.count(op) || op == "copyTables") << "no case for " << op;

@@ -2,7 +2,7 @@
 // JSON for the C++ side, with the lines of each operation and schema, and YAML colouring. The
 // text may be hostile: its size, nesting and aliases are capped before anything grows from it.
 // Nothing here reads files or the network.
-import { parseDocument, LineCounter, Lexer, CST, isMap, isScalar } from 'yaml';
+import { Composer, LineCounter, Lexer, Parser, CST, YAMLParseError, isMap, isScalar } from 'yaml';
 
 export const maxBytes = 8 * 1024 * 1024;
 export const maxDepth = 64;
@@ -105,6 +105,37 @@ function spansOf(doc, counter) {
   return spans;
 }
 
+// The lexer's tokens of the last text: the reading and the colouring of one text share them.
+const lastLexed = { text: null, lexemes: null };
+function lexemesOf(text) {
+  if (lastLexed.text !== text) {
+    lastLexed.lexemes = Array.from(new Lexer().lex(text));
+    lastLexed.text = text;
+  }
+  return lastLexed.lexemes;
+}
+
+// The one document of a YAML text, parsed from its lexer tokens; a second document is an error.
+function parsedDocument(body, counter) {
+  const parser = new Parser(counter.addNewLine);
+  counter.addNewLine(0);
+  const lexemes = lexemesOf(body);
+  function* tokens() {
+    for (const lexeme of lexemes) yield* parser.next(lexeme);
+    yield* parser.end();
+  }
+  let doc = null;
+  for (const next of new Composer({ schema: 'core', uniqueKeys: true }).compose(tokens(), true, body.length)) {
+    if (!doc) {
+      doc = next;
+      continue;
+    }
+    doc.errors.push(new YAMLParseError(next.range.slice(0, 2), 'MULTIPLE_DOCS', 'Source contains multiple documents'));
+    break;
+  }
+  return doc;
+}
+
 function failed(message) {
   return { error: message };
 }
@@ -128,7 +159,7 @@ export function readDocument(text) {
     const counter = new LineCounter();
     let doc;
     try {
-      doc = parseDocument(body, { schema: 'core', uniqueKeys: true, prettyErrors: true, lineCounter: counter });
+      doc = parsedDocument(body, counter);
     } catch (e) {
       return failed(`YAML 을 읽지 못했습니다: ${e && e.message ? e.message : e}`);
     }
@@ -185,7 +216,7 @@ export function yamlTokens(text) {
     if (kind && waitingLength) out.push(waiting, waitingLength, kind);
     waiting = -1;
   };
-  for (const source of new Lexer().lex(text)) {
+  for (const source of lexemesOf(text)) {
     // Control tokens of the lexer stand for nothing in the text; the scalar mark says that a
     // plain or block scalar's text comes next.
     if (source === CST.SCALAR) {
