@@ -86,8 +86,13 @@ TEST_F(AppModelTools, InsertingAtAPointOrTheCentreOfTheView) {
   ASSERT_EQ(ran.size(), 1u);
   EXPECT_FALSE(ran[0].first.isEmpty());
   // The centre of the view: the visible rectangle's centre (500, 300) less the translation,
-  // divided by the scale, from the box's corner. The core places from that point as from any.
-  run(m->insert(QStringLiteral("table"), box.topLeft() + QPointF(200, 125)));
+  // divided by the scale, from the box's corner, stepped clear of the boxes already there. The
+  // core places from that point as from any.
+  std::vector<QRectF> taken;
+  for (const SceneShape& shape : m->scene()->shapes)
+    if (!shape.isConnector) taken.push_back(shape.frame.normalized());
+  run(m->insert(QStringLiteral("table"),
+                WindowRules::freeCentre(box.topLeft() + QPointF(200, 125), QSizeF(160, 60), taken)));
   ASSERT_EQ(ran.size(), 2u);
   EXPECT_EQ(ran[1], ran[0]);
 

@@ -130,7 +130,9 @@ protected:
 } // namespace
 
 TEST_F(SpaceGl, TheFramebufferShowsEachAccentAtItsProjectedCardCentre) {
-  // Every card a plain picture of its accent, so that the pixel at its centre is that colour.
+  // Every card a plain picture of its accent, so that the pixel at its centre is that colour
+  // (made at once: the window's picture pool would make them later).
+  engine().cardArtLater = nullptr;
   engine().cardArt = [](const Space::Card&, int, const QString& accent, std::optional<QSizeF>, double) -> std::optional<QImage> {
     QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
     image.fill(*Space::cssColor(accent));
