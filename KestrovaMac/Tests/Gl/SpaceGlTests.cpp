@@ -96,6 +96,8 @@ protected:
     ASSERT_NE(stage_->glView(), nullptr);
     engine().autoRotate = false;
     engine().onClick = [this](std::optional<SpaceEngine::Hit> hit) { clicks_.push_back(hit); };
+    // As the 3D view does: a picture back from the pool draws a frame.
+    QObject::connect(controller_.get(), &SpaceController::pictureArrived, stage_.get(), &SpaceStage::wake);
   }
   void TearDown() override {
     stage_.reset();
@@ -104,8 +106,15 @@ protected:
   }
 
   SpaceEngine& engine() { return *stage_->engine(); }
-  // The GL layer drew frames and stopped: nothing moves any more.
+  // Every card's picture came back from the window's picture pool.
+  bool pictured() {
+    for (const auto& [key, card] : engine().cards())
+      if (card.node && !card.node->texture.isEmpty() && !engine().textures().contains(card.node->texture)) return false;
+    return true;
+  }
+  // The card pictures are in, the GL layer drew frames and stopped: nothing moves any more.
   bool rested() {
+    if (!QTest::qWaitFor([&] { return pictured(); }, 30000)) return false;
     stage_->wake();
     const int before = stage_->glView()->frames();
     return QTest::qWaitFor([&] { return stage_->glView()->frames() > before && !stage_->glView()->moving(); }, 30000);
