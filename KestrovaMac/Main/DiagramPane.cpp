@@ -447,8 +447,10 @@ void DiagramPane::placeOverlays() {
     bannerPane_->raise();
   }
   if (pill_->isVisible()) {
-    const QSize s = pill_->sizeHint().boundedTo(QSize(width() - 40, 200));
-    pill_->setGeometry((width() - s.width()) / 2, height() - pillLift - s.height(), s.width(), s.height());
+    // Over the diagram, not under the assistant's column beside it.
+    const QRect area = middle_->geometry();
+    const QSize s = pill_->sizeHint().boundedTo(QSize(std::max(0, area.width() - 40), 200));
+    pill_->setGeometry(area.x() + (area.width() - s.width()) / 2, height() - pillLift - s.height(), s.width(), s.height());
     pill_->raise();
   }
   if (toast_ && toast_->isVisible()) {
