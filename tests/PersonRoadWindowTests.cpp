@@ -327,3 +327,26 @@ TEST_F(PersonRoadWindow, OpeningAnotherFileOverUnsavedEditsAsksFirst) {
   EXPECT_EQ(tablesInFile(sample), tables);
   shot(QStringLiteral("window-open-discarded"));
 }
+
+// Without a window manager nothing activates the window again once a sheet has gone: the sheet
+// hands the keyboard back itself, to the window and to the widget that had it.
+TEST_F(PersonRoadWindow, AClosedSheetGivesTheKeyboardBackToTheWindow) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  ASSERT_TRUE(canvas());
+  // The window system activates the window a person works in.
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(canvas()->width() - 20, canvas()->height() - 20));
+  ASSERT_TRUE(until([&] { return QApplication::focusWidget() != nullptr; }));
+  QPointer<QWidget> before = QApplication::focusWidget();
+
+  chord(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_N));
+  ASSERT_TRUE(until([&] { return shownDialog("newDiagram.sheet") && QApplication::activeWindow() == shownDialog("newDiagram.sheet"); }));
+  QTest::keyClick(shownDialog("newDiagram.sheet"), Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return !shownDialog("newDiagram.sheet"); }));
+
+  EXPECT_TRUE(until([&] { return QApplication::activeWindow() == &window(); })) << why();
+  EXPECT_EQ(QApplication::focusWidget(), before.data());
+}

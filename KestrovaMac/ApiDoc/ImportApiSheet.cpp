@@ -1,6 +1,7 @@
 #include "ApiDoc/ImportApiSheet.h"
 
 #include "Views/CodeText.h"
+#include "Views/ButtonRoom.h"
 #include "Views/Look.h"
 #include "Window/AppModel.h"
 
@@ -121,6 +122,7 @@ ImportApiSheet::ImportApiSheet(AppModel& model, QWidget* parent) : QDialog(paren
   auto* open = new QPushButton(L(QStringLiteral(".yaml · .json 열기")));
   open->setObjectName(QStringLiteral("api.open"));
   open->setAutoDefault(false);
+  ButtonRoom::give(open);
   connect(open, &QPushButton::clicked, this, [this] { openFile(); });
   auto* about = new QLabel(L(QStringLiteral("OpenAPI 3.x 와 Swagger 2.0 — 오퍼레이션마다 REST 리소스, 스키마마다 클래스를 그립니다.")));
   about->setFont(Look::font(Look::Text::caption));

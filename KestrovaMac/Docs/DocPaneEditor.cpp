@@ -2,6 +2,7 @@
 // Save), the markdown text, and its preview 0.25 s after typing pauses.
 #include "Docs/DocPane.h"
 
+#include "Views/ButtonRoom.h"
 #include "Views/Look.h"
 #include "Window/AppModel.h"
 
@@ -58,6 +59,10 @@ void DocPane::buildEditor() {
   save_->setDefault(true);
   save_->setEnabled(false);
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
+  ButtonRoom::give(linkMenu_);
+  ButtonRoom::give(mermaid);
+  ButtonRoom::yield(cancel);
+  ButtonRoom::yield(save_);
   bar->addWidget(linkMenu_);
   bar->addWidget(mermaid);
   bar->addStretch(1);

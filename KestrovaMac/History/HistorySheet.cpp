@@ -445,9 +445,14 @@ QWidget* HistorySheet::row(qint64 revision, const QString& label, const std::opt
   line->setSpacing(8);
   line->addWidget(revisionLabel(revision, box));
   if (time) line->addWidget(secondary(*time, box));
-  auto* text = new CutLabel(label, box);
-  line->addWidget(text, 2);
-  for (const QString& t : tags) line->addWidget(tag(t));
+  // The tags share the label's column so a named revision does not push the columns after it.
+  auto* named = new QWidget(box);
+  auto* namedLine = new QHBoxLayout(named);
+  namedLine->setContentsMargins(0, 0, 0, 0);
+  namedLine->setSpacing(8);
+  namedLine->addWidget(new CutLabel(label, named), 1);
+  for (const QString& t : tags) namedLine->addWidget(tag(t));
+  line->addWidget(named, 2);
   auto* more = new CutLabel(extra, box);
   more->setForegroundRole(QPalette::PlaceholderText);
   QFont f = more->font();
@@ -485,6 +490,16 @@ QWidget* HistorySheet::buttons(qint64 revision, const QString& label) {
   row->addWidget(compare);
 
   const bool writable = model_.historyWritable();
+  if (writable && head_ && revision >= head_->revision) {
+    // The newest revision cannot be restored to; an unseen stand-in keeps the place so every
+    // row's buttons and columns line up.
+    auto* place = small(L(QStringLiteral("되돌리기")), QString(), QString(), box);
+    QSizePolicy keep = place->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    place->setSizePolicy(keep);
+    place->hide();
+    row->addWidget(place);
+  }
   if (writable && head_ && revision < head_->revision) {
     auto* restore = small(L(QStringLiteral("되돌리기")), QStringLiteral("history.restore.") + r,
                           L(QStringLiteral("프로젝트를 이 판과 같게 — 편집 하나로, 실행 취소로 되돌릴 수 있습니다")), box);

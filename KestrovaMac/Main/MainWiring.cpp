@@ -23,6 +23,7 @@
 #include "Views/ServerProjectsSheet.h"
 #include "Window/AppModel.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace {
@@ -35,12 +36,19 @@ QCoro::Task<void> refresh(QPointer<AppModel> model) {
   if (model) co_await AccountActions::refresh(*model);
 }
 
-// A sheet over the window for its model; closing it, whichever way, clears the model's dialog.
+// A sheet over the window for its model; closing it, whichever way, clears the model's dialog and
+// hands the keyboard back to the window and the widget that had it: without a window manager
+// nothing else activates the window again, and shortcuts would wait for a click.
 void presentSheet(QDialog* sheet, AppModel& model) {
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   QPointer<AppModel> m(&model);
-  QObject::connect(sheet, &QDialog::finished, &model, [m] {
+  QPointer<QWidget> window(sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr);
+  QPointer<QWidget> focused(QApplication::focusWidget());
+  QObject::connect(sheet, &QDialog::finished, &model, [m, window, focused] {
     if (m) m->setDialog(std::nullopt);
+    if (!window || !window->isVisible()) return;
+    window->activateWindow();
+    if (focused && focused->window() == window && focused->isVisible()) focused->setFocus(Qt::OtherFocusReason);
   });
   sheet->open();
 }

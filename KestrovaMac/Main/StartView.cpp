@@ -1,6 +1,7 @@
 #include "Main/StartView.h"
 
 #include "Views/AppIcons.h"
+#include "Views/SymbolLabel.h"
 #include "Main/GlassPane.h"
 #include "Main/MainHooks.h"
 #include "Main/MainRules.h"
@@ -75,12 +76,7 @@ StartView::StartView(AppModel& model, const MainHooks& hooks, QWidget* parent)
   column->setSpacing(18);
   column->setAlignment(Qt::AlignHCenter);
 
-  auto* symbol = new QLabel(this);
-  QColor secondary = palette().color(QPalette::WindowText);
-  secondary.setAlphaF(0.5);
-  symbol->setPixmap(AppIcons::icon(QStringLiteral("folder"), secondary).pixmap(QSize(56, 56)));
-  symbol->setAlignment(Qt::AlignCenter);
-  column->addWidget(symbol, 0, Qt::AlignHCenter);
+  column->addWidget(new SymbolLabel(QStringLiteral("folder"), 56, QPalette::WindowText, 0.5, this), 0, Qt::AlignHCenter);
 
   auto* title = new QLabel(L(QStringLiteral("프로젝트를 여세요")), this);
   QFont tf = title->font();

@@ -1,6 +1,6 @@
 #include "Navigator/EmptyState.h"
 
-#include "Views/AppIcons.h"
+#include "Views/SymbolLabel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -10,10 +10,7 @@ EmptyState::EmptyState(const QString& symbol, const QString& title, const QStrin
   auto* stack = new QVBoxLayout(this);
   stack->setSpacing(8);
   stack->addStretch(1);
-  auto* picture = new QLabel(this);
-  picture->setPixmap(AppIcons::icon(symbol).pixmap(36, 36, QIcon::Disabled));
-  picture->setAlignment(Qt::AlignCenter);
-  stack->addWidget(picture);
+  stack->addWidget(new SymbolLabel(symbol, 36, QPalette::WindowText, 0.4, this), 0, Qt::AlignHCenter);
   auto* heading = new QLabel(title, this);
   heading->setObjectName(QStringLiteral("empty.title"));
   QFont bold = heading->font();

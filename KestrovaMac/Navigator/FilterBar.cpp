@@ -1,7 +1,7 @@
 #include "Navigator/FilterBar.h"
 
-#include "Views/AppIcons.h"
 #include "Views/Look.h"
+#include "Views/SymbolLabel.h"
 #include "Views/TintBox.h"
 
 #include <QHBoxLayout>
@@ -20,8 +20,7 @@ FilterBar::FilterBar(const QString& prompt, const QString& id, QWidget* leading,
   auto* inner = new QHBoxLayout(box);
   inner->setContentsMargins(6, 4, 6, 4);
   inner->setSpacing(4);
-  auto* funnel = new QLabel(box);
-  funnel->setPixmap(AppIcons::icon(QStringLiteral("line.3.horizontal.decrease.circle")).pixmap(14, 14, QIcon::Disabled));
+  auto* funnel = new SymbolLabel(QStringLiteral("line.3.horizontal.decrease.circle"), 14, QPalette::WindowText, 0.4, box);
   field_ = new QLineEdit(box);
   field_->setObjectName(id);
   field_->setFrame(false);

@@ -37,7 +37,8 @@ void IconBarButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   SegmentThumb::paint(p, QRectF(rect()), isChecked(), Look::dark(this));
-  const QColor ink = isChecked() ? Look::accent(this) : Look::secondary(this);
+  // A disabled bar's highlight is grey, which vanishes on the dark thumb; it takes the text tone.
+  const QColor ink = isChecked() && isEnabled() ? Look::accent(this) : Look::secondary(this);
   const int pad = titles_ ? 10 : 7;
   const QSize hint = sizeHint();
   double x = pad + (width() - hint.width()) / 2.0;

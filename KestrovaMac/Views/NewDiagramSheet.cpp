@@ -192,6 +192,9 @@ void NewDiagramSheet::update() {
   modelName_->setVisible(whereTo_ == u"@new");
   modelLabel_->setVisible(whereTo_ == u"@new");
   create_->setEnabled(ready(busy_, name_->text(), whereTo_, modelName_->text()));
+  // Shown or hidden rows only reach the layout's size hint once it is redone; without this the
+  // sheet keeps its old height now and shrinks on the next change, so its rows jump.
+  layout()->activate();
   adjustSize();
 }
 

@@ -258,13 +258,27 @@ Json connectorIcon(const notation::ConnectorKind& k) {
   }
   const Pt a{2, 14}, b{14, 2};
   const Pt u = unit(b - a);
+  using notation::End;
+  // The palette tints every opaque pixel of an icon, so a hollow end must be left unpainted
+  // inside and the line must stop at its edge rather than run through it.
+  const auto size = [](End e) { return e == End::HollowDiamond || e == End::FilledDiamond ? 0.45 : 0.6; };
+  const auto reach = [&size](End e) {
+    const double l = 11 * size(e);
+    switch (e) {
+    case End::Hollow: return l + 2;
+    case End::HollowDiamond: return 2 * l;
+    case End::Circle: return 8 * size(e);
+    default: return 0.0;
+    }
+  };
   {
-    Item l = w.poly({a, b});
+    Item l = w.poly({a + u * reach(k.tail), b - u * reach(k.head)});
     l.stroke(kInk).width(1.2);
     if (k.dashed) l.dash(2, 1.5);
   }
-  lineEnd(w, k.head, b, u * -1, kInk, rgb(0xFFFFFF), 1.2, 0.6, -1);
-  lineEnd(w, k.tail, a, u, kInk, rgb(0xFFFFFF), 1.2, 0.6, -1);
+  const Rgba hollow = withAlpha(rgb(0xFFFFFF), 0);
+  lineEnd(w, k.head, b, u * -1, kInk, hollow, 1.2, size(k.head), -1);
+  lineEnd(w, k.tail, a, u, kInk, hollow, 1.2, size(k.tail), -1);
   return iconScene(k.tool, w);
 }
 
