@@ -228,10 +228,13 @@ TEST_F(PersonRoadPanes, TheInspectorFitsItsColumnAndFollowsEveryPick) {
   EXPECT_EQ(indent, end) << "and runs to the row's end";
   shot(QStringLiteral("panes-tree-orders"));
 
-  // Find: the result chosen is inspected.
-  click("navigator.tab.2");
-  type("find.field", QStringLiteral("customer"));
-  QTest::keyClick(window().findChild<QLineEdit*>(QStringLiteral("find.field")), Qt::Key_Return);
+  // Find from the menu: the caret waits in its field, so the keys typed next are the query. The
+  // result chosen is inspected.
+  clickAt(inside(QStringLiteral("orders"))); // the canvas has the keyboard
+  menu("diagram.find");
+  for (const QChar c : QStringLiteral("CUSTOMER")) chord(QKeySequence(Qt::Key(c.unicode())));
+  chord(QKeySequence(Qt::Key_Return));
+  EXPECT_EQ(window().findChild<QLineEdit*>(QStringLiteral("find.field"))->text(), QStringLiteral("customer"));
   auto* results = window().findChild<QTreeWidget*>(QStringLiteral("find.results"));
   ASSERT_TRUE(results);
   QTreeWidgetItem* found = nullptr;

@@ -343,6 +343,7 @@ void addDiagramMenu(QMenuBar& bar, AppModel& model, const MenuFlags& f, MainHook
     if (!m) return;
     if (m->navigator() != AppModel::NavigatorTab::find) m->setNavigator(AppModel::NavigatorTab::find);
     m->setNavigatorShown(true);
+    emit m->findWanted();
   });
   item(menu, "diagram.inspector", f.inspector ? L(QStringLiteral("검사 패널 닫기")) : L(QStringLiteral("검사 패널 열기")), true,
        [m] {

@@ -60,6 +60,11 @@ FindNavigator::FindNavigator(AppModel& model, QWidget* parent) : QWidget(parent)
     if (isVisible()) wait_->start(); // each change restarts the wait
   });
   connect(&model, &AppModel::foundChanged, this, &FindNavigator::showFound);
+  connect(&model, &AppModel::findWanted, this, [this] {
+    // A tab still on its way to the screen takes the keyboard when it arrives.
+    if (isVisible()) takeKeyboard();
+    else keyboardWanted_ = true;
+  });
   connect(&model, &AppModel::openedChanged, this, [this] { setEnabled(model_.opened().has_value()); });
   connect(results_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { choose(item); });
   setEnabled(model.opened().has_value());
@@ -69,6 +74,13 @@ FindNavigator::FindNavigator(AppModel& model, QWidget* parent) : QWidget(parent)
 void FindNavigator::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   wait_->start();
+  if (keyboardWanted_) takeKeyboard();
+}
+
+void FindNavigator::takeKeyboard() {
+  keyboardWanted_ = false;
+  field_->setFocus(Qt::ShortcutFocusReason);
+  field_->selectAll(); // typing replaces the last query
 }
 
 void FindNavigator::hideEvent(QHideEvent* event) {

@@ -29,6 +29,7 @@ protected:
 private:
   void search();
   void showFound();
+  void takeKeyboard();
 
   AppModel& model_;
   QLineEdit* field_;
@@ -36,4 +37,5 @@ private:
   QTreeWidget* results_;
   QTimer* wait_;
   int searches_ = 0;
+  bool keyboardWanted_ = false;
 };

@@ -659,6 +659,8 @@ signals:
   void treeChanged();
   void treeOpenChanged();
   void findQueryChanged();
+  // The find command: the find tab's field takes the keyboard.
+  void findWanted();
   void foundChanged();
   void navigatorShownChanged();
   void listShownChanged();

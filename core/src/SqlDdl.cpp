@@ -207,7 +207,7 @@ std::string createStatements(const SqlSchema& schema, const SqlPlan& plan, const
     for (size_t i = 0; i < schema.sequences.size(); ++i) out += sequence(plan.sequences[i], schema.sequences[i], w);
   if (!out.empty()) out += gap;
   for (const PlannedTable& t : plan.tables)
-    out += plan.comments(t.model->id) + createTable(t, w) + commentsOn(t, w) + indexes(t, w) + gap;
+    out += plan.comments(t.model->id) + (t.omitted ? "" : createTable(t, w) + commentsOn(t, w) + indexes(t, w)) + gap;
   if (w.options().withConstraint) {
     const std::string fks = foreignKeys(plan, w);
     if (!fks.empty()) out += fks + gap;
@@ -228,9 +228,10 @@ std::string dropStatements(const SqlSchema& schema, const SqlPlan& plan, const S
   std::string out;
   for (size_t i = schema.views.size(); i-- > 0;)
     if (!viewQuery(schema.views[i].query).empty()) out += w.kw("DROP VIEW") + ifExists + " " + w.name(plan.views[i]) + w.end();
-  for (const SqlTable* t : childrenFirst(schema))
-    out += w.kw("DROP TABLE") + ifExists + " " + w.name(plan.tables[static_cast<size_t>(t - schema.tables.data())].name) +
-           w.kw(d.dropCascade) + w.end();
+  for (const SqlTable* t : childrenFirst(schema)) {
+    const PlannedTable& planned = plan.tables[static_cast<size_t>(t - schema.tables.data())];
+    if (!planned.omitted) out += w.kw("DROP TABLE") + ifExists + " " + w.name(planned.name) + w.kw(d.dropCascade) + w.end();
+  }
   if (d.sequences)
     for (size_t i = 0; i < schema.sequences.size(); ++i)
       out += w.kw("DROP SEQUENCE") + ifExists + " " + w.name(plan.sequences[i]) + w.end();

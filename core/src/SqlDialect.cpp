@@ -97,6 +97,7 @@ SqlDialect makePostgres() {
   d.inlineComments = false;
   d.maxCommentBytes = 0;
   d.backslashEscapes = false;
+  d.emptyTables = true;
   d.sequences = true;
   d.noCycle = "NO CYCLE";
   d.sequenceOrder = false;
@@ -133,6 +134,7 @@ SqlDialect makeOracle() {
   d.inlineComments = false;
   d.maxCommentBytes = 4000;
   d.backslashEscapes = false;
+  d.emptyTables = false;
   d.sequences = true;
   d.noCycle = "NOCYCLE";
   d.sequenceOrder = true;
@@ -174,6 +176,7 @@ SqlDialect makeMysql() {
   d.maxCommentBytes = 1024;
   d.backslashEscapes = true;
   d.tableOptions = " ENGINE=InnoDB";
+  d.emptyTables = false;
   d.sequences = false;
   d.sequenceOrder = false;
   d.quoteInNames = true;

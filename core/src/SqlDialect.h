@@ -30,6 +30,7 @@ struct SqlDialect {
   size_t maxCommentBytes;   // longer comments are cut at a character boundary
   bool backslashEscapes;    // a backslash in a string literal escapes the next character
   std::string tableOptions; // written after the closing parenthesis of CREATE TABLE
+  bool emptyTables;         // CREATE TABLE takes an empty column list
   bool sequences;           // CREATE SEQUENCE exists
   std::string noCycle;      // the clause of a sequence that stops at its bound ("NO CYCLE")
   bool sequenceOrder;       // ORDER and NOORDER are sequence clauses (numbers handed out in request order)

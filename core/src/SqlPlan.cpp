@@ -201,6 +201,11 @@ private:
 
   void planTable(PlannedTable& pt) {
     const SqlTable& t = *pt.model;
+    if (t.columns.empty() && !d_.emptyTables) {
+      pt.omitted = true;
+      note(SqlChange::Omitted, t.id, "", L("{0}: {1}은(는) 열이 없는 테이블을 만들 수 없어 뺐습니다", {t.name, d_.label}));
+      return;
+    }
     NameScope columns(d_, quoteAll_);
     for (const SqlColumn& c : t.columns)
       if (columns.fits(c.name)) columns.reserve(c.name);

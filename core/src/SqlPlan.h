@@ -21,6 +21,7 @@ enum class SqlChange {
   Index,    // an index the database needs was added
   OnDelete, // a foreign-key action left out
   OnUpdate,
+  Omitted,  // a table the database cannot hold, left out
 };
 
 struct SqlNote {
@@ -54,6 +55,7 @@ struct PlannedTable {
   std::vector<PlannedColumn> columns;
   std::vector<std::string> keyColumns;
   std::vector<PlannedIndex> indexes;
+  bool omitted = false; // neither created nor dropped: the dialect has no table without columns
   const PlannedColumn* column(const std::string& modelName) const;
 };
 

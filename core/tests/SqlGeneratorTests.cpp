@@ -296,6 +296,43 @@ TEST(SqlGenerator, TablesWithoutKeysGetNoUpdateOrDelete) {
   EXPECT_NE(t.remove.find("DELETE FROM pair WHERE a = ? AND b = ?;"), std::string::npos) << t.remove;
 }
 
+// A table without columns is written where the database takes it and otherwise left out, with a
+// comment naming it, from the creates and the drops alike.
+TEST(SqlGenerator, ATableWithoutColumnsIsWrittenOnlyWhereTheDatabaseTakesIt) {
+  ModelBuilder b("k");
+  const std::string root = b.model("m");
+  const std::string bare = b.table(root, "bare", {});
+  sqltest::fault::set(b, bare, {{"doc", "nothing yet"}});
+  b.table(root, "kept", {{"id", 1, {}, {}, true, false}});
+  const SqlSchema schema = schemaOf(b.built());
+  struct Case {
+    const char* dialect;
+    const char* create; // what the creates hold of the bare table
+    const char* drop;   // its drop, or nullptr for none
+  };
+  const Case cases[] = {
+      {"postgresql", "CREATE TABLE bare (\n);", "DROP TABLE IF EXISTS bare CASCADE;"},
+      {"oracle", "-- bare: ", nullptr},
+      {"mysql", "-- bare: ", nullptr},
+  };
+  for (const Case& c : cases) {
+    SqlOptions o;
+    o.dialect = c.dialect;
+    o.formatted = true;
+    const SqlTexts t = generateSql(schema, o);
+    EXPECT_NE(t.create.find(c.create), std::string::npos) << c.dialect << "\n" << t.create;
+    EXPECT_NE(t.create.find("CREATE TABLE kept"), std::string::npos) << c.dialect;
+    EXPECT_NE(t.drop.find("kept"), std::string::npos) << c.dialect;
+    if (c.drop) {
+      EXPECT_NE(t.drop.find(c.drop), std::string::npos) << c.dialect << "\n" << t.drop;
+    } else {
+      EXPECT_EQ(count(t.create, "CREATE TABLE bare"), 0u) << c.dialect << "\n" << t.create;
+      EXPECT_EQ(count(t.create, "ON TABLE bare"), 0u) << c.dialect << "\n" << t.create;
+      EXPECT_EQ(count(t.drop, "bare"), 0u) << c.dialect << "\n" << t.drop;
+    }
+  }
+}
+
 TEST(SqlGenerator, DropsChildrenBeforeTheTablesTheyReference) {
   const SqlSchema schema = schemaOf(sampleProject());
   for (const char* dialect : {"postgresql", "oracle", "mysql"}) {

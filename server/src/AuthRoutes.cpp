@@ -143,6 +143,8 @@ Result signUp(App& app, Call& call) {
     app.invites().markUsed(invite->hash, member.id);
     app.verifications().markUsed(verifyId);
     token = app.sessions().create(member.id, h.key, clientWord(body));
+    // Signing up signs the member in: the administrators' list shows it as the last sign-in.
+    noteLogin(app.db(), member.id, app.now());
     t.commit();
   }
   if (first) app.invites().keepStartCode(app.startCodeFile(), true);

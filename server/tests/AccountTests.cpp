@@ -4,6 +4,7 @@
 #include "LiveFixture.h"
 
 #include "HashingGate.h"
+#include "MemberAdmin.h"
 #include "PasswordHash.h"
 #include "Verifications.h"
 
@@ -218,6 +219,18 @@ TEST_F(Accounts, SignUpAttemptsAreBoundedPerSourceAddress) {
   EXPECT_EQ(mails(), 1u);
   now += 60 * 60 * 1000;
   EXPECT_EQ(askNumber("127.0.0.2", invite, "new@example.com").code, "");
+}
+
+TEST_F(Accounts, SigningUpCountsAsTheMembersLastSignIn) {
+  serve();
+  const std::string invite = app->invites().issue(7, std::nullopt, owner.member.id).code;
+  const Posted sent = askNumber("127.0.0.2", invite, "new@example.com");
+  ASSERT_EQ(sent.code, "");
+  now += 5000;
+  ASSERT_EQ(signUp("127.0.0.2", sent.data.at("verifyId"), lastNumber()).status, 200);
+  const auto listed = listMembers(app->db(), {"new@example.com"});
+  ASSERT_EQ(listed["items"].size(), 1u);
+  EXPECT_EQ(listed["items"][0].value("lastLoginOn", ""), isoTime(now));
 }
 
 TEST_F(Accounts, SignOutAndPasswordChangeCloseTheEndedSessionsSocketsAtOnce) {
