@@ -1,5 +1,6 @@
 // API documents: a 1 MB YAML document of 500 operations read into the reference model, the line
-// map and the colouring through the bridge, and its 500 resources and 250 classes drawn on a
+// map and the colouring through the bridge (a text new to the facade each time, and the same text
+// asked again), and its 500 resources and 250 classes drawn on a
 // class diagram by the native executor, as the server runs it.
 #include "BenchSupport.h"
 
@@ -49,19 +50,32 @@ QCoro::Task<void> apiFigures(CoreEngine& engine) {
   const QString text = QString::fromStdString(apiYaml());
   const QString imports = QStringLiteral("imports"), model = QStringLiteral("apiDocModel"),
                 lines = QStringLiteral("apiDocLines"), tokens = QStringLiteral("codeTokens"), yaml = QStringLiteral("yaml");
-  // Argument lists made outside too: gcc 12 takes a braced list in a coroutine for an array.
-  const CoreArgs one{CoreArg(text)}, two{CoreArg(text), CoreArg(yaml)};
+  // Each read on a text of its own (a comment line added), so that no reading is kept from the
+  // one before: a member opens or edits a text, and that text is new to the facade.
+  int fresh = 0;
+  const auto newText = [&text, &fresh] { return text + QStringLiteral("# ") + QString::number(++fresh) + QStringLiteral("\n"); };
   auto reads = Bench::medianOf(5, [&]() -> QCoro::Task<void> {
+    const QString own = newText();
+    const CoreArgs one{CoreArg(own)}, two{CoreArg(own), CoreArg(yaml)};
     co_await engine.group(imports, model, one);
     co_await engine.group(imports, lines, one);
     co_await engine.group(imports, tokens, two);
   });
   print("core.api_read_ms", co_await reads);
-  // Its parts, each on a text of its own, so that no reading is kept from the one before.
-  int fresh = 0;
+  // The same three questions again on the text just read: what the pane asks when it redraws.
+  // Argument lists made outside too: gcc 12 takes a braced list in a coroutine for an array.
+  const CoreArgs one{CoreArg(text)}, two{CoreArg(text), CoreArg(yaml)};
+  co_await engine.group(imports, model, one);
+  auto again = Bench::medianOf(5, [&]() -> QCoro::Task<void> {
+    co_await engine.group(imports, model, one);
+    co_await engine.group(imports, lines, one);
+    co_await engine.group(imports, tokens, two);
+  });
+  print("core.api_read_again_ms", co_await again);
+  // Its parts, each on a text of its own.
   const auto part = [&](QString op, bool withLanguage) {
-    return Bench::medianOf(5, [&engine, &text, &fresh, op, withLanguage, imports, yaml]() -> QCoro::Task<void> {
-      const QString own = text + QStringLiteral("# ") + QString::number(++fresh) + QStringLiteral("\n");
+    return Bench::medianOf(5, [&engine, &newText, op, withLanguage, imports, yaml]() -> QCoro::Task<void> {
+      const QString own = newText();
       const CoreArgs args = withLanguage ? CoreArgs{CoreArg(own), CoreArg(yaml)} : CoreArgs{CoreArg(own)};
       co_await engine.group(imports, op, args);
     });

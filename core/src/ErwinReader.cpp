@@ -29,9 +29,11 @@ const Json& kids(const Json& node) {
   return it != node.end() && it->is_array() ? *it : kNoChildren;
 }
 
-std::string nameOf(const Json& node) {
+// Asked of every child on every search, so the name is not copied.
+const std::string& nameOf(const Json& node) {
+  static const std::string none;
   const auto it = node.find("n");
-  return it != node.end() && it->is_string() ? it->get<std::string>() : std::string();
+  return it != node.end() && it->is_string() ? it->get_ref<const std::string&>() : none;
 }
 
 Tag tag(const Json& node) { return tagOf(nameOf(node)); }

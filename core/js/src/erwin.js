@@ -33,7 +33,32 @@ export function decode(bytes) {
   if (bytes.length >= 2 && bytes[0] === 0x3c && bytes[1] === 0) return utf16(bytes, 0, true);
   if (bytes.length >= 2 && bytes[0] === 0 && bytes[1] === 0x3c) return utf16(bytes, 0, false);
   const start = bytes.length >= 3 && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf ? 3 : 0;
-  return new TextDecoder('utf-8').decode(bytes.subarray(start));
+  return utf8(bytes.subarray(start));
+}
+
+// UTF-8 text. The markup of a model is nearly all ASCII, whose bytes are its code units: those
+// runs are turned into text directly and only the runs between them go through the decoder. A
+// run is cut just before an ASCII byte, which never continues a sequence, so each run decodes as
+// it would within the whole.
+function utf8(bytes) {
+  const pieces = [];
+  const chunk = 8192;
+  const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
+  const n = bytes.length;
+  let i = 0;
+  while (i < n) {
+    let j = i;
+    while (j < n && j - i < chunk && bytes[j] < 0x80) j += 1;
+    if (j > i) {
+      pieces.push(String.fromCharCode.apply(null, bytes.subarray(i, j)));
+      i = j;
+      continue;
+    }
+    while (j < n && bytes[j] >= 0x80) j += 1;
+    pieces.push(decoder.decode(bytes.subarray(i, j)));
+    i = j;
+  }
+  return pieces.join('');
 }
 
 function kept(names, name) {

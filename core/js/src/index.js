@@ -420,14 +420,20 @@ function readingOf(text) {
   return lastReading.reading;
 }
 
+// The reading without its line spans, for the questions that read only the document.
+function documentOf(text) {
+  const reading = readingOf(text);
+  return reading.spans ? { doc: reading.doc } : reading;
+}
+
 Object.assign(KestrovaCore.imports, {
   // JSON text: {title, kind, version, operations, schemas, warnings, doc} or {error}.
   api(text) {
-    return call('imports.api', [readingOf(String(text))]);
+    return call('imports.api', [documentOf(String(text))]);
   },
   // JSON text: {model} or {error}.
   apiDocModel(text) {
-    return call('imports.apiDocModel', [readingOf(String(text))]);
+    return call('imports.apiDocModel', [documentOf(String(text))]);
   },
   // JSON text of [{key, from, to, via?}]: the lines of each operation and schema.
   apiDocLines(text) {
