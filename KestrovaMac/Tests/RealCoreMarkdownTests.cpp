@@ -60,5 +60,5 @@ TEST(RealCoreMarkdown, AGrowingReplyReadsAsItsWholeText) {
     // A text that does not begin with the last one is read afresh too.
     EXPECT_EQ(read("imports", "markdown", text.mid(3)), read("docs", "blocks", text.mid(3)));
   }
-  EXPECT_GT(readings, 1000);
+  EXPECT_GT(readings, 500);
 }

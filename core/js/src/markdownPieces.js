@@ -84,6 +84,7 @@ export class MarkdownPieces {
   }
 
   keep(piece) {
+    if (!piece.text) return;
     if (this.last) this.last.after = piece;
     this.last = piece;
     const first = piece.text.slice(0, lineEnd(piece.text, 0));
