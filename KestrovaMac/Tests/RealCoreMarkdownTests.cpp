@@ -57,8 +57,15 @@ TEST(RealCoreMarkdown, AGrowingReplyReadsAsItsWholeText) {
       ASSERT_EQ(growing, read("docs", "blocks", part));
       ++readings;
     }
-    // A text that does not begin with the last one is read afresh too.
-    EXPECT_EQ(read("imports", "markdown", text.mid(3)), read("docs", "blocks", text.mid(3)));
+    // Texts that do not begin with the last one: a new head, and edits in the middle that join,
+    // open or split blocks around pieces read before.
+    const qsizetype middle = text.size() / 2;
+    for (const QString& edited : {text.mid(3), QStringLiteral("# 다른 제목\n\n") + text, QString(text).insert(middle, QStringLiteral("- ")),
+                                  QString(text).insert(middle, QStringLiteral("\n\n```\n")), QString(text).insert(middle, QStringLiteral("\n\n> ")),
+                                  QString(text).remove(middle, 5), QString(text).insert(text.size() / 3, QStringLiteral("    "))}) {
+      SCOPED_TRACE(edited.toStdString());
+      EXPECT_EQ(read("imports", "markdown", edited), read("docs", "blocks", edited));
+    }
   }
   EXPECT_GT(readings, 500);
 }

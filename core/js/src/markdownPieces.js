@@ -26,39 +26,69 @@ function lineStart(text, line) {
   return at;
 }
 
+// The non-empty strings of list[from, to) joined by commas.
+function commaJoined(list, from, to) {
+  let joined = '';
+  for (let i = from; i < to; i++) if (list[i]) joined = joined ? joined + ',' + list[i] : list[i];
+  return joined;
+}
+
 export class MarkdownPieces {
   constructor() {
     this.pieces = new Map(); // first line → [{text, json, after}] of the pieces of the last reading
     this.last = null; // the piece last kept in this reading
+    // The settled beginning of the last reading as one piece of the text and its JSON text.
+    this.head = { text: '', json: '', last: null };
+    this.settled = { at: 0, count: 0 }; // where the last piece kept ends, and the blocks before it
   }
 
   // JSON text of the text's blocks, equal to JSON.stringify(blocksOf(text, tokensOf)).
   read(text, tokensOf) {
     const source = String(text);
     const kept = this.pieces;
-    this.pieces = new Map();
+    const head = this.head;
     this.last = null;
-    if (readWhole.test(source)) return JSON.stringify(blocksOfTokens(tokensOfText(source), tokensOf));
+    this.settled = { at: 0, count: 0 };
+    if (readWhole.test(source)) {
+      this.pieces = new Map();
+      this.head = { text: '', json: '', last: null };
+      return JSON.stringify(blocksOfTokens(tokensOfText(source), tokensOf));
+    }
     const out = [];
     let at = 0; // always where a settled piece ends, or 0
+    if (head.text && source.startsWith(head.text)) {
+      // The text goes on from the last reading's settled beginning: its pieces stay kept as they are.
+      if (head.json) out.push(head.json);
+      at = head.text.length;
+      this.last = head.last;
+      this.settled = { at, count: out.length };
+    } else {
+      this.pieces = new Map();
+    }
     while (at < source.length) {
       const piece = this.find(kept, source, at);
       if (piece) {
         this.keep(piece);
         if (piece.json) out.push(piece.json);
         at += piece.text.length;
+        this.settled = { at, count: out.length };
         continue;
       }
       // Unseen text: read up to the next piece seen before when it settles there, else to the end.
       const next = this.nextKnown(kept, source, at);
-      if (next > at && this.readPart(source.slice(at, next), tokensOf, out, true)) {
+      if (next > at && this.readPart(source.slice(at, next), at, tokensOf, out, true)) {
         at = next;
         continue;
       }
-      this.readPart(source.slice(at), tokensOf, out, false);
+      this.readPart(source.slice(at), at, tokensOf, out, false);
       break;
     }
-    return '[' + out.join(',') + ']';
+    // Joined with + rather than join(), so that the engine links the long settled text instead of
+    // copying it on every reading.
+    const { at: settledAt, count } = this.settled;
+    const settledJson = commaJoined(out, 0, count);
+    this.head = { text: source.slice(0, settledAt), json: settledJson, last: this.last };
+    return '[' + commaJoined([settledJson, commaJoined(out, count, out.length)], 0, 2) + ']';
   }
 
   // A piece kept from the last reading that the text continues with at `at`: mostly the one that
@@ -93,17 +123,21 @@ export class MarkdownPieces {
     else if (!list.some((p) => p.text === piece.text)) list.push(piece);
   }
 
-  // Reads a part of the text into `out` and keeps its settled pieces. When `whole` is set the part
-  // must itself end settled; false, with nothing added, when it does not.
-  readPart(part, tokensOf, out, whole) {
+  // Reads a part of the text, starting at `base`, into `out` and keeps its settled pieces. When
+  // `whole` is set the part must itself end settled; false, with nothing added, when it does not.
+  readPart(part, base, tokensOf, out, whole) {
     const tokens = tokensOfText(part);
     const top = tokens.filter((t) => t.level === 0 && t.nesting !== -1);
     const last = top[top.length - 1];
     const lines = part.split('\n').length - 1;
     if (whole && last && !(settling.has(last.type) && last.map && last.map[1] < lines)) return false;
     const json = blocksOfTokens(tokens, tokensOf).map((b) => JSON.stringify(b));
+    const before = out.length;
     out.push(...json);
-    if (top.length !== json.length) return true;
+    if (top.length !== json.length) {
+      if (whole) this.settled = { at: base + part.length, count: out.length };
+      return true;
+    }
     // The cuts: each block that follows a settling block and a blank line starts a piece.
     let from = 0;
     let fromLine = 0;
@@ -111,13 +145,14 @@ export class MarkdownPieces {
     const cut = (line, block) => {
       const to = from + lineStart(part.slice(from), line - fromLine);
       this.keep({ text: part.slice(from, to), json: json.slice(fromBlock, block).join(','), after: null });
+      this.settled = { at: base + to, count: before + block };
       from = to;
       fromLine = line;
       fromBlock = block;
     };
     for (let i = 1; i < top.length; i++) {
-      const before = top[i - 1];
-      if (settling.has(before.type) && before.map && top[i].map && top[i].map[0] > before.map[1]) cut(top[i].map[0], i);
+      const prior = top[i - 1];
+      if (settling.has(prior.type) && prior.map && top[i].map && top[i].map[0] > prior.map[1]) cut(top[i].map[0], i);
     }
     if (whole) cut(lines, top.length);
     return true;
