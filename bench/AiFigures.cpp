@@ -2,6 +2,9 @@
 //   window.ai_markdown_ms      a 50,000-character partial reply read by the core as markdown and
 //                              shown in the panel's writing bubble, painted (median of 5)
 //   window.ai_markdown_core_ms / _view_ms  its two parts: the core's reading, the view's showing
+//   window.ai_markdown_stream_ms  the same for a reply that grows as the model writes it, 250
+//                              characters between readings, at 49,000 to 50,000 characters
+//                              (median of the last 5 of the readings from 45,000 on)
 //   window.ai_progress_row_ms  one progress report while that reply is on show: the panel follows
 //                              the new count and paints (median of 20)
 //   window.ai_markdown_per_s   how often a partial reply is read while reports arrive every 10 ms
@@ -103,6 +106,20 @@ QCoro::Task<int> aiFigures() {
   }
   print("window.ai_markdown_core_ms", Bench::median(reading));
   print("window.ai_markdown_view_ms", Bench::median(showing));
+
+  // A real stream: each reading's text begins with the one before it.
+  const QString growing = partialReply(20);
+  times.clear();
+  for (qsizetype length = 45'000; length <= growing.size(); length += 250) {
+    const auto start = Clock::now();
+    const nlohmann::json blocks = co_await AppModelAi::markdown(window, growing.left(length));
+    state->progressBlocks = MdBlock::of(blocks);
+    emit state->changed();
+    panel->repaint();
+    times.push_back(msSince(start));
+  }
+  times.erase(times.begin(), times.end() - 5);
+  print("window.ai_markdown_stream_ms", Bench::median(times));
 
   times.clear();
   for (int run = 0; run < 20; ++run) {

@@ -185,8 +185,9 @@ QCoro::Task<int> coreFigures() {
 }
 
 // The window figures: the canvas on a large diagram, opening a large server project, and the
-// server projects sheet over long lists.
-QCoro::Task<int> windowFigures() {
+// server projects sheet over long lists. `kestrova-bench window ai` gives the assistant's alone.
+QCoro::Task<int> windowFigures(QString only) {
+  if (only == QLatin1String("ai")) co_return co_await aiFigures();
   const int canvas = co_await canvasFigures();
   const int opening = co_await windowOpenFigures();
   const int projects = co_await projectsFigures();
@@ -212,11 +213,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The figures catch their own failures: waitFor does not hand on a task's exception.
-  const auto guarded = [](QString mode) -> QCoro::Task<int> {
+  const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  const auto guarded = [](QString mode, QString only) -> QCoro::Task<int> {
     try {
       auto figures = mode == QLatin1String("core")     ? coreFigures()
                      : mode == QLatin1String("render") ? renderFigures()
-                                                       : windowFigures();
+                                                       : windowFigures(only);
       co_return co_await figures;
     } catch (const CoreEngine::Failure& f) {
       QTextStream(stderr) << "kestrova-bench: " << f.description() << Qt::endl;
@@ -225,5 +227,5 @@ int main(int argc, char** argv) {
     }
     co_return 1;
   };
-  return QCoro::waitFor(guarded(what));
+  return QCoro::waitFor(guarded(what, only));
 }

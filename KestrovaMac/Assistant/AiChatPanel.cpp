@@ -262,13 +262,21 @@ void AiChatPanel::paintEvent(QPaintEvent*) {
 
 void AiChatPanel::refreshHeader() {
   const auto& s = *state_;
-  picker_->blockSignals(true);
-  picker_->clear();
-  for (const auto& p : s.providers) picker_->addItem(p.name + QStringLiteral(" · ") + p.model, p.id);
-  picker_->setCurrentIndex(picker_->findData(s.providerId));
-  picker_->setEnabled(!s.providers.isEmpty());
-  picker_->blockSignals(false);
-  historyButton_->setStyleSheet(s.listOpen ? QStringLiteral("color: %1").arg(Look::accent(this).name()) : QString());
+  // The state changes with every progress report; the picker is filled again only when its
+  // choices or the chosen one changed.
+  QStringList choices{s.providerId};
+  for (const auto& p : s.providers) choices << p.id << p.name << p.model;
+  if (choices != pickerFor_) {
+    pickerFor_ = choices;
+    picker_->blockSignals(true);
+    picker_->clear();
+    for (const auto& p : s.providers) picker_->addItem(p.name + QStringLiteral(" · ") + p.model, p.id);
+    picker_->setCurrentIndex(picker_->findData(s.providerId));
+    picker_->setEnabled(!s.providers.isEmpty());
+    picker_->blockSignals(false);
+  }
+  const QString history = s.listOpen ? QStringLiteral("color: %1").arg(Look::accent(this).name()) : QString();
+  if (historyButton_->styleSheet() != history) historyButton_->setStyleSheet(history);
   newButton_->setEnabled(!s.turns.isEmpty() && !s.busy);
 }
 

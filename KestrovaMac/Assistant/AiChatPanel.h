@@ -84,6 +84,7 @@ private:
   QTimer* tick_ = nullptr;
   QString shownKey_;
   QString builtFor_;
+  QStringList pickerFor_; // the chosen provider and the choices the picker shows
   std::optional<double> resizing_;
   bool arrived_ = false;
   qsizetype turnsShown_ = 0; // kept under the key when the number of turns changes from this

@@ -232,12 +232,31 @@ MdTextFlow::MdTextFlow(QWidget* parent) : QTextBrowser(parent) {
   setAutoFillBackground(false);
   document()->setDocumentMargin(0);
   setTabStopDistance(20);
+  // The text is only ever written by setBlocks; no edit is undone.
+  document()->setUndoRedoEnabled(false);
 }
 
 void MdTextFlow::setBlocks(const QList<MdBlock>& blocks) {
-  document()->clear();
+  qsizetype same = 0;
+  while (same < blocks.size() && same < shown_.size() && blocks[same] == shown_[same]) ++same;
+  if (same > 0 && same == blocks.size() && same == shown_.size()) return;
   Writer w{QTextCursor(document()), palette().color(QPalette::Text), Look::secondary(this), Look::accent(this), Look::dark(this)};
-  w.blocks(blocks, 0, 0);
+  if (same == 0) {
+    document()->clear();
+    ends_.clear();
+  } else {
+    // What follows the kept blocks goes; writing goes on after the last of them.
+    w.cursor.setPosition(ends_[same - 1]);
+    w.cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    w.cursor.removeSelectedText();
+    ends_.resize(same);
+    w.first = false;
+  }
+  for (qsizetype i = same; i < blocks.size(); ++i) {
+    w.one(blocks[i], 0, 0);
+    ends_.append(w.cursor.position());
+  }
+  shown_ = blocks;
   fit();
 }
 
@@ -285,13 +304,16 @@ MarkdownView::MarkdownView(QWidget* parent) : QWidget(parent) {
 }
 
 void MarkdownView::setBlocks(const QList<MdBlock>& blocks) {
-  if (blocks == blocks_ && column_->count() > 1) return;
+  if (blocks == blocks_ && !parts_.isEmpty()) return;
   blocks_ = blocks;
   rebuild();
 }
 
 void MarkdownView::setCodeOverride(std::optional<MdCodeOverride> value) {
   override_ = std::move(value);
+  // Every code block is made again by the new override.
+  for (Part& part : parts_) drop(part.view);
+  parts_.clear();
   rebuild();
 }
 
@@ -306,31 +328,53 @@ void MarkdownView::clicked(const QUrl& url) {
   else openOutside(url);
 }
 
-void MarkdownView::rebuild() {
-  while (column_->count() > 1) {
-    QLayoutItem* item = column_->takeAt(0);
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
+QList<MarkdownView::Part> MarkdownView::partsOf(const QList<MdBlock>& blocks) {
+  QList<Part> parts;
+  for (const MdBlock& b : blocks) {
+    const bool code = b.kind == MdBlock::Kind::code;
+    if (code || parts.isEmpty() || parts.last().code) parts.append(Part{{}, code});
+    parts.last().blocks.append(b);
   }
-  int at = 0;
-  QList<MdBlock> run;
-  auto flush = [&] {
-    if (run.isEmpty()) return;
+  return parts;
+}
+
+void MarkdownView::drop(QWidget* view) {
+  column_->removeWidget(view);
+  Look::retire(view);
+}
+
+QWidget* MarkdownView::viewOf(const Part& part) {
+  if (!part.code) {
     auto* flow = new MdTextFlow(this);
-    flow->setBlocks(run);
+    flow->setBlocks(part.blocks);
     connect(flow, &QTextBrowser::anchorClicked, this, &MarkdownView::clicked);
-    column_->insertWidget(at++, flow);
-    run.clear();
-  };
-  for (const MdBlock& b : blocks_) {
-    if (b.kind != MdBlock::Kind::code) {
-      run.append(b);
-      continue;
-    }
-    flush();
-    QWidget* view = override_ && override_->view ? override_->view(b.lang, b.text, this) : nullptr;
-    if (!view) view = new CodeBlockView(b.lang, b.text, b.tokens, this);
-    column_->insertWidget(at++, view);
+    return flow;
   }
-  flush();
+  const MdBlock& b = part.blocks.first();
+  QWidget* view = override_ && override_->view ? override_->view(b.lang, b.text, this) : nullptr;
+  return view ? view : new CodeBlockView(b.lang, b.text, b.tokens, this);
+}
+
+// A reply being written grows at its end, and a description being edited changes in one place:
+// the views of parts that did not change stay as they are, a text flow takes its new blocks in
+// place, and only the other parts get new views.
+void MarkdownView::rebuild() {
+  QList<Part> next = partsOf(blocks_);
+  for (qsizetype i = 0; i < next.size(); ++i) {
+    Part& part = next[i];
+    if (i < parts_.size()) {
+      Part& old = parts_[i];
+      if (old.code == part.code && (!part.code || old.blocks == part.blocks)) {
+        if (!part.code) static_cast<MdTextFlow*>(old.view)->setBlocks(part.blocks);
+        part.view = std::exchange(old.view, nullptr);
+        continue;
+      }
+      drop(std::exchange(old.view, nullptr));
+    }
+    part.view = viewOf(part);
+    column_->insertWidget(int(i), part.view);
+  }
+  for (Part& old : parts_)
+    if (old.view) drop(old.view);
+  parts_ = std::move(next);
 }

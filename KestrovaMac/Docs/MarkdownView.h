@@ -17,12 +17,14 @@ struct MdCodeOverride {
   std::function<QWidget*(const QString& lang, const QString& text, QWidget* parent)> view;
 };
 
-// Consecutive blocks drawn into one document, as tall as its text.
+// Consecutive blocks drawn into one document, as tall as its text. New blocks that share a
+// beginning with the shown ones keep the text of that beginning and write only the rest.
 class MdTextFlow : public QTextBrowser {
   Q_OBJECT
 public:
   explicit MdTextFlow(QWidget* parent = nullptr);
   void setBlocks(const QList<MdBlock>& blocks);
+  const QList<MdBlock>& blocks() const { return shown_; }
   QSize sizeHint() const override;
 
 protected:
@@ -31,6 +33,9 @@ protected:
 
 private:
   void fit();
+
+  QList<MdBlock> shown_;
+  QList<int> ends_; // the document position after each shown block
 };
 
 class MarkdownView : public QWidget {
@@ -48,10 +53,20 @@ public:
   static void openOutside(const QUrl& url);
 
 private:
+  // Blocks drawn by one view: a run of blocks in a text flow, or one code block.
+  struct Part {
+    QList<MdBlock> blocks;
+    bool code = false;
+    QWidget* view = nullptr;
+  };
+  static QList<Part> partsOf(const QList<MdBlock>& blocks);
   void rebuild();
+  QWidget* viewOf(const Part& part);
+  void drop(QWidget* view);
   void clicked(const QUrl& url);
 
   QList<MdBlock> blocks_;
+  QList<Part> parts_; // in the column's order
   std::optional<MdCodeOverride> override_;
   QVBoxLayout* column_;
 };

@@ -5,6 +5,7 @@ import initSqlJs from 'sql.js/dist/sql-wasm.js';
 import createKestrovaCore from 'kestrova-core-module';
 import { sqlHelper } from './sql.js';
 import { blocksOf } from './markdown.js';
+import { MarkdownPieces } from './markdownPieces.js';
 import { readDocument, yamlTokens } from './yaml.js';
 import { MOST_BYTES, compactTree, decode } from './erwin.js';
 
@@ -370,6 +371,12 @@ KestrovaCore.clipboard = {
   },
 };
 
+// Colour triples of SQL code in markdown; other code is not coloured.
+function sqlColours(lang, code) {
+  const l = lang.toLowerCase();
+  return l === 'sql' || l === 'ddl' ? JSON.parse(call('sqlTokens', [code])) : [];
+}
+
 KestrovaCore.docs = Object.assign(KestrovaCore.docs || {}, {
   // JSON text of the ids of the diagrams that have a description.
   list() {
@@ -386,11 +393,7 @@ KestrovaCore.docs = Object.assign(KestrovaCore.docs || {}, {
   },
   // JSON text of the block tree of the markdown; SQL code gets its colour triples.
   blocks(text) {
-    const colours = (lang, code) => {
-      const l = lang.toLowerCase();
-      return l === 'sql' || l === 'ddl' ? JSON.parse(call('sqlTokens', [code])) : [];
-    };
-    return JSON.stringify(blocksOf(String(text), colours));
+    return JSON.stringify(blocksOf(String(text), sqlColours));
   },
   // JSON text of [{t: "same" | "add" | "del", line}] from the old text to the new one.
   diff(before, after) {
@@ -470,6 +473,9 @@ Object.assign(KestrovaCore.imports, {
 
 // ---- The assistant: suggested questions, answer markdown, proposal cards, applying a proposal ----
 
+// The reply being written is read again as it grows; its settled beginning is read once.
+const replyPieces = new MarkdownPieces();
+
 Object.assign(KestrovaCore.imports, {
   // JSON text of the questions offered for the diagram.
   aiSuggestions(diagramId) {
@@ -477,7 +483,7 @@ Object.assign(KestrovaCore.imports, {
   },
   // JSON text of the answer's blocks, as a description's.
   markdown(text) {
-    return KestrovaCore.docs.blocks(text);
+    return replyPieces.read(String(text), sqlColours);
   },
   // JSON text of the card of a proposal (given as JSON text); null when there is none.
   proposal(proposalText) {

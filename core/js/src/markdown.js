@@ -73,9 +73,18 @@ function alignOf(token) {
   return '';
 }
 
+// The parser's token stream of a markdown text.
+export function tokensOfText(source) {
+  return md.parse(String(source), {});
+}
+
 // tokensOf(text) gives colour triples for a code text of the language (an empty list for none).
 export function blocksOf(source, tokensOf) {
-  const tokens = md.parse(String(source), {});
+  return blocksOfTokens(tokensOfText(source), tokensOf);
+}
+
+// The block tree of a token stream; each top-level block token gives one block at the root.
+export function blocksOfTokens(tokens, tokensOf) {
   const root = [];
   // Each frame: where its blocks go, and for lists the list object.
   const stack = [{ blocks: root }];
