@@ -186,13 +186,17 @@ SqlSchema readSchema(const Model& model, const SqlScope& scope) {
       schema.sequences.push_back(std::move(s));
     }
   }
+  // The tables by id, for the relationships: the first of equal ids, as SqlSchema::table finds.
+  std::unordered_map<std::string_view, const SqlTable*> tables;
+  for (const SqlTable& t : schema.tables) tables.emplace(t.id, &t);
   for (const Json* e : foreignKeys) {
     SqlForeignKey fk;
     fk.id = textRef(*e, "id");
     fk.name = textRef(*e, "name");
     fk.child = textRef(*e, "to");
     fk.parent = textRef(*e, "from");
-    const SqlTable* child = schema.table(fk.child);
+    const auto childAt = tables.find(fk.child);
+    const SqlTable* child = childAt == tables.end() ? nullptr : childAt->second;
     const Json* parent = model.elements.find(fk.parent);
     if (!child || !parent || textRef(*parent, "type") != kind::Table) continue;
     fk.childName = child->name;
