@@ -152,6 +152,7 @@ ElementTree::ElementTree(const Model& model) {
   struct Keyed {
     double ord;
     const Json* e;
+    const std::string* id;
   };
   std::unordered_map<std::string_view, std::vector<Keyed>> keyed;
   std::vector<Keyed> roots;
@@ -159,7 +160,7 @@ ElementTree::ElementTree(const Model& model) {
   for (const auto& [id, e] : model.elements.rows()) {
     const Fields f(e);
     const std::string& parent = Fields::text(f.parent);
-    const Keyed k{Fields::number(f.ord), &e};
+    const Keyed k{Fields::number(f.ord), &e, &Fields::text(f.id)};
     if (parent.empty()) roots.push_back(k);
     else keyed[parent].push_back(k);
   }
@@ -180,7 +181,7 @@ ElementTree::ElementTree(const Model& model) {
     return out;
   };
   std::stable_sort(roots.begin(), roots.end(), [](const Keyed& a, const Keyed& b) {
-    return a.ord < b.ord || (a.ord == b.ord && textRef(*a.e, "id") < textRef(*b.e, "id"));
+    return a.ord < b.ord || (a.ord == b.ord && *a.id < *b.id);
   });
   for (auto& [parent, list] : keyed) children_.emplace(parent, sorted(list));
   const std::vector<const Json*> top = sorted(roots);
