@@ -1,11 +1,10 @@
 #include "KestrovaRender/SceneImage.h"
 
+#include "KestrovaRender/PngWriter.h"
 #include "KestrovaRender/PreparedScene.h"
 #include "KestrovaRender/Renderer.h"
 
-#include <QBuffer>
 #include <QColorSpace>
-#include <QImageWriter>
 #include <QPainter>
 #include <QSemaphore>
 #include <QThread>
@@ -78,12 +77,7 @@ std::optional<QByteArray> png(const PreparedScene& scene, double scale) {
   image.setDotsPerMeterX(int(dotsPerMeter));
   image.setDotsPerMeterY(int(dotsPerMeter));
 
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  if (!writer.write(image)) return std::nullopt;
-  return bytes;
+  return PngWriter::encode(image);
 }
 
 QImage icon(const PreparedScene& scene, double size, double scale) {
