@@ -10,8 +10,9 @@
 
 namespace {
 
-// Rows deflated as one piece: enough that the split costs nothing in size, few enough to share.
-constexpr int kBandRows = 256;
+// Rows deflated as one piece: enough that the split costs next to nothing in size, few enough
+// that a wide picture of a thousand rows still gives every thread work.
+constexpr int kBandRows = 64;
 
 void appendBigEndian(QByteArray& out, quint32 value) {
   const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
@@ -47,31 +48,35 @@ struct Band {
   bool ok = false;
 };
 
-// Rows [from, to) filtered with Up and deflated as raw blocks; the last band ends the stream, the
+// Rows [from, to) filtered with Sub and deflated as raw blocks; the last band ends the stream, the
 // others end on a byte boundary so that the next band's blocks can follow them.
 void deflateBand(const QImage& image, int from, int to, bool last, Band& band) {
   const size_t stride = size_t(image.width()) * 4;
-  std::vector<unsigned char> above(stride, 0), row(stride), filtered(stride + 1);
-  if (from > 0) straightRow(image, from - 1, above.data());
+  std::vector<unsigned char> row(stride), filtered(stride + 1);
   z_stream z{};
   if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
   band.adler = adler32(0, nullptr, 0);
-  band.deflated.resize(qsizetype(deflateBound(&z, uLong((stride + 1) * size_t(to - from)))) + 64);
-  z.next_out = reinterpret_cast<Bytef*>(band.deflated.data());
-  z.avail_out = uInt(band.deflated.size());
+  // A diagram deflates to a few percent: the room grows when needed rather than being reserved
+  // for the worst case, which for a large picture would be as large as the picture itself.
+  band.deflated.resize(qsizetype(stride * size_t(to - from) / 16 + 1024));
   bool ok = true;
   for (int y = from; y < to && ok; ++y) {
     straightRow(image, y, row.data());
-    filtered[0] = 2; // Up
-    for (size_t i = 0; i < stride; ++i) filtered[i + 1] = uchar(row[i] - above[i]);
+    filtered[0] = 1; // Sub: each byte less the same channel of the pixel to its left
+    for (size_t i = 0; i < stride; ++i) filtered[i + 1] = uchar(row[i] - (i >= 4 ? row[i - 4] : 0));
     band.adler = adler32(band.adler, filtered.data(), uInt(filtered.size()));
     band.length += uLong(filtered.size());
     z.next_in = filtered.data();
     z.avail_in = uInt(filtered.size());
     const int flush = y + 1 < to ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
-    const int status = deflate(&z, flush);
-    ok = z.avail_in == 0 && (flush == Z_FINISH ? status == Z_STREAM_END : status == Z_OK);
-    row.swap(above);
+    int status = Z_OK;
+    do {
+      if (qsizetype(z.total_out) == band.deflated.size()) band.deflated.resize(band.deflated.size() * 2);
+      z.next_out = reinterpret_cast<Bytef*>(band.deflated.data()) + z.total_out;
+      z.avail_out = uInt(band.deflated.size() - qsizetype(z.total_out));
+      status = deflate(&z, flush);
+    } while (status != Z_STREAM_ERROR && z.avail_out == 0);
+    ok = z.avail_in == 0 && (flush == Z_FINISH ? status == Z_STREAM_END : status == Z_OK || status == Z_BUF_ERROR);
   }
   band.deflated.resize(qsizetype(z.total_out));
   deflateEnd(&z);
