@@ -9,7 +9,8 @@
 #include <chrono>
 
 QCoro::Task<QList<qint32>> CoreEngine::sqlTokens(QString text) {
-  return onQueue([this, text = std::move(text)] {
+  // As UTF-8 bytes: the core reads them as they are, with no script string made on the way.
+  return onQueue([this, text = text.toUtf8()] {
     ScriptContext& s = script();
     const QString op = QStringLiteral("sqlTokens");
     JSValueRef answer = callCore(QString(), op, {text});
@@ -25,10 +26,31 @@ QCoro::Task<QString> CoreEngine::sql(std::optional<QString> diagram, QString dia
                                      QString binds) {
   auto job = onQueue([this, diagram = std::move(diagram), dialect = std::move(dialect), quoteAll, crud,
                       binds = std::move(binds)] {
-    return callForText(QStringLiteral("sql"), {diagram, dialect, quoteAll, crud, binds});
+    ScriptContext& s = script();
+    const QString op = QStringLiteral("sql");
+    JSValueRef answer = callCore(QString(), op, {diagram, dialect, quoteAll, crud, binds});
+    if (auto error = s.takeError()) throw Failure::script(*error);
+    auto bytes = answer ? s.bytesOf(answer) : std::nullopt;
+    if (!bytes) throw Failure::script(op);
+    return QString::fromUtf8(*bytes);
   });
-  const QByteArray text = co_await job;
-  co_return QString::fromUtf8(text);
+  return job;
+}
+
+QCoro::Task<CoreEngine::ColouredSql> CoreEngine::colouredSql(std::optional<QString> diagram, QString dialect,
+                                                              bool quoteAll, bool crud, QString binds) {
+  return onQueue([this, diagram = std::move(diagram), dialect = std::move(dialect), quoteAll, crud,
+                  binds = std::move(binds)] {
+    ScriptContext& s = script();
+    const QString op = QStringLiteral("colouredSql");
+    JSValueRef answer = callCore(QString(), op, {diagram, dialect, quoteAll, crud, binds});
+    if (auto error = s.takeError()) throw Failure::script(*error);
+    // Two typed arrays, each copied once: neither the text nor its tokens are ever JSON.
+    const auto text = answer ? s.bytesOf(s.property(answer, QStringLiteral("text"))) : std::nullopt;
+    const auto tokens = answer ? s.bytesOf(s.property(answer, QStringLiteral("tokens"))) : std::nullopt;
+    if (!text || !tokens) throw Failure::script(op);
+    return ColouredSql{QString::fromUtf8(*text), CoreRecord::int32s(*tokens)};
+  });
 }
 
 QCoro::Task<CoreEngine::OpenApi> CoreEngine::openapi(std::optional<QString> diagram, bool json) {
