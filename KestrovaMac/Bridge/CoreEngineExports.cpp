@@ -9,8 +9,7 @@
 #include <chrono>
 
 QCoro::Task<QList<qint32>> CoreEngine::sqlTokens(QString text) {
-  // As UTF-8 bytes: the core reads them as they are, with no script string made on the way.
-  return onQueue([this, text = text.toUtf8()] {
+  return onQueue([this, text = std::move(text)] {
     ScriptContext& s = script();
     const QString op = QStringLiteral("sqlTokens");
     JSValueRef answer = callCore(QString(), op, {text});
@@ -30,9 +29,12 @@ QCoro::Task<QString> CoreEngine::sql(std::optional<QString> diagram, QString dia
     const QString op = QStringLiteral("sql");
     JSValueRef answer = callCore(QString(), op, {diagram, dialect, quoteAll, crud, binds});
     if (auto error = s.takeError()) throw Failure::script(*error);
-    auto bytes = answer ? s.bytesOf(answer) : std::nullopt;
-    if (!bytes) throw Failure::script(op);
-    return QString::fromUtf8(*bytes);
+    if (!answer) throw Failure::script(op);
+    // The core's UTF-8 bytes, never a script string; a string is taken too.
+    if (auto bytes = s.bytesOf(answer)) return QString::fromUtf8(*bytes);
+    auto text = s.text(answer);
+    if (!text) throw Failure::script(op);
+    return *std::move(text);
   });
   return job;
 }
@@ -45,9 +47,10 @@ QCoro::Task<CoreEngine::ColouredSql> CoreEngine::colouredSql(std::optional<QStri
     const QString op = QStringLiteral("colouredSql");
     JSValueRef answer = callCore(QString(), op, {diagram, dialect, quoteAll, crud, binds});
     if (auto error = s.takeError()) throw Failure::script(*error);
+    if (s.isNullish(answer) || !JSValueIsObject(s.ref(), answer)) throw Failure::script(op);
     // Two typed arrays, each copied once: neither the text nor its tokens are ever JSON.
-    const auto text = answer ? s.bytesOf(s.property(answer, QStringLiteral("text"))) : std::nullopt;
-    const auto tokens = answer ? s.bytesOf(s.property(answer, QStringLiteral("tokens"))) : std::nullopt;
+    const auto text = s.bytesOf(s.property(answer, QStringLiteral("text")));
+    const auto tokens = s.bytesOf(s.property(answer, QStringLiteral("tokens")));
     if (!text || !tokens) throw Failure::script(op);
     return ColouredSql{QString::fromUtf8(*text), CoreRecord::int32s(*tokens)};
   });
