@@ -301,6 +301,7 @@ private:
   // ---- SQL, OpenAPI and document exports (CoreEngineExports.cpp) ----
 public:
   using OpenApi = CoreRecord::OpenApi;
+  using ColouredSql = CoreRecord::ColouredSql;
   using Exported = CoreRecord::Exported;
 
   // Colouring triples of SQL text: start and length in UTF-16 units of the text, then a kind.
@@ -308,6 +309,9 @@ public:
   // The SQL of a diagram, or of the whole project (none): DDL, or CRUD statements when `crud`.
   // `dialect` is "postgresql", "oracle" or "mysql"; `binds` "colon", "mybatis" or "question".
   QCoro::Task<QString> sql(std::optional<QString> diagram, QString dialect, bool quoteAll, bool crud, QString binds);
+  // The same SQL with its colouring, made in one call to the core: what a code view shows.
+  QCoro::Task<ColouredSql> colouredSql(std::optional<QString> diagram, QString dialect, bool quoteAll, bool crud,
+                                       QString binds);
   // The OpenAPI document of a diagram or the whole project, as JSON text or YAML.
   QCoro::Task<OpenApi> openapi(std::optional<QString> diagram, bool json);
   // Runs one of the core's exporters to its end ("md" and "html" for a diagram or the whole

@@ -25,10 +25,35 @@ QCoro::Task<QString> CoreEngine::sql(std::optional<QString> diagram, QString dia
                                      QString binds) {
   auto job = onQueue([this, diagram = std::move(diagram), dialect = std::move(dialect), quoteAll, crud,
                       binds = std::move(binds)] {
-    return callForText(QStringLiteral("sql"), {diagram, dialect, quoteAll, crud, binds});
+    ScriptContext& s = script();
+    const QString op = QStringLiteral("sql");
+    JSValueRef answer = callCore(QString(), op, {diagram, dialect, quoteAll, crud, binds});
+    if (auto error = s.takeError()) throw Failure::script(*error);
+    if (!answer) throw Failure::script(op);
+    // The core's UTF-8 bytes, never a script string; a string is taken too.
+    if (auto bytes = s.bytesOf(answer)) return QString::fromUtf8(*bytes);
+    auto text = s.text(answer);
+    if (!text) throw Failure::script(op);
+    return *std::move(text);
   });
-  const QByteArray text = co_await job;
-  co_return QString::fromUtf8(text);
+  return job;
+}
+
+QCoro::Task<CoreEngine::ColouredSql> CoreEngine::colouredSql(std::optional<QString> diagram, QString dialect,
+                                                              bool quoteAll, bool crud, QString binds) {
+  return onQueue([this, diagram = std::move(diagram), dialect = std::move(dialect), quoteAll, crud,
+                  binds = std::move(binds)] {
+    ScriptContext& s = script();
+    const QString op = QStringLiteral("colouredSql");
+    JSValueRef answer = callCore(QString(), op, {diagram, dialect, quoteAll, crud, binds});
+    if (auto error = s.takeError()) throw Failure::script(*error);
+    if (s.isNullish(answer) || !JSValueIsObject(s.ref(), answer)) throw Failure::script(op);
+    // Two typed arrays, each copied once: neither the text nor its tokens are ever JSON.
+    const auto text = s.bytesOf(s.property(answer, QStringLiteral("text")));
+    const auto tokens = s.bytesOf(s.property(answer, QStringLiteral("tokens")));
+    if (!text || !tokens) throw Failure::script(op);
+    return ColouredSql{QString::fromUtf8(*text), CoreRecord::int32s(*tokens)};
+  });
 }
 
 QCoro::Task<CoreEngine::OpenApi> CoreEngine::openapi(std::optional<QString> diagram, bool json) {

@@ -30,6 +30,12 @@ struct Exported {
   bool operator==(const Exported&) const = default;
 };
 
+// SQL text with its colouring triples (start, length, kind in UTF-16 units of the text).
+struct ColouredSql {
+  QString text;
+  QList<qint32> tokens;
+};
+
 // Consecutive 32-bit integers in the machine's byte order; a remainder of one to three bytes is
 // dropped.
 QList<qint32> int32s(const QByteArray& bytes);

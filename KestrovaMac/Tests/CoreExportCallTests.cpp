@@ -19,8 +19,9 @@ namespace {
 class StandInExports : public StandInCore {
 protected:
   StandInExports()
-      : StandInCore(standInCore({QStringLiteral("sqlTokens"), QStringLiteral("sql"), QStringLiteral("openapi"),
-                                 QStringLiteral("exporter.start"), QStringLiteral("exporter.next")})) {}
+      : StandInCore(standInCore({QStringLiteral("sqlTokens"), QStringLiteral("sql"), QStringLiteral("colouredSql"),
+                                 QStringLiteral("openapi"), QStringLiteral("exporter.start"),
+                                 QStringLiteral("exporter.next")})) {}
 
   // The exporter's `next` answers these script expressions in turn, the last one from then on.
   void nextAnswers(const QStringList& expressions) {
@@ -65,6 +66,37 @@ TEST_F(StandInExports, TokensAreReadAsWholeIntegersOfAnyTypedArray) {
   ASSERT_TRUE(thrown.failure());
   EXPECT_EQ(thrown.failure()->text(), QStringLiteral("Error: bad text"));
   EXPECT_EQ(calls().back(), nlohmann::json::parse(R"(["sqlTokens", "x"])"));
+}
+
+TEST_F(StandInExports, ColouredSqlIsReadFromTwoTypedArrays) {
+  const struct {
+    const char* answer;
+    std::optional<CoreEngine::ColouredSql> made; // none: the "colouredSql" failure
+  } cases[] = {
+      {"({text: new Uint8Array([0xEC, 0xA3, 0xBC, 65]), tokens: new Int32Array([0, 2, 1])})",
+       CoreEngine::ColouredSql{QStringLiteral("주A"), {0, 2, 1}}},
+      {"({text: new Uint8Array(0), tokens: new Int32Array(0)})", CoreEngine::ColouredSql{}},
+      {"({text: 'SELECT 1', tokens: new Int32Array([0, 6, 1])})", std::nullopt}, // text only as bytes
+      {"({text: new Uint8Array([65])})", std::nullopt},
+      {"null", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    answer("colouredSql", QString::fromLatin1(c.answer));
+    const auto out = wait(engine().colouredSql(std::nullopt, QStringLiteral("oracle"), true, false, QStringLiteral("mybatis")));
+    if (c.made) {
+      ASSERT_TRUE(out.value.has_value()) << c.answer;
+      EXPECT_EQ(out.value->text, c.made->text) << c.answer;
+      EXPECT_EQ(out.value->tokens, c.made->tokens) << c.answer;
+    } else {
+      ASSERT_TRUE(out.failure()) << c.answer;
+      EXPECT_EQ(out.failure()->text(), QStringLiteral("colouredSql")) << c.answer;
+    }
+  }
+  answer("colouredSql", QStringLiteral("function () { throw new Error('unknown dialect'); }"));
+  const auto refused = wait(engine().colouredSql(QStringLiteral("d1"), QStringLiteral("mysql"), false, true, QStringLiteral("colon")));
+  ASSERT_TRUE(refused.failure());
+  EXPECT_EQ(refused.failure()->text(), QStringLiteral("Error: unknown dialect"));
+  EXPECT_EQ(calls().back(), nlohmann::json::parse(R"(["colouredSql", "d1", "mysql", false, true, "colon"])"));
 }
 
 TEST_F(StandInExports, SqlAndOpenApiPassTheirArgumentsInOrder) {
@@ -225,6 +257,18 @@ TEST_F(RealCoreExports, SqlOfTheProjectAndItsColouring) {
   bool found = false;
   for (qsizetype i = 0; i + 2 < t.size(); i += 3) found = found || (t[i] == create && t[i + 1] == 6);
   EXPECT_TRUE(found);
+
+  // Made in one call, the same text and the same colouring.
+  for (const bool crud : {false, true}) {
+    const std::optional<QString> diagram = crud ? std::optional<QString>(er_.id) : std::nullopt;
+    const auto text = wait(engine().sql(diagram, QStringLiteral("mysql"), true, crud, QStringLiteral("question")));
+    const auto both = wait(engine().colouredSql(diagram, QStringLiteral("mysql"), true, crud, QStringLiteral("question")));
+    ASSERT_TRUE(text.value.has_value() && both.value.has_value()) << RealCore::describe(both);
+    EXPECT_EQ(both.value->text, *text.value);
+    const auto alone = wait(engine().sqlTokens(*text.value));
+    ASSERT_TRUE(alone.value.has_value());
+    EXPECT_EQ(both.value->tokens, *alone.value);
+  }
 
   const auto crud = wait(engine().sql(er_.id, QStringLiteral("postgresql"), false, true, QStringLiteral("mybatis")));
   ASSERT_TRUE(crud.value.has_value());

@@ -238,16 +238,21 @@ QCoro::Task<void> ExportSheet::make() {
     const std::optional<QString> diagram = o.wholeProject ? std::nullopt : model_.diagramId();
     std::optional<QString> failed;
     try {
-      text = co_await engine->sql(diagram, o.dialect, o.quoteAll, o.crud, o.binds);
+      // The text and its colours in one call: a large project's DDL crosses the bridge once.
+      CoreEngine::ColouredSql made = co_await engine->colouredSql(diagram, o.dialect, o.quoteAll, o.crud, o.binds);
+      text = std::move(made.text);
+      tokens = std::move(made.tokens);
     } catch (...) {
       failed = WindowErrors::describe(std::current_exception());
     }
-    if (failed) text = QStringLiteral("-- ") + *failed;
-    if (!self || ticket != ticket_) co_return;
-    try {
-      tokens = co_await engine->sqlTokens(text);
-    } catch (...) {
-      tokens.clear();
+    if (failed) {
+      text = QStringLiteral("-- ") + *failed;
+      if (!self || ticket != ticket_) co_return;
+      try {
+        tokens = co_await engine->sqlTokens(text);
+      } catch (...) {
+        tokens.clear();
+      }
     }
   }
   if (!self || ticket != ticket_) co_return;

@@ -41,17 +41,31 @@ std::string defaultText(int type, const std::string& value, const SqlWriter& w) 
   return value;
 }
 
-std::string columnDefinition(const PlannedColumn& c, const SqlWriter& w, size_t nameWidth, size_t typeWidth) {
+// `name`: the column's name as written.
+std::string columnDefinition(const PlannedColumn& c, const std::string& name, const SqlWriter& w, size_t nameWidth,
+                             size_t typeWidth) {
   const SqlDialect& d = w.dialect();
   const bool formatted = w.options().formatted;
-  const std::string name = w.name(c.name);
   const std::string type = w.kw(c.typeText);
-  std::string out = formatted ? padded(name, nameWidth) + " " : name + " ";
+  std::string out = formatted ? padded(name, nameWidth) : name;
+  out += ' ';
   std::string tail;
-  if (c.defaultValue) tail += " " + w.kw("DEFAULT") + " " + defaultText(c.type.code, *c.defaultValue, w);
-  if (!c.nullable) tail += " " + w.kw("NOT NULL");
-  if (d.inlineComments && w.options().comments && !c.model->doc.empty())
-    tail += " " + w.kw("COMMENT") + " " + w.literal(c.model->doc);
+  if (c.defaultValue) {
+    tail += ' ';
+    tail += w.kw("DEFAULT");
+    tail += ' ';
+    tail += defaultText(c.type.code, *c.defaultValue, w);
+  }
+  if (!c.nullable) {
+    tail += ' ';
+    tail += w.kw("NOT NULL");
+  }
+  if (d.inlineComments && w.options().comments && !c.model->doc.empty()) {
+    tail += ' ';
+    tail += w.kw("COMMENT");
+    tail += ' ';
+    tail += w.literal(c.model->doc);
+  }
   out += tail.empty() || !formatted ? type : padded(type, typeWidth);
   out += tail;
   while (!out.empty() && out.back() == ' ') out.pop_back();
@@ -72,22 +86,35 @@ std::string createTable(const PlannedTable& t, const SqlWriter& w) {
   const bool formatted = w.options().formatted;
   const SqlDialect& d = w.dialect();
   size_t nameWidth = 0, typeWidth = 0;
+  std::vector<std::string> names;
+  names.reserve(t.columns.size());
   for (const PlannedColumn& c : t.columns) {
-    nameWidth = std::max(nameWidth, chars(w.name(c.name)));
+    names.push_back(w.name(c.name));
+    nameWidth = std::max(nameWidth, chars(names.back()));
     typeWidth = std::max(typeWidth, chars(c.typeText));
   }
   std::vector<std::string> parts;
-  for (const PlannedColumn& c : t.columns) parts.push_back(columnDefinition(c, w, nameWidth, typeWidth));
+  parts.reserve(t.columns.size() + 1);
+  for (size_t i = 0; i < t.columns.size(); ++i) parts.push_back(columnDefinition(t.columns[i], names[i], w, nameWidth, typeWidth));
   if (!t.keyColumns.empty())
     parts.push_back(w.kw("CONSTRAINT") + " " + w.name(t.keyName) + " " + w.kw("PRIMARY KEY") + " (" +
                     w.names(t.keyColumns) + ")");
   // An index the table cannot be created without stands inside its definition.
   for (const PlannedIndex& index : t.indexes)
     if (index.kind == "counting") parts.push_back(w.kw("INDEX") + " " + w.name(index.name) + " (" + indexColumns(index, w) + ")");
-  std::string out = w.kw("CREATE TABLE") + " " + w.name(t.name) + " (";
+  std::string out = w.kw("CREATE TABLE");
+  out += ' ';
+  out += w.name(t.name);
+  out += " (";
   for (size_t i = 0; i < parts.size(); ++i) {
-    if (formatted) out += "\n    " + parts[i] + (i + 1 < parts.size() ? "," : "");
-    else out += (i ? ", " : "") + parts[i];
+    if (formatted) {
+      out += "\n    ";
+      out += parts[i];
+      if (i + 1 < parts.size()) out += ',';
+    } else {
+      if (i) out += ", ";
+      out += parts[i];
+    }
   }
   out += formatted ? "\n)" : ")";
   out += d.tableOptions;
@@ -206,8 +233,15 @@ std::string createStatements(const SqlSchema& schema, const SqlPlan& plan, const
   if (w.dialect().sequences)
     for (size_t i = 0; i < schema.sequences.size(); ++i) out += sequence(plan.sequences[i], schema.sequences[i], w);
   if (!out.empty()) out += gap;
-  for (const PlannedTable& t : plan.tables)
-    out += plan.comments(t.model->id) + (t.omitted ? "" : createTable(t, w) + commentsOn(t, w) + indexes(t, w)) + gap;
+  for (const PlannedTable& t : plan.tables) {
+    out += plan.comments(t.model->id);
+    if (!t.omitted) {
+      out += createTable(t, w);
+      out += commentsOn(t, w);
+      out += indexes(t, w);
+    }
+    out += gap;
+  }
   if (w.options().withConstraint) {
     const std::string fks = foreignKeys(plan, w);
     if (!fks.empty()) out += fks + gap;

@@ -4,6 +4,7 @@
 #include "DataTypes.h"
 #include "Words.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -296,6 +297,12 @@ const SqlDialect& sqlDialectOfDatabase(const std::string& database) {
 }
 
 std::string nameText(const SqlDialect& d, const std::string& name) {
+  // Most names carry nothing to replace: copied whole, not character by character.
+  const bool clean = std::none_of(name.begin(), name.end(), [&d](char ch) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    return c == 0 || (c == static_cast<unsigned char>(d.quote) && !d.quoteInNames) || (c >= 0xF0 && d.bmpOnlyNames);
+  });
+  if (clean && !(d.trimsNames && !name.empty() && name.back() == ' ')) return name;
   std::string out;
   out.reserve(name.size());
   for (size_t i = 0; i < name.size(); ++i) {

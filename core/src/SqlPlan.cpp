@@ -6,6 +6,8 @@
 
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 namespace kestrova {
 namespace {
@@ -69,6 +71,7 @@ public:
     // Names first: a relationship may name a table that comes later.
     plan_.tables.resize(schema_.tables.size());
     for (size_t i = 0; i < schema_.tables.size(); ++i) {
+      tableAt_.emplace(schema_.tables[i].id, i); // the first of equal ids, as a search in order finds
       plan_.tables[i].model = &schema_.tables[i];
       plan_.tables[i].name = userName(schema_.tables[i].name, schema_.tables[i].id, "", schema_.tables[i].name, true);
     }
@@ -255,9 +258,8 @@ private:
   }
 
   const PlannedTable* plannedTable(const std::string& id) const {
-    for (const PlannedTable& t : plan_.tables)
-      if (t.model->id == id) return &t;
-    return nullptr;
+    const auto at = tableAt_.find(id);
+    return at == tableAt_.end() ? nullptr : &plan_.tables[at->second];
   }
 
   // A column's name as the table it belongs to was given it; for a table outside the scope,
@@ -322,6 +324,7 @@ private:
   NameScope names_;
   std::map<std::string, std::set<std::string>> references_; // table id → its foreign-key columns
   std::map<std::string, std::set<std::string>> referenced_; // table id → its columns others reference
+  std::unordered_map<std::string_view, size_t> tableAt_;    // table id → its place in plan_.tables
   SqlPlan plan_;
 };
 

@@ -21,42 +21,88 @@ std::optional<long long> integer(const Json& record, const char* field) {
   return std::nullopt;
 }
 
-// A name the database can be given: a blank name becomes one made of the element's id.
-std::string nameOf(const Json& record) {
-  const std::string& name = textRef(record, "name");
-  if (name.find_first_not_of(" \t\r\n") != std::string::npos) return name;
-  return "unnamed_" + textRef(record, "id");
-}
+// The fields the reader uses, found in one walk over a record's fields: a search for each field
+// costs several string comparisons, and a large project has tens of thousands of records.
+struct Fields {
+  const Json *id = nullptr, *type = nullptr, *name = nullptr, *doc = nullptr, *dataType = nullptr, *length = nullptr,
+             *scale = nullptr, *pk = nullptr, *nullable = nullptr, *defaultValue = nullptr, *parent = nullptr,
+             *ord = nullptr;
 
-SqlColumn readColumn(const Json& c) {
+  explicit Fields(const Json& record) {
+    if (!record.is_object()) return;
+    for (const auto& [key, value] : record.get_ref<const Json::object_t&>()) {
+      const std::string_view k = key;
+      if (k == "id") id = &value;
+      else if (k == "type") type = &value;
+      else if (k == "name") name = &value;
+      else if (k == "doc") doc = &value;
+      else if (k == "dataType") dataType = &value;
+      else if (k == "length") length = &value;
+      else if (k == "scale") scale = &value;
+      else if (k == "pk") pk = &value;
+      else if (k == "nullable") nullable = &value;
+      else if (k == "default") defaultValue = &value;
+      else if (k == "parent") parent = &value;
+      else if (k == "ord") ord = &value;
+    }
+  }
+
+  static const std::string& text(const Json* value) {
+    static const std::string none;
+    return value && value->is_string() ? value->get_ref<const std::string&>() : none;
+  }
+  static std::optional<long long> integer(const Json* value) {
+    if (!value) return std::nullopt;
+    if (value->is_number_integer()) return value->get<long long>();
+    if (value->is_number_float()) return static_cast<long long>(value->get<double>());
+    return std::nullopt;
+  }
+  static double number(const Json* value) { return value && value->is_number() ? value->get<double>() : 0; }
+  static bool flag(const Json* value, bool fallback) { return value && value->is_boolean() ? value->get<bool>() : fallback; }
+};
+
+// A name the database can be given: a blank name becomes one made of the element's id.
+std::string nameOf(const Fields& f) {
+  const std::string& name = Fields::text(f.name);
+  if (name.find_first_not_of(" \t\r\n") != std::string::npos) return name;
+  return "unnamed_" + Fields::text(f.id);
+}
+std::string nameOf(const Json& record) { return nameOf(Fields(record)); }
+
+SqlColumn readColumn(const Fields& f) {
   SqlColumn col;
-  col.id = textRef(c, "id");
-  col.name = nameOf(c);
-  col.doc = textRef(c, "doc");
-  if (const auto type = integer(c, "dataType")) col.type = static_cast<int>(*type);
-  col.length = integer(c, "length");
-  col.scale = integer(c, "scale");
-  col.pk = flag(c, "pk");
-  col.nullable = !col.pk && flag(c, "nullable", true);
-  const auto d = c.find("default");
-  if (d != c.end() && d->is_string() && !d->get<std::string>().empty()) col.defaultValue = d->get<std::string>();
+  col.id = Fields::text(f.id);
+  col.name = nameOf(f);
+  col.doc = Fields::text(f.doc);
+  if (const auto type = Fields::integer(f.dataType)) col.type = static_cast<int>(*type);
+  col.length = Fields::integer(f.length);
+  col.scale = Fields::integer(f.scale);
+  col.pk = Fields::flag(f.pk, false);
+  col.nullable = !col.pk && Fields::flag(f.nullable, true);
+  if (f.defaultValue && f.defaultValue->is_string() && !f.defaultValue->get_ref<const std::string&>().empty())
+    col.defaultValue = f.defaultValue->get<std::string>();
   return col;
 }
 
-SqlTable readTable(const ElementTree& tree, const Json& t) {
+SqlTable readTable(const ElementTree& tree, const Fields& t) {
   SqlTable table;
-  table.id = textRef(t, "id");
+  table.id = Fields::text(t.id);
   table.name = nameOf(t);
-  table.doc = textRef(t, "doc");
+  table.doc = Fields::text(t.doc);
   const auto& children = tree.children(table.id);
   std::map<std::string, std::string> columnNames;
-  for (const Json* c : children)
-    if (textRef(*c, "type") == kind::Column) {
-      table.columns.push_back(readColumn(*c));
-      columnNames[table.columns.back().id] = table.columns.back().name;
-    }
+  std::vector<const Json*> indexes;
   for (const Json* c : children) {
-    if (textRef(*c, "type") != "DBIndex") continue;
+    const Fields f(*c);
+    const std::string& type = Fields::text(f.type);
+    if (type == kind::Column) {
+      table.columns.push_back(readColumn(f));
+      columnNames[table.columns.back().id] = table.columns.back().name;
+    } else if (type == "DBIndex") {
+      indexes.push_back(c);
+    }
+  }
+  for (const Json* c : indexes) {
     SqlIndex index;
     index.id = textRef(*c, "id");
     index.name = textRef(*c, "name");
@@ -106,13 +152,15 @@ ElementTree::ElementTree(const Model& model) {
   struct Keyed {
     double ord;
     const Json* e;
+    const std::string* id;
   };
   std::unordered_map<std::string_view, std::vector<Keyed>> keyed;
   std::vector<Keyed> roots;
   // Rows come in id order, which the stable sort keeps among equal "ord"s.
   for (const auto& [id, e] : model.elements.rows()) {
-    const std::string& parent = textRef(e, "parent");
-    const Keyed k{number(e, "ord"), &e};
+    const Fields f(e);
+    const std::string& parent = Fields::text(f.parent);
+    const Keyed k{Fields::number(f.ord), &e, &Fields::text(f.id)};
     if (parent.empty()) roots.push_back(k);
     else keyed[parent].push_back(k);
   }
@@ -133,7 +181,7 @@ ElementTree::ElementTree(const Model& model) {
     return out;
   };
   std::stable_sort(roots.begin(), roots.end(), [](const Keyed& a, const Keyed& b) {
-    return a.ord < b.ord || (a.ord == b.ord && textRef(*a.e, "id") < textRef(*b.e, "id"));
+    return a.ord < b.ord || (a.ord == b.ord && *a.id < *b.id);
   });
   for (auto& [parent, list] : keyed) children_.emplace(parent, sorted(list));
   const std::vector<const Json*> top = sorted(roots);
@@ -163,15 +211,16 @@ SqlSchema readSchema(const Model& model, const SqlScope& scope) {
   std::vector<const Json*> foreignKeys;
   const ElementTree tree(model);
   for (const Json* e : tree.inOrder()) {
-    const std::string& type = textRef(*e, "type");
-    const std::string& id = textRef(*e, "id");
+    const Fields f(*e);
+    const std::string& type = Fields::text(f.type);
+    const std::string& id = Fields::text(f.id);
     if (type == kind::ForeignKey) {
       foreignKeys.push_back(e);
       continue;
     }
     if (!scope.covers(id)) continue;
     if (type == kind::Table) {
-      schema.tables.push_back(readTable(tree, *e));
+      schema.tables.push_back(readTable(tree, f));
     } else if (type == kind::View) {
       schema.views.push_back({id, nameOf(*e), textRef(*e, "query"), textRef(*e, "doc")});
     } else if (type == "DBSequence") {
@@ -186,13 +235,17 @@ SqlSchema readSchema(const Model& model, const SqlScope& scope) {
       schema.sequences.push_back(std::move(s));
     }
   }
+  // The tables by id, for the relationships: the first of equal ids, as SqlSchema::table finds.
+  std::unordered_map<std::string_view, const SqlTable*> tables;
+  for (const SqlTable& t : schema.tables) tables.emplace(t.id, &t);
   for (const Json* e : foreignKeys) {
     SqlForeignKey fk;
     fk.id = textRef(*e, "id");
     fk.name = textRef(*e, "name");
     fk.child = textRef(*e, "to");
     fk.parent = textRef(*e, "from");
-    const SqlTable* child = schema.table(fk.child);
+    const auto childAt = tables.find(fk.child);
+    const SqlTable* child = childAt == tables.end() ? nullptr : childAt->second;
     const Json* parent = model.elements.find(fk.parent);
     if (!child || !parent || textRef(*parent, "type") != kind::Table) continue;
     fk.childName = child->name;

@@ -1,37 +1,61 @@
 #include "SqlTokens.h"
 
-#include <unordered_set>
+#include <string_view>
+#include <utility>
 
 namespace kestrova {
 namespace {
 
-const std::unordered_set<std::string>& keywords() {
-  static const std::unordered_set<std::string> words = {
-      "ACTION", "ADD", "ALL", "ALTER", "ALWAYS", "AND", "ANY", "AS", "ASC", "AUTO_INCREMENT", "BEGIN", "BETWEEN",
-      "BY", "CASCADE", "CASE", "CHECK", "COLLATE", "COLUMN", "COMMENT", "COMMIT", "CONSTRAINT", "CONSTRAINTS",
-      "CREATE", "CROSS", "CURRENT_DATE", "CURRENT_TIMESTAMP", "DATABASE", "DECLARE", "DEFAULT", "DELETE", "DESC",
-      "DISTINCT", "DROP", "ELSE", "END", "ENGINE", "ESCAPE", "EXCEPT", "EXISTS", "EXPLAIN", "FALSE", "FETCH",
-      "FIRST", "FOR", "FOREIGN", "FROM", "FULL", "FUNCTION", "GENERATED", "GRANT", "GROUP", "HAVING", "IDENTITY",
-      "IF", "ILIKE", "IN", "INCREMENT", "INDEX", "INNER", "INSERT", "INTERSECT", "INTO", "IS", "JOIN", "KEY", "LAST",
-      "LEFT", "LIKE", "LIMIT", "MINUS", "NATURAL", "NO", "NOT", "NULL", "NULLS", "OF", "OFFSET", "ON", "OR", "ORDER",
-      "OUTER", "OVER", "PARTITION", "PRIMARY", "PROCEDURE", "PURGE", "REFERENCES", "RENAME", "REPLACE", "RESTRICT",
-      "RETURNING", "RETURNS", "REVOKE", "RIGHT", "ROLLBACK", "SCHEMA", "SELECT", "SEQUENCE", "SET", "SHOW", "START",
-      "TABLE", "THEN", "TO", "TRANSACTION", "TRIGGER", "TRUE", "TRUNCATE", "UNION", "UNIQUE", "UPDATE", "USE",
-      "USING", "VALUES", "VIEW", "WHEN", "WHERE", "WINDOW", "WITH", "WITHOUT",
-  };
-  return words;
-}
+constexpr const char* kKeywords[] = {
+    "ACTION", "ADD", "ALL", "ALTER", "ALWAYS", "AND", "ANY", "AS", "ASC", "AUTO_INCREMENT", "BEGIN", "BETWEEN",
+    "BY", "CASCADE", "CASE", "CHECK", "COLLATE", "COLUMN", "COMMENT", "COMMIT", "CONSTRAINT", "CONSTRAINTS",
+    "CREATE", "CROSS", "CURRENT_DATE", "CURRENT_TIMESTAMP", "DATABASE", "DECLARE", "DEFAULT", "DELETE", "DESC",
+    "DISTINCT", "DROP", "ELSE", "END", "ENGINE", "ESCAPE", "EXCEPT", "EXISTS", "EXPLAIN", "FALSE", "FETCH",
+    "FIRST", "FOR", "FOREIGN", "FROM", "FULL", "FUNCTION", "GENERATED", "GRANT", "GROUP", "HAVING", "IDENTITY",
+    "IF", "ILIKE", "IN", "INCREMENT", "INDEX", "INNER", "INSERT", "INTERSECT", "INTO", "IS", "JOIN", "KEY", "LAST",
+    "LEFT", "LIKE", "LIMIT", "MINUS", "NATURAL", "NO", "NOT", "NULL", "NULLS", "OF", "OFFSET", "ON", "OR", "ORDER",
+    "OUTER", "OVER", "PARTITION", "PRIMARY", "PROCEDURE", "PURGE", "REFERENCES", "RENAME", "REPLACE", "RESTRICT",
+    "RETURNING", "RETURNS", "REVOKE", "RIGHT", "ROLLBACK", "SCHEMA", "SELECT", "SEQUENCE", "SET", "SHOW", "START",
+    "TABLE", "THEN", "TO", "TRANSACTION", "TRIGGER", "TRUE", "TRUNCATE", "UNION", "UNIQUE", "UPDATE", "USE",
+    "USING", "VALUES", "VIEW", "WHEN", "WHERE", "WINDOW", "WITH", "WITHOUT"
+};
 
-const std::unordered_set<std::string>& types() {
-  static const std::unordered_set<std::string> words = {
-      "BIGINT", "BIGSERIAL", "BINARY", "BINARY_DOUBLE", "BINARY_FLOAT", "BIT", "BLOB", "BOOL", "BOOLEAN", "BYTEA",
-      "CHAR", "CHARACTER", "CLOB", "DATE", "DATETIME", "DAY", "DEC", "DECIMAL", "DOUBLE", "FLOAT", "INT", "INTEGER",
-      "INTERVAL", "JSON", "JSONB", "LONGBLOB", "LONGTEXT", "MEDIUMBLOB", "MEDIUMINT", "MEDIUMTEXT", "NCHAR", "NCLOB",
-      "NUMBER", "NUMERIC", "NVARCHAR", "NVARCHAR2", "PRECISION", "RAW", "REAL", "SECOND", "SERIAL", "SMALLINT",
-      "SMALLSERIAL", "TEXT", "TIME", "TIMESTAMP", "TINYBLOB", "TINYINT", "TINYTEXT", "UUID", "VARBINARY", "VARCHAR",
-      "VARCHAR2", "VARYING", "ZONE",
-  };
-  return words;
+constexpr const char* kTypes[] = {
+    "BIGINT", "BIGSERIAL", "BINARY", "BINARY_DOUBLE", "BINARY_FLOAT", "BIT", "BLOB", "BOOL", "BOOLEAN", "BYTEA",
+    "CHAR", "CHARACTER", "CLOB", "DATE", "DATETIME", "DAY", "DEC", "DECIMAL", "DOUBLE", "FLOAT", "INT", "INTEGER",
+    "INTERVAL", "JSON", "JSONB", "LONGBLOB", "LONGTEXT", "MEDIUMBLOB", "MEDIUMINT", "MEDIUMTEXT", "NCHAR", "NCLOB",
+    "NUMBER", "NUMERIC", "NVARCHAR", "NVARCHAR2", "PRECISION", "RAW", "REAL", "SECOND", "SERIAL", "SMALLINT",
+    "SMALLSERIAL", "TEXT", "TIME", "TIMESTAMP", "TINYBLOB", "TINYINT", "TINYTEXT", "UUID", "VARBINARY", "VARCHAR",
+    "VARCHAR2", "VARYING", "ZONE"
+};
+
+// The words by their first letter (A-Z, then _), each with its kind: a word is compared only with
+// the few that start as it does, without a hash of a copy.
+class WordKinds {
+public:
+  WordKinds() {
+    // Types first: a word that were both would be coloured as a type.
+    for (const char* w : kTypes) add(w, kSqlType);
+    for (const char* w : kKeywords) add(w, kSqlKeyword);
+  }
+  // `upper`: the word in upper case.
+  int32_t kind(std::string_view upper) const {
+    const int b = bucket(upper.front());
+    if (b < 0) return 0;
+    for (const auto& [word, kind] : buckets_[b])
+      if (word == upper) return kind;
+    return 0;
+  }
+
+private:
+  static int bucket(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' : c == '_' ? 26 : -1; }
+  void add(std::string_view w, int32_t kind) { buckets_[bucket(w.front())].emplace_back(w, kind); }
+  std::vector<std::pair<std::string_view, int32_t>> buckets_[27];
+};
+
+const WordKinds& wordKinds() {
+  static const WordKinds kinds;
+  return kinds;
 }
 
 bool wordStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80; }
@@ -220,13 +244,13 @@ private:
   void word(size_t from, int64_t start) {
     const size_t len = at_ - from;
     if (len > 24) return;
-    std::string upper(s_, from, len);
-    for (char& ch : upper) {
+    char upper[24];
+    for (size_t i = 0; i < len; ++i) {
+      const char ch = s_[from + i];
       if (static_cast<unsigned char>(ch) >= 0x80) return; // not a key word
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+      upper[i] = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
     }
-    if (types().count(upper)) emit(start, kSqlType);
-    else if (keywords().count(upper)) emit(start, kSqlKeyword);
+    if (const int32_t kind = wordKinds().kind(std::string_view(upper, len))) emit(start, kind);
   }
 
   const std::string& s_;

@@ -5,6 +5,7 @@
 #include "CoreError.h"
 #include "JsSqlDb.h"
 #include "Queries.h"
+#include "SqlTokens.h"
 #include "Words.h"
 
 #include <emscripten/bind.h>
@@ -91,7 +92,28 @@ public:
   // into a script string on the way. A failure answers "1" and the message, as call does.
   val text(const std::string& method, const std::string& argsJson) {
     std::string out;
-    const std::string failed = guarded([&] {
+    const std::string failed = document(method, argsJson, out);
+    if (failed != "0") return val(failed);
+    return bytes(out);
+  }
+  // As text, for SQL shown in a code view: {text: its bytes, tokens: its colouring as sqlTokens
+  // makes it}, both made and handed over in one crossing.
+  val colouredSql(const std::string& method, const std::string& argsJson) {
+    std::string out;
+    const std::string failed = document(method, argsJson, out);
+    if (failed != "0") return val(failed);
+    val answer = val::object();
+    answer.set("tokens", int32s(kestrova::sqlTokens(out)));
+    answer.set("text", bytes(out));
+    return answer;
+  }
+  // The colouring of SQL text (a string, or its UTF-8 bytes) as an Int32Array, never as JSON.
+  val sqlTokens(const std::string& text) { return int32s(kestrova::sqlTokens(text)); }
+
+private:
+  // Runs a query whose answer is a text, moving that text into `out`; "0", or "1" and the message.
+  std::string document(const std::string& method, const std::string& argsJson, std::string& out) {
+    return guarded([&] {
       const Json args = Json::parse(argsJson, nullptr, false);
       const auto query = queries().find(method);
       if (!args.is_array() || query == queries().end()) throw CoreError(L("알 수 없는 작업입니다: {0}", {method}));
@@ -100,11 +122,15 @@ public:
       out.swap(answer.get_ref<std::string&>());
       return std::string();
     });
-    if (failed != "0") return val(failed);
-    return val::global("Uint8Array").new_(emscripten::typed_memory_view(out.size(), reinterpret_cast<const unsigned char*>(out.data())));
+  }
+  // Copies out of the module's memory, which the next allocation may move.
+  static val bytes(const std::string& data) {
+    return val::global("Uint8Array").new_(emscripten::typed_memory_view(data.size(), reinterpret_cast<const unsigned char*>(data.data())));
+  }
+  static val int32s(const std::vector<int32_t>& values) {
+    return val::global("Int32Array").new_(emscripten::typed_memory_view(values.size(), values.data()));
   }
 
-private:
   CoreApi api_;
 };
 
@@ -118,5 +144,7 @@ EMSCRIPTEN_BINDINGS(kestrova_core) {
       .function("exportTo", &WasmCore::exportTo)
       .function("compare", &WasmCore::compare)
       .function("call", &WasmCore::call)
-      .function("text", &WasmCore::text);
+      .function("text", &WasmCore::text)
+      .function("colouredSql", &WasmCore::colouredSql)
+      .function("sqlTokens", &WasmCore::sqlTokens);
 }

@@ -1,18 +1,20 @@
 #include "KestrovaRender/SceneImage.h"
 
+#include "KestrovaRender/PngWriter.h"
 #include "KestrovaRender/PreparedScene.h"
 #include "KestrovaRender/Renderer.h"
 
-#include <QBuffer>
 #include <QColorSpace>
-#include <QImageWriter>
 #include <QPainter>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,29 @@ bool reasonable(double width, double height) {
 bool finite(const QRectF& box, double scale) {
   return std::isfinite(box.x()) && std::isfinite(box.y()) && std::isfinite(box.width()) &&
          std::isfinite(box.height()) && std::isfinite(scale);
+}
+
+// A new picture's first writes cost a page fault every few pixels; for a large picture, spread
+// over threads, the paper goes down several times faster than QImage::fill lays it.
+void lay(QImage& image, const QColor& paper) {
+  QImage one(1, 1, image.format());
+  one.setColorSpace(image.colorSpace());
+  one.fill(paper); // the pixel exactly as QImage::fill makes it
+  const QRgb pixel = reinterpret_cast<const QRgb*>(one.constBits())[0];
+  uchar* const bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  const int width = image.width(), height = image.height();
+  const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, height / 64));
+  const auto fill = [&](int part) {
+    for (int y = int(qint64(height) * part / threads), end = int(qint64(height) * (part + 1) / threads); y < end; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
+      std::fill(row, row + width, pixel);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int part = 1; part < threads; ++part) helpers.emplace_back(fill, part);
+  fill(0);
+  for (std::thread& helper : helpers) helper.join();
 }
 
 QImage bitmap(int width, int height) {
@@ -73,17 +98,12 @@ std::optional<QByteArray> png(const PreparedScene& scene, double scale) {
 
   QImage image = bitmap(size->width(), size->height());
   if (image.isNull()) return std::nullopt;
-  image.fill(scene.paper);
+  lay(image, scene.paper);
   paint(scene, image, scale);
   image.setDotsPerMeterX(int(dotsPerMeter));
   image.setDotsPerMeterY(int(dotsPerMeter));
 
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  if (!writer.write(image)) return std::nullopt;
-  return bytes;
+  return PngWriter::encode(image);
 }
 
 QImage icon(const PreparedScene& scene, double size, double scale) {

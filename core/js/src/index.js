@@ -285,13 +285,22 @@ Object.assign(KestrovaCore, {
 // ---- SQL, OpenAPI and document exports ----
 
 Object.assign(KestrovaCore, {
-  // Colouring triples (start, length, kind) in UTF-16 units of the text, as one typed array.
+  // Colouring triples (start, length, kind) in UTF-16 units of the text, as one typed array; the
+  // text as a string or as its UTF-8 bytes.
   sqlTokens(text) {
-    return Int32Array.from(JSON.parse(call('sqlTokens', [String(text)])));
+    return ready().sqlTokens(text instanceof Uint8Array ? text : String(text));
   },
 
+  // The SQL as UTF-8 bytes in a Uint8Array.
   sql(diagramId, dialect, quoteAll, crud, binds) {
-    return JSON.parse(call('sql', [optionalSqlText(diagramId), String(dialect), Boolean(quoteAll), Boolean(crud), String(binds)]));
+    return documentBytes('sql', sqlArgs(diagramId, dialect, quoteAll, crud, binds));
+  },
+
+  // The SQL and its colouring made in one call: {text: UTF-8 bytes, tokens: as sqlTokens}.
+  colouredSql(diagramId, dialect, quoteAll, crud, binds) {
+    const answer = ready().colouredSql('sql', JSON.stringify(sqlArgs(diagramId, dialect, quoteAll, crud, binds)));
+    if (typeof answer === 'string') unwrap(answer);
+    return answer;
   },
 
   // JSON text of {text, resources, operations}.
@@ -313,6 +322,11 @@ Object.assign(KestrovaCore, {
 
 function optionalSqlText(value) {
   return value === null || value === undefined ? null : String(value);
+}
+
+// The arguments of the `sql` query.
+function sqlArgs(diagramId, dialect, quoteAll, crud, binds) {
+  return [optionalSqlText(diagramId), String(dialect), Boolean(quoteAll), Boolean(crud), String(binds)];
 }
 
 KestrovaCore.forms.generate = (tablesText, optionsText) =>
@@ -374,7 +388,7 @@ KestrovaCore.clipboard = {
 // Colour triples of SQL code in markdown; other code is not coloured.
 function sqlColours(lang, code) {
   const l = lang.toLowerCase();
-  return l === 'sql' || l === 'ddl' ? JSON.parse(call('sqlTokens', [code])) : [];
+  return l === 'sql' || l === 'ddl' ? Array.from(ready().sqlTokens(String(code))) : [];
 }
 
 KestrovaCore.docs = Object.assign(KestrovaCore.docs || {}, {
@@ -466,7 +480,7 @@ Object.assign(KestrovaCore.imports, {
   codeTokens(text, language) {
     const l = String(language).toLowerCase();
     if (l === 'yaml') return JSON.stringify(yamlTokens(String(text)));
-    if (l === 'sql' || l === 'ddl') return call('sqlTokens', [String(text)]);
+    if (l === 'sql' || l === 'ddl') return JSON.stringify(Array.from(ready().sqlTokens(String(text))));
     return '[]';
   },
 });
