@@ -51,13 +51,19 @@ bool SpaceLineSet::update(QVector3D c, const std::function<float(float)>& perPoi
       hi[k] = std::max(hi[k], p[k]);
     }
   };
-  const auto side = [](QVector3D s) { return s.length() <= 1e-6f ? QVector3D(0, 0, 1) : s.normalized(); };
+  // Lengths by a plain square root: QVector3D's guard against overflow (hypot) costs several
+  // times as much, and these run for every segment of every frame the camera moves.
+  const auto length = [](QVector3D s) { return std::sqrt(QVector3D::dotProduct(s, s)); };
+  const auto side = [&length](QVector3D s) {
+    const float l = length(s);
+    return l <= 1e-6f ? QVector3D(0, 0, 1) : s / l;
+  };
   for (size_t i = 0; i < n; ++i) {
     const auto& [v, w] = segments_[i];
-    const float len = (w - v).length();
+    const float len = length(w - v);
     const QVector3D d = len > 0 ? (w - v) / len : QVector3D(1, 0, 0);
-    const float hv = 0.5f * std::max(minWorld, perPoint((c - v).length()) * pixels);
-    const float hw = 0.5f * std::max(minWorld, perPoint((c - w).length()) * pixels);
+    const float hv = 0.5f * std::max(minWorld, perPoint(length(c - v)) * pixels);
+    const float hw = 0.5f * std::max(minWorld, perPoint(length(c - w)) * pixels);
     QVector3D sv, sw;
     if (plane_ == Plane::face) {
       sv = side(QVector3D::crossProduct(d, c - v));

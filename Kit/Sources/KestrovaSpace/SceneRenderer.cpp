@@ -1,9 +1,10 @@
 #include "KestrovaSpace/SceneRenderer.h"
 
+#include "KestrovaSpace/MipChain.h"
+
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
-#include <QOpenGLTexture>
 #include <QOpenGLVersionFunctionsFactory>
 
 #include <QVector4D>
@@ -35,7 +36,13 @@ uniform vec4 color;
 out vec4 fragment;
 void main() {
   vec4 c = color;
-  if (textured != 0) c *= texture(picture, vUv);
+  if (textured != 0) {
+    // The pictures are premultiplied (their levels filter without dark fringes); blending takes
+    // straight colour.
+    vec4 t = texture(picture, vUv);
+    if (t.a > 0.0) t.rgb /= t.a;
+    c *= t;
+  }
   fragment = c;
 })";
 
@@ -133,6 +140,18 @@ bool SceneRenderer::initialize() {
   unlit_ = program(kUnlitVertex, kUnlitFragment);
   glass_ = program(kGlassVertex, kGlassFragment);
   if (!unlit_ || !glass_) return false;
+  unlitAt_ = {unlit_->uniformLocation("mvp"), unlit_->uniformLocation("color"), unlit_->uniformLocation("textured")};
+  glassAt_ = {glass_->uniformLocation("mvp"), glass_->uniformLocation("model"), glass_->uniformLocation("normalMatrix"),
+              glass_->uniformLocation("base"), glass_->uniformLocation("opacity"), glass_->uniformLocation("eye")};
+  // Uniforms that never change.
+  unlit_->bind();
+  unlit_->setUniformValue("picture", 0);
+  glass_->bind();
+  for (int k = 0; k < 3; ++k) {
+    glass_->setUniformValue(QStringLiteral("lightDir[%1]").arg(k).toLatin1().constData(), kLightDirs[size_t(k)]);
+    glass_->setUniformValue(QStringLiteral("lightPower[%1]").arg(k).toLatin1().constData(), kLightPower[size_t(k)]);
+  }
+  glass_->release();
 
   const auto upload = [this](unsigned& vao, unsigned& vbo, unsigned& ibo, const std::vector<Vertex>& vertices,
                              const std::vector<quint32>& indices) {
@@ -179,7 +198,7 @@ bool SceneRenderer::initialize() {
 
 void SceneRenderer::release() {
   if (!gl_) return;
-  for (auto* t : std::as_const(textures_)) delete t;
+  for (const unsigned t : std::as_const(textures_)) gl_->glDeleteTextures(1, &t);
   textures_.clear();
   for (auto& [serial, l] : glLines_) {
     gl_->glDeleteVertexArrays(1, &l->vao);
@@ -241,19 +260,30 @@ void SceneRenderer::addLines(const LineMesh& lines) {
   items_.push_back(item);
 }
 
-QOpenGLTexture* SceneRenderer::texture(const QString& key, const ImageSource& images) {
-  if (key.isEmpty()) return nullptr;
-  if (auto* t = textures_.value(key)) return t;
+unsigned SceneRenderer::texture(const QString& key, const ImageSource& images) {
+  if (key.isEmpty()) return 0;
+  if (const auto it = textures_.constFind(key); it != textures_.constEnd()) return *it;
   const QImage* image = images ? images(key) : nullptr;
-  if (!image || image->isNull()) return nullptr;
-  auto* t = new QOpenGLTexture(*image, QOpenGLTexture::GenerateMipMaps);
-  if (!t->isCreated()) {
-    delete t;
-    return nullptr;
+  if (!image || image->isNull()) return 0;
+  const std::vector<QImage> levels = mipChain(*image);
+  unsigned t = 0;
+  gl_->glGenTextures(1, &t);
+  if (!t) return 0;
+  gl_->glBindTexture(GL_TEXTURE_2D, t);
+  gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels.size()) - 1);
+  for (size_t level = 0; level < levels.size(); ++level) {
+    const QImage& l = levels[level];
+    gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(l.bytesPerLine() / 4));
+    // Each pixel one 0xAARRGGBB word, as the picture keeps it: copied, not converted.
+    gl_->glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, l.width(), l.height(), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                      l.constBits());
   }
-  t->setMinificationFilter(QOpenGLTexture::LinearMipMapLinear);
-  t->setMagnificationFilter(QOpenGLTexture::Linear);
-  t->setWrapMode(QOpenGLTexture::ClampToEdge);
+  gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   textures_.insert(key, t);
   return t;
 }
@@ -287,7 +317,7 @@ void SceneRenderer::drawLines(const LineMesh& mesh, const QMatrix4x4& viewProjec
     gl_->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(QVector3D)), mesh.vertices->data());
     l.vertexVersion = mesh.vertexVersion;
   }
-  unlit_->setUniformValue("mvp", viewProjection * mesh.world);
+  unlit_->setUniformValue(unlitAt_.mvp, viewProjection * mesh.world);
   gl_->glDrawElements(GL_TRIANGLES, mesh.drawn, GL_UNSIGNED_INT, nullptr);
   ++drawCalls_;
 }
@@ -303,11 +333,15 @@ void SceneRenderer::finish(QColor background, const ImageSource& images, const s
   gl_->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   gl_->glDepthFunc(GL_LEQUAL);
 
+  // Every texture of the frame before its first draw: a software renderer flushes the drawing
+  // queued so far whenever a texture is made between draws.
+  for (Item& i : items_)
+    if (i.lines < 0 && i.material.kind == Material::Kind::unlit) i.texture = texture(i.material.texture, images);
+
   // Far to near; equal depths (the parts of one card) keep the order they were added in.
-  std::vector<const Item*> order;
-  order.reserve(items_.size());
-  for (const Item& i : items_) order.push_back(&i);
-  std::stable_sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
+  order_.clear();
+  for (const Item& i : items_) order_.push_back(&i);
+  std::stable_sort(order_.begin(), order_.end(), [](const Item* a, const Item* b) { return a->depth > b->depth; });
 
   const QMatrix4x4 vp = camera_.projection * camera_.view;
   QOpenGLShaderProgram* bound = nullptr;
@@ -315,17 +349,9 @@ void SceneRenderer::finish(QColor background, const ImageSource& images, const s
     if (bound == p) return;
     p->bind();
     bound = p;
-    if (p == glass_.get()) {
-      p->setUniformValue("eye", camera_.eye);
-      for (int k = 0; k < 3; ++k) {
-        p->setUniformValue(QStringLiteral("lightDir[%1]").arg(k).toLatin1().constData(), kLightDirs[size_t(k)]);
-        p->setUniformValue(QStringLiteral("lightPower[%1]").arg(k).toLatin1().constData(), kLightPower[size_t(k)]);
-      }
-    } else {
-      p->setUniformValue("picture", 0);
-    }
+    if (p == glass_.get()) p->setUniformValue(glassAt_.eye, camera_.eye);
   };
-  for (const Item* item : order) {
+  for (const Item* item : order_) {
     const Material& m = item->material;
     const float opacity = m.opacity * item->opacity;
     if (opacity <= 0) continue;
@@ -340,26 +366,28 @@ void SceneRenderer::finish(QColor background, const ImageSource& images, const s
     gl_->glDepthMask(m.writesDepth ? GL_TRUE : GL_FALSE);
     if (item->lines >= 0) {
       use(unlit_.get());
-      unlit_->setUniformValue("textured", 0);
+      unlit_->setUniformValue(unlitAt_.textured, 0);
       const QColor c = m.color;
-      unlit_->setUniformValue("color", QVector4D(float(c.redF()), float(c.greenF()), float(c.blueF()), opacity));
+      unlit_->setUniformValue(unlitAt_.color, QVector4D(float(c.redF()), float(c.greenF()), float(c.blueF()), opacity));
       drawLines(lines_[size_t(item->lines)], vp);
       continue;
     }
     if (m.kind == Material::Kind::glass) {
       use(glass_.get());
-      glass_->setUniformValue("mvp", vp * item->world);
-      glass_->setUniformValue("model", item->world);
-      glass_->setUniformValue("normalMatrix", item->world.normalMatrix());
-      glass_->setUniformValue("base", QVector3D(float(m.color.redF()), float(m.color.greenF()), float(m.color.blueF())));
-      glass_->setUniformValue("opacity", opacity);
+      glass_->setUniformValue(glassAt_.mvp, vp * item->world);
+      glass_->setUniformValue(glassAt_.model, item->world);
+      glass_->setUniformValue(glassAt_.normalMatrix, item->world.normalMatrix());
+      glass_->setUniformValue(glassAt_.base, QVector3D(float(m.color.redF()), float(m.color.greenF()), float(m.color.blueF())));
+      glass_->setUniformValue(glassAt_.opacity, opacity);
     } else {
       use(unlit_.get());
-      QOpenGLTexture* t = texture(m.texture, images);
-      if (t) t->bind(0);
-      unlit_->setUniformValue("textured", t ? 1 : 0);
-      unlit_->setUniformValue("mvp", vp * item->world);
-      unlit_->setUniformValue("color", QVector4D(float(m.color.redF()), float(m.color.greenF()), float(m.color.blueF()), opacity));
+      if (item->texture) {
+        gl_->glActiveTexture(GL_TEXTURE0);
+        gl_->glBindTexture(GL_TEXTURE_2D, item->texture);
+      }
+      unlit_->setUniformValue(unlitAt_.textured, item->texture ? 1 : 0);
+      unlit_->setUniformValue(unlitAt_.mvp, vp * item->world);
+      unlit_->setUniformValue(unlitAt_.color, QVector4D(float(m.color.redF()), float(m.color.greenF()), float(m.color.blueF()), opacity));
     }
     if (item->mesh.kind == MeshKind::box) {
       gl_->glBindVertexArray(boxVao_);
@@ -392,7 +420,7 @@ void SceneRenderer::finish(QColor background, const ImageSource& images, const s
         ++it;
         continue;
       }
-      delete it.value();
+      gl_->glDeleteTextures(1, &it.value());
       it = textures_.erase(it);
     }
   }

@@ -17,7 +17,6 @@
 #include <vector>
 
 class QOpenGLShaderProgram;
-class QOpenGLTexture;
 class QOpenGLFunctions_3_3_Core;
 
 namespace KestrovaSpace {
@@ -85,21 +84,32 @@ private:
     float opacity;
     int lines = -1; // index into lines_, for a line mesh
     float depth;
+    unsigned texture = 0; // the material's texture, once made
+  };
+  struct UnlitUniforms {
+    int mvp = -1, color = -1, textured = -1;
+  };
+  struct GlassUniforms {
+    int mvp = -1, model = -1, normalMatrix = -1, base = -1, opacity = -1, eye = -1;
   };
   struct GlLines;
   void walk(const Node& node, const QMatrix4x4& parent, float opacity);
-  QOpenGLTexture* texture(const QString& key, const ImageSource& images);
+  // The texture of a picture, made with its mipmaps on first use; 0 for none.
+  unsigned texture(const QString& key, const ImageSource& images);
   void drawLines(const LineMesh& mesh, const QMatrix4x4& viewProjection);
 
   QOpenGLFunctions_3_3_Core* gl_ = nullptr;
   bool ready_ = false;
   std::unique_ptr<QOpenGLShaderProgram> unlit_, glass_;
+  UnlitUniforms unlitAt_;
+  GlassUniforms glassAt_;
   unsigned quadVao_ = 0, quadVbo_ = 0, quadIbo_ = 0, boxVao_ = 0, boxVbo_ = 0, boxIbo_ = 0;
   Camera camera_;
   std::vector<Item> items_;
+  std::vector<const Item*> order_; // kept between frames, so that sorting allocates nothing
   std::vector<LineMesh> lines_;
   std::unordered_map<quint64, std::unique_ptr<GlLines>> glLines_;
-  QHash<QString, QOpenGLTexture*> textures_;
+  QHash<QString, unsigned> textures_;
   quint64 frame_ = 0;
   int drawCalls_ = 0;
 };
