@@ -92,7 +92,7 @@ QLabel* summaryLabel(const QString& text) {
   return l;
 }
 
-// A small filled capsule with a white caption (the version and the specification).
+// A small filled capsule with a white caption (the document's version and its OpenAPI or Swagger version).
 class Badge : public QWidget {
 public:
   Badge(QString text, QColor colour) : text_(std::move(text)), colour_(std::move(colour)) {

@@ -1,5 +1,5 @@
 #pragma once
-// The reference page of an API document: a header with title, version and the specification's
+// The reference page of an API document: a header with title, version and the OpenAPI or Swagger
 // badge, the operations in collapsible groups and the schemas in a section of their own. It never
 // asks the core: it reports clicks through two optional actions and follows a focus key that its
 // owner raises. Blocks start collapsed and sections expanded; what is open, collapsed or
