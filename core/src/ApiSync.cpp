@@ -1,4 +1,5 @@
 #include "ApiSync.h"
+#include "AsciiText.h"
 
 #include "CoreError.h"
 #include "Kinds.h"
@@ -15,28 +16,10 @@
 namespace kestrova {
 namespace {
 
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // Methods whose operation shows the class it is linked to; the others never name one.
 bool showsSchema(const std::string& method) {
   static const std::set<std::string> methods = {"get", "put", "post", "patch", "trace"};
-  return methods.count(lower(method)) != 0;
+  return methods.count(lowerAscii(method)) != 0;
 }
 
 std::string shown(const std::optional<std::string>& s) { return trimmed(s.value_or("")); }
@@ -223,7 +206,7 @@ private:
       if (id.empty()) continue;
       Json change = {{"id", id}};
       if (key != op.key) {
-        change["method"] = upper(op.method);
+        change["method"] = upperAscii(op.method);
         change["uri"] = op.path;
       }
       if (shown(op.summary) != shown(was.summary)) change["summary"] = shown(op.summary);
@@ -254,7 +237,7 @@ private:
   }
 
   void added(const ApiOperation& op, const std::string& schema) {
-    Json r = {{"name", op.operationId.value_or(op.key)}, {"method", upper(op.method)}, {"uri", op.path},
+    Json r = {{"name", op.operationId.value_or(op.key)}, {"method", upperAscii(op.method)}, {"uri", op.path},
               {"summary", shown(op.summary)}, {"doc", shown(op.description)}};
     if (newSchemas_.count(schema)) r["schema"] = schema;
     else if (!schema.empty() && classFor(schema, op.key)) later_.push_back(Json::array({op.key, schema}));

@@ -1,4 +1,5 @@
 #include "DocExport.h"
+#include "AsciiText.h"
 
 #include "ElementText.h"
 #include "Kinds.h"
@@ -15,12 +16,6 @@ namespace kestrova {
 namespace {
 
 using browse::textRef;
-
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
 
 std::string diagramKindName(const std::string& type) {
   static const std::map<std::string, const char*> names = {

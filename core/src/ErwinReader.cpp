@@ -1,4 +1,5 @@
 #include "ErwinReader.h"
+#include "AsciiText.h"
 
 #include "CoreError.h"
 #include "DataTypes.h"
@@ -37,12 +38,6 @@ const std::string& nameOf(const Json& node) {
 }
 
 Tag tag(const Json& node) { return tagOf(nameOf(node)); }
-
-std::string trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 std::string textOf(const Json& node) {
   const auto it = node.find("t");

@@ -1,4 +1,5 @@
 #include "OpenApi.h"
+#include "AsciiText.h"
 
 #include "CoreError.h"
 #include "ElementText.h"
@@ -18,19 +19,6 @@ using browse::textRef;
 using Ordered = nlohmann::ordered_json;
 
 constexpr const char* kRestResource = "RestResource";
-
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  const size_t b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
-
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 bool alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 

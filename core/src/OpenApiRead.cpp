@@ -1,4 +1,5 @@
 #include "OpenApiRead.h"
+#include "AsciiText.h"
 
 #include "CoreError.h"
 #include "JsonDepth.h"
@@ -351,12 +352,6 @@ ApiDocument readDocument(const Ordered& root) {
   }
   out.warnings = std::move(r.warnings);
   return out;
-}
-
-std::string upperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 void putOptional(Json& o, const char* key, const std::optional<std::string>& v) {

@@ -1,4 +1,5 @@
 #include "ParameterText.h"
+#include "AsciiText.h"
 
 #include "CoreError.h"
 #include "Model.h"
@@ -13,18 +14,6 @@ namespace kestrova::params {
 namespace {
 
 const std::string kBlank = " \t\r\n";
-
-std::string trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(kBlank);
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(kBlank) - first + 1);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 std::vector<std::string> words(const std::string& s) {
   std::vector<std::string> out;
@@ -65,7 +54,7 @@ std::vector<std::string> items(const std::string& text) {
 // The code of a mode word in a table of words; -1 when it is none of them.
 template <size_t N>
 int codeOf(const char* const (&table)[N], const std::string& word) {
-  const std::string w = lower(word);
+  const std::string w = lowerAscii(word);
   for (size_t i = 0; i < N; ++i)
     if (*table[i] && w == table[i]) return static_cast<int>(i);
   return -1;

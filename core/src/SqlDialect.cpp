@@ -1,4 +1,5 @@
 #include "SqlDialect.h"
+#include "AsciiText.h"
 
 #include "CoreError.h"
 #include "DataTypes.h"
@@ -204,21 +205,10 @@ const SqlDialect kPostgres = makePostgres();
 const SqlDialect kOracle = makeOracle();
 const SqlDialect kMysql = makeMysql();
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 std::string folded(const SqlDialect& d, const std::string& name) {
   switch (d.fold) {
-  case NameFold::Lower: return lower(name);
-  case NameFold::Upper: return upper(name);
+  case NameFold::Lower: return lowerAscii(name);
+  case NameFold::Upper: return upperAscii(name);
   case NameFold::None: return name;
   }
   return name;
@@ -290,7 +280,7 @@ const SqlDialect& sqlDialect(const std::string& id) {
 }
 
 const SqlDialect& sqlDialectOfDatabase(const std::string& database) {
-  const std::string key = lower(database);
+  const std::string key = lowerAscii(database);
   if (key == "oracle") return kOracle;
   if (key == "mysql" || key == "mariadb") return kMysql;
   return kPostgres;
@@ -346,13 +336,13 @@ bool plainForm(const SqlDialect& d, const std::string& name) {
 // Whether the name is quoted is decided on the name as the model spells it: a name that needed
 // quotes still gets them after characters the dialect cannot carry were replaced.
 bool nameNeedsQuotes(const SqlDialect& d, const std::string& raw) {
-  return !plainForm(d, raw) || d.reserved->count(upper(raw)) != 0;
+  return !plainForm(d, raw) || d.reserved->count(upperAscii(raw)) != 0;
 }
 
 std::string sqlName(const SqlDialect& d, const std::string& raw, bool quoteAll) {
   const std::string name = nameText(d, raw);
   const bool plain = plainForm(d, raw) && name == raw;
-  if (!quoteAll && plain && !d.reserved->count(upper(name))) return name;
+  if (!quoteAll && plain && !d.reserved->count(upperAscii(name))) return name;
   // Quoted only for being a reserved word: keep the name the database would have made of it.
   const std::string inner = !quoteAll && plain ? folded(d, name) : name;
   std::string out(1, d.quote);

@@ -1,4 +1,5 @@
 #include "SqlGenerator.h"
+#include "AsciiText.h"
 
 #include "CoreError.h"
 #include "SqlWriter.h"
@@ -6,12 +7,6 @@
 
 namespace kestrova {
 namespace {
-
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 } // namespace
 

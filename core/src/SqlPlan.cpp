@@ -1,4 +1,5 @@
 #include "SqlPlan.h"
+#include "AsciiText.h"
 
 #include "DataTypes.h"
 #include "SqlWriter.h"
@@ -14,12 +15,6 @@ namespace {
 
 // The precision written for a decimal that has a scale and no precision (the most every dialect takes).
 constexpr long long kDecimalPrecision = 38;
-
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 
