@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -41,10 +42,29 @@ struct CoreQueue::State {
   std::unordered_set<std::int64_t> live; // timers neither fired nor cancelled
   std::uint64_t order = 0;
   bool stopping = false;
+  bool done = false; // the worker has left run()'s loop and run `last`
+  std::condition_variable doneSignal;
   Job last;
   std::thread::id worker;
 
   ~State() { g_main_context_unref(context); }
+
+  // Asks the worker to stop after its running job; the first caller's last job is the one run.
+  void stop(Job lastJob) {
+    {
+      std::lock_guard hold(lock);
+      if (!stopping) {
+        stopping = true;
+        last = std::move(lastJob);
+      }
+    }
+    g_main_context_wakeup(context);
+  }
+
+  void waitDone() {
+    std::unique_lock hold(lock);
+    doneSignal.wait(hold, [this] { return done; });
+  }
 
   // Moves every timer that is due into the job queue, in front of jobs posted after it came due.
   void promote(Clock::time_point now) {
@@ -107,8 +127,18 @@ CoreQueue::~CoreQueue() {
 }
 
 void CoreQueue::finishAll() {
-  std::lock_guard hold(livingLock);
-  for (CoreQueue* queue : living()) queue->finish();
+  // Only the states are taken under the lock; the wait is outside it. A job still running may
+  // drop the last hold on another engine, whose queue then leaves the living set: holding the
+  // lock through the wait would deadlock that job. Joining stays with each queue's owner.
+  std::vector<std::shared_ptr<State>> states;
+  {
+    std::lock_guard hold(livingLock);
+    for (CoreQueue* queue : living()) states.push_back(queue->state_);
+  }
+  for (const auto& state : states) state->stop({});
+  for (const auto& state : states) {
+    if (std::this_thread::get_id() != state->worker) state->waitDone();
+  }
 }
 
 void CoreQueue::post(Job job) {
@@ -139,14 +169,7 @@ void CoreQueue::cancel(std::int64_t id) {
 bool CoreQueue::onWorker() const { return std::this_thread::get_id() == state_->worker; }
 
 void CoreQueue::finish(Job last) {
-  {
-    std::lock_guard hold(state_->lock);
-    if (!state_->stopping) {
-      state_->stopping = true;
-      state_->last = std::move(last);
-    }
-  }
-  g_main_context_wakeup(state_->context);
+  state_->stop(std::move(last));
   if (!thread_.joinable()) return;
   if (onWorker()) {
     thread_.detach(); // the running job returns into run(), which owns the state
@@ -199,4 +222,9 @@ void CoreQueue::run(const std::shared_ptr<State>& shared) {
   droppedTimers = {};
   if (last) last();
   g_main_context_pop_thread_default(state->context);
+  {
+    std::lock_guard hold(state->lock);
+    state->done = true;
+  }
+  state->doneSignal.notify_all();
 }

@@ -39,8 +39,9 @@ public:
   // and then runs last on the worker thread. Called from the worker itself it does not wait.
   // Idempotent; the destructor calls it without a last job.
   void finish(Job last = {});
-  // Finishes every queue still alive. Called before the application object goes: a job that
-  // prepares a scene uses fonts, which go with it.
+  // Stops every queue still alive and waits until each worker has returned from its running job.
+  // Called before the application object goes: a job that prepares a scene uses fonts, which go
+  // with it. Joining the threads stays with each queue's destructor.
   static void finishAll();
 
 private:

@@ -14,6 +14,7 @@
 #include <zlib.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <unordered_set>
 
@@ -391,4 +392,27 @@ TEST(CoreQueue, AQueueDestroyedFromItsOwnJobFinishesAfterThatJob) {
   });
   trace.waitFor("last");
   EXPECT_EQ(trace.events, (std::vector<std::string>{"job went on", "last"}));
+}
+
+// At exit a job may still be running and drop the last hold on another engine, whose queue then
+// goes away while every queue is being finished. Run in a child process: finishing every queue
+// here would stop those of later tests.
+TEST(CoreQueue, FinishingEveryQueueWaitsForAJobThatDestroysAnotherQueue) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto* other = new CoreQueue;
+        auto owner = std::make_unique<CoreQueue>();
+        std::promise<void> started;
+        owner->post([&started, other] {
+          started.set_value();
+          std::this_thread::sleep_for(std::chrono::milliseconds(100)); // finishAll is under way
+          delete other;
+        });
+        started.get_future().wait();
+        CoreQueue::finishAll();
+        owner.reset();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
