@@ -2,7 +2,9 @@
 //   core.erwin_read_ms         a 10 MB ERwin XML file (1,000 entities, 10,000 attributes, five
 //                              subject areas, generated here) read by the core through the bridge,
 //                              summary answered (median of three, on an engine of its own)
-//   core.erwin_read_growth_mb  how far those reads raised the process's peak memory
+//   core.erwin_read_growth_mb  how far the first read raised the process's peak memory
+//   core.erwin_reads_growth_mb how far the three reads raised it: the script engine collects a
+//                              read's garbage late, so reads in a row add to the peak
 #include "BenchSupport.h"
 
 #include "Bridge/CoreErwin.h"
@@ -32,14 +34,17 @@ QCoro::Task<void> erwinCoreFigures() {
   const std::shared_ptr<CoreEngine> engine = co_await starting;
   const double before = peakMb();
   std::vector<double> times;
+  double firstGrowth = 0;
   for (int i = 0; i < 3; ++i) {
     const auto start = Clock::now();
     auto reading = CoreErwin::read(engine, bytes);
     const nlohmann::json answer = co_await reading;
     times.push_back(msSince(start));
+    if (i == 0) firstGrowth = peakMb() - before;
     if (answer.value("tables", 0) != 1000) qWarning("erwin figures: the read file counts %s", answer.dump().substr(0, 200).c_str());
   }
   print("core.erwin_read_ms", Bench::median(times));
-  print("core.erwin_read_growth_mb", peakMb() - before);
+  print("core.erwin_read_growth_mb", firstGrowth);
+  print("core.erwin_reads_growth_mb", peakMb() - before);
 }
 

@@ -1,6 +1,6 @@
-// The native side of the script host: six callbacks that the prelude builds its browser-like
-// globals on (logging, timers, text measuring, code page 949, secure random bytes), and the
-// installation of the two prelude scripts.
+// The native side of the script host: the callbacks that the prelude builds its browser-like
+// globals on (logging, timers, text measuring, UTF-8 and code page 949 decoding, secure random
+// bytes), and the installation of the two prelude scripts.
 #include "CoreWorker.h"
 
 #include <QFile>
@@ -59,6 +59,46 @@ QString decodeCp949(const QByteArray& bytes) {
   return QString::fromUtf8(out);
 }
 
+QString decodeUtf8(const QByteArray& bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const qsizetype n = bytes.size();
+  QString out(n, Qt::Uninitialized); // never more units than bytes: four bytes give two
+  char16_t* to = reinterpret_cast<char16_t*>(out.data());
+  qsizetype k = 0;
+  const auto cont = [b](qsizetype at) { return (b[at] & 0xC0) == 0x80; };
+  for (qsizetype i = 0; i < n;) {
+    const unsigned c = b[i];
+    char32_t cp;
+    if (c < 0x80) {
+      cp = c;
+      i += 1;
+    } else if (c >= 0xC2 && c <= 0xDF && i + 1 < n && cont(i + 1)) {
+      cp = ((c & 31u) << 6) | (b[i + 1] & 63u);
+      i += 2;
+    } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && cont(i + 1) && cont(i + 2)) {
+      cp = ((c & 15u) << 12) | ((b[i + 1] & 63u) << 6) | (b[i + 2] & 63u);
+      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+      i += 3;
+    } else if (c >= 0xF0 && c <= 0xF4 && i + 3 < n && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+      cp = ((c & 7u) << 18) | ((b[i + 1] & 63u) << 12) | ((b[i + 2] & 63u) << 6) | (b[i + 3] & 63u);
+      if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
+      i += 4;
+    } else {
+      cp = 0xFFFD;
+      i += 1;
+    }
+    if (cp > 0xFFFF) {
+      cp -= 0x10000;
+      to[k++] = char16_t(0xD800 + (cp >> 10));
+      to[k++] = char16_t(0xDC00 + (cp & 1023));
+    } else {
+      to[k++] = char16_t(cp);
+    }
+  }
+  out.truncate(k);
+  return out;
+}
+
 void CoreEngine::install() {
   ScriptContext& s = script();
   const struct {
@@ -68,6 +108,7 @@ void CoreEngine::install() {
       {"__nativeLog", &CoreHost::log},         {"__nativeTimeout", &CoreHost::timeout},
       {"__nativeClearTimeout", &CoreHost::clearTimeout}, {"__nativeMeasure", &CoreHost::measure},
       {"__cp949", &CoreHost::cp949},           {"__nativeRandom", &CoreHost::random},
+      {"__nativeUtf8", &CoreHost::utf8},
   };
   for (const auto& [name, callback] : callbacks) {
     const Script::String key{QString::fromLatin1(name)};
@@ -144,6 +185,19 @@ JSValueRef CoreHost::measure(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t 
 JSValueRef CoreHost::cp949(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[], JSValueRef*) {
   const auto bytes = Script::bytesOf(ctx, argument(ctx, count, args, 0));
   return makeString(ctx, bytes ? decodeCp949(*bytes) : QString());
+}
+
+JSValueRef CoreHost::utf8(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[], JSValueRef*) {
+  const auto bytes = Script::bytesOf(ctx, argument(ctx, count, args, 0));
+  if (!bytes) return makeString(ctx, QString());
+  // ASCII without NUL, as most answers and model files are: made from the bytes themselves, the
+  // engine keeps the text one byte a character, and so does every piece the script cuts of it.
+  const bool ascii = std::all_of(bytes->cbegin(), bytes->cend(), [](char c) { return c > 0; });
+  if (!ascii) return makeString(ctx, decodeUtf8(*bytes));
+  JSStringRef text = JSStringCreateWithUTF8CString(bytes->constData()); // QByteArray ends in NUL
+  JSValueRef value = JSValueMakeString(ctx, text);
+  JSStringRelease(text);
+  return value;
 }
 
 JSValueRef CoreHost::random(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],

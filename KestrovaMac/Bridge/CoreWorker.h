@@ -24,7 +24,7 @@ struct CoreEngine::Worker {
   QString initError;
 };
 
-// The six native callbacks and the other script-facing functions of the engine.
+// The native callbacks and the other script-facing functions of the engine.
 struct CoreHost {
   using Callback = JSValueRef (*)(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
   static JSValueRef log(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
@@ -32,6 +32,7 @@ struct CoreHost {
   static JSValueRef clearTimeout(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
   static JSValueRef measure(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
   static JSValueRef cp949(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
+  static JSValueRef utf8(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
   static JSValueRef random(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
   static JSValueRef initFulfilled(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
   static JSValueRef initRejected(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
@@ -42,6 +43,9 @@ struct CoreHost {
 // Decodes code page 949 (Korean); bytes that are not valid in it are decoded as UTF-8 with
 // U+FFFD for each bad sequence.
 QString decodeCp949(const QByteArray& bytes);
+// The prelude's TextDecoder: UTF-8 with U+FFFD for each byte that starts no whole, shortest,
+// in-range sequence (a byte-order mark is kept).
+QString decodeUtf8(const QByteArray& bytes);
 
 // Fills the buffer from the system's secure random source; false when the source fails.
 bool secureRandom(void* buffer, std::size_t length);

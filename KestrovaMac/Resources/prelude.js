@@ -90,56 +90,9 @@
     return out.slice(0, p);
   }
 
-  // Text from UTF-8 bytes; each invalid lead byte (or one whose continuation is missing or
-  // wrong) becomes one U+FFFD and the scan goes on at the next byte. Code units are turned into
-  // text 8,192 at a time: the engine runs out of stack near 65,536 call arguments.
-  // One buffer for every call (nothing inside calls out, so no call can overlap another): the
-  // WebAssembly bindings decode every answer through here, and a fresh 16 KiB array per answer
-  // cost more than the rest of a small call.
+  // Code units are turned into text at most 8,192 at a time: the engine runs out of stack near
+  // 65,536 call arguments.
   var PIECE = 8192;
-  var units = new Uint16Array(PIECE + 2);
-  function decodeUtf8(b) {
-    var n = b.length;
-    var k = 0;
-    var pieces = [];
-    var i = 0;
-    function cont(x) { return (x & 0xC0) === 0x80; }
-    while (i < n) {
-      var c = b[i];
-      var cp;
-      if (c < 0x80) {
-        cp = c;
-        i += 1;
-      } else if (c >= 0xC2 && c <= 0xDF && i + 1 < n && cont(b[i + 1])) {
-        cp = ((c & 31) << 6) | (b[i + 1] & 63);
-        i += 2;
-      } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && cont(b[i + 1]) && cont(b[i + 2])) {
-        cp = ((c & 15) << 12) | ((b[i + 1] & 63) << 6) | (b[i + 2] & 63);
-        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-        i += 3;
-      } else if (c >= 0xF0 && c <= 0xF4 && i + 3 < n && cont(b[i + 1]) && cont(b[i + 2]) && cont(b[i + 3])) {
-        cp = ((c & 7) << 18) | ((b[i + 1] & 63) << 12) | ((b[i + 2] & 63) << 6) | (b[i + 3] & 63);
-        if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
-        i += 4;
-      } else {
-        cp = 0xFFFD;
-        i += 1;
-      }
-      if (cp > 0xFFFF) {
-        cp -= 0x10000;
-        units[k++] = 0xD800 + (cp >> 10);
-        units[k++] = 0xDC00 + (cp & 1023);
-      } else {
-        units[k++] = cp;
-      }
-      if (k >= PIECE) {
-        pieces.push(String.fromCharCode.apply(null, units.subarray(0, k)));
-        k = 0;
-      }
-    }
-    if (k > 0 || pieces.length === 0) pieces.push(String.fromCharCode.apply(null, units.subarray(0, k)));
-    return pieces.length === 1 ? pieces[0] : pieces.join('');
-  }
 
   function TextEncoder() {}
   TextEncoder.prototype.encoding = 'utf-8';
@@ -155,7 +108,10 @@
   };
   global.TextEncoder = TextEncoder;
 
-  // Always UTF-8, never fatal, no streaming: the constructor's arguments are ignored.
+  // Always UTF-8, never fatal, no streaming: the constructor's arguments are ignored. Decoded
+  // natively (__nativeUtf8): each invalid lead byte, or one whose continuation is missing or
+  // wrong, becomes one U+FFFD and the scan goes on at the next byte. The WebAssembly bindings
+  // decode every answer through here, and whole files (an ERwin model) come this way too.
   function TextDecoder() {}
   TextDecoder.prototype.encoding = 'utf-8';
   TextDecoder.prototype.decode = function decode(b) {
@@ -164,7 +120,7 @@
     if (b instanceof ArrayBuffer) bytes = new Uint8Array(b);
     else if (b instanceof Uint8Array) bytes = b;
     else bytes = new Uint8Array(b.buffer, b.byteOffset, b.byteLength);
-    return decodeUtf8(bytes);
+    return __nativeUtf8(bytes);
   };
   global.TextDecoder = TextDecoder;
 

@@ -67,6 +67,9 @@ TEST_F(CorePrelude, DecodesUtf8LikeTheTable) {
       {"new TextDecoder().decode(new Uint16Array([0x6968]))", "hi"},
       {"new TextDecoder().decode(new DataView(new Uint8Array([0, 104, 105, 0]).buffer, 1, 2))", "hi"},
       {"new TextDecoder().encoding", "utf-8"},
+      // ASCII is made one byte a character; a NUL sends it the long way, which keeps it.
+      {"new TextDecoder().decode(new Uint8Array([120, 104, 105, 121]).subarray(1, 3))", "hi"},
+      {"units(new TextDecoder().decode(new Uint8Array([0x41, 0x00, 0x42])))", "41,0,42"},
       },
       [this](const QString& s) { return run(s); });
 }

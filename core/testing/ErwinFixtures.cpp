@@ -171,19 +171,41 @@ const std::string& xml(const std::string& name) {
   throw std::invalid_argument("no ERwin fixture " + name);
 }
 
+namespace {
+
+// Properties a saved model carries on each attribute beside those the reader takes: its file
+// is mostly these (about 600 bytes an attribute).
+std::string skippedProps(const std::string& id, int order, const std::string& owner, const std::string& type) {
+  const std::string n = std::to_string(order);
+  return "<EMX:Long_Id>" + id + "+00000000</EMX:Long_Id><EMX:Logical_Data_Type>" + type +
+         "</EMX:Logical_Data_Type><EMX:Order>" + n + "</EMX:Order><EMX:Physical_Order>" + n +
+         "</EMX:Physical_Order><EMX:Created_Time>1700000000</EMX:Created_Time><EMX:Modified_Time>1700000000</EMX:Modified_Time>"
+         "<EMX:Owner_Path>Shop." + owner + "</EMX:Owner_Path><EMX:Is_Logical_Only>false</EMX:Is_Logical_Only>"
+         "<EMX:Attribute_Internal_Properties><EMX:Attribute_Internal_Properties index=\"0\">Domain_Parent</EMX:Attribute_Internal_Properties>"
+         "<EMX:Attribute_Internal_Properties index=\"1\">Physical_Data_Type_Inherited</EMX:Attribute_Internal_Properties>"
+         "</EMX:Attribute_Internal_Properties>";
+}
+
+} // namespace
+
 std::string large(int entities, int attributes, int areas, int lines) {
   std::string es, rs, as;
   for (int e = 0; e < entities; ++e) {
     std::string attrs;
+    const std::string table = "TABLE_" + std::to_string(e);
     for (int a = 0; a < attributes; ++a) {
       const std::string id = "{A" + std::to_string(e) + "_" + std::to_string(a) + "}";
+      const std::string type = a <= 1 ? "INTEGER" : "VARCHAR(120)";
+      const std::string skipped = skippedProps(id, a, table, type);
       if (a == 1 && e > 0)
-        attrs += attribute(id, "parent_id", "INTEGER", false, true, fkProps("{R" + std::to_string(e) + "}", "{A" + std::to_string(e - 1) + "_0}"));
+        attrs += attribute(id, "parent_id", type, false, true,
+                           fkProps("{R" + std::to_string(e) + "}", "{A" + std::to_string(e - 1) + "_0}") + skipped);
       else
         attrs += attribute(id, a == 0 ? "id" : "column_" + std::to_string(a), a == 0 ? "INTEGER" : "VARCHAR(120)", a == 0, a == 0,
-                           "<EMX:Definition>Column " + std::to_string(a) + " of table " + std::to_string(e) + ", kept as written.</EMX:Definition>");
+                           "<EMX:Definition>Column " + std::to_string(a) + " of table " + std::to_string(e) + ", kept as written.</EMX:Definition>" +
+                               skipped);
     }
-    es += entity("{E" + std::to_string(e) + "}", "TABLE_" + std::to_string(e), attrs);
+    es += entity("{E" + std::to_string(e) + "}", table, attrs);
     if (e > 0)
       rs += relationship("{R" + std::to_string(e) + "}", "R/" + std::to_string(e), "{E" + std::to_string(e - 1) + "}", "{E" + std::to_string(e) + "}", 7);
   }

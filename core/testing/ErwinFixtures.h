@@ -18,7 +18,8 @@ const std::vector<Fixture>& all();
 const std::string& xml(const std::string& name);
 
 // A model of `entities` tables of `attributes` columns each, one relationship per table after the
-// first, over `areas` subject areas: for benchmarks (10,000 attributes make about 10 MB).
+// first, over `areas` subject areas: for benchmarks (10,000 attributes make about 10 MB, most of
+// it properties the reader skips).
 // `lines` more relationships without carried-over columns join table k to table k + 2.
 std::string large(int entities, int attributes, int areas, int lines = 0);
 

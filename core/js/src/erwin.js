@@ -36,29 +36,9 @@ export function decode(bytes) {
   return utf8(bytes.subarray(start));
 }
 
-// UTF-8 text. The markup of a model is nearly all ASCII, whose bytes are its code units: those
-// runs are turned into text directly and only the runs between them go through the decoder. A
-// run is cut just before an ASCII byte, which never continues a sequence, so each run decodes as
-// it would within the whole.
+// UTF-8 text; the host's decoder is native, so the whole file goes through it at once.
 function utf8(bytes) {
-  const pieces = [];
-  const chunk = 8192;
-  const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
-  const n = bytes.length;
-  let i = 0;
-  while (i < n) {
-    let j = i;
-    while (j < n && j - i < chunk && bytes[j] < 0x80) j += 1;
-    if (j > i) {
-      pieces.push(String.fromCharCode.apply(null, bytes.subarray(i, j)));
-      i = j;
-      continue;
-    }
-    while (j < n && bytes[j] >= 0x80) j += 1;
-    pieces.push(decoder.decode(bytes.subarray(i, j)));
-    i = j;
-  }
-  return pieces.join('');
+  return new TextDecoder('utf-8', { ignoreBOM: true }).decode(bytes);
 }
 
 function kept(names, name) {
