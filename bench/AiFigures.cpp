@@ -1,6 +1,7 @@
 // The assistant panel's figures (kestrova-bench window):
 //   window.ai_markdown_ms      a 50,000-character partial reply read by the core as markdown and
-//                              shown in the panel's writing bubble, painted (median of 5)
+//                              shown in the panel's writing bubble, painted (median of 5, after
+//                              two readings of other replies)
 //   window.ai_markdown_core_ms / _view_ms  its two parts: the core's reading, the view's showing
 //   window.ai_markdown_stream_ms  the same for a reply that grows as the model writes it, 250
 //                              characters between readings, at 49,000 to 50,000 characters
@@ -80,6 +81,14 @@ QCoro::Task<int> aiFigures() {
   emit state->changed();
   QApplication::processEvents();
 
+  // Two readings first, as a panel has made while the reply grew: the script engine compiles
+  // the reader's hot paths over its first readings, which a median of five would still include.
+  for (int run = 0; run < 2; ++run) {
+    const nlohmann::json blocks = co_await AppModelAi::markdown(window, partialReply(30 + run));
+    state->progressBlocks = MdBlock::of(blocks);
+    emit state->changed();
+    panel->repaint();
+  }
   std::vector<double> times;
   for (int run = 0; run < 5; ++run) {
     const QString text = partialReply(run);
