@@ -44,6 +44,8 @@ std::string CoreApi::call(const std::string& method, const std::string& argsJson
 }
 
 std::string CoreApi::run(const std::string& method, const std::string& argsJson) {
+  // An ERwin model's tree is large and only walked once: no JSON tree is made of it.
+  if (method == "imports.erwinRead") return readErwinText(session_, argsJson).dump();
   const Json args = parseEditText(argsJson);
   if (!args.is_array()) throw CoreError(L("'{0}' 의 인자가 목록이 아닙니다", {method}));
   using Handler = std::function<Json(Session&, const Json&)>;

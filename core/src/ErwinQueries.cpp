@@ -41,17 +41,22 @@ std::unordered_map<std::string, std::string> boxes(const Model& model, const std
   return out;
 }
 
-// [tree]: the facade's compact tree of the XML; the summary, or {error}.
-Json readQuery(const Session& session, const Json& args) {
-  if (args.empty()) throw CoreError(L("'{0}' 의 인자가 잘못되었습니다", {"imports.erwinRead"}));
+// The summary of the tree's file, which the session keeps, or {error}.
+Json readTree(const Session& session, const erwin::Node& tree) {
   try {
-    auto file = std::make_shared<erwin::File>(erwin::read(args[0]));
+    auto file = std::make_shared<erwin::File>(erwin::read(tree));
     Json answer = erwin::summary(*file);
     session.holdErwin(std::move(file));
     return answer;
   } catch (const CoreError& e) {
     return {{"error", e.what()}};
   }
+}
+
+// [tree]: the facade's compact tree of the XML; the summary, or {error}.
+Json readQuery(const Session& session, const Json& args) {
+  if (args.empty()) throw CoreError(L("'{0}' 의 인자가 잘못되었습니다", {"imports.erwinRead"}));
+  return readTree(session, erwin::treeOf(args[0]));
 }
 
 // [udps]
@@ -162,6 +167,12 @@ Json doneQuery(const Session& session, const Json& args) {
 Json namesQuery(const Session&, const Json&) { return erwin::keptNames(); }
 
 } // namespace
+
+Json readErwinText(const Session& session, std::string_view argsJson) {
+  const auto tree = erwin::firstTreeOf(argsJson, "imports.erwinRead");
+  if (!tree) throw CoreError(L("'{0}' 의 인자가 잘못되었습니다", {"imports.erwinRead"}));
+  return readTree(session, *tree);
+}
 
 void addErwinQueries(QueryTable& q) {
   q["imports.erwinNames"] = namesQuery;

@@ -23,57 +23,43 @@ constexpr std::size_t kDocBytes = 1 << 20;
 constexpr std::size_t kDefaultBytes = 16000;
 constexpr double kFarthest = 100000;
 
-const Json kNoChildren = Json::array();
+const std::vector<Node>& kids(const Node& node) { return node.children; }
 
-const Json& kids(const Json& node) {
-  const auto it = node.find("c");
-  return it != node.end() && it->is_array() ? *it : kNoChildren;
+const std::string& nameOf(const Node& node) { return node.name; }
+
+Tag tag(const Node& node) { return node.tag; }
+
+std::string textOf(const Node& node) { return node.text ? trimmed(*node.text) : std::string(); }
+
+std::string attribute(const Node& node, const char* key) {
+  for (const auto& [k, v] : node.attributes)
+    if (k == key) return trimmed(v);
+  return {};
 }
 
-// Asked of every child on every search, so the name is not copied.
-const std::string& nameOf(const Json& node) {
-  static const std::string none;
-  const auto it = node.find("n");
-  return it != node.end() && it->is_string() ? it->get_ref<const std::string&>() : none;
-}
-
-Tag tag(const Json& node) { return tagOf(nameOf(node)); }
-
-std::string textOf(const Json& node) {
-  const auto it = node.find("t");
-  return it != node.end() && it->is_string() ? trimmed(it->get<std::string>()) : std::string();
-}
-
-std::string attribute(const Json& node, const char* key) {
-  const auto a = node.find("a");
-  if (a == node.end() || !a->is_object()) return {};
-  const auto it = a->find(key);
-  return it != a->end() && it->is_string() ? trimmed(it->get<std::string>()) : std::string();
-}
-
-const Json* child(const Json& node, Tag t) {
-  for (const Json& c : kids(node))
-    if (c.is_object() && tag(c) == t) return &c;
+const Node* child(const Node& node, Tag t) {
+  for (const Node& c : kids(node))
+    if (c.object && tag(c) == t) return &c;
   return nullptr;
 }
 
-std::vector<const Json*> all(const Json& node, Tag t) {
-  std::vector<const Json*> out;
-  for (const Json& c : kids(node))
-    if (c.is_object() && tag(c) == t) out.push_back(&c);
+std::vector<const Node*> all(const Node& node, Tag t) {
+  std::vector<const Node*> out;
+  for (const Node& c : kids(node))
+    if (c.object && tag(c) == t) out.push_back(&c);
   return out;
 }
 
 // The members of a "…_Groups" element: its children of tag `t`, across every group element.
-std::vector<const Json*> members(const Json& owner, Tag groups, Tag t) {
-  std::vector<const Json*> out;
-  for (const Json* g : all(owner, groups))
-    for (const Json* m : all(*g, t)) out.push_back(m);
+std::vector<const Node*> members(const Node& owner, Tag groups, Tag t) {
+  std::vector<const Node*> out;
+  for (const Node* g : all(owner, groups))
+    for (const Node* m : all(*g, t)) out.push_back(m);
   return out;
 }
 
-std::string prop(const Json* props, Tag t) {
-  const Json* p = props ? child(*props, t) : nullptr;
+std::string prop(const Node* props, Tag t) {
+  const Node* p = props ? child(*props, t) : nullptr;
   return p ? textOf(*p) : std::string();
 }
 
@@ -146,20 +132,20 @@ void readType(const std::string& written, Column& c) {
 
 // The name as the database knows it, else as the model shows it; the doc from the definition or
 // else the comment.
-std::string nameFrom(const Json& node, const Json* props, const char* fallback) {
+std::string nameFrom(const Node& node, const Node* props, const char* fallback) {
   std::string name = prop(props, Tag::PhysicalName);
   if (name.empty()) name = attribute(node, "name");
   if (name.empty()) name = prop(props, Tag::Name);
   return clipped(name.empty() ? fallback : name, kNameBytes);
 }
 
-std::string docFrom(const Json* props) {
+std::string docFrom(const Node* props) {
   const std::string doc = prop(props, Tag::Definition);
   return clipped(doc.empty() ? prop(props, Tag::Comment) : doc, kDocBytes);
 }
 
-Column readColumn(const Json& node) {
-  const Json* props = child(node, Tag::AttributeProps);
+Column readColumn(const Node& node) {
+  const Node* props = child(node, Tag::AttributeProps);
   Column c;
   c.id = attribute(node, "id");
   c.name = nameFrom(node, props, "COLUMN");
@@ -175,14 +161,14 @@ Column readColumn(const Json& node) {
   return c;
 }
 
-Table readTable(const Json& node, File& file) {
-  const Json* props = child(node, Tag::EntityProps);
+Table readTable(const Node& node, File& file) {
+  const Node* props = child(node, Tag::EntityProps);
   Table t;
   t.id = attribute(node, "id");
   t.name = nameFrom(node, props, "ENTITY");
   t.doc = docFrom(props);
   if (props)
-    for (const Json& p : kids(*props)) {
+    for (const Node& p : kids(*props)) {
       const std::string n = nameOf(p);
       if (n.rfind(kUdpPrefix, 0) != 0) continue;
       const std::string value = textOf(p);
@@ -191,7 +177,7 @@ Table readTable(const Json& node, File& file) {
   if (!t.udps.empty()) ++file.udpTables;
   // Columns ERwin hid go after the shown ones.
   std::vector<Column> shown, hidden;
-  for (const Json* a : members(node, Tag::AttributeGroups, Tag::Attribute)) {
+  for (const Node* a : members(node, Tag::AttributeGroups, Tag::Attribute)) {
     Column c = readColumn(*a);
     (c.hidden ? hidden : shown).push_back(std::move(c));
   }
@@ -208,10 +194,10 @@ Table readTable(const Json& node, File& file) {
 
 // A drawing object's corner: from indexed children (left, top, right, bottom) or from numbers in
 // its text, "(x, y, …)".
-std::optional<std::pair<double, double>> corner(const Json& location) {
+std::optional<std::pair<double, double>> corner(const Node& location) {
   std::vector<double> numbers;
   if (!kids(location).empty()) {
-    for (const Json& c : kids(location))
+    for (const Node& c : kids(location))
       if (const auto v = decimal(textOf(c))) numbers.push_back(*v);
   } else {
     std::string text = textOf(location), piece;
@@ -230,8 +216,8 @@ std::optional<std::pair<double, double>> corner(const Json& location) {
   return std::make_pair(std::clamp(std::round(numbers[0]), 0.0, kFarthest), std::clamp(std::round(numbers[1]), 0.0, kFarthest));
 }
 
-Area readArea(const Json& node, const std::unordered_map<std::string, std::size_t>& byId, const File& file) {
-  const Json* props = child(node, Tag::SubjectAreaProps);
+Area readArea(const Node& node, const std::unordered_map<std::string, std::size_t>& byId, const File& file) {
+  const Node* props = child(node, Tag::SubjectAreaProps);
   Area area;
   area.name = attribute(node, "name");
   if (area.name.empty()) area.name = prop(props, Tag::Name);
@@ -245,31 +231,31 @@ Area readArea(const Json& node, const std::unordered_map<std::string, std::size_
     return &name;
   };
   if (props)
-    for (const Json* list : all(*props, Tag::ReferencedEntities)) {
+    for (const Node* list : all(*props, Tag::ReferencedEntities)) {
       if (kids(*list).empty()) add(textOf(*list));
-      for (const Json& ref : kids(*list)) add(textOf(ref));
+      for (const Node& ref : kids(*list)) add(textOf(ref));
     }
   const auto displays = members(node, Tag::StoredDisplayGroups, Tag::StoredDisplay);
   if (!displays.empty())
-    for (const Json* d : members(*displays.front(), Tag::DrawingObjectGroups, Tag::DrawingObject)) {
-      const Json* dp = child(*d, Tag::DrawingObjectProps);
+    for (const Node* d : members(*displays.front(), Tag::DrawingObjectGroups, Tag::DrawingObject)) {
+      const Node* dp = child(*d, Tag::DrawingObjectProps);
       const std::string* name = add(prop(dp, Tag::ReferenceObject));
-      const Json* location = dp ? child(*dp, Tag::Location) : nullptr;
+      const Node* location = dp ? child(*dp, Tag::Location) : nullptr;
       if (!name || !location) continue;
       if (const auto at = corner(*location)) area.places.emplace(*name, *at);
     }
   return area;
 }
 
-const Json* findModel(const Json& root) {
+const Node* findModel(const Node& root) {
   if (tag(root) == Tag::Model) return &root;
   return child(root, Tag::Model);
 }
 
 } // namespace
 
-File read(const Json& tree) {
-  const Json* model = tree.is_object() ? findModel(tree) : nullptr;
+File read(const Node& tree) {
+  const Node* model = tree.object ? findModel(tree) : nullptr;
   if (!model) throw CoreError(L("XML 로 저장한 ERwin 파일만 읽을 수 있습니다 — ERwin 에서 XML 로 저장해 여세요."));
   File file;
   const std::string version = attribute(tree, kVersionAttribute);
@@ -280,7 +266,7 @@ File read(const Json& tree) {
     throw CoreError(L("한 번에 가져올 수 있는 테이블은 {0}개까지입니다: {1}개", {std::to_string(kMostTables), std::to_string(entities.size())}));
   std::unordered_map<std::string, std::size_t> byId;
   std::set<std::string> taken;
-  for (const Json* e : entities) {
+  for (const Node* e : entities) {
     Table t = readTable(*e, file);
     bool renamed = false;
     t.name = distinct(t.name, taken, &renamed);
@@ -289,8 +275,8 @@ File read(const Json& tree) {
     file.tables.push_back(std::move(t));
   }
 
-  for (const Json* r : members(*model, Tag::RelationshipGroups, Tag::Relationship)) {
-    const Json* props = child(*r, Tag::RelationshipProps);
+  for (const Node* r : members(*model, Tag::RelationshipGroups, Tag::Relationship)) {
+    const Node* props = child(*r, Tag::RelationshipProps);
     std::string name = prop(props, Tag::PhysicalName);
     if (name.empty()) name = attribute(*r, "name");
     name = clipped(name, kNameBytes);
@@ -323,9 +309,11 @@ File read(const Json& tree) {
     file.foreignKeys.push_back(std::move(fk));
   }
 
-  for (const Json* a : members(*model, Tag::SubjectAreaGroups, Tag::SubjectArea)) file.areas.push_back(readArea(*a, byId, file));
+  for (const Node* a : members(*model, Tag::SubjectAreaGroups, Tag::SubjectArea)) file.areas.push_back(readArea(*a, byId, file));
   return file;
 }
+
+File read(const Json& tree) { return read(treeOf(tree)); }
 
 Json summary(const File& file) {
   Json areas = Json::array();

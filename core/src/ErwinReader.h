@@ -4,6 +4,7 @@
 // relationships foreign keys (subtypes generalizations), subject areas diagrams with the places
 // their entities had. The read file is kept by the session apart from the open project, so that
 // the import's later questions can be asked of the new project it opens.
+#include "ErwinTree.h"
 #include "Json.h"
 
 #include <optional>
@@ -51,6 +52,7 @@ struct File {
 };
 
 // Throws CoreError with the user's text when the tree holds no ERwin model.
+File read(const Node& tree);
 File read(const Json& tree);
 // {made, tables, columns, foreignKeys, generalizations, areas, renamed, skipped, hiddenColumns,
 // lineOnly, udpTables}

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace kestrova {
 
@@ -28,6 +29,10 @@ void addApiQueries(QueryTable& q);       // QueriesApi.cpp: imports.api, apiDocM
 void addSpaceQueries(QueryTable& q);     // QueriesSpace.cpp: space.start, tables, carousel, layers, cards, shapeOf
 void addErwinQueries(QueryTable& q);     // ErwinQueries.cpp: imports.erwinNames, erwinRead, erwinParsed, ...
 void addApiSyncQueries(QueryTable& q);   // ApiSync.cpp: imports.apiSyncPlan, apiSyncMoves, apiShape
+
+// imports.erwinRead from its argument list as text: the tree is read into plain nodes, never
+// into a JSON tree (ErwinQueries.cpp).
+Json readErwinText(const Session& session, std::string_view argsJson);
 
 // A past project opened beside the current one, for comparisons (QueriesDelete.cpp: compare).
 Json comparePast(const Session& session, const Model* past, const Json& args);

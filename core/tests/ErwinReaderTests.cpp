@@ -1,12 +1,15 @@
 // The ERwin reader on our hand-written fixtures: what each file counts, the parsed form the DDL
 // import edit takes, and the whole import driven as the window drives it, step after step,
 // through a miniature server.
+#include "CoreApi.h"
 #include "CoreError.h"
+#include "EditRules.h"
 #include "ErwinFixtures.h"
 #include "ErwinNames.h"
 #include "ErwinReader.h"
 #include "Queries.h"
 #include "SessionMember.h"
+#include "Words.h"
 
 #include <gtest/gtest.h>
 
@@ -154,4 +157,53 @@ TEST(ErwinReader, LeavingViewsAreThoseOutsideTheFirstArea) {
   member.run("removeViews", {first, leaving});
   EXPECT_EQ(ask(s, "erwinLeaving", Json::array({first})), Json::array());
   EXPECT_EQ(ask(s, "erwinDone", Json::array({1})), "ERwin 파일을 가져왔습니다 — 테이블 3개, 관계 2개, 다이어그램 1장. 옮기지 못한 관계: R/3.");
+}
+
+namespace {
+
+// What a read answers, or the refusal it throws.
+template <typename Read> std::string outcome(Read&& read) {
+  try {
+    return read();
+  } catch (const CoreError& e) {
+    return std::string("refused: ") + e.what();
+  }
+}
+
+} // namespace
+
+// The call reads its argument text straight into nodes; it must answer as any call does with its
+// arguments parsed and the query run on them, for every fixture and odd shapes of tree and text.
+TEST(ErwinReader, TheTextReadAnswersAsTheParsedRead) {
+  std::vector<std::string> texts;
+  for (const auto& f : erwinfixtures::all()) texts.push_back(Json::array({tree(f.name)}).dump());
+  const std::string model = R"({"n":"EMX:Model","c":[{"n":"EMX:Entity_Groups","c":[)";
+  const std::vector<std::string> odd = {
+      "[]", "{}", "[1]", "[[]]", "[\"x\"]", "[null, 2]",
+      // a later key replaces an earlier one; values of the wrong kind count as absent
+      R"([{"n":"erwin","n":"EMX:Model","c":[{"n":"EMX:Entity_Groups","c":[{"n":"EMX:Entity","a":{"name":"A","name":"B","id":7}}]}]}])",
+      R"([{"n":"EMX:Model","c":{"n":"EMX:Entity_Groups"}}])",
+      R"([{"n":"EMX:Model","c":[1, [2], {"n":"EMX:Entity_Groups","c":[{"n":"EMX:Entity","a":[1],"t":5}]}],"c":[]}])",
+      "[" + model + R"({"n":"EMX:Entity","a":{"name":"T","name":{"x":1}},"c":[{"n":"EMX:EntityProps","c":[{"n":"EMX:Name","t":" Named "}]}]}]}]}])",
+      "[" + model + R"({"n":"EMX:Entity","a":{"name":"T"}},{"n":"EMX:Entity","a":{"name":"t"}}]}],"extra":{"c":[{"n":"EMX:Entity"}]}}, {"n":"EMX:Model"}])",
+      // refusals: nesting, NUL, UTF-8, trailing text, not JSON
+      std::string(65, '[') + std::string(65, ']'),
+      R"([{"n":"EMX:Model","t":"a\u0000b"}])",
+      "[{\"n\":\"\xC3\x28\"}]",
+      "[{}] x",
+      "[{\"n\":",
+  };
+  texts.insert(texts.end(), odd.begin(), odd.end());
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 160));
+    CoreApi api;
+    Session byTree;
+    const std::string fromText = outcome([&] { return api.call("imports.erwinRead", text); });
+    const std::string fromTree = outcome([&] {
+      const Json args = parseEditText(text);
+      if (!args.is_array()) throw CoreError(L("'{0}' 의 인자가 목록이 아닙니다", {"imports.erwinRead"}));
+      return ask(byTree, "erwinRead", args).dump();
+    });
+    EXPECT_EQ(fromText, fromTree);
+  }
 }
