@@ -3,6 +3,7 @@
 // written to build/shots/ in light and dark at two window sizes, to be looked at.
 #include "EndToEnd.h"
 
+#include "App/Theme.h"
 #include "Main/DiagramPane.h"
 #include "Main/MainRules.h"
 #include "Main/MainView.h"
@@ -77,6 +78,8 @@ TEST_F(MainWindowRoad, TheSampleOpensSwitchesFitsAndTakesANewTable) {
     for (const auto& [sizeName, size] : sizes) {
       const QString prefix = QStringLiteral("main-%1-%2-").arg(QLatin1String(theme), QLatin1String(sizeName));
       account->setTheme(QString::fromLatin1(theme));
+      // The palette as the application lays it for the theme, so that the shots show it.
+      Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()), QLatin1String(theme) == u"dark");
       AppModel model(*account);
       // The edit pipeline's stand-in: the edit goes to the server's copy of the file and its
       // answer into the core, as the pipeline does for a local project.
@@ -143,4 +146,5 @@ TEST_F(MainWindowRoad, TheSampleOpensSwitchesFitsAndTakesANewTable) {
       window.close();
     }
   }
+  Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()), false);
 }
