@@ -57,6 +57,8 @@ QByteArray CoreEngine::callForText(const QString& op, const CoreArgs& args) {
   JSValueRef answer = callCore(QString(), op, args);
   if (auto error = s.takeError()) throw Failure::script(*error);
   if (!answer) throw Failure::script(op);
+  // A large answer may come as the UTF-8 bytes the core wrote.
+  if (auto bytes = s.bytesOf(answer)) return *std::move(bytes);
   const auto text = s.text(answer);
   if (!text) throw Failure::script(op);
   return text->toUtf8();

@@ -25,18 +25,10 @@ QCoro::Task<QString> CoreEngine::sql(std::optional<QString> diagram, QString dia
                                      QString binds) {
   auto job = onQueue([this, diagram = std::move(diagram), dialect = std::move(dialect), quoteAll, crud,
                       binds = std::move(binds)] {
-    ScriptContext& s = script();
-    const QString op = QStringLiteral("sql");
-    JSValueRef answer = callCore(QString(), op, {diagram, dialect, quoteAll, crud, binds});
-    if (auto error = s.takeError()) throw Failure::script(*error);
-    if (!answer) throw Failure::script(op);
-    // The core's UTF-8 bytes, never a script string; a string is taken too.
-    if (auto bytes = s.bytesOf(answer)) return QString::fromUtf8(*bytes);
-    auto text = s.text(answer);
-    if (!text) throw Failure::script(op);
-    return *std::move(text);
+    return callForText(QStringLiteral("sql"), {diagram, dialect, quoteAll, crud, binds});
   });
-  return job;
+  const QByteArray text = co_await job;
+  co_return QString::fromUtf8(text);
 }
 
 QCoro::Task<CoreEngine::ColouredSql> CoreEngine::colouredSql(std::optional<QString> diagram, QString dialect,

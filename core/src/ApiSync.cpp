@@ -1,6 +1,6 @@
 #include "ApiSync.h"
-#include "AsciiText.h"
 
+#include "AsciiText.h"
 #include "CoreError.h"
 #include "Kinds.h"
 #include "OpenApi.h"

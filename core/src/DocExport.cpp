@@ -1,6 +1,6 @@
 #include "DocExport.h"
-#include "AsciiText.h"
 
+#include "AsciiText.h"
 #include "ElementText.h"
 #include "Kinds.h"
 #include "MermaidWrite.h"

@@ -1,6 +1,6 @@
 #include "ErwinReader.h"
-#include "AsciiText.h"
 
+#include "AsciiText.h"
 #include "CoreError.h"
 #include "DataTypes.h"
 #include "DdlSchema.h"

@@ -1,6 +1,6 @@
 #include "OpenApi.h"
-#include "AsciiText.h"
 
+#include "AsciiText.h"
 #include "CoreError.h"
 #include "ElementText.h"
 #include "Kinds.h"

@@ -1,6 +1,6 @@
 #include "OpenApiRead.h"
-#include "AsciiText.h"
 
+#include "AsciiText.h"
 #include "CoreError.h"
 #include "JsonDepth.h"
 #include "Words.h"

@@ -1,6 +1,6 @@
 #include "ParameterText.h"
-#include "AsciiText.h"
 
+#include "AsciiText.h"
 #include "CoreError.h"
 #include "Model.h"
 #include "Words.h"

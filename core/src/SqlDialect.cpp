@@ -1,6 +1,6 @@
 #include "SqlDialect.h"
-#include "AsciiText.h"
 
+#include "AsciiText.h"
 #include "CoreError.h"
 #include "DataTypes.h"
 #include "Words.h"

@@ -1,6 +1,6 @@
 #include "SqlGenerator.h"
-#include "AsciiText.h"
 
+#include "AsciiText.h"
 #include "CoreError.h"
 #include "SqlWriter.h"
 #include "Words.h"

@@ -1,6 +1,6 @@
 #include "SqlPlan.h"
-#include "AsciiText.h"
 
+#include "AsciiText.h"
 #include "DataTypes.h"
 #include "SqlWriter.h"
 #include "Words.h"

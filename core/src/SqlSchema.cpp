@@ -13,14 +13,6 @@ namespace {
 
 using browse::textRef;
 
-std::optional<long long> integer(const Json& record, const char* field) {
-  const auto it = record.find(field);
-  if (it == record.end()) return std::nullopt;
-  if (it->is_number_integer()) return it->get<long long>();
-  if (it->is_number_float()) return static_cast<long long>(it->get<double>());
-  return std::nullopt;
-}
-
 // The fields the reader uses, found in one walk over a record's fields: a search for each field
 // costs several string comparisons, and a large project has tens of thousands of records.
 struct Fields {
@@ -60,6 +52,11 @@ struct Fields {
   static double number(const Json* value) { return value && value->is_number() ? value->get<double>() : 0; }
   static bool flag(const Json* value, bool fallback) { return value && value->is_boolean() ? value->get<bool>() : fallback; }
 };
+
+std::optional<long long> integer(const Json& record, const char* field) {
+  const auto it = record.find(field);
+  return Fields::integer(it == record.end() ? nullptr : &*it);
+}
 
 // A name the database can be given: a blank name becomes one made of the element's id.
 std::string nameOf(const Fields& f) {

@@ -1,11 +1,12 @@
 #include "KestrovaRender/PngWriter.h"
 
+#include "KestrovaRender/Parallel.h"
+
 #include <QtEndian>
 
 #include <zlib.h>
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -95,18 +96,12 @@ std::optional<QByteArray> encode(const QImage& source) {
   const int height = image.height();
   const int bands = (height + kBandRows - 1) / kBandRows;
   std::vector<Band> parts(static_cast<size_t>(bands));
-  const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, bands);
-  {
-    // Each thread takes every threads-th band.
-    const auto work = [&](int first) {
-      for (int b = first; b < bands; b += threads)
-        deflateBand(image, b * kBandRows, std::min(height, (b + 1) * kBandRows), b == bands - 1, parts[size_t(b)]);
-    };
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t) helpers.emplace_back(work, t);
-    work(0);
-    for (std::thread& h : helpers) h.join();
-  }
+  const int threads = Parallel::parts(bands);
+  // Each thread takes every threads-th band.
+  Parallel::run(threads, [&](int first) {
+    for (int b = first; b < bands; b += threads)
+      deflateBand(image, b * kBandRows, std::min(height, (b + 1) * kBandRows), b == bands - 1, parts[size_t(b)]);
+  });
 
   QByteArray idat;
   idat.append(char(0x78)).append(char(0x9C)); // deflate, 32K window, default level

@@ -1,5 +1,6 @@
 #include "KestrovaRender/SceneImage.h"
 
+#include "KestrovaRender/Parallel.h"
 #include "KestrovaRender/PngWriter.h"
 #include "KestrovaRender/PreparedScene.h"
 #include "KestrovaRender/Renderer.h"
@@ -13,8 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -40,17 +39,13 @@ void lay(QImage& image, const QColor& paper) {
   uchar* const bits = image.bits();
   const qsizetype stride = image.bytesPerLine();
   const int width = image.width(), height = image.height();
-  const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, height / 64));
-  const auto fill = [&](int part) {
+  const int threads = Parallel::parts(height / 64);
+  Parallel::run(threads, [&](int part) {
     for (int y = int(qint64(height) * part / threads), end = int(qint64(height) * (part + 1) / threads); y < end; ++y) {
       auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
       std::fill(row, row + width, pixel);
     }
-  };
-  std::vector<std::thread> helpers;
-  for (int part = 1; part < threads; ++part) helpers.emplace_back(fill, part);
-  fill(0);
-  for (std::thread& helper : helpers) helper.join();
+  });
 }
 
 QImage bitmap(int width, int height) {
