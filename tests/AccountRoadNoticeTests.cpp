@@ -44,6 +44,15 @@ class AccountRoadNotices : public AccountRoad {
 protected:
   std::string memberId() const { return account->client()->session().member.memberId.toStdString(); }
   nlohmann::json post(const std::string& title) { return app->notices().post(memberId(), {title, "p1"}); }
+  // Signed in with the channel open and one unread notice, "one".
+  void signInWithOneNotice() {
+    QSignalSpy open(account.get(), &AccountState::noticesOpened);
+    signUpAdmin();
+    await(AccountActions::signIn(*model, QString::fromLatin1(adminEmail), QString::fromLatin1(adminPassword)));
+    ASSERT_TRUE(until([&] { return open.count() == 1; }));
+    post("one");
+    ASSERT_TRUE(until([&] { return account->noticesUnread() == 1; }));
+  }
 };
 
 } // namespace
@@ -141,13 +150,27 @@ TEST_F(AccountRoadNotices, ADroppedNoticeSocketIsOpenedAgain) {
   EXPECT_EQ(account->notices().front().at("title"), "after the drop");
 }
 
+TEST_F(AccountRoadNotices, ANoticePushedWhileTheListLoadsStaysInTheListAndTheCount) {
+  ASSERT_NO_FATAL_FAILURE(signInWithOneNotice());
+
+  // The list's answer was read before the push and lands after it.
+  auto load = account->loadNotices();
+  const nlohmann::json later{{"noticeId", "n-later"}, {"title", "later"}};
+  account->noticeMessage({{"t", "notice"}, {"notice", later}, {"unread", 2}});
+  await(std::move(load));
+  ASSERT_EQ(account->notices().size(), 2u);
+  EXPECT_EQ(account->notices().front().at("noticeId"), "n-later");
+  EXPECT_EQ(account->notices().back().at("title"), "one");
+  EXPECT_EQ(account->noticesUnread(), 2);
+
+  // A read that began after the push answers for itself.
+  await(account->loadNotices());
+  ASSERT_EQ(account->notices().size(), 1u);
+  EXPECT_EQ(account->noticesUnread(), 1);
+}
+
 TEST_F(AccountRoadNotices, AReadTheServerRefusesShowsTheNoticeUnreadAgainWithTheError) {
-  QSignalSpy open(account.get(), &AccountState::noticesOpened);
-  signUpAdmin();
-  await(AccountActions::signIn(*model, QString::fromLatin1(adminEmail), QString::fromLatin1(adminPassword)));
-  ASSERT_TRUE(until([&] { return open.count() == 1; }));
-  post("one");
-  ASSERT_TRUE(until([&] { return account->noticesUnread() == 1; }));
+  ASSERT_NO_FATAL_FAILURE(signInWithOneNotice());
 
   // A notice the server does not know: the read is refused.
   const nlohmann::json stranger{{"noticeId", "n-unknown"}, {"title", "stranger"}};

@@ -11,7 +11,10 @@
 
 #include <QDateTime>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -83,9 +86,12 @@ void AccountState::startNotices() {
       if (!self) return;
       self->noticeMessage(message);
       // The server sends its welcome once it has taken the socket in: from then on no notice
-      // misses it (the handshake alone finishes before that).
-      if (self->noticeSocket_.get() == socket && message.is_object() && stringField(message, "t") == QLatin1String("welcome"))
+      // misses it (the handshake alone finishes before that). The list is read again from here,
+      // since one posted between the first read and the welcome came by neither way.
+      if (self->noticeSocket_.get() == socket && message.is_object() && stringField(message, "t") == QLatin1String("welcome")) {
+        self->loadNotices();
         emit self->noticesOpened();
+      }
     }, Qt::QueuedConnection);
   });
   socket->setOnOpen([self, socket] {
@@ -149,6 +155,7 @@ void AccountState::noticeMessage(const Json& message) {
       if (noticeId(entry) != id) list.push_back(entry);
     setNotices(std::move(list));
     setNoticesUnread(integerField(message, "unread").value_or(noticesUnread_ + 1));
+    if (noticeLoadsOut_ > 0) noticesPushed_.push_back({noticeLoadsStarted_, notice});
     setNoticeToast(notice);
     // The banner goes after its time unless a newer notice took its place meanwhile.
     const std::optional<std::string> shownId = noticeId(notice);
@@ -170,23 +177,47 @@ QCoro::Task<void> AccountState::loadNotices() {
   const std::shared_ptr<KestrovaClient> c = client();
   if (!c) co_return;
   QPointer<AccountState> self(this);
+  const std::uint64_t ticket = ++noticeLoadsStarted_;
+  ++noticeLoadsOut_;
   Json data;
   try {
     data = co_await c->call(get, QString::fromLatin1("/notices"));
   } catch (...) {
-    co_return; // the notice list is a convenience: failures keep what is shown
+    data = Json(); // the notice list is a convenience: failures keep what is shown
   }
-  if (!self || !data.is_object()) co_return;
+  if (!self) co_return;
+  self->noticeLoaded(ticket, data);
+}
+
+void AccountState::noticeLoaded(std::uint64_t ticket, const Json& data) {
+  const auto done = qScopeGuard([this] {
+    if (--noticeLoadsOut_ == 0) noticesPushed_.clear();
+  });
+  // An answer older than the one shown would take back notices that one had.
+  if (!data.is_object() || ticket < noticeLoadShown_) return;
+  noticeLoadShown_ = ticket;
   std::vector<Json> items;
   if (const auto it = data.find("items"); it != data.end() && it->is_array()) {
     bool objects = true;
     for (const Json& item : *it) objects = objects && item.is_object();
     if (objects) items.assign(it->begin(), it->end());
   }
-  self->setNotices(std::move(items));
-  self->setNoticesUnread(integerField(data, "unread").value_or(0));
+  qint64 unread = integerField(data, "unread").value_or(0);
+  // Notices pushed after this read began and missing from it came later: newest first, on top.
+  std::vector<Json> later;
+  for (auto it = noticesPushed_.rbegin(); it != noticesPushed_.rend(); ++it) {
+    if (it->afterLoad < ticket) continue;
+    const auto id = noticeId(it->notice);
+    const auto same = [&id](const Json& entry) { return noticeId(entry) == id; };
+    if (std::any_of(items.begin(), items.end(), same) || std::any_of(later.begin(), later.end(), same)) continue;
+    later.push_back(it->notice);
+    if (!it->notice.contains("readOn")) ++unread;
+  }
+  items.insert(items.begin(), later.begin(), later.end());
+  setNotices(std::move(items));
+  setNoticesUnread(unread);
   const auto mail = data.find("mail");
-  self->setNoticeMail(mail != data.end() && mail->is_boolean() ? mail->get<bool>() : true);
+  setNoticeMail(mail != data.end() && mail->is_boolean() ? mail->get<bool>() : true);
 }
 
 // Marks the notice read at once; when the server refuses or cannot be reached, the notice shows

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -142,6 +143,7 @@ signals:
 private:
   void noticeClosed(LiveSocket* socket, int code);
   void noticePing(LiveSocket* socket);
+  void noticeLoaded(std::uint64_t ticket, const nlohmann::json& data);
   // System notifications are skipped for memory-only runs and UI tests.
   bool quietDesktop() const;
 
@@ -155,6 +157,16 @@ private:
   qint64 noticesUnread_ = 0;
   bool noticeMail_ = true;
   std::optional<nlohmann::json> noticeToast_;
+  // Notices the socket brought while a list load was out, each with the newest load started
+  // before it: the list and its count answer for the moment the server read them, so a notice
+  // pushed later must not be lost when that answer lands after it.
+  struct PushedNotice {
+    std::uint64_t afterLoad;
+    nlohmann::json notice;
+  };
+  std::vector<PushedNotice> noticesPushed_;
+  std::uint64_t noticeLoadsStarted_ = 0, noticeLoadShown_ = 0;
+  int noticeLoadsOut_ = 0;
   std::optional<nlohmann::json> pending_;
   std::unique_ptr<LiveSocket> noticeSocket_;
   QTimer noticePinger_;
