@@ -34,19 +34,42 @@ std::string CoreApi::compare(SqlDb* past, const std::string& argsJson) {
   return comparePast(session_, &read.model, args).dump();
 }
 
-std::string CoreApi::call(const std::string& method, const std::string& argsJson) {
+namespace {
+
+// A value of an unexpected kind met on the way: the caller sees the core's own refusal.
+template <typename Run>
+std::string refusingWrongKinds(const std::string& method, Run&& run) {
   try {
-    return run(method, argsJson);
+    return run();
   } catch (const Json::exception&) {
-    // A value of an unexpected kind met on the way: the caller sees the core's own refusal.
     throw CoreError(L("'{0}' 을(를) 처리하지 못했습니다: 값의 종류가 잘못되었습니다", {method}));
   }
+}
+
+} // namespace
+
+std::string CoreApi::call(const std::string& method, const std::string& argsJson) {
+  return refusingWrongKinds(method, [&] { return run(method, argsJson); });
+}
+
+std::string CoreApi::callWithDoc(const std::string& method, const std::string& argsJson, std::size_t at, std::string doc) {
+  return refusingWrongKinds(method, [&] {
+    Json args = parseEditText(argsJson);
+    if (!args.is_array() || at >= args.size() || !args[at].is_object())
+      throw CoreError(L("'{0}' 의 인자가 잘못되었습니다", {method}));
+    checkArgText(doc);
+    args[at]["doc"] = std::move(doc);
+    return runParsed(method, args);
+  });
 }
 
 std::string CoreApi::run(const std::string& method, const std::string& argsJson) {
   // An ERwin model's tree is large and only walked once: no JSON tree is made of it.
   if (method == "imports.erwinRead") return readErwinText(session_, argsJson).dump();
-  const Json args = parseEditText(argsJson);
+  return runParsed(method, parseEditText(argsJson));
+}
+
+std::string CoreApi::runParsed(const std::string& method, const Json& args) {
   if (!args.is_array()) throw CoreError(L("'{0}' 의 인자가 목록이 아닙니다", {method}));
   using Handler = std::function<Json(Session&, const Json&)>;
   static const std::map<std::string, Handler> handlers = {

@@ -23,12 +23,27 @@ bool isMadeId(std::string_view id, std::size_t maxLength) {
   return !wordStart;
 }
 
-Json parseEditText(std::string_view text) {
+namespace {
+
+void checkUtf8(std::string_view text) {
   if (!wellFormedUtf8(text)) throw CoreError(L("받은 내용이 올바른 UTF-8 글이 아닙니다"));
+}
+
+const char* const nulRefused = "받은 내용의 글에 쓸 수 없는 문자(NUL)가 있습니다";
+
+} // namespace
+
+void checkArgText(std::string_view text) {
+  checkUtf8(text);
+  if (text.find('\0') != std::string_view::npos) throw CoreError(L(nulRefused));
+}
+
+Json parseEditText(std::string_view text) {
+  checkUtf8(text);
   std::optional<Json> value = parseBoundedJson(text);
   if (!value) throw CoreError(L("받은 내용이 올바른 JSON 이 아니거나 너무 깊게 겹쳐 있습니다"));
   // A text the file could not keep exactly (a NUL) is refused here, before the model holds it.
-  if (!textsAllowed(*value)) throw CoreError(L("받은 내용의 글에 쓸 수 없는 문자(NUL)가 있습니다"));
+  if (!textsAllowed(*value)) throw CoreError(L(nulRefused));
   return std::move(*value);
 }
 

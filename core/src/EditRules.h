@@ -20,5 +20,7 @@ bool isMadeId(std::string_view id, std::size_t maxLength = kMaxIdLength);
 // for the user when it is not UTF-8, not JSON, nests deeper than any edit needs, or carries a text
 // the model may not hold (TextRules).
 Json parseEditText(std::string_view text);
+// A text handed beside an argument list as a string of its own: refused as it would be inside it.
+void checkArgText(std::string_view text);
 
 } // namespace kestrova

@@ -1,6 +1,7 @@
 // OpenAPI and Swagger documents from outside read into the reference model, the line map and the
 // import payload; the edit "importOpenApi" drawing them on a class diagram, and refusing the
 // payloads a client could build that the server must not run.
+#include "CoreApi.h"
 #include "CoreError.h"
 #include "Kinds.h"
 #include "ModelBuilder.h"
@@ -121,6 +122,36 @@ TEST(OpenApiRead, RefusesWhatIsNotAnApiDocument) {
       {R"({"openapi": )", "문서를 JSON 으로 읽지 못했습니다"},
   };
   for (const auto& c : cases) EXPECT_EQ(failure(c.json), c.message) << c.json;
+}
+
+// The facade hands a reading's document beside the arguments: the answers are those of the
+// document inside them, and text the arguments could not carry is refused the same way.
+TEST(OpenApiRead, ADocumentBesideTheArgumentsAnswersAsOneInsideThem) {
+  CoreApi api;
+  const std::string doc = fixture("library-3.1.json");
+  for (const char* method : {"imports.api", "imports.apiDocModel"})
+    EXPECT_EQ(api.callWithDoc(method, "[{}]", 0, doc), api.call(method, Json::array({{{"doc", doc}}}).dump())) << method;
+  EXPECT_NE(api.callWithDoc("imports.apiDocModel", "[{}]", 0, "{\"openapi\": ").find("JSON"), std::string::npos);
+
+  const struct {
+    std::string args;
+    std::size_t at;
+    std::string doc, says;
+  } refused[] = {
+      {"[{}]", 0, "{\"x\": \"\xff\"}", "UTF-8"},
+      {"[{}]", 0, std::string("{\"x\": \"a\0b\"}", 12), "NUL"},
+      {"[{}]", 1, doc, "인자가 잘못"},
+      {"[1]", 0, doc, "인자가 잘못"},
+      {"[{}", 0, doc, "JSON"},
+  };
+  for (const auto& c : refused) {
+    try {
+      api.callWithDoc("imports.apiDocModel", c.args, c.at, c.doc);
+      ADD_FAILURE() << c.args << " ran";
+    } catch (const CoreError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
 }
 
 // An external reference and a reference cycle are warnings; unknown keys are passed over.

@@ -11,6 +11,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -87,6 +88,10 @@ public:
   std::string call(const std::string& method, const std::string& argsJson) {
     return guarded([&] { return api_.call(method, argsJson); });
   }
+  // As call, with argument `at`'s "doc" beside the arguments (CoreApi::callWithDoc).
+  std::string callWithDoc(const std::string& method, const std::string& argsJson, int at, std::string doc) {
+    return guarded([&] { return api_.callWithDoc(method, argsJson, at < 0 ? SIZE_MAX : std::size_t(at), std::move(doc)); });
+  }
   // A query whose answer is a text document (a scene), handed over as its UTF-8 bytes in a new
   // Uint8Array: a large scene then crosses without being written as a JSON string and decoded
   // into a script string on the way. A failure answers "1" and the message, as call does.
@@ -144,6 +149,7 @@ EMSCRIPTEN_BINDINGS(kestrova_core) {
       .function("exportTo", &WasmCore::exportTo)
       .function("compare", &WasmCore::compare)
       .function("call", &WasmCore::call)
+      .function("callWithDoc", &WasmCore::callWithDoc)
       .function("text", &WasmCore::text)
       .function("colouredSql", &WasmCore::colouredSql)
       .function("sqlTokens", &WasmCore::sqlTokens);

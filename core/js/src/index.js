@@ -36,6 +36,19 @@ function call(method, args) {
   return unwrap(ready().call(method, JSON.stringify(args)));
 }
 
+// As call, for arguments one of which is a reading of an API document: its document text crosses
+// beside the arguments, so that a large document is neither escaped into them nor parsed out of
+// them again. A reading without a document (an error) goes as it is.
+function callWithReading(method, args, at) {
+  const reading = args[at];
+  if (!reading || typeof reading.doc !== 'string') return call(method, args);
+  const rest = Object.assign({}, reading);
+  delete rest.doc;
+  const others = args.slice();
+  others[at] = rest;
+  return unwrap(ready().callWithDoc(method, JSON.stringify(others), at, reading.doc));
+}
+
 // Queries answered as JSON text (null when there is nothing to show), by name.
 const QUERIES = [
   'inspect', 'children', 'expanded', 'find',
@@ -446,11 +459,11 @@ function documentOf(text) {
 Object.assign(KestrovaCore.imports, {
   // JSON text: {title, kind, version, operations, schemas, warnings, doc} or {error}.
   api(text) {
-    return call('imports.api', [documentOf(String(text))]);
+    return callWithReading('imports.api', [documentOf(String(text))], 0);
   },
   // JSON text: {model} or {error}.
   apiDocModel(text) {
-    return call('imports.apiDocModel', [documentOf(String(text))]);
+    return callWithReading('imports.apiDocModel', [documentOf(String(text))], 0);
   },
   // JSON text of [{key, from, to, via?}]: the lines of each operation and schema.
   apiDocLines(text) {
@@ -464,7 +477,7 @@ Object.assign(KestrovaCore.imports, {
   },
   // JSON text of the plan that brings the diagram in line with the edited text.
   apiSyncPlan(diagramId, text) {
-    return call('imports.apiSyncPlan', [String(diagramId), readingOf(String(text))]);
+    return callWithReading('imports.apiSyncPlan', [String(diagramId), readingOf(String(text))], 1);
   },
   // JSON text of [{op, args}]: the edits a plan leaves until its steps have run.
   apiSyncMoves(diagramId, planText) {
