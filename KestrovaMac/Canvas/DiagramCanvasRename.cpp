@@ -28,7 +28,7 @@ void DiagramCanvas::beginRename(const QString& shape, const QString& text, std::
   field->setFont(font);
   field->setText(text);
   renaming_ = Renaming{field, shape, std::move(commit)};
-  connect(field, &QLineEdit::editingFinished, this, [this, field] {
+  connect(field, &RenameField::finished, this, [this, field] {
     if (renaming_ && renaming_->field == field) finishRename(false);
   });
   connect(field, &RenameField::cancelled, this, [this, field] {

@@ -2,11 +2,21 @@
 
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 RenameField::RenameField(QWidget* parent) : QLineEdit(parent) {
   setObjectName(QStringLiteral("diagram.rename"));
   setAccessibleName(QStringLiteral("diagram.rename"));
+  connect(this, &QLineEdit::editingFinished, this, [this] {
+    if (!windowAway_) emit finished();
+  });
+}
+
+void RenameField::focusOutEvent(QFocusEvent* e) {
+  windowAway_ = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+  QLineEdit::focusOutEvent(e);
+  windowAway_ = false;
 }
 
 void RenameField::inputMethodEvent(QInputMethodEvent* e) {

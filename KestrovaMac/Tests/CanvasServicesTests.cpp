@@ -67,6 +67,20 @@ TEST_F(CanvasServices, TheRenameFieldCommitsTrimmedNamesOnly) {
   EXPECT_EQ(committed.back(), "orders");
   EXPECT_TRUE(elsewhere.hasFocus());
 
+  // Another window (or a popup) coming forward leaves the field open: the name is finished when
+  // the window is back.
+  for (const Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+    field = open();
+    field->setText("invoices");
+    QFocusEvent away(QEvent::FocusOut, reason);
+    QApplication::sendEvent(field, &away);
+    EXPECT_TRUE(canvas_->renaming()) << reason;
+    EXPECT_NE(committed.back(), "invoices");
+    key(field, Qt::Key_Return);
+    EXPECT_EQ(committed.back(), "invoices");
+    committed.pop_back();
+  }
+
   // Return while a syllable is being composed commits the syllable first.
   field = open();
   field->setText("고객");
