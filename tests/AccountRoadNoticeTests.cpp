@@ -44,7 +44,7 @@ class AccountRoadNotices : public AccountRoad {
 protected:
   std::string memberId() const { return account->client()->session().member.memberId.toStdString(); }
   nlohmann::json post(const std::string& title) { return app->notices().post(memberId(), {title, "p1"}); }
-  // Signed in with the channel open and one unread notice, "one".
+  // Signed in with the channel open, the list read and one unread notice, "one".
   void signInWithOneNotice() {
     QSignalSpy open(account.get(), &AccountState::noticesOpened);
     signUpAdmin();
@@ -52,6 +52,9 @@ protected:
     ASSERT_TRUE(until([&] { return open.count() == 1; }));
     post("one");
     ASSERT_TRUE(until([&] { return account->noticesUnread() == 1; }));
+    // A list read of the channel's start may still be out: one read to its end leaves every
+    // older answer to be dropped, so that the steps after see the list as it stands.
+    await(account->loadNotices());
   }
 };
 
