@@ -172,6 +172,15 @@ TEST_F(AccountRoadNotices, ANoticePushedWhileTheListLoadsStaysInTheListAndTheCou
   EXPECT_EQ(account->noticesUnread(), 1);
 }
 
+TEST_F(AccountRoadNotices, AListReadThatLandsAfterTheChannelStoppedShowsNothing) {
+  ASSERT_NO_FATAL_FAILURE(signInWithOneNotice());
+  auto load = account->loadNotices();
+  account->stopNotices(); // as signing out does, before the server is told
+  await(std::move(load));
+  EXPECT_TRUE(account->notices().empty());
+  EXPECT_EQ(account->noticesUnread(), 0);
+}
+
 TEST_F(AccountRoadNotices, AReadTheServerRefusesShowsTheNoticeUnreadAgainWithTheError) {
   ASSERT_NO_FATAL_FAILURE(signInWithOneNotice());
 

@@ -137,6 +137,9 @@ void AccountState::stopNotices() {
   noticePinger_.stop();
   if (noticeSocket_) noticeSocket_->close();
   noticeSocket_.reset();
+  // A list read still out answers for the member who is leaving: its answer is dropped.
+  noticeLoadShown_ = noticeLoadsStarted_ + 1;
+  noticesPushed_.clear();
   setNotices({});
   setNoticesUnread(0);
   setNoticeToast(std::nullopt);
