@@ -3,6 +3,8 @@
 #include "ModelBuilder.h"
 #include "SampleProject.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -20,6 +22,12 @@ double median(std::vector<double> values) {
 void print(const char* name, double value) {
   std::printf("%s %.3f\n", name, value);
   std::fflush(stdout);
+}
+
+double peakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 const Project& generated() {

@@ -18,6 +18,8 @@ double msSince(Clock::time_point start);
 double median(std::vector<double> values);
 // One "name value" line.
 void print(const char* name, double value);
+// The process's peak resident memory so far, in MB.
+double peakRssMb();
 
 // Times `runs` awaits of the task that `make` gives; answers the median in milliseconds.
 template <class Make>

@@ -2,7 +2,8 @@
 //   core    the modelling core on a generated 1,000-table project, through the real bridge in
 //           JavaScriptCore, and the native executor alone; open_raw is the same file read
 //           natively with plain SQLite queries, the floor that open is measured against; the
-//           DDL reader and the placement of what it read
+//           DDL reader and the placement of what it read. The ERwin reads (`core erwin`) and the
+//           memory of an open project (`core memory`) each run in a process of their own.
 //   render  a 1,000-table diagram drawn by the core through the bridge, prepared and drawn
 //   window  the diagram canvas showing that diagram: painting, panning, zooming, hits, drags
 #include "BenchSupport.h"
@@ -13,10 +14,10 @@
 #include "SampleProject.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTextStream>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <cstring>
 #include <exception>
@@ -67,12 +68,40 @@ QCoro::Task<void> mermaidFigures(CoreEngine& engine); // MermaidFigures.cpp
 QCoro::Task<void> apiFigures(CoreEngine& engine); // ApiFigures.cpp
 int spaceFigures(); // SpaceFigures.cpp
 
-QCoro::Task<int> coreFigures() {
+// Runs this bench again as `core PART` and hands on its figures: a memory figure is the peak of a
+// process that did nothing else, so no figure carries another's peak.
+int figuresInOwnProcess(const char* part) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("core"), QString::fromLatin1(part)});
+  if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit) return 1;
+  const QByteArray out = child.readAllStandardOutput();
+  std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+  std::fflush(stdout);
+  return child.exitCode();
+}
+
+// What the application holds with a 1,000-table project open: an engine, the project opened and
+// its diagram's scene prepared.
+QCoro::Task<int> openMemoryFigure() {
+  auto engine = co_await CoreEngine::start();
+  co_await engine->open(Bench::generated().file, QStringLiteral("generated.vpp"));
+  for (const auto& [id, d] : Bench::generated().model.diagrams.rows())
+    co_await engine->scene(QString::fromStdString(id), false, {});
+  print("core.peak_rss_mb", Bench::peakRssMb());
+  co_return 0;
+}
+
+QCoro::Task<int> coreFigures(QString only) {
+  if (only == QLatin1String("erwin")) {
+    co_await erwinCoreFigures();
+    co_return 0;
+  }
+  if (only == QLatin1String("memory")) co_return co_await openMemoryFigure();
   const kestrova::Model& model = Bench::generated().model;
   const QByteArray& bytes = Bench::generated().file;
 
-  // First, while the process's peak memory is still low, so that the reads' growth shows.
-  co_await erwinCoreFigures();
+  if (const int failed = figuresInOwnProcess("erwin")) co_return failed;
 
   auto start = Clock::now();
   auto engine = co_await CoreEngine::start();
@@ -178,10 +207,8 @@ QCoro::Task<int> coreFigures() {
   print("core.scene_all_kinds_ms", co_await allKinds);
   tidyFigures();
 
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  print("core.peak_rss_mb", static_cast<double>(usage.ru_maxrss) / 1024.0);
-  co_return 0;
+  // Last, as the stress runs expect: the memory of an open project, measured apart.
+  co_return figuresInOwnProcess("memory");
 }
 
 // The window figures: the canvas on a large diagram, opening a large server project, and the
@@ -216,7 +243,7 @@ int main(int argc, char** argv) {
   const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
   const auto guarded = [](QString mode, QString only) -> QCoro::Task<int> {
     try {
-      auto figures = mode == QLatin1String("core")     ? coreFigures()
+      auto figures = mode == QLatin1String("core")     ? coreFigures(only)
                      : mode == QLatin1String("render") ? renderFigures()
                                                        : windowFigures(only);
       co_return co_await figures;

@@ -11,28 +11,17 @@
 
 #include "ErwinFixtures.h"
 
-#include <sys/resource.h>
 
 using Bench::Clock;
 using Bench::msSince;
 using Bench::print;
-
-namespace {
-
-double peakMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-} // namespace
 
 QCoro::Task<void> erwinCoreFigures() {
   const std::string xml = kestrova::erwinfixtures::large(1000, 10, 5);
   const QByteArray bytes = QByteArray::fromStdString(xml);
   auto starting = CoreEngine::start();
   const std::shared_ptr<CoreEngine> engine = co_await starting;
-  const double before = peakMb();
+  const double before = Bench::peakRssMb();
   std::vector<double> times;
   double firstGrowth = 0;
   for (int i = 0; i < 3; ++i) {
@@ -40,11 +29,11 @@ QCoro::Task<void> erwinCoreFigures() {
     auto reading = CoreErwin::read(engine, bytes);
     const nlohmann::json answer = co_await reading;
     times.push_back(msSince(start));
-    if (i == 0) firstGrowth = peakMb() - before;
+    if (i == 0) firstGrowth = Bench::peakRssMb() - before;
     if (answer.value("tables", 0) != 1000) qWarning("erwin figures: the read file counts %s", answer.dump().substr(0, 200).c_str());
   }
   print("core.erwin_read_ms", Bench::median(times));
   print("core.erwin_read_growth_mb", firstGrowth);
-  print("core.erwin_reads_growth_mb", peakMb() - before);
+  print("core.erwin_reads_growth_mb", Bench::peakRssMb() - before);
 }
 

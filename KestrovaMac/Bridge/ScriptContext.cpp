@@ -32,13 +32,19 @@ namespace {
 // core failed now and then under load (an out-of-bounds trap in a fresh engine's first query).
 // With compiles in place every run changes tier at the same points, so what the tests cover is
 // what runs. The cost is the compile time on the worker thread, mostly at an engine's start.
+void setUnlessGiven(const char* name, gboolean value) {
+  // A JSC_<name> in the environment wins, so that runs can try the engine's other settings.
+  if (!qEnvironmentVariableIsSet(QByteArray("JSC_").append(name).constData()))
+    jsc_options_set_boolean(name, value);
+}
+
 void configureEngineOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
-    jsc_options_set_boolean("useConcurrentJIT", FALSE);
-    jsc_options_set_boolean("useOMGJIT", FALSE);
-    jsc_options_set_boolean("useWasmIPInt", TRUE);
-    jsc_options_set_boolean("useWasmFastMemory", FALSE);
+    setUnlessGiven("useConcurrentJIT", FALSE);
+    setUnlessGiven("useOMGJIT", FALSE);
+    setUnlessGiven("useWasmIPInt", TRUE);
+    setUnlessGiven("useWasmFastMemory", FALSE);
   });
 }
 

@@ -182,12 +182,12 @@ std::vector<const Json*> orderedRecords(const Table& table, const std::set<std::
 }
 
 std::vector<const Json*> relationshipsOf(const Model& model, const std::string& tableId) {
-  // Relationships may live in any package, and "from"/"to" are not indexed: one pass over the
-  // elements, which stays well under a millisecond for thousands of tables.
+  // Relationships may live in any package; their ends are indexed, so this stays linear in the
+  // table's own relationships (a document of every table asks once a table).
   std::set<std::string> ids;
-  for (const auto& [id, e] : model.elements.rows())
-    if (textRef(e, "type") == kind::ForeignKey && (textRef(e, "from") == tableId || textRef(e, "to") == tableId))
-      ids.insert(id);
+  for (const char* end : {"from", "to"})
+    for (const std::string& id : model.elements.with(end, tableId))
+      if (const Json* e = model.elements.find(id); e && textRef(*e, "type") == kind::ForeignKey) ids.insert(id);
   return orderedRecords(model.elements, ids);
 }
 

@@ -46,7 +46,9 @@ private:
 
 struct Model {
   Json meta = Json::object(); // project settings: "name", "database", ...
-  Table elements{{"parent", "type"}};           // models (packages), tables, columns, views, relationships, notes, ...
+  // models (packages), tables, columns, views, relationships, notes, ...; relationships are found
+  // by their ends, so "from" and "to" are indexed too.
+  Table elements{{"parent", "type", "from", "to"}};
   Table diagrams{{"parent"}};           // diagrams of the sixteen kinds
   Table shapes{{"diagram", "element", "from", "to"}}; // an element placed on a diagram, with its frame; lines are shapes too
   Table documents;            // a diagram's markdown description, by diagram id
