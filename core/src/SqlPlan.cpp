@@ -73,6 +73,8 @@ public:
     for (const SqlView& v : schema_.views) plan_.views.push_back(userName(v.name, "", "", v.name, true));
     for (const SqlSequence& s : schema_.sequences) plan_.sequences.push_back(userName(s.name, "", "", s.name, false));
     for (PlannedTable& t : plan_.tables) planTable(t);
+    for (const SqlForeignKey& fk : schema_.foreignKeys)
+      if (fk.single) singleChild(fk);
     std::map<std::string, int> uses;
     for (const SqlForeignKey& fk : schema_.foreignKeys) ++uses[lowerAscii(fk.name)];
     for (const SqlForeignKey& fk : schema_.foreignKeys) plan_.foreignKeys.push_back(planForeignKey(fk, uses));
@@ -250,6 +252,30 @@ private:
       }
       pt.indexes.push_back(std::move(p));
     }
+  }
+
+  // A one-to-one relationship allows one child row per parent: its columns in the child are unique,
+  // unless the child's key or a unique index of the model already holds exactly those columns.
+  void singleChild(const SqlForeignKey& fk) {
+    const auto at = tableAt_.find(fk.child);
+    if (at == tableAt_.end()) return;
+    PlannedTable& pt = plan_.tables[at->second];
+    if (pt.omitted) return;
+    PlannedIndex p;
+    p.kind = "constraint";
+    for (const std::string& name : fk.childColumns) {
+      const PlannedColumn* c = pt.column(name);
+      p.columns.push_back(c ? c->name : name);
+      p.prefixes.push_back(c && needsIndexPrefix(d_, c->type.code) ? d_.textIndexPrefix : 0);
+    }
+    const std::set<std::string> columns(p.columns.begin(), p.columns.end());
+    if (std::set<std::string>(pt.keyColumns.begin(), pt.keyColumns.end()) == columns) return;
+    for (const PlannedIndex& index : pt.indexes)
+      if ((index.kind == "unique" || index.kind == "constraint") &&
+          std::set<std::string>(index.columns.begin(), index.columns.end()) == columns)
+        return;
+    p.name = names_.made("uq_" + pt.model->name + "_" + fk.childColumns.front());
+    pt.indexes.push_back(std::move(p));
   }
 
   const PlannedTable* plannedTable(const std::string& id) const {

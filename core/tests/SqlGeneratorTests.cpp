@@ -567,3 +567,23 @@ TEST(SqlGenerator, ARelationshipToACountingKeyMakesAPlainNumberColumn) {
 }
 
 } // namespace
+
+// A one-to-one relationship lets a parent row have one child row: the child's reference is unique,
+// in every dialect, unless the child's key or one of its unique indexes already holds it.
+TEST(SqlGenerator, OneToOneChildrenHoldTheirReferenceUnique) {
+  const SqlSchema schema = schemaOf(sqltest::oneToOneProject());
+  for (const char* dialect : {"postgresql", "oracle", "mysql"}) {
+    SCOPED_TRACE(dialect);
+    const std::string ddl = sqlDocument(schema, dialect, false, false, "colon");
+    std::map<std::string, std::string> unique; // table → columns held unique beside the key
+    const std::regex constraint(R"(ALTER TABLE (\w+) ADD CONSTRAINT \w+ UNIQUE \(([^)]*)\))", std::regex::icase);
+    for (auto it = std::sregex_iterator(ddl.begin(), ddl.end(), constraint); it != std::sregex_iterator(); ++it)
+      unique[(*it)[1]] += (*it)[2];
+    const std::regex index(R"(CREATE UNIQUE INDEX \w+ ON (\w+) \(([^)]*)\))", std::regex::icase);
+    for (auto it = std::sregex_iterator(ddl.begin(), ddl.end(), index); it != std::sregex_iterator(); ++it)
+      unique[(*it)[1]] += (*it)[2];
+    EXPECT_EQ(unique, (std::map<std::string, std::string>{
+                          {"passport", "person_id"}, {"badge", "person_id"}, {"desk", "person_id"}}))
+        << ddl;
+  }
+}
