@@ -228,14 +228,26 @@ void Recogniser::tableElement(std::size_t from, std::size_t to) {
   end_ = to;
   i_ = from;
   const std::string w = up(i_);
-  const bool mysql = dialect_ == Dialect::MySQL;
   if (w == "CONSTRAINT" || w == "PRIMARY" || w == "UNIQUE" || w == "FOREIGN" || w == "CHECK" || w == "EXCLUDE" ||
-      (mysql && (w == "KEY" || w == "INDEX" || w == "FULLTEXT" || w == "SPATIAL")) || w == "LIKE" || w == "PERIOD") {
+      inlineIndex() || w == "LIKE" || w == "PERIOD") {
     constraint(*current_);
   } else if (isName(i_)) {
     columnDefinition(*current_, false);
   }
   end_ = saved;
+}
+
+// MySQL's KEY|INDEX [name] (…), FULLTEXT|SPATIAL [KEY|INDEX] [name] (…), whatever the dialect
+// guess said: an index, never a column named "key" or "index". A column of that name has a type
+// after it, and a type's bracket holds numbers where an index's holds names.
+bool Recogniser::inlineIndex() const {
+  const std::string w = up(i_);
+  if (w == "FULLTEXT" || w == "SPATIAL") return up(i_ + 1) == "KEY" || up(i_ + 1) == "INDEX" || isName(i_ + 1) || punct(i_ + 1, '(');
+  if (w != "KEY" && w != "INDEX") return false;
+  if (punct(i_ + 1, '(')) return true;
+  if (!isName(i_ + 1)) return false;
+  if (up(i_ + 2) == "USING") return true;
+  return punct(i_ + 2, '(') && isName(i_ + 3);
 }
 
 // [CONSTRAINT name] PRIMARY KEY (…) | UNIQUE [KEY|INDEX] [name] (…) | FOREIGN KEY [name] (…)

@@ -40,6 +40,7 @@ private:
   Outcome create();
   Outcome createTable();
   void tableElement(std::size_t from, std::size_t to);
+  bool inlineIndex() const;
   void constraint(Table& table);
   void references(const std::string& child, const std::string& name, const std::vector<std::string>& columns);
   void columnDefinition(Table& table, bool merge);

@@ -45,8 +45,43 @@ TEST(DdlRead, GuessesTheDialectFromMarksOnlyOneWrites) {
       {ddlfixture::kPostgresFull, "postgresql"},
       {ddlfixture::kMariaDbFull, "mysql"},
       {ddlfixture::kOracle, "oracle"},
+      // Marks count as words of their own, never inside a name, a comment or a value.
+      {"CREATE TABLE user_autocreate_serial (uas_id int unsigned NOT NULL, INDEX uas (uas_id)) ENGINE=InnoDB;", "mysql"},
+      {"CREATE TABLE serial_numbers (n int);\nCREATE TABLE a (b int) ENGINE=InnoDB;", "mysql"},
+      {"-- a serial and a bytea in a comment\nCREATE TABLE a (id int) ENGINE=InnoDB;", "mysql"},
+      {"CREATE TABLE a (note text DEFAULT 'serial::text');", ""},
+      {"CREATE TABLE a (id int unsigned, d datetime);", "mysql"},
   };
   for (const auto& c : cases) EXPECT_EQ(readDdl(c.text)["dialect"], c.dialect) << c.text;
+}
+
+// An inline index of MySQL is an index in whatever dialect the text was taken for; a column named
+// key or index keeps being a column.
+TEST(DdlRead, InlineIndexesAreNeverColumns) {
+  const char* const texts[] = {
+      // No mark at all: the guess finds no dialect.
+      "CREATE TABLE t (id int NOT NULL, a int, b varchar(10), INDEX t_a (a), KEY t_b (b(4)), UNIQUE KEY t_ab (a, b),"
+      " FULLTEXT KEY t_ft (b), KEY (a, b), INDEX t_u USING BTREE (b), c int, PRIMARY KEY (id));",
+      // Taken for PostgreSQL by its SERIAL.
+      "CREATE TABLE t (id serial, a int, b varchar(10), INDEX t_a (a), KEY t_b (b(4)), UNIQUE KEY t_ab (a, b),"
+      " FULLTEXT KEY t_ft (b), KEY (a, b), INDEX t_u USING BTREE (b), c int, PRIMARY KEY (id));",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const Json answer = readDdl(text);
+    const Json* t = tableNamed(answer, "t");
+    ASSERT_TRUE(t);
+    std::vector<std::string> columns, indexes;
+    for (const Json& c : (*t)["columns"]) columns.push_back(c["name"]);
+    for (const Json& i : (*t)["indexes"]) indexes.push_back(i["name"].get<std::string>() + ":" + i["kind"].get<std::string>());
+    EXPECT_EQ(columns, (std::vector<std::string>{"id", "a", "b", "c"}));
+    EXPECT_EQ(indexes.size(), 6u) << Json(indexes).dump();
+  }
+  const Json named = readDdl("CREATE TABLE t (key varchar(10), `index` int, kv int, INDEX kv_i (kv)) ENGINE=InnoDB;");
+  const Json* t = tableNamed(named, "t");
+  ASSERT_TRUE(t);
+  EXPECT_EQ((*t)["columns"].size(), 3u) << (*t).dump();
+  EXPECT_EQ((*t)["indexes"].size(), 1u);
 }
 
 // Exact counts from the real tools' dumps: what each database held, nothing from data or bodies.
