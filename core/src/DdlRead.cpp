@@ -6,6 +6,7 @@
 #include "DataTypes.h"
 #include "DdlRecognise.h"
 #include "EditLimits.h"
+#include "SqlDefaults.h"
 #include "TextRules.h"
 #include "Words.h"
 
@@ -65,30 +66,9 @@ std::size_t chars(const std::string& s) {
   return n;
 }
 
-// "'public.customer_id_seq'::regclass" inside nextval(…): the sequence's own name.
-std::optional<std::string> nextvalSequence(const std::string& value) {
-  std::string lower;
-  for (char c : value) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  const std::size_t at = lower.find("nextval('");
-  if (at == std::string::npos) return std::nullopt;
-  const std::size_t from = at + 9, to = value.find('\'', from);
-  if (to == std::string::npos) return std::nullopt;
-  std::string name = value.substr(from, to - from);
-  // The last part of a qualified name, quotes taken off.
-  std::string last;
-  bool inQuotes = false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    if (c == '"') {
-      if (inQuotes && i + 1 < name.size() && name[i + 1] == '"') last += '"', ++i;
-      else inQuotes = !inQuotes;
-    } else if (c == '.' && !inQuotes) {
-      last.clear();
-    } else {
-      last += c;
-    }
-  }
-  return last;
+bool countable(const Column& c) {
+  return c.code == 1 || c.code == 2 || c.code == 3 || c.code == 28 || c.code == 22 || c.code == 23 ||
+         (c.code == 24 && (!c.scale || *c.scale == 0));
 }
 
 // A column that counts by itself: its integer type becomes the counting type of that size.
@@ -133,16 +113,29 @@ private:
     }
   }
 
-  // serial: a sequence owned by the column that the column's default draws from; identity columns.
+  // serial: a sequence owned by the column that the column's default draws from, or one no other
+  // column draws from (older schemas create the sequence apart and never say who owns it);
+  // identity columns. A sequence several columns share is left as their defaults say.
   void counting() {
+    std::map<std::string, int> draws;
+    for (Table& t : schema_.tables)
+      for (Column& c : t.columns)
+        if (c.defaultValue)
+          if (const auto seq = nextvalSequence(*c.defaultValue)) ++draws[*seq];
     for (Table& t : schema_.tables)
       for (Column& c : t.columns) {
         if (c.defaultValue && (*c.defaultValue == "NULL" || *c.defaultValue == "null")) c.defaultValue.reset();
         if (c.defaultValue) {
           const auto seq = nextvalSequence(*c.defaultValue);
           const auto it = seq ? schema_.sequences.find(*seq) : schema_.sequences.end();
-          if (it != schema_.sequences.end() && it->second.ownerTable == t.name && it->second.ownerColumn == c.name)
+          const bool owned = it != schema_.sequences.end() && it->second.ownerTable == t.name && it->second.ownerColumn == c.name;
+          if (owned || (seq && draws[*seq] == 1 && countable(c))) {
             c.identity = true;
+            if (it != schema_.sequences.end()) it->second.counted = true;
+          } else if (seq) {
+            warnings_.push_back(L("{0}.{1}: 여러 열이 함께 쓰는 시퀀스 {2} 은(는) 가져오지 않아 기본값 {3} 이(가) 그 시퀀스 없이 남습니다",
+                                  {clip(t.name), clip(c.name), clip(*seq), clip(*c.defaultValue)}));
+          }
         }
         if (c.identity || c.code == 22 || c.code == 23) makeCounting(c);
       }
@@ -285,8 +278,6 @@ Json readDdl(const std::string& text) {
   long long skipped = 0;
   while (splitter.next(st))
     if (recogniser.statement(st) == Outcome::Skipped) ++skipped;
-  for (const auto& [name, seq] : schema.sequences)
-    if (seq.ownerTable.empty()) ++skipped; // a sequence of its own is not imported
   std::vector<std::string> warnings = splitter.warnings();
   for (const std::string& name : recogniser.repeated())
     warnings.push_back(L("테이블 {0} 이(가) 두 번 정의되어 뒤의 것을 읽었습니다", {clip(name)}));
@@ -299,6 +290,8 @@ Json readDdl(const std::string& text) {
     warnings.push_back(L("모르는 데이터 형식은 형식 없이 넣습니다: {0}", {list}));
   }
   Finisher(schema, warnings).run();
+  for (const auto& [name, seq] : schema.sequences)
+    if (seq.ownerTable.empty() && !seq.counted) ++skipped; // a sequence of its own is not imported
   bound(schema, warnings);
 
   Json names = Json::array();

@@ -2,9 +2,11 @@
 
 #include "AsciiText.h"
 #include "DataTypes.h"
+#include "SqlDefaults.h"
 #include "SqlWriter.h"
 #include "Words.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string_view>
@@ -129,6 +131,14 @@ private:
       note(SqlChange::Type, t.id, c.id,
            L("{0}: 외래 키 열은 스스로 세지 않으므로 {1} 대신 {2}(으)로 만들었습니다", {shown, was, typeName(d_, p.type, false)}));
     }
+    const bool varchar = p.type.code == 25 || p.type.code == 26 || p.type.code == 27;
+    if (varchar && p.type.length && *p.type.length > d_.longestVarchar) {
+      const std::string was = typeName(d_, p.type, false);
+      p.type = {31, std::nullopt, std::nullopt};
+      note(SqlChange::Type, t.id, c.id,
+           L("{0}: {1}의 VARCHAR 는 {2}자까지라 {3} 대신 {4}(으)로 만들었습니다",
+             {shown, d_.label, std::to_string(d_.longestVarchar), was, typeName(d_, p.type, false)}));
+    }
     bool indexed = false;
     for (const SqlIndex& index : t.indexes)
       for (const std::string& name : index.columns) indexed = indexed || name == c.name;
@@ -159,6 +169,37 @@ private:
         p.defaultValue = written;
       }
     }
+    if (p.defaultValue) planDefault(t, c, p, references);
+  }
+
+  bool hasSequence(const std::string& name) const {
+    for (const SqlSequence& s : schema_.sequences)
+      if (lowerAscii(s.name) == lowerAscii(name)) return true;
+    return false;
+  }
+
+  // A default drawn from a sequence the schema does not hold makes the column count by itself (so
+  // that rows still get their numbers); any other default is written in the dialect's words, or
+  // left out with the reason where the dialect has none.
+  void planDefault(const SqlTable& t, const SqlColumn& c, PlannedColumn& p, bool references) {
+    const std::string shown = t.name + "." + c.name;
+    const auto sequence = nextvalSequence(*p.defaultValue);
+    const int code = p.type.code;
+    const bool integer = code == 1 || code == 2 || code == 3 || code == 28 || (code == 24 && !p.type.scale.value_or(0));
+    if (sequence && !hasSequence(*sequence) && integer && !references) {
+      const std::string was = typeName(d_, p.type, false);
+      p.type = {code == 1 || code == 24 ? 23 : 22, std::nullopt, std::nullopt};
+      note(SqlChange::Type, t.id, c.id,
+           L("{0}: 시퀀스 {1} 의 값을 받던 {2} 열을 스스로 세는 {3}(으)로 만들었습니다",
+             {shown, *sequence, was, typeName(d_, p.type, true)}));
+      p.defaultValue.reset();
+      return;
+    }
+    const WrittenDefault written =
+        defaultFor(d_, code, *p.defaultValue, [this](const std::string& name) { return hasSequence(name); });
+    if (!written.text)
+      note(SqlChange::Default, t.id, c.id, L("{0}: {1} — 기본값 {2}을(를) 뺐습니다", {shown, written.why, *p.defaultValue}));
+    p.defaultValue = written.text;
   }
 
   // Which columns count: every counting one where the dialect allows many, else the first key
@@ -250,7 +291,45 @@ private:
                L("{0}: {1}은(는) 긴 문자열의 앞 {2}자만으로 고유 인덱스를 만듭니다",
                  {t.name + "." + name, d_.label, std::to_string(d_.textIndexPrefix)}));
       }
+      fitKey(pt, p);
       pt.indexes.push_back(std::move(p));
+    }
+  }
+
+  // Where an index entry may hold only so many bytes, the longest character columns are indexed by
+  // a prefix until the entry fits; a unique index then holds only the prefixes unique (said so).
+  void fitKey(const PlannedTable& pt, PlannedIndex& index) {
+    if (!d_.maxKeyBytes) return;
+    std::vector<size_t> bytes(index.columns.size(), 8);
+    std::vector<bool> character(index.columns.size(), false);
+    size_t total = 0;
+    for (size_t i = 0; i < index.columns.size(); ++i) {
+      const PlannedColumn* c = nullptr;
+      for (const PlannedColumn& candidate : pt.columns)
+        if (candidate.name == index.columns[i]) c = &candidate;
+      const int code = c ? c->type.code : 0;
+      character[i] = code == 14 || code == 25 || code == 26 || code == 27 || index.prefixes[i];
+      if (index.prefixes[i]) bytes[i] = index.prefixes[i] * d_.keyCharBytes;
+      else if (character[i] && c->type.length) bytes[i] = static_cast<size_t>(*c->type.length) * d_.keyCharBytes;
+      total += bytes[i];
+    }
+    while (total > d_.maxKeyBytes) {
+      size_t longest = index.columns.size();
+      for (size_t i = 0; i < index.columns.size(); ++i)
+        if (character[i] && bytes[i] > d_.keyCharBytes && (longest == index.columns.size() || bytes[i] > bytes[longest]))
+          longest = i;
+      if (longest == index.columns.size()) return;
+      const size_t others = total - bytes[longest];
+      const size_t room = others < d_.maxKeyBytes ? (d_.maxKeyBytes - others) / d_.keyCharBytes : 1;
+      const size_t prefix = std::max<size_t>(1, std::min(room, bytes[longest] / d_.keyCharBytes - 1));
+      index.prefixes[longest] = prefix;
+      total = others + prefix * d_.keyCharBytes;
+      bytes[longest] = prefix * d_.keyCharBytes;
+      if (index.kind != "index")
+        note(SqlChange::Index, pt.model->id, "",
+             L("{0}: {1}은(는) 인덱스 항목이 {2}바이트까지라 {3} 의 앞 {4}자만으로 고유 인덱스를 만듭니다",
+               {pt.model->name + " " + index.name, d_.label, std::to_string(d_.maxKeyBytes), index.columns[longest],
+                std::to_string(prefix)}));
     }
   }
 
@@ -275,6 +354,7 @@ private:
           std::set<std::string>(index.columns.begin(), index.columns.end()) == columns)
         return;
     p.name = names_.made("uq_" + pt.model->name + "_" + fk.childColumns.front());
+    fitKey(pt, p);
     pt.indexes.push_back(std::move(p));
   }
 
