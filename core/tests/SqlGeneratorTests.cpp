@@ -191,6 +191,9 @@ TEST(SqlGenerator, OptionsChangeOnlyWhatTheyName) {
   SqlOptions fks = base;
   fks.withConstraint = true;
   EXPECT_EQ(count(generateSql(schema, fks).create, "ADD CONSTRAINT"), 4u + 1u); // four relationships, one unique constraint
+  // Without them the text says that the relationships are left out, and how to have them.
+  EXPECT_EQ(count(plain.create, "-- 외래 키 4개는 넣지 않았습니다 — 「제약 포함」을 켜면"), 1u) << plain.create;
+  EXPECT_EQ(count(generateSql(schema, fks).create, "넣지 않았습니다"), 0u);
 
   SqlOptions delim = base;
   delim.delimiter = "\\n/";
