@@ -34,6 +34,7 @@ int typeCode(const std::vector<std::string>& words) {
   std::string key;
   for (const std::string& w : words) {
     if (w == "UNSIGNED" || w == "SIGNED" || w == "ZEROFILL" || w == "BYTE") continue;
+    if (w == "BINARY" && !key.empty()) continue; // MySQL's VARCHAR(n) BINARY: a binary collation
     if (w == "[]") return 0; // arrays are none of ours
     if (!key.empty()) key += ' ';
     key += w;
@@ -289,6 +290,13 @@ Json readDdl(const std::string& text) {
     if (shown > 10) list += " …";
     warnings.push_back(L("모르는 데이터 형식은 형식 없이 넣습니다: {0}", {list}));
   }
+  if (!recogniser.dropped().empty()) {
+    std::string list;
+    for (std::size_t i = 0; i < recogniser.dropped().size() && i < 5; ++i) list += (i ? " · " : "") + recogniser.dropped()[i];
+    if (recogniser.dropped().size() > 5) list += " …";
+    warnings.push_back(L("모델에 자리가 없어 뺀 절 {0}개 (전체는 dropped 목록): {1}",
+                         {std::to_string(recogniser.dropped().size()), list}));
+  }
   Finisher(schema, warnings).run();
   for (const auto& [name, seq] : schema.sequences)
     if (seq.ownerTable.empty() && !seq.counted) ++skipped; // a sequence of its own is not imported
@@ -308,7 +316,8 @@ Json readDdl(const std::string& text) {
                  {"skipped", skipped},
                  {"warnings", warnings},
                  {"names", names},
-                 {"more", schema.tables.size() > kShownNames}};
+                 {"more", schema.tables.size() > kShownNames},
+                 {"dropped", recogniser.dropped()}};
   answer["parsed"] = parsedForm(schema, dialect);
   return answer;
 }

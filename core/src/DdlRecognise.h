@@ -24,6 +24,8 @@ public:
   // Tables defined twice (the later definition is kept), and types none of ours stands for.
   const std::vector<std::string>& repeated() const { return repeated_; }
   const std::set<std::string>& unknownTypes() const { return unknownTypes_; }
+  // Clauses the model has no place for, each as "table.column: clause" or "table: clause".
+  const std::vector<std::string>& dropped() const { return dropped_; }
 
 private:
   std::string up(std::size_t i) const;
@@ -58,6 +60,10 @@ private:
   Table* current_ = nullptr;
   std::vector<std::string> repeated_;
   std::set<std::string> unknownTypes_;
+  std::vector<std::string> dropped_;
+  bool listExtras_ = false; // the last name list held more than names (order, operator class)
+  void drop(const std::string& where, std::size_t from, std::size_t to);
+  bool meaningfulTail() const;
 };
 
 } // namespace kestrova::ddl
