@@ -10,6 +10,7 @@
 #include "TextRules.h"
 #include "Words.h"
 
+#include <algorithm>
 #include <map>
 
 namespace kestrova {
@@ -87,12 +88,14 @@ void makeCounting(Column& c) {
 
 class Finisher {
 public:
-  Finisher(Schema& schema, std::vector<std::string>& warnings) : schema_(schema), warnings_(warnings) {}
+  Finisher(Schema& schema, Dialect dialect, std::vector<std::string>& warnings)
+      : schema_(schema), dialect_(dialect), warnings_(warnings) {}
 
   void run() {
     keys();
     counting();
     foreignKeys();
+    implicitIndexes();
   }
 
 private:
@@ -167,7 +170,36 @@ private:
     schema_.foreignKeys = std::move(kept);
   }
 
+  // MySQL gives a foreign key whose columns lead no index of its table an index of its own (named
+  // after the constraint, or else after the first column): the database read holds it.
+  void implicitIndexes() {
+    if (dialect_ != Dialect::MySQL) return;
+    for (const ForeignKey& fk : schema_.foreignKeys) {
+      Table* t = schema_.table(fk.table);
+      if (!t) continue;
+      const auto leads = [&](const std::vector<std::string>& columns) {
+        if (columns.size() < fk.columns.size()) return false;
+        return std::equal(fk.columns.begin(), fk.columns.end(), columns.begin());
+      };
+      std::vector<std::string> key;
+      for (const Column& c : t->columns)
+        if (c.pk) key.push_back(c.name);
+      bool indexed = leads(t->primaryKey.empty() ? key : t->primaryKey);
+      for (const Index& i : t->indexes) indexed = indexed || leads(i.columns);
+      if (indexed) continue;
+      const auto taken = [&](const std::string& n) {
+        for (const Index& i : t->indexes)
+          if (i.name == n) return true;
+        return false;
+      };
+      std::string name = fk.name.empty() ? fk.columns.front() : fk.name;
+      for (int n = 2; taken(name); ++n) name = (fk.name.empty() ? fk.columns.front() : fk.name) + "_" + std::to_string(n);
+      t->indexes.push_back({name, "index", fk.columns});
+    }
+  }
+
   Schema& schema_;
+  Dialect dialect_;
   std::vector<std::string>& warnings_;
 };
 
@@ -297,7 +329,7 @@ Json readDdl(const std::string& text) {
     warnings.push_back(L("모델에 자리가 없어 뺀 절 {0}개 (전체는 dropped 목록): {1}",
                          {std::to_string(recogniser.dropped().size()), list}));
   }
-  Finisher(schema, warnings).run();
+  Finisher(schema, dialect, warnings).run();
   for (const auto& [name, seq] : schema.sequences)
     if (seq.ownerTable.empty() && !seq.counted) ++skipped; // a sequence of its own is not imported
   bound(schema, warnings);

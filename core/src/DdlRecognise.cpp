@@ -155,6 +155,29 @@ void Recogniser::drop(const std::string& where, std::size_t from, std::size_t to
   if (from < to) dropped_.push_back(clip(where) + ": " + clip(source(from, to), 120));
 }
 
+// The name the database gives an index or unique constraint written without one: MySQL names it
+// after its first column (numbered on from _2 within the table), PostgreSQL after the table and its
+// columns, with "_key" for a unique constraint.
+std::string Recogniser::indexName(const Table& table, const std::vector<std::string>& columns, bool unique) const {
+  if (columns.empty()) return {};
+  const auto taken = [&](const std::string& n) {
+    for (const Index& i : table.indexes)
+      if (i.name == n) return true;
+    return false;
+  };
+  std::string base;
+  if (dialect_ == Dialect::MySQL) {
+    base = columns.front();
+  } else {
+    base = table.name;
+    for (const std::string& c : columns) base += "_" + c;
+    base += unique ? "_key" : "_idx";
+  }
+  std::string name = base;
+  for (int n = dialect_ == Dialect::MySQL ? 2 : 1; taken(name); ++n) name = base + (dialect_ == Dialect::MySQL ? "_" : "") + std::to_string(n);
+  return name;
+}
+
 // ---- statements ----
 
 Outcome Recogniser::statement(const Statement& st) {
@@ -186,6 +209,7 @@ Outcome Recogniser::create() {
          word("EDITIONABLE") || word("NONEDITIONABLE") || word("PRIVATE"))
     ;
   if (word("TABLE")) return createTable();
+  if (word("TRIGGER")) return trigger();
   if (word("UNIQUE")) return word("INDEX") ? createIndex(true) : Outcome::Skipped;
   if (word("INDEX")) return createIndex(false);
   if (word("SEQUENCE")) {
@@ -293,7 +317,7 @@ void Recogniser::constraint(Table& table) {
       if (auto n = name()) given = *n;
     }
     while (i_ < end_ && !punct(i_, '(')) ++i_; // USING BTREE
-    if (auto cols = nameList()) table.indexes.push_back({given.empty() ? table.name + "_" + (cols->empty() ? "" : cols->front()) + "_key" : given, "constraint", *cols});
+    if (auto cols = nameList()) table.indexes.push_back({given.empty() ? indexName(table, *cols, true) : given, "constraint", *cols});
     if (listExtras_ || meaningfulTail()) drop(table.name, start, end_);
   } else if (word("FOREIGN")) {
     word("KEY");
@@ -310,7 +334,7 @@ void Recogniser::constraint(Table& table) {
       if (auto n = name()) given = *n;
     }
     while (i_ < end_ && !punct(i_, '(')) ++i_;
-    if (auto cols = nameList()) table.indexes.push_back({given, "index", *cols});
+    if (auto cols = nameList()) table.indexes.push_back({given.empty() ? indexName(table, *cols, false) : given, "index", *cols});
     if (special || listExtras_) drop(table.name, start, end_); // kept as a plain index
   } else {
     drop(table.name, start, end_); // CHECK, EXCLUDE, LIKE, PERIOD FOR
@@ -433,7 +457,7 @@ void Recogniser::columnModifiers(Table& table, Column& c) {
       c.nullable = false;
     } else if (word("UNIQUE")) {
       word("KEY");
-      table.indexes.push_back({constraintName.empty() ? table.name + "_" + c.name + "_key" : constraintName, "constraint", {c.name}});
+      table.indexes.push_back({constraintName.empty() ? indexName(table, {c.name}, true) : constraintName, "constraint", {c.name}});
     } else if (word("REFERENCES")) {
       references(table.name, constraintName, {c.name});
     } else if (word("CONSTRAINT")) {
@@ -609,6 +633,31 @@ Outcome Recogniser::comment() {
   Column* c = t ? t->column(parts.back()) : nullptr;
   if (!c) return Outcome::Skipped;
   c->doc = doc;
+  return Outcome::Read;
+}
+
+// Oracle before identity columns: a sequence and a trigger BEFORE INSERT ON t that sets
+// :NEW.col := seq.NEXTVAL (or SELECT seq.NEXTVAL INTO :NEW.col). The column counts by itself, as
+// the database made it do; any other trigger is skipped.
+Outcome Recogniser::trigger() {
+  Table* table = nullptr;
+  for (std::size_t i = i_; i + 1 < end_ && !table; ++i)
+    if (up(i) == "INSERT" && up(i + 1) == "ON") {
+      i_ = i + 2;
+      const auto parts = qualified();
+      table = parts.empty() ? nullptr : schema_.table(parts.back());
+    }
+  if (!table) return Outcome::Skipped;
+  std::string column, sequence;
+  for (std::size_t i = i_; i + 3 < end_; ++i) {
+    if (punct(i, ':') && up(i + 1) == "NEW" && punct(i + 2, '.') && isName(i + 3)) column = nameAt(i + 3);
+    if (punct(i, '.') && up(i + 1) == "NEXTVAL" && isName(i - 1)) sequence = nameAt(i - 1);
+  }
+  Column* c = column.empty() || sequence.empty() ? nullptr : table->column(column);
+  const auto seq = schema_.sequences.find(sequence);
+  if (!c || seq == schema_.sequences.end()) return Outcome::Skipped;
+  c->identity = true;
+  seq->second.counted = true;
   return Outcome::Read;
 }
 

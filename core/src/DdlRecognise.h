@@ -51,6 +51,7 @@ private:
   Outcome alterAction(Table& table);
   Outcome comment();
   Outcome createIndex(bool unique);
+  Outcome trigger();
 
   std::string_view s_;
   Dialect dialect_;
@@ -64,6 +65,7 @@ private:
   bool listExtras_ = false; // the last name list held more than names (order, operator class)
   void drop(const std::string& where, std::size_t from, std::size_t to);
   bool meaningfulTail() const;
+  std::string indexName(const Table& table, const std::vector<std::string>& columns, bool unique) const;
 };
 
 } // namespace kestrova::ddl

@@ -118,6 +118,7 @@ SqlDialect makePostgres() {
   d.longestVarchar = 10485760;
   d.maxKeyBytes = 0;
   d.keyCharBytes = 0;
+  d.tableIndexNames = false;
   return d;
 }
 
@@ -161,6 +162,7 @@ SqlDialect makeOracle() {
   d.longestVarchar = 4000;
   d.maxKeyBytes = 0;
   d.keyCharBytes = 0;
+  d.tableIndexNames = false;
   return d;
 }
 
@@ -208,6 +210,7 @@ SqlDialect makeMysql() {
   d.longestVarchar = 16383;
   d.maxKeyBytes = 3072;
   d.keyCharBytes = 4;
+  d.tableIndexNames = true;
   return d;
 }
 

@@ -52,6 +52,7 @@ struct SqlDialect {
   long long longestVarchar;  // the longest length a VARCHAR takes; longer ones are written as long text
   size_t maxKeyBytes;        // the most bytes an index entry may hold (0: no such limit)
   size_t keyCharBytes;       // bytes a character counts against that limit
+  bool tableIndexNames;      // index names are the table's own (two tables may have an index of one name)
 };
 
 // The dialect of an id ("postgresql", "oracle", "mysql"); a CoreError for any other.

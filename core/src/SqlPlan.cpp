@@ -102,8 +102,12 @@ private:
   // `index` and `foreignKey` tell whose name it is.
   std::string madeName(const std::string& typed, const std::string& made, const std::string& table,
                        const std::string& index, const std::string& foreignKey, const std::string& shown) {
-    if (blank(typed)) return names_.made(made);
-    const std::string fitted = names_.made(typed);
+    return madeName(names_, typed, made, table, index, foreignKey, shown);
+  }
+  std::string madeName(NameScope& scope, const std::string& typed, const std::string& made, const std::string& table,
+                       const std::string& index, const std::string& foreignKey, const std::string& shown) {
+    if (blank(typed)) return scope.made(made);
+    const std::string fitted = scope.made(typed);
     if (!names_.fits(typed)) note(SqlChange::Name, table, index, cutNote(shown, fitted), foreignKey);
     return fitted;
   }
@@ -271,7 +275,7 @@ private:
       bool leads = !pt.keyColumns.empty() && pt.keyColumns.front() == c.name;
       for (const SqlIndex& index : t.indexes) leads = leads || index.columns.front() == c.model->name;
       if (leads) continue;
-      PlannedIndex index{names_.made("ix_" + t.name + "_" + c.model->name), "counting", {c.name}, {0}};
+      PlannedIndex index{indexNames(t.id).made("ix_" + t.name + "_" + c.model->name), "counting", {c.name}, {0}};
       note(SqlChange::Index, t.id, c.model->id,
            L("{0}: {1}에서 스스로 세는 열에 필요한 인덱스 {2}을(를) 더했습니다", {t.name + "." + c.model->name, d_.label, index.name}));
       pt.indexes.push_back(std::move(index));
@@ -280,7 +284,8 @@ private:
       const std::string prefix = index.kind == "index" ? "ix_" : "uq_";
       PlannedIndex p;
       p.kind = index.kind;
-      p.name = madeName(index.name, prefix + t.name + "_" + index.columns.front(), t.id, index.id, "", t.name + " " + index.name);
+      p.name = madeName(indexNames(t.id), index.name, prefix + t.name + "_" + index.columns.front(), t.id, index.id, "",
+                        t.name + " " + index.name);
       for (const std::string& name : index.columns) {
         const PlannedColumn* c = pt.column(name);
         p.columns.push_back(c ? c->name : name);
@@ -353,9 +358,16 @@ private:
       if ((index.kind == "unique" || index.kind == "constraint") &&
           std::set<std::string>(index.columns.begin(), index.columns.end()) == columns)
         return;
-    p.name = names_.made("uq_" + pt.model->name + "_" + fk.childColumns.front());
+    p.name = indexNames(pt.model->id).made("uq_" + pt.model->name + "_" + fk.childColumns.front());
     fitKey(pt, p);
     pt.indexes.push_back(std::move(p));
+  }
+
+  // Where index names belong to their table, each table has its names to itself, so that names
+  // read from such a database come back as they were; elsewhere they share the schema's.
+  NameScope& indexNames(const std::string& table) {
+    if (!d_.tableIndexNames) return names_;
+    return tableIndexNames_.try_emplace(table, d_, quoteAll_).first->second;
   }
 
   const PlannedTable* plannedTable(const std::string& id) const {
@@ -423,6 +435,7 @@ private:
   const SqlDialect& d_;
   bool quoteAll_;
   NameScope names_;
+  std::map<std::string, NameScope> tableIndexNames_; // table id → its index names, where they are the table's own
   std::map<std::string, std::set<std::string>> references_; // table id → its foreign-key columns
   std::map<std::string, std::set<std::string>> referenced_; // table id → its columns others reference
   std::unordered_map<std::string_view, size_t> tableAt_;    // table id → its place in plan_.tables

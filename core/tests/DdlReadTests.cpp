@@ -340,3 +340,20 @@ TEST(DdlRead, ClausesWithoutAPlaceAreListedByTableAndColumn) {
     "m: KEY m_login (login DESC)",
     "m: CHARSET=latin1"])j"));
 }
+
+// Oracle's numbering before identity columns, a sequence and a trigger, makes a counting column.
+TEST(DdlRead, OracleSequenceTriggersMakeCountingColumns) {
+  const Json answer = readDdl(
+      "CREATE TABLE \"users\" (\"user_id\" integer PRIMARY KEY, \"username\" varchar2(128) NOT NULL);\n"
+      "CREATE SEQUENCE \"users_seq\" START WITH 1 INCREMENT BY 1 NOMAXVALUE;\n"
+      "CREATE TRIGGER \"users_seq_trig\"\nBEFORE INSERT ON \"users\" FOR EACH ROW\nBEGIN\n"
+      "    :NEW.\"user_id\" := \"users_seq\".nextval;\nEND;\n/\n"
+      "CREATE TABLE \"log\" (\"id\" integer, \"at\" date);\n"
+      "CREATE TRIGGER \"log_at\"\nBEFORE INSERT ON \"log\" FOR EACH ROW\nBEGIN\n    :NEW.\"at\" := SYSDATE;\nEND;\n/\n");
+  ASSERT_EQ(answer["dialect"], "oracle");
+  const Json* users = tableNamed(answer, "users");
+  ASSERT_TRUE(users);
+  EXPECT_EQ(field(columnNamed(*users, "user_id"), "dataType"), "22");
+  EXPECT_EQ(field(columnNamed(*tableNamed(answer, "log"), "id"), "dataType"), "2");
+  EXPECT_EQ(answer["skipped"], 1); // the other trigger; the sequence is the column's numbering
+}

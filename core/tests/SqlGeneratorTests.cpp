@@ -590,3 +590,21 @@ TEST(SqlGenerator, OneToOneChildrenHoldTheirReferenceUnique) {
         << ddl;
   }
 }
+
+// MySQL's index names belong to their table: two tables keep an index name they share, as read;
+// PostgreSQL's belong to the schema, so there the second is numbered on.
+TEST(SqlGenerator, IndexNamesAreKeptWhereTheDatabaseScopesThemByTable) {
+  ModelBuilder b("names");
+  const std::string root = b.model("m");
+  for (const char* table : {"a", "b"}) {
+    const std::string t = b.table(root, table, {sqltest::col("id", 1, {}, true, false), sqltest::col("owner", 1)});
+    b.element("DBIndex", t, "owner", {{"kind", "index"}, {"columns", Json::array({b.columnsOf(t)[1]})}});
+  }
+  const SqlSchema schema = schemaOf(b.built());
+  const std::string mysql = sqlDocument(schema, "mysql", false, false, "colon");
+  EXPECT_EQ(count(mysql, "CREATE INDEX owner ON a (owner);"), 1u) << mysql;
+  EXPECT_EQ(count(mysql, "CREATE INDEX owner ON b (owner);"), 1u) << mysql;
+  const std::string postgres = sqlDocument(schema, "postgresql", false, false, "colon");
+  EXPECT_EQ(count(postgres, "CREATE INDEX owner ON a (owner);"), 1u) << postgres;
+  EXPECT_EQ(count(postgres, "CREATE INDEX owner_2 ON b (owner);"), 1u) << postgres;
+}

@@ -56,7 +56,7 @@ struct Known {
 
 const Known kKnown[] = {
     {"*", "checks", "-", "CHECK constraints have no place in the model: the import lists them as left out"},
-    {"*", "indexNames", "", "index names are kept where they fit; compared apart from the indexes themselves"},
+    {"*.mysql", "indexNames", "+", "MariaDB adds an index for a foreign key without one; named after the key"},
     {"*.mysql", "details", "|timestamp|", "the model has one TIMESTAMP, written as DATETIME for MySQL"},
     {"*.mysql", "details", "|datetime|", "the model has one TIMESTAMP, written as DATETIME for MySQL"},
     {"*.mysql", "indexes", "|fulltext|", "FULLTEXT indexes have no place in the model: the import lists them"},
