@@ -1,12 +1,19 @@
 // The DDL import: a 1,000-table schema dump in the form pg_dump writes read natively and through
 // the bridge, a 50 MB dump whose rows the reader passes over, and the placement of 1,000 tables
-// with 3,000 foreign keys by the native executor, as the server runs it.
+// with 3,000 foreign keys by the native executor, as the server runs it; the largest real schema of
+// the round-trip tests read through the bridge as the import sheet reads it, and its round trip
+// (read, placed, written for each dialect) natively.
 #include "BenchSupport.h"
 
 #include "DdlRead.h"
 #include "Executor.h"
 #include "ModelBuilder.h"
+#include "Rows.h"
+#include "SqlGenerator.h"
+#include "SqlSchema.h"
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 using Bench::Clock;
@@ -57,9 +64,47 @@ std::string fullDump(const std::string& schema, std::size_t bytes) {
   return out;
 }
 
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Read, placed on an empty ER diagram by the import edit, and written out in the three dialects.
+std::size_t roundTrip(const std::string& text) {
+  const Json answer = kestrova::readDdl(text);
+  kestrova::ModelBuilder b("round trip");
+  const std::string diagram = b.diagram("ERDiagram", "all", b.model("m"));
+  kestrova::Model model = b.built();
+  const Json change = kestrova::execute(model, {{"op", "importParsed"}, {"args", {diagram, answer["parsed"]}}, {"ids", "rt-1"}});
+  kestrova::applyRows(model, change["rows"]);
+  const kestrova::SqlSchema schema = kestrova::readSchema(model, kestrova::SqlScope::project());
+  std::size_t written = 0;
+  for (const char* dialect : {"postgresql", "mysql", "oracle"})
+    written += kestrova::sqlDocument(schema, dialect, false, false, "colon").size();
+  return written;
+}
+
 } // namespace
 
 QCoro::Task<void> ddlFigures(CoreEngine& engine) {
+  {
+    // Zabbix's MySQL schema: 173 tables, 226 foreign keys, the largest of the real schemas.
+    const std::string real = fileText(std::string(KESTROVA_SQL_SCHEMAS) + "/zabbix.mysql.sql");
+    const QString realText = QString::fromStdString(real);
+    auto imported = Bench::medianOf(5, [&] { return engine.group(QStringLiteral("imports"), QStringLiteral("ddl"), {realText}); });
+    print("core.ddl_import_ms", co_await imported);
+    std::vector<double> trips;
+    for (int i = 0; i < 5; ++i) {
+      const auto start = Clock::now();
+      if (roundTrip(real) == 0) throw std::runtime_error("the round trip wrote nothing");
+      trips.push_back(msSince(start));
+    }
+    print("core.ddl_round_trip_ms", Bench::median(trips));
+  }
+
   const std::string dump = schemaDump(1000);
   std::vector<double> reads;
   Json read;

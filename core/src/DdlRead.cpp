@@ -6,9 +6,11 @@
 #include "DataTypes.h"
 #include "DdlRecognise.h"
 #include "EditLimits.h"
+#include "SqlDefaults.h"
 #include "TextRules.h"
 #include "Words.h"
 
+#include <algorithm>
 #include <map>
 
 namespace kestrova {
@@ -33,6 +35,7 @@ int typeCode(const std::vector<std::string>& words) {
   std::string key;
   for (const std::string& w : words) {
     if (w == "UNSIGNED" || w == "SIGNED" || w == "ZEROFILL" || w == "BYTE") continue;
+    if (w == "BINARY" && !key.empty()) continue; // MySQL's VARCHAR(n) BINARY: a binary collation
     if (w == "[]") return 0; // arrays are none of ours
     if (!key.empty()) key += ' ';
     key += w;
@@ -65,30 +68,9 @@ std::size_t chars(const std::string& s) {
   return n;
 }
 
-// "'public.customer_id_seq'::regclass" inside nextval(…): the sequence's own name.
-std::optional<std::string> nextvalSequence(const std::string& value) {
-  std::string lower;
-  for (char c : value) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  const std::size_t at = lower.find("nextval('");
-  if (at == std::string::npos) return std::nullopt;
-  const std::size_t from = at + 9, to = value.find('\'', from);
-  if (to == std::string::npos) return std::nullopt;
-  std::string name = value.substr(from, to - from);
-  // The last part of a qualified name, quotes taken off.
-  std::string last;
-  bool inQuotes = false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    if (c == '"') {
-      if (inQuotes && i + 1 < name.size() && name[i + 1] == '"') last += '"', ++i;
-      else inQuotes = !inQuotes;
-    } else if (c == '.' && !inQuotes) {
-      last.clear();
-    } else {
-      last += c;
-    }
-  }
-  return last;
+bool countable(const Column& c) {
+  return c.code == 1 || c.code == 2 || c.code == 3 || c.code == 28 || c.code == 22 || c.code == 23 ||
+         (c.code == 24 && (!c.scale || *c.scale == 0));
 }
 
 // A column that counts by itself: its integer type becomes the counting type of that size.
@@ -106,12 +88,14 @@ void makeCounting(Column& c) {
 
 class Finisher {
 public:
-  Finisher(Schema& schema, std::vector<std::string>& warnings) : schema_(schema), warnings_(warnings) {}
+  Finisher(Schema& schema, Dialect dialect, std::vector<std::string>& warnings)
+      : schema_(schema), dialect_(dialect), warnings_(warnings) {}
 
   void run() {
     keys();
     counting();
     foreignKeys();
+    implicitIndexes();
   }
 
 private:
@@ -133,16 +117,29 @@ private:
     }
   }
 
-  // serial: a sequence owned by the column that the column's default draws from; identity columns.
+  // serial: a sequence owned by the column that the column's default draws from, or one no other
+  // column draws from (older schemas create the sequence apart and never say who owns it);
+  // identity columns. A sequence several columns share is left as their defaults say.
   void counting() {
+    std::map<std::string, int> draws;
+    for (Table& t : schema_.tables)
+      for (Column& c : t.columns)
+        if (c.defaultValue)
+          if (const auto seq = nextvalSequence(*c.defaultValue)) ++draws[*seq];
     for (Table& t : schema_.tables)
       for (Column& c : t.columns) {
         if (c.defaultValue && (*c.defaultValue == "NULL" || *c.defaultValue == "null")) c.defaultValue.reset();
         if (c.defaultValue) {
           const auto seq = nextvalSequence(*c.defaultValue);
           const auto it = seq ? schema_.sequences.find(*seq) : schema_.sequences.end();
-          if (it != schema_.sequences.end() && it->second.ownerTable == t.name && it->second.ownerColumn == c.name)
+          const bool owned = it != schema_.sequences.end() && it->second.ownerTable == t.name && it->second.ownerColumn == c.name;
+          if (owned || (seq && draws[*seq] == 1 && countable(c))) {
             c.identity = true;
+            if (it != schema_.sequences.end()) it->second.counted = true;
+          } else if (seq) {
+            warnings_.push_back(L("{0}.{1}: 여러 열이 함께 쓰는 시퀀스 {2} 은(는) 가져오지 않아 기본값 {3} 이(가) 그 시퀀스 없이 남습니다",
+                                  {clip(t.name), clip(c.name), clip(*seq), clip(*c.defaultValue)}));
+          }
         }
         if (c.identity || c.code == 22 || c.code == 23) makeCounting(c);
       }
@@ -173,7 +170,36 @@ private:
     schema_.foreignKeys = std::move(kept);
   }
 
+  // MySQL gives a foreign key whose columns lead no index of its table an index of its own (named
+  // after the constraint, or else after the first column): the database read holds it.
+  void implicitIndexes() {
+    if (dialect_ != Dialect::MySQL) return;
+    for (const ForeignKey& fk : schema_.foreignKeys) {
+      Table* t = schema_.table(fk.table);
+      if (!t) continue;
+      const auto leads = [&](const std::vector<std::string>& columns) {
+        if (columns.size() < fk.columns.size()) return false;
+        return std::equal(fk.columns.begin(), fk.columns.end(), columns.begin());
+      };
+      std::vector<std::string> key;
+      for (const Column& c : t->columns)
+        if (c.pk) key.push_back(c.name);
+      bool indexed = leads(t->primaryKey.empty() ? key : t->primaryKey);
+      for (const Index& i : t->indexes) indexed = indexed || leads(i.columns);
+      if (indexed) continue;
+      const auto taken = [&](const std::string& n) {
+        for (const Index& i : t->indexes)
+          if (i.name == n) return true;
+        return false;
+      };
+      std::string name = fk.name.empty() ? fk.columns.front() : fk.name;
+      for (int n = 2; taken(name); ++n) name = (fk.name.empty() ? fk.columns.front() : fk.name) + "_" + std::to_string(n);
+      t->indexes.push_back({name, "index", fk.columns});
+    }
+  }
+
   Schema& schema_;
+  Dialect dialect_;
   std::vector<std::string>& warnings_;
 };
 
@@ -285,8 +311,6 @@ Json readDdl(const std::string& text) {
   long long skipped = 0;
   while (splitter.next(st))
     if (recogniser.statement(st) == Outcome::Skipped) ++skipped;
-  for (const auto& [name, seq] : schema.sequences)
-    if (seq.ownerTable.empty()) ++skipped; // a sequence of its own is not imported
   std::vector<std::string> warnings = splitter.warnings();
   for (const std::string& name : recogniser.repeated())
     warnings.push_back(L("테이블 {0} 이(가) 두 번 정의되어 뒤의 것을 읽었습니다", {clip(name)}));
@@ -298,7 +322,16 @@ Json readDdl(const std::string& text) {
     if (shown > 10) list += " …";
     warnings.push_back(L("모르는 데이터 형식은 형식 없이 넣습니다: {0}", {list}));
   }
-  Finisher(schema, warnings).run();
+  if (!recogniser.dropped().empty()) {
+    std::string list;
+    for (std::size_t i = 0; i < recogniser.dropped().size() && i < 5; ++i) list += (i ? " · " : "") + recogniser.dropped()[i];
+    if (recogniser.dropped().size() > 5) list += " …";
+    warnings.push_back(L("모델에 자리가 없어 뺀 절 {0}개 (전체는 dropped 목록): {1}",
+                         {std::to_string(recogniser.dropped().size()), list}));
+  }
+  Finisher(schema, dialect, warnings).run();
+  for (const auto& [name, seq] : schema.sequences)
+    if (seq.ownerTable.empty() && !seq.counted) ++skipped; // a sequence of its own is not imported
   bound(schema, warnings);
 
   Json names = Json::array();
@@ -315,7 +348,8 @@ Json readDdl(const std::string& text) {
                  {"skipped", skipped},
                  {"warnings", warnings},
                  {"names", names},
-                 {"more", schema.tables.size() > kShownNames}};
+                 {"more", schema.tables.size() > kShownNames},
+                 {"dropped", recogniser.dropped()}};
   answer["parsed"] = parsedForm(schema, dialect);
   return answer;
 }

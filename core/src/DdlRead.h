@@ -12,7 +12,7 @@ namespace kestrova {
 // The longest text the reader takes, in bytes; a longer one is answered with "error".
 inline constexpr std::size_t kMaxDdlBytes = 128u << 20;
 
-// {tables, foreignKeys, dialect, dialectLabel, skipped, warnings, names, more, parsed}, or
+// {tables, foreignKeys, dialect, dialectLabel, skipped, warnings, names, more, dropped, parsed}, or
 // {error} for a text it cannot take at all. Never throws for any text.
 Json readDdl(const std::string& text);
 

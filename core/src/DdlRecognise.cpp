@@ -3,6 +3,7 @@
 // Everything else is counted as skipped, or passed over as a dump's own housekeeping.
 #include "DdlRecognise.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 
@@ -116,6 +117,7 @@ void Recogniser::skipOne() {
 
 // ( name [(n)] [ASC|DESC] [NULLS FIRST|LAST] [opclass], … ): none when an entry is an expression.
 std::optional<std::vector<std::string>> Recogniser::nameList() {
+  listExtras_ = false;
   if (!punct(i_, '(')) return std::nullopt;
   ++i_;
   std::vector<std::string> names;
@@ -126,7 +128,9 @@ std::optional<std::vector<std::string>> Recogniser::nameList() {
     if (isName(i_) && (prefix || !punct(i_ + 1, '('))) names.push_back(nameAt(i_));
     else plain = false;
     // The rest of the entry: a prefix length, an order, an operator class.
+    const std::size_t rest = i_ + (prefix ? 4 : 1);
     while (i_ < end_ && !punct(i_, ',') && !punct(i_, ')')) skipOne();
+    if (i_ > rest && up(rest) != "ASC") listExtras_ = true;
     if (punct(i_, ',')) ++i_;
   }
   if (i_ < end_) ++i_;
@@ -137,6 +141,41 @@ std::optional<std::vector<std::string>> Recogniser::nameList() {
 std::string Recogniser::source(std::size_t from, std::size_t to) const {
   if (from >= to) return {};
   return std::string(s_.substr((*t_)[from].begin, (*t_)[to - 1].end - (*t_)[from].begin));
+}
+
+// Whether what follows an index's columns changes which rows it takes (a partial index's WHERE,
+// INCLUDE, NULLS NOT DISTINCT, a deferred check), as against storage clauses of no meaning here.
+bool Recogniser::meaningfulTail() const {
+  for (std::size_t i = i_; i < end_; ++i)
+    if (up(i) == "WHERE" || up(i) == "INCLUDE" || up(i) == "NULLS" || up(i) == "DEFERRABLE") return true;
+  return false;
+}
+
+void Recogniser::drop(const std::string& where, std::size_t from, std::size_t to) {
+  if (from < to) dropped_.push_back(clip(where) + ": " + clip(source(from, to), 120));
+}
+
+// The name the database gives an index or unique constraint written without one: MySQL names it
+// after its first column (numbered on from _2 within the table), PostgreSQL after the table and its
+// columns, with "_key" for a unique constraint.
+std::string Recogniser::indexName(const Table& table, const std::vector<std::string>& columns, bool unique) const {
+  if (columns.empty()) return {};
+  const auto taken = [&](const std::string& n) {
+    for (const Index& i : table.indexes)
+      if (i.name == n) return true;
+    return false;
+  };
+  std::string base;
+  if (dialect_ == Dialect::MySQL) {
+    base = columns.front();
+  } else {
+    base = table.name;
+    for (const std::string& c : columns) base += "_" + c;
+    base += unique ? "_key" : "_idx";
+  }
+  std::string name = base;
+  for (int n = dialect_ == Dialect::MySQL ? 2 : 1; taken(name); ++n) name = base + (dialect_ == Dialect::MySQL ? "_" : "") + std::to_string(n);
+  return name;
 }
 
 // ---- statements ----
@@ -170,6 +209,7 @@ Outcome Recogniser::create() {
          word("EDITIONABLE") || word("NONEDITIONABLE") || word("PRIVATE"))
     ;
   if (word("TABLE")) return createTable();
+  if (word("TRIGGER")) return trigger();
   if (word("UNIQUE")) return word("INDEX") ? createIndex(true) : Outcome::Skipped;
   if (word("INDEX")) return createIndex(false);
   if (word("SEQUENCE")) {
@@ -204,8 +244,15 @@ Outcome Recogniser::createTable() {
     if (punct(i_, ',')) ++i_;
   }
   if (i_ < end_) ++i_;
-  // MySQL's table options: COMMENT='…'.
+  // MySQL's table options: COMMENT='…'; a character set or collation has no place in the model.
   for (; i_ < end_; ++i_) {
+    if (up(i_) == "CHARSET" || up(i_) == "COLLATE" || (up(i_) == "CHARACTER" && up(i_ + 1) == "SET")) {
+      const std::size_t from = i_;
+      i_ += up(i_) == "CHARACTER" ? 2 : 1;
+      if (punct(i_, '=')) ++i_;
+      drop(table.name, from, std::min(i_ + 1, end_));
+      continue;
+    }
     if (up(i_) != "COMMENT") continue;
     std::size_t v = i_ + 1;
     if (punct(v, '=')) ++v;
@@ -228,9 +275,11 @@ void Recogniser::tableElement(std::size_t from, std::size_t to) {
   end_ = to;
   i_ = from;
   const std::string w = up(i_);
-  const bool mysql = dialect_ == Dialect::MySQL;
-  if (w == "CONSTRAINT" || w == "PRIMARY" || w == "UNIQUE" || w == "FOREIGN" || w == "CHECK" || w == "EXCLUDE" ||
-      (mysql && (w == "KEY" || w == "INDEX" || w == "FULLTEXT" || w == "SPATIAL")) || w == "LIKE" || w == "PERIOD") {
+  // EXCLUDE and PERIOD begin a constraint only as such; "period" and "exclude" are also column names.
+  const bool exclude = w == "EXCLUDE" && (up(i_ + 1) == "USING" || punct(i_ + 1, '('));
+  const bool period = w == "PERIOD" && up(i_ + 1) == "FOR";
+  if (w == "CONSTRAINT" || w == "PRIMARY" || w == "UNIQUE" || w == "FOREIGN" || w == "CHECK" || exclude ||
+      inlineIndex() || w == "LIKE" || period) {
     constraint(*current_);
   } else if (isName(i_)) {
     columnDefinition(*current_, false);
@@ -238,9 +287,23 @@ void Recogniser::tableElement(std::size_t from, std::size_t to) {
   end_ = saved;
 }
 
+// MySQL's KEY|INDEX [name] (…), FULLTEXT|SPATIAL [KEY|INDEX] [name] (…), whatever the dialect
+// guess said: an index, never a column named "key" or "index". A column of that name has a type
+// after it, and a type's bracket holds numbers where an index's holds names.
+bool Recogniser::inlineIndex() const {
+  const std::string w = up(i_);
+  if (w == "FULLTEXT" || w == "SPATIAL") return up(i_ + 1) == "KEY" || up(i_ + 1) == "INDEX" || isName(i_ + 1) || punct(i_ + 1, '(');
+  if (w != "KEY" && w != "INDEX") return false;
+  if (punct(i_ + 1, '(')) return true;
+  if (!isName(i_ + 1)) return false;
+  if (up(i_ + 2) == "USING") return true;
+  return punct(i_ + 2, '(') && isName(i_ + 3);
+}
+
 // [CONSTRAINT name] PRIMARY KEY (…) | UNIQUE [KEY|INDEX] [name] (…) | FOREIGN KEY [name] (…)
 // REFERENCES … | KEY|INDEX name (…) | CHECK (…).
 void Recogniser::constraint(Table& table) {
+  const std::size_t start = i_;
   std::string given;
   if (word("CONSTRAINT")) {
     if (auto n = name()) given = *n;
@@ -254,7 +317,8 @@ void Recogniser::constraint(Table& table) {
       if (auto n = name()) given = *n;
     }
     while (i_ < end_ && !punct(i_, '(')) ++i_; // USING BTREE
-    if (auto cols = nameList()) table.indexes.push_back({given.empty() ? table.name + "_" + (cols->empty() ? "" : cols->front()) + "_key" : given, "constraint", *cols});
+    if (auto cols = nameList()) table.indexes.push_back({given.empty() ? indexName(table, *cols, true) : given, "constraint", *cols});
+    if (listExtras_ || meaningfulTail()) drop(table.name, start, end_);
   } else if (word("FOREIGN")) {
     word("KEY");
     if (!punct(i_, '(')) {
@@ -262,13 +326,18 @@ void Recogniser::constraint(Table& table) {
     }
     auto cols = nameList();
     if (cols && word("REFERENCES")) references(table.name, given, *cols);
-  } else if (word("KEY") || word("INDEX") || word("FULLTEXT") || word("SPATIAL")) {
+  } else if (up(i_) == "KEY" || up(i_) == "INDEX" || up(i_) == "FULLTEXT" || up(i_) == "SPATIAL") {
+    const bool special = up(i_) == "FULLTEXT" || up(i_) == "SPATIAL";
+    ++i_;
     if (!word("KEY")) word("INDEX");
     if (!punct(i_, '(')) {
       if (auto n = name()) given = *n;
     }
     while (i_ < end_ && !punct(i_, '(')) ++i_;
-    if (auto cols = nameList()) table.indexes.push_back({given, "index", *cols});
+    if (auto cols = nameList()) table.indexes.push_back({given.empty() ? indexName(table, *cols, false) : given, "index", *cols});
+    if (special || listExtras_) drop(table.name, start, end_); // kept as a plain index
+  } else {
+    drop(table.name, start, end_); // CHECK, EXCLUDE, LIKE, PERIOD FOR
   }
 }
 
@@ -343,6 +412,9 @@ void Recogniser::columnDefinition(Table& table, bool merge) {
   }
   c.typeText = source(typeFrom, i_);
   c.code = typeCode(words);
+  for (std::size_t w = 1; w < words.size(); ++w)
+    if (c.code && (words[w] == "UNSIGNED" || words[w] == "ZEROFILL" || words[w] == "BINARY"))
+      dropped_.push_back(clip(table.name + "." + c.name) + ": " + words[w]);
   if (c.code && !args.empty()) c.length = args[0];
   if (c.code && args.size() > 1) c.scale = args[1];
   if (!c.code && !words.empty()) unknownTypes_.insert(clip(c.typeText));
@@ -363,7 +435,9 @@ void Recogniser::columnDefinition(Table& table, bool merge) {
 
 void Recogniser::columnModifiers(Table& table, Column& c) {
   std::string constraintName;
+  const std::string where = table.name + "." + c.name;
   while (i_ < end_) {
+    const std::size_t from = i_;
     if (word("NOT")) {
       if (word("NULL")) c.nullable = false;
     } else if (word("NULL")) {
@@ -383,7 +457,7 @@ void Recogniser::columnModifiers(Table& table, Column& c) {
       c.nullable = false;
     } else if (word("UNIQUE")) {
       word("KEY");
-      table.indexes.push_back({constraintName.empty() ? table.name + "_" + c.name + "_key" : constraintName, "constraint", {c.name}});
+      table.indexes.push_back({constraintName.empty() ? indexName(table, {c.name}, true) : constraintName, "constraint", {c.name}});
     } else if (word("REFERENCES")) {
       references(table.name, constraintName, {c.name});
     } else if (word("CONSTRAINT")) {
@@ -396,16 +470,40 @@ void Recogniser::columnModifiers(Table& table, Column& c) {
       // GENERATED {ALWAYS | BY DEFAULT [ON NULL]} AS IDENTITY [(…)], or AS (expression): computed.
       while (i_ < end_ && up(i_) != "AS") ++i_;
       word("AS");
-      if (word("IDENTITY")) c.identity = true;
+      if (word("IDENTITY")) {
+        c.identity = true;
+        // Oracle writes the identity's sequence options without brackets; the column counts from
+        // the database's own start either way.
+        static const std::set<std::string> options = {
+            "START", "WITH", "INCREMENT", "BY", "MINVALUE", "MAXVALUE", "NOMINVALUE", "NOMAXVALUE", "CACHE",
+            "NOCACHE", "ORDER", "NOORDER", "CYCLE", "NOCYCLE", "KEEP", "NOKEEP", "SCALE", "NOSCALE", "EXTEND",
+            "NOEXTEND", "LIMIT", "VALUE"};
+        while (i_ < end_ && (options.count(up(i_)) || (*t_)[i_].kind == Tok::Number || punct(i_, '-'))) ++i_;
+      } else {
+        if (punct(i_, '(')) skipOne();
+        while (up(i_) == "STORED" || up(i_) == "VIRTUAL" || up(i_) == "PERSISTENT") ++i_;
+        drop(where, from, i_);
+        continue;
+      }
       if (punct(i_, '(')) skipOne();
     } else if (word("COMMENT")) {
       if (i_ < end_ && (*t_)[i_].kind == Tok::String) c.doc = stringValue(s_, (*t_)[i_++], dialect_);
     } else if (word("COLLATE") || word("CHARSET")) {
       if (i_ < end_) ++i_;
+      drop(where, from, i_);
     } else if (up(i_) == "CHARACTER" && up(i_ + 1) == "SET") {
-      i_ += 3;
+      i_ = std::min(i_ + 3, end_);
+      drop(where, from, i_);
+    } else if (word("CHECK") || word("ON")) {
+      // CHECK (…), MySQL's ON UPDATE CURRENT_TIMESTAMP[(…)].
+      if (word("UPDATE") && i_ < end_) ++i_;
+      if (punct(i_, '(')) skipOne();
+      drop(where, from, i_);
+    } else if (up(i_) == "ENABLE" || up(i_) == "VISIBLE" || up(i_) == "SIGNED") {
+      ++i_; // what the database does anyway
     } else {
       skipOne();
+      drop(where, from, i_);
     }
     constraintName.clear();
   }
@@ -538,6 +636,31 @@ Outcome Recogniser::comment() {
   return Outcome::Read;
 }
 
+// Oracle before identity columns: a sequence and a trigger BEFORE INSERT ON t that sets
+// :NEW.col := seq.NEXTVAL (or SELECT seq.NEXTVAL INTO :NEW.col). The column counts by itself, as
+// the database made it do; any other trigger is skipped.
+Outcome Recogniser::trigger() {
+  Table* table = nullptr;
+  for (std::size_t i = i_; i + 1 < end_ && !table; ++i)
+    if (up(i) == "INSERT" && up(i + 1) == "ON") {
+      i_ = i + 2;
+      const auto parts = qualified();
+      table = parts.empty() ? nullptr : schema_.table(parts.back());
+    }
+  if (!table) return Outcome::Skipped;
+  std::string column, sequence;
+  for (std::size_t i = i_; i + 3 < end_; ++i) {
+    if (punct(i, ':') && up(i + 1) == "NEW" && punct(i + 2, '.') && isName(i + 3)) column = nameAt(i + 3);
+    if (punct(i, '.') && up(i + 1) == "NEXTVAL" && isName(i - 1)) sequence = nameAt(i - 1);
+  }
+  Column* c = column.empty() || sequence.empty() ? nullptr : table->column(column);
+  const auto seq = schema_.sequences.find(sequence);
+  if (!c || seq == schema_.sequences.end()) return Outcome::Skipped;
+  c->identity = true;
+  seq->second.counted = true;
+  return Outcome::Read;
+}
+
 Outcome Recogniser::createIndex(bool unique) {
   while (word("CONCURRENTLY") || word("IF") || word("NOT") || word("EXISTS"))
     ;
@@ -553,10 +676,19 @@ Outcome Recogniser::createIndex(bool unique) {
   const auto parts = qualified();
   Table* table = parts.empty() ? nullptr : schema_.table(parts.back());
   if (!table) return Outcome::Skipped;
-  while (i_ < end_ && !punct(i_, '(')) ++i_; // USING btree
+  bool other = false; // a method other than the B-tree every database has
+  for (; i_ < end_ && !punct(i_, '('); ++i_)
+    if (up(i_) != "USING" && up(i_) != "BTREE") other = true;
+  const std::string where = table->name + (name.empty() ? "" : " " + name);
   const auto cols = nameList();
-  if (!cols || cols->empty()) return Outcome::Skipped; // an index on expressions
+  if (!cols || cols->empty()) { // an index on expressions
+    drop(where, 0, end_);
+    return Outcome::Skipped;
+  }
   table->indexes.push_back({name, unique ? "unique" : "index", *cols});
+  // Kept as an index over its columns: the order, operator class, method, INCLUDE and a partial
+  // index's WHERE have no place in the model.
+  if (other || listExtras_ || meaningfulTail()) drop(where, 0, end_);
   return Outcome::Read;
 }
 

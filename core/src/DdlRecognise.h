@@ -24,6 +24,8 @@ public:
   // Tables defined twice (the later definition is kept), and types none of ours stands for.
   const std::vector<std::string>& repeated() const { return repeated_; }
   const std::set<std::string>& unknownTypes() const { return unknownTypes_; }
+  // Clauses the model has no place for, each as "table.column: clause" or "table: clause".
+  const std::vector<std::string>& dropped() const { return dropped_; }
 
 private:
   std::string up(std::size_t i) const;
@@ -40,6 +42,7 @@ private:
   Outcome create();
   Outcome createTable();
   void tableElement(std::size_t from, std::size_t to);
+  bool inlineIndex() const;
   void constraint(Table& table);
   void references(const std::string& child, const std::string& name, const std::vector<std::string>& columns);
   void columnDefinition(Table& table, bool merge);
@@ -48,6 +51,7 @@ private:
   Outcome alterAction(Table& table);
   Outcome comment();
   Outcome createIndex(bool unique);
+  Outcome trigger();
 
   std::string_view s_;
   Dialect dialect_;
@@ -57,6 +61,11 @@ private:
   Table* current_ = nullptr;
   std::vector<std::string> repeated_;
   std::set<std::string> unknownTypes_;
+  std::vector<std::string> dropped_;
+  bool listExtras_ = false; // the last name list held more than names (order, operator class)
+  void drop(const std::string& where, std::size_t from, std::size_t to);
+  bool meaningfulTail() const;
+  std::string indexName(const Table& table, const std::vector<std::string>& columns, bool unique) const;
 };
 
 } // namespace kestrova::ddl

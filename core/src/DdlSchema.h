@@ -46,6 +46,7 @@ struct ForeignKey {
 
 struct Sequence {
   std::string ownerTable, ownerColumn;
+  bool counted = false; // a column counts with it: the column's identity stands for it
 };
 
 struct Schema {

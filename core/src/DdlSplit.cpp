@@ -44,17 +44,64 @@ bool hasSlashLine(std::string_view s) {
   return false;
 }
 
+// The text in capitals as the dialect guess reads it: comments (but for MySQL's "/*!" sections),
+// the insides of string literals and of quoted names turned to blanks, so that a mark counts only
+// where it is written as SQL and not inside a name, a comment or a value.
+std::string guessText(std::string_view head) {
+  std::string out(head.size(), ' ');
+  std::size_t i = 0;
+  while (i < head.size()) {
+    const char c = head[i];
+    if (c == '-' && i + 1 < head.size() && head[i + 1] == '-') {
+      while (i < head.size() && head[i] != '\n') ++i;
+    } else if (c == '/' && i + 1 < head.size() && head[i + 1] == '*' && !(i + 2 < head.size() && head[i + 2] == '!')) {
+      const std::size_t end = head.find("*/", i + 2);
+      i = end == std::string_view::npos ? head.size() : end + 2;
+    } else if (c == '\'' || c == '"' || c == '`') {
+      out[i] = c;
+      std::size_t j = i + 1;
+      for (; j < head.size(); ++j) {
+        if (c == '\'' && head[j] == '\\') ++j;
+        else if (head[j] == c && j + 1 < head.size() && head[j + 1] == c) ++j;
+        else if (head[j] == c) break;
+      }
+      if (j < head.size()) out[j] = c;
+      i = j + 1;
+    } else {
+      out[i] = upper(c);
+      ++i;
+    }
+  }
+  return out;
+}
+
+// How often `mark` stands in the text as words of its own: not as part of a longer name.
+int marks(const std::string& text, const char* mark) {
+  const std::size_t n = std::strlen(mark);
+  const bool wordFront = wordChar(static_cast<unsigned char>(mark[0]));
+  const bool wordBack = wordChar(static_cast<unsigned char>(mark[n - 1]));
+  int count = 0;
+  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+    if (wordFront && at > 0 && wordChar(static_cast<unsigned char>(text[at - 1]))) continue;
+    if (wordBack && at + n < text.size() && wordChar(static_cast<unsigned char>(text[at + n]))) continue;
+    ++count;
+  }
+  return count;
+}
+
 } // namespace
 
 Dialect guessDialect(std::string_view text) {
   const std::string_view head = text.substr(0, kGuessBytes);
-  std::string caps(head);
-  for (char& c : caps) c = upper(c);
-  const auto has = [&](const char* mark) { return caps.find(mark) != std::string::npos; };
+  const std::string caps = guessText(head);
+  const auto has = [&](const char* mark) { return marks(caps, mark) > 0 ? 1 : 0; };
   int mysql = 0, postgres = 0, oracle = 0;
-  mysql += has("`") + has("ENGINE=") + 2 * has("/*!") + has("AUTO_INCREMENT") + has("LOCK TABLES");
+  mysql += has("`") + has("ENGINE=") + 2 * has("/*!") + has("AUTO_INCREMENT") + has("LOCK TABLES") + has("UNSIGNED") +
+           has("TINYINT") + has("MEDIUMINT") + has("MEDIUMTEXT") + has("LONGTEXT") + has("MEDIUMBLOB") + has("LONGBLOB") +
+           has("TINYBLOB") + has("DATETIME") + has("CHARSET");
   postgres += 2 * has("\\RESTRICT") + has("::") + has("$$") + 2 * has("ALTER TABLE ONLY") + has("NEXTVAL(") +
-              has("OWNER TO") + has("PG_CATALOG.") + has("SERIAL") + has("BYTEA") + has("JSONB") + has("TIMESTAMPTZ");
+              has("OWNER TO") + has("PG_CATALOG.") + has("SERIAL") + has("BIGSERIAL") + has("BYTEA") + has("JSONB") +
+              has("TIMESTAMPTZ");
   oracle += 2 * has("VARCHAR2") + has("NUMBER(") + hasSlashLine(head) + 2 * has("DBMS_METADATA") + has("NOCOMPRESS");
   const int best = std::max({mysql, postgres, oracle});
   if (best == 0) return Dialect::Unknown;

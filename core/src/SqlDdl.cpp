@@ -3,6 +3,7 @@
 #include "SqlWriter.h"
 
 #include "DataTypes.h"
+#include "Words.h"
 
 #include <algorithm>
 #include <map>
@@ -245,6 +246,10 @@ std::string createStatements(const SqlSchema& schema, const SqlPlan& plan, const
   if (w.options().withConstraint) {
     const std::string fks = foreignKeys(plan, w);
     if (!fks.empty()) out += fks + gap;
+  } else if (!plan.foreignKeys.empty()) {
+    // Said in the text itself, so that nobody runs it taking the relationships to be there.
+    out += SqlWriter::commentLine(L("외래 키 {0}개는 넣지 않았습니다 — 「제약 포함」을 켜면 ALTER TABLE … ADD CONSTRAINT 로 씁니다",
+                                    {std::to_string(plan.foreignKeys.size())})) + gap;
   }
   for (size_t i = 0; i < schema.views.size(); ++i) {
     const std::string query = viewQuery(schema.views[i].query);

@@ -115,6 +115,10 @@ SqlDialect makePostgres() {
   d.countingNeedsIndex = false;
   d.countingNullable = true;
   d.booleanType = true;
+  d.longestVarchar = 10485760;
+  d.maxKeyBytes = 0;
+  d.keyCharBytes = 0;
+  d.tableIndexNames = false;
   return d;
 }
 
@@ -155,6 +159,10 @@ SqlDialect makeOracle() {
   d.countingNullable = false;
   d.booleanType = false; // before 23
   d.nearTypes = {10};    // TIME → TIMESTAMP
+  d.longestVarchar = 4000;
+  d.maxKeyBytes = 0;
+  d.keyCharBytes = 0;
+  d.tableIndexNames = false;
   return d;
 }
 
@@ -198,6 +206,11 @@ SqlDialect makeMysql() {
   d.countingNullable = false;
   d.booleanType = true;
   d.nearTypes = {12, 13}; // no time zone in DATETIME, no INTERVAL
+  // utf8mb4: four bytes a character, within a row's 65,535 bytes and InnoDB's 3,072 of a key.
+  d.longestVarchar = 16383;
+  d.maxKeyBytes = 3072;
+  d.keyCharBytes = 4;
+  d.tableIndexNames = true;
   return d;
 }
 

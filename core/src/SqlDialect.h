@@ -49,6 +49,10 @@ struct SqlDialect {
   bool countingNullable;     // a counting column can be made nullable (ALTER ... DROP NOT NULL)
   bool booleanType;          // has a boolean type; otherwise true and false are written 1 and 0
   std::set<int> nearTypes;   // type codes written as a type of other meaning (said in a comment)
+  long long longestVarchar;  // the longest length a VARCHAR takes; longer ones are written as long text
+  size_t maxKeyBytes;        // the most bytes an index entry may hold (0: no such limit)
+  size_t keyCharBytes;       // bytes a character counts against that limit
+  bool tableIndexNames;      // index names are the table's own (two tables may have an index of one name)
 };
 
 // The dialect of an id ("postgresql", "oracle", "mysql"); a CoreError for any other.

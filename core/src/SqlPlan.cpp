@@ -2,9 +2,11 @@
 
 #include "AsciiText.h"
 #include "DataTypes.h"
+#include "SqlDefaults.h"
 #include "SqlWriter.h"
 #include "Words.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string_view>
@@ -73,6 +75,8 @@ public:
     for (const SqlView& v : schema_.views) plan_.views.push_back(userName(v.name, "", "", v.name, true));
     for (const SqlSequence& s : schema_.sequences) plan_.sequences.push_back(userName(s.name, "", "", s.name, false));
     for (PlannedTable& t : plan_.tables) planTable(t);
+    for (const SqlForeignKey& fk : schema_.foreignKeys)
+      if (fk.single) singleChild(fk);
     std::map<std::string, int> uses;
     for (const SqlForeignKey& fk : schema_.foreignKeys) ++uses[lowerAscii(fk.name)];
     for (const SqlForeignKey& fk : schema_.foreignKeys) plan_.foreignKeys.push_back(planForeignKey(fk, uses));
@@ -98,8 +102,12 @@ private:
   // `index` and `foreignKey` tell whose name it is.
   std::string madeName(const std::string& typed, const std::string& made, const std::string& table,
                        const std::string& index, const std::string& foreignKey, const std::string& shown) {
-    if (blank(typed)) return names_.made(made);
-    const std::string fitted = names_.made(typed);
+    return madeName(names_, typed, made, table, index, foreignKey, shown);
+  }
+  std::string madeName(NameScope& scope, const std::string& typed, const std::string& made, const std::string& table,
+                       const std::string& index, const std::string& foreignKey, const std::string& shown) {
+    if (blank(typed)) return scope.made(made);
+    const std::string fitted = scope.made(typed);
     if (!names_.fits(typed)) note(SqlChange::Name, table, index, cutNote(shown, fitted), foreignKey);
     return fitted;
   }
@@ -126,6 +134,14 @@ private:
       p.type.code = referenceType(p.type.code);
       note(SqlChange::Type, t.id, c.id,
            L("{0}: 외래 키 열은 스스로 세지 않으므로 {1} 대신 {2}(으)로 만들었습니다", {shown, was, typeName(d_, p.type, false)}));
+    }
+    const bool varchar = p.type.code == 25 || p.type.code == 26 || p.type.code == 27;
+    if (varchar && p.type.length && *p.type.length > d_.longestVarchar) {
+      const std::string was = typeName(d_, p.type, false);
+      p.type = {31, std::nullopt, std::nullopt};
+      note(SqlChange::Type, t.id, c.id,
+           L("{0}: {1}의 VARCHAR 는 {2}자까지라 {3} 대신 {4}(으)로 만들었습니다",
+             {shown, d_.label, std::to_string(d_.longestVarchar), was, typeName(d_, p.type, false)}));
     }
     bool indexed = false;
     for (const SqlIndex& index : t.indexes)
@@ -157,6 +173,37 @@ private:
         p.defaultValue = written;
       }
     }
+    if (p.defaultValue) planDefault(t, c, p, references);
+  }
+
+  bool hasSequence(const std::string& name) const {
+    for (const SqlSequence& s : schema_.sequences)
+      if (lowerAscii(s.name) == lowerAscii(name)) return true;
+    return false;
+  }
+
+  // A default drawn from a sequence the schema does not hold makes the column count by itself (so
+  // that rows still get their numbers); any other default is written in the dialect's words, or
+  // left out with the reason where the dialect has none.
+  void planDefault(const SqlTable& t, const SqlColumn& c, PlannedColumn& p, bool references) {
+    const std::string shown = t.name + "." + c.name;
+    const auto sequence = nextvalSequence(*p.defaultValue);
+    const int code = p.type.code;
+    const bool integer = code == 1 || code == 2 || code == 3 || code == 28 || (code == 24 && !p.type.scale.value_or(0));
+    if (sequence && !hasSequence(*sequence) && integer && !references) {
+      const std::string was = typeName(d_, p.type, false);
+      p.type = {code == 1 || code == 24 ? 23 : 22, std::nullopt, std::nullopt};
+      note(SqlChange::Type, t.id, c.id,
+           L("{0}: 시퀀스 {1} 의 값을 받던 {2} 열을 스스로 세는 {3}(으)로 만들었습니다",
+             {shown, *sequence, was, typeName(d_, p.type, true)}));
+      p.defaultValue.reset();
+      return;
+    }
+    const WrittenDefault written =
+        defaultFor(d_, code, *p.defaultValue, [this](const std::string& name) { return hasSequence(name); });
+    if (!written.text)
+      note(SqlChange::Default, t.id, c.id, L("{0}: {1} — 기본값 {2}을(를) 뺐습니다", {shown, written.why, *p.defaultValue}));
+    p.defaultValue = written.text;
   }
 
   // Which columns count: every counting one where the dialect allows many, else the first key
@@ -228,7 +275,7 @@ private:
       bool leads = !pt.keyColumns.empty() && pt.keyColumns.front() == c.name;
       for (const SqlIndex& index : t.indexes) leads = leads || index.columns.front() == c.model->name;
       if (leads) continue;
-      PlannedIndex index{names_.made("ix_" + t.name + "_" + c.model->name), "counting", {c.name}, {0}};
+      PlannedIndex index{indexNames(t.id).made("ix_" + t.name + "_" + c.model->name), "counting", {c.name}, {0}};
       note(SqlChange::Index, t.id, c.model->id,
            L("{0}: {1}에서 스스로 세는 열에 필요한 인덱스 {2}을(를) 더했습니다", {t.name + "." + c.model->name, d_.label, index.name}));
       pt.indexes.push_back(std::move(index));
@@ -237,7 +284,8 @@ private:
       const std::string prefix = index.kind == "index" ? "ix_" : "uq_";
       PlannedIndex p;
       p.kind = index.kind;
-      p.name = madeName(index.name, prefix + t.name + "_" + index.columns.front(), t.id, index.id, "", t.name + " " + index.name);
+      p.name = madeName(indexNames(t.id), index.name, prefix + t.name + "_" + index.columns.front(), t.id, index.id, "",
+                        t.name + " " + index.name);
       for (const std::string& name : index.columns) {
         const PlannedColumn* c = pt.column(name);
         p.columns.push_back(c ? c->name : name);
@@ -248,8 +296,78 @@ private:
                L("{0}: {1}은(는) 긴 문자열의 앞 {2}자만으로 고유 인덱스를 만듭니다",
                  {t.name + "." + name, d_.label, std::to_string(d_.textIndexPrefix)}));
       }
+      fitKey(pt, p);
       pt.indexes.push_back(std::move(p));
     }
+  }
+
+  // Where an index entry may hold only so many bytes, the longest character columns are indexed by
+  // a prefix until the entry fits; a unique index then holds only the prefixes unique (said so).
+  void fitKey(const PlannedTable& pt, PlannedIndex& index) {
+    if (!d_.maxKeyBytes) return;
+    std::vector<size_t> bytes(index.columns.size(), 8);
+    std::vector<bool> character(index.columns.size(), false);
+    size_t total = 0;
+    for (size_t i = 0; i < index.columns.size(); ++i) {
+      const PlannedColumn* c = nullptr;
+      for (const PlannedColumn& candidate : pt.columns)
+        if (candidate.name == index.columns[i]) c = &candidate;
+      const int code = c ? c->type.code : 0;
+      character[i] = code == 14 || code == 25 || code == 26 || code == 27 || index.prefixes[i];
+      if (index.prefixes[i]) bytes[i] = index.prefixes[i] * d_.keyCharBytes;
+      else if (character[i] && c->type.length) bytes[i] = static_cast<size_t>(*c->type.length) * d_.keyCharBytes;
+      total += bytes[i];
+    }
+    while (total > d_.maxKeyBytes) {
+      size_t longest = index.columns.size();
+      for (size_t i = 0; i < index.columns.size(); ++i)
+        if (character[i] && bytes[i] > d_.keyCharBytes && (longest == index.columns.size() || bytes[i] > bytes[longest]))
+          longest = i;
+      if (longest == index.columns.size()) return;
+      const size_t others = total - bytes[longest];
+      const size_t room = others < d_.maxKeyBytes ? (d_.maxKeyBytes - others) / d_.keyCharBytes : 1;
+      const size_t prefix = std::max<size_t>(1, std::min(room, bytes[longest] / d_.keyCharBytes - 1));
+      index.prefixes[longest] = prefix;
+      total = others + prefix * d_.keyCharBytes;
+      bytes[longest] = prefix * d_.keyCharBytes;
+      if (index.kind != "index")
+        note(SqlChange::Index, pt.model->id, "",
+             L("{0}: {1}은(는) 인덱스 항목이 {2}바이트까지라 {3} 의 앞 {4}자만으로 고유 인덱스를 만듭니다",
+               {pt.model->name + " " + index.name, d_.label, std::to_string(d_.maxKeyBytes), index.columns[longest],
+                std::to_string(prefix)}));
+    }
+  }
+
+  // A one-to-one relationship allows one child row per parent: its columns in the child are unique,
+  // unless the child's key or a unique index of the model already holds exactly those columns.
+  void singleChild(const SqlForeignKey& fk) {
+    const auto at = tableAt_.find(fk.child);
+    if (at == tableAt_.end()) return;
+    PlannedTable& pt = plan_.tables[at->second];
+    if (pt.omitted) return;
+    PlannedIndex p;
+    p.kind = "constraint";
+    for (const std::string& name : fk.childColumns) {
+      const PlannedColumn* c = pt.column(name);
+      p.columns.push_back(c ? c->name : name);
+      p.prefixes.push_back(c && needsIndexPrefix(d_, c->type.code) ? d_.textIndexPrefix : 0);
+    }
+    const std::set<std::string> columns(p.columns.begin(), p.columns.end());
+    if (std::set<std::string>(pt.keyColumns.begin(), pt.keyColumns.end()) == columns) return;
+    for (const PlannedIndex& index : pt.indexes)
+      if ((index.kind == "unique" || index.kind == "constraint") &&
+          std::set<std::string>(index.columns.begin(), index.columns.end()) == columns)
+        return;
+    p.name = indexNames(pt.model->id).made("uq_" + pt.model->name + "_" + fk.childColumns.front());
+    fitKey(pt, p);
+    pt.indexes.push_back(std::move(p));
+  }
+
+  // Where index names belong to their table, each table has its names to itself, so that names
+  // read from such a database come back as they were; elsewhere they share the schema's.
+  NameScope& indexNames(const std::string& table) {
+    if (!d_.tableIndexNames) return names_;
+    return tableIndexNames_.try_emplace(table, d_, quoteAll_).first->second;
   }
 
   const PlannedTable* plannedTable(const std::string& id) const {
@@ -317,6 +435,7 @@ private:
   const SqlDialect& d_;
   bool quoteAll_;
   NameScope names_;
+  std::map<std::string, NameScope> tableIndexNames_; // table id → its index names, where they are the table's own
   std::map<std::string, std::set<std::string>> references_; // table id → its foreign-key columns
   std::map<std::string, std::set<std::string>> referenced_; // table id → its columns others reference
   std::unordered_map<std::string_view, size_t> tableAt_;    // table id → its place in plan_.tables

@@ -269,6 +269,8 @@ SqlSchema readSchema(const Model& model, const SqlScope& scope) {
     if (fk.childColumns.empty()) continue;
     fk.onDelete = action(*e, "onDelete");
     fk.onUpdate = action(*e, "onUpdate");
+    const std::string& many = textRef(*e, "toMultiplicity");
+    fk.single = many == "1" || many == "0..1";
     schema.foreignKeys.push_back(std::move(fk));
   }
   return schema;

@@ -47,6 +47,7 @@ struct SqlForeignKey {
   std::string childName, parentName;     // table names
   std::vector<std::string> childColumns, parentColumns; // names, pairwise, in the referenced key's order
   std::string onDelete, onUpdate;        // "CASCADE", ...; empty when none
+  bool single = false;                   // at most one child row per parent row (1:1, 1:0..1)
 };
 
 struct SqlView {

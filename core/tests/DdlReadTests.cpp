@@ -45,8 +45,43 @@ TEST(DdlRead, GuessesTheDialectFromMarksOnlyOneWrites) {
       {ddlfixture::kPostgresFull, "postgresql"},
       {ddlfixture::kMariaDbFull, "mysql"},
       {ddlfixture::kOracle, "oracle"},
+      // Marks count as words of their own, never inside a name, a comment or a value.
+      {"CREATE TABLE user_autocreate_serial (uas_id int unsigned NOT NULL, INDEX uas (uas_id)) ENGINE=InnoDB;", "mysql"},
+      {"CREATE TABLE serial_numbers (n int);\nCREATE TABLE a (b int) ENGINE=InnoDB;", "mysql"},
+      {"-- a serial and a bytea in a comment\nCREATE TABLE a (id int) ENGINE=InnoDB;", "mysql"},
+      {"CREATE TABLE a (note text DEFAULT 'serial::text');", ""},
+      {"CREATE TABLE a (id int unsigned, d datetime);", "mysql"},
   };
   for (const auto& c : cases) EXPECT_EQ(readDdl(c.text)["dialect"], c.dialect) << c.text;
+}
+
+// An inline index of MySQL is an index in whatever dialect the text was taken for; a column named
+// key or index keeps being a column.
+TEST(DdlRead, InlineIndexesAreNeverColumns) {
+  const char* const texts[] = {
+      // No mark at all: the guess finds no dialect.
+      "CREATE TABLE t (id int NOT NULL, a int, b varchar(10), INDEX t_a (a), KEY t_b (b(4)), UNIQUE KEY t_ab (a, b),"
+      " FULLTEXT KEY t_ft (b), KEY (a, b), INDEX t_u USING BTREE (b), c int, PRIMARY KEY (id));",
+      // Taken for PostgreSQL by its SERIAL.
+      "CREATE TABLE t (id serial, a int, b varchar(10), INDEX t_a (a), KEY t_b (b(4)), UNIQUE KEY t_ab (a, b),"
+      " FULLTEXT KEY t_ft (b), KEY (a, b), INDEX t_u USING BTREE (b), c int, PRIMARY KEY (id));",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const Json answer = readDdl(text);
+    const Json* t = tableNamed(answer, "t");
+    ASSERT_TRUE(t);
+    std::vector<std::string> columns, indexes;
+    for (const Json& c : (*t)["columns"]) columns.push_back(c["name"]);
+    for (const Json& i : (*t)["indexes"]) indexes.push_back(i["name"].get<std::string>() + ":" + i["kind"].get<std::string>());
+    EXPECT_EQ(columns, (std::vector<std::string>{"id", "a", "b", "c"}));
+    EXPECT_EQ(indexes.size(), 6u) << Json(indexes).dump();
+  }
+  const Json named = readDdl("CREATE TABLE t (key varchar(10), `index` int, kv int, INDEX kv_i (kv)) ENGINE=InnoDB;");
+  const Json* t = tableNamed(named, "t");
+  ASSERT_TRUE(t);
+  EXPECT_EQ((*t)["columns"].size(), 3u) << (*t).dump();
+  EXPECT_EQ((*t)["indexes"].size(), 1u);
 }
 
 // Exact counts from the real tools' dumps: what each database held, nothing from data or bodies.
@@ -56,10 +91,11 @@ TEST(DdlRead, ReadsTheRealToolsDumps) {
     const char* text;
     int tables, foreignKeys;
     const char* firstNames;
+    std::size_t dropped; // clauses the model has no place for: CHECKs, an index on an expression, tables' character sets
   } cases[] = {
-      {"pg_dump full", ddlfixture::kPostgresFull, 4, 3, R"(["주문","customer","line","line_note"])"},
-      {"mariadb-dump full", ddlfixture::kMariaDbFull, 3, 2, R"(["customer","line","주문"])"},
-      {"Oracle metadata", ddlfixture::kOracle, 2, 1, R"(["DEPARTMENTS","EMPLOYEES"])"},
+      {"pg_dump full", ddlfixture::kPostgresFull, 4, 3, R"(["주문","customer","line","line_note"])", 2},
+      {"mariadb-dump full", ddlfixture::kMariaDbFull, 3, 2, R"(["customer","line","주문"])", 6},
+      {"Oracle metadata", ddlfixture::kOracle, 2, 1, R"(["DEPARTMENTS","EMPLOYEES"])", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,7 +104,9 @@ TEST(DdlRead, ReadsTheRealToolsDumps) {
     EXPECT_EQ(a["tables"], c.tables);
     EXPECT_EQ(a["foreignKeys"], c.foreignKeys);
     EXPECT_GT(a["skipped"].get<int>(), 0);
-    EXPECT_EQ(a["warnings"], Json::array());
+    EXPECT_EQ(a["dropped"].size(), c.dropped) << a["dropped"].dump();
+    // The one warning, when there is one, names what was left out.
+    EXPECT_EQ(a["warnings"].size(), c.dropped ? 1u : 0u) << a["warnings"].dump();
     EXPECT_EQ(a["names"], Json::parse(c.firstNames));
     EXPECT_EQ(a["more"], false);
   }
@@ -260,4 +298,62 @@ TEST(DdlRead, AnyTextEndsInAnAnswer) {
     for (int i = 0; i < n; ++i) text += alphabet[random() % (sizeof alphabet - 1)];
     EXPECT_NO_THROW(readDdl(text).dump()) << text;
   }
+}
+
+// What the model has no place for is listed by table and column, never left out silently; words
+// that begin a clause elsewhere ("period", "exclude") are columns where they stand as columns.
+TEST(DdlRead, ClausesWithoutAPlaceAreListedByTableAndColumn) {
+  const Json pg = readDdl(
+      "CREATE TABLE t (id serial PRIMARY KEY, period integer DEFAULT 0 NOT NULL, exclude integer CHECK (exclude >= 0),"
+      " name text COLLATE \"C\", total integer GENERATED ALWAYS AS (id * 2) STORED, CONSTRAINT positive CHECK (id > 0));\n"
+      "CREATE UNIQUE INDEX t_name ON t (name) WHERE period > 0;\n"
+      "CREATE INDEX t_desc ON t USING gin (name gin_trgm_ops);\n"
+      "CREATE INDEX t_lower ON t (lower(name));\n"
+      "CREATE INDEX t_plain ON t USING btree (period);\n");
+  const Json* t = tableNamed(pg, "t");
+  ASSERT_TRUE(t);
+  std::vector<std::string> columns;
+  for (const Json& c : (*t)["columns"]) columns.push_back(c["name"]);
+  EXPECT_EQ(columns, (std::vector<std::string>{"id", "period", "exclude", "name", "total"}));
+  EXPECT_EQ(pg["dropped"], Json::parse(R"j([
+    "t.exclude: CHECK (exclude >= 0)",
+    "t.name: COLLATE \"C\"",
+    "t.total: GENERATED ALWAYS AS (id * 2) STORED",
+    "t: CONSTRAINT positive CHECK (id > 0)",
+    "t t_name: CREATE UNIQUE INDEX t_name ON t (name) WHERE period > 0",
+    "t t_desc: CREATE INDEX t_desc ON t USING gin (name gin_trgm_ops)",
+    "t t_lower: CREATE INDEX t_lower ON t (lower(name))"])j"));
+
+  const Json my = readDdl(
+      "CREATE TABLE m (id int unsigned NOT NULL AUTO_INCREMENT, login varchar(64) BINARY NOT NULL,"
+      " seen timestamp NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP, body text CHARACTER SET latin1,"
+      " PRIMARY KEY (id), FULLTEXT KEY m_body (body), KEY m_login (login DESC)) ENGINE=InnoDB DEFAULT CHARSET=latin1;");
+  const Json* m = tableNamed(my, "m");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(field(columnNamed(*m, "login"), "dataType"), "27"); // VARCHAR(64) BINARY is a VARCHAR
+  EXPECT_EQ(my["dropped"], Json::parse(R"j([
+    "m.id: UNSIGNED",
+    "m.login: BINARY",
+    "m.seen: ON UPDATE CURRENT_TIMESTAMP",
+    "m.body: CHARACTER SET latin1",
+    "m: FULLTEXT KEY m_body (body)",
+    "m: KEY m_login (login DESC)",
+    "m: CHARSET=latin1"])j"));
+}
+
+// Oracle's numbering before identity columns, a sequence and a trigger, makes a counting column.
+TEST(DdlRead, OracleSequenceTriggersMakeCountingColumns) {
+  const Json answer = readDdl(
+      "CREATE TABLE \"users\" (\"user_id\" integer PRIMARY KEY, \"username\" varchar2(128) NOT NULL);\n"
+      "CREATE SEQUENCE \"users_seq\" START WITH 1 INCREMENT BY 1 NOMAXVALUE;\n"
+      "CREATE TRIGGER \"users_seq_trig\"\nBEFORE INSERT ON \"users\" FOR EACH ROW\nBEGIN\n"
+      "    :NEW.\"user_id\" := \"users_seq\".nextval;\nEND;\n/\n"
+      "CREATE TABLE \"log\" (\"id\" integer, \"at\" date);\n"
+      "CREATE TRIGGER \"log_at\"\nBEFORE INSERT ON \"log\" FOR EACH ROW\nBEGIN\n    :NEW.\"at\" := SYSDATE;\nEND;\n/\n");
+  ASSERT_EQ(answer["dialect"], "oracle");
+  const Json* users = tableNamed(answer, "users");
+  ASSERT_TRUE(users);
+  EXPECT_EQ(field(columnNamed(*users, "user_id"), "dataType"), "22");
+  EXPECT_EQ(field(columnNamed(*tableNamed(answer, "log"), "id"), "dataType"), "2");
+  EXPECT_EQ(answer["skipped"], 1); // the other trigger; the sequence is the column's numbering
 }

@@ -191,6 +191,9 @@ TEST(SqlGenerator, OptionsChangeOnlyWhatTheyName) {
   SqlOptions fks = base;
   fks.withConstraint = true;
   EXPECT_EQ(count(generateSql(schema, fks).create, "ADD CONSTRAINT"), 4u + 1u); // four relationships, one unique constraint
+  // Without them the text says that the relationships are left out, and how to have them.
+  EXPECT_EQ(count(plain.create, "-- 외래 키 4개는 넣지 않았습니다 — 「제약 포함」을 켜면"), 1u) << plain.create;
+  EXPECT_EQ(count(generateSql(schema, fks).create, "넣지 않았습니다"), 0u);
 
   SqlOptions delim = base;
   delim.delimiter = "\\n/";
@@ -567,3 +570,41 @@ TEST(SqlGenerator, ARelationshipToACountingKeyMakesAPlainNumberColumn) {
 }
 
 } // namespace
+
+// A one-to-one relationship lets a parent row have one child row: the child's reference is unique,
+// in every dialect, unless the child's key or one of its unique indexes already holds it.
+TEST(SqlGenerator, OneToOneChildrenHoldTheirReferenceUnique) {
+  const SqlSchema schema = schemaOf(sqltest::oneToOneProject());
+  for (const char* dialect : {"postgresql", "oracle", "mysql"}) {
+    SCOPED_TRACE(dialect);
+    const std::string ddl = sqlDocument(schema, dialect, false, false, "colon");
+    std::map<std::string, std::string> unique; // table → columns held unique beside the key
+    const std::regex constraint(R"(ALTER TABLE (\w+) ADD CONSTRAINT \w+ UNIQUE \(([^)]*)\))", std::regex::icase);
+    for (auto it = std::sregex_iterator(ddl.begin(), ddl.end(), constraint); it != std::sregex_iterator(); ++it)
+      unique[(*it)[1]] += (*it)[2];
+    const std::regex index(R"(CREATE UNIQUE INDEX \w+ ON (\w+) \(([^)]*)\))", std::regex::icase);
+    for (auto it = std::sregex_iterator(ddl.begin(), ddl.end(), index); it != std::sregex_iterator(); ++it)
+      unique[(*it)[1]] += (*it)[2];
+    EXPECT_EQ(unique, (std::map<std::string, std::string>{
+                          {"passport", "person_id"}, {"badge", "person_id"}, {"desk", "person_id"}}))
+        << ddl;
+  }
+}
+
+// MySQL's index names belong to their table: two tables keep an index name they share, as read;
+// PostgreSQL's belong to the schema, so there the second is numbered on.
+TEST(SqlGenerator, IndexNamesAreKeptWhereTheDatabaseScopesThemByTable) {
+  ModelBuilder b("names");
+  const std::string root = b.model("m");
+  for (const char* table : {"a", "b"}) {
+    const std::string t = b.table(root, table, {sqltest::col("id", 1, {}, true, false), sqltest::col("owner", 1)});
+    b.element("DBIndex", t, "owner", {{"kind", "index"}, {"columns", Json::array({b.columnsOf(t)[1]})}});
+  }
+  const SqlSchema schema = schemaOf(b.built());
+  const std::string mysql = sqlDocument(schema, "mysql", false, false, "colon");
+  EXPECT_EQ(count(mysql, "CREATE INDEX owner ON a (owner);"), 1u) << mysql;
+  EXPECT_EQ(count(mysql, "CREATE INDEX owner ON b (owner);"), 1u) << mysql;
+  const std::string postgres = sqlDocument(schema, "postgresql", false, false, "colon");
+  EXPECT_EQ(count(postgres, "CREATE INDEX owner ON a (owner);"), 1u) << postgres;
+  EXPECT_EQ(count(postgres, "CREATE INDEX owner_2 ON b (owner);"), 1u) << postgres;
+}

@@ -305,4 +305,28 @@ inline std::vector<FaultProject> faultProjects() {
   return out;
 }
 
+// Relationships of each child multiplicity from one parent: "0..1" (passport) and "1" (badge) allow
+// one child row per person, "0..*" (visit) many; a one-to-one child whose key is the reference
+// (profile) or that has a unique index on it already (desk) needs nothing more.
+inline Model oneToOneProject() {
+  ModelBuilder b("one to one");
+  const std::string root = b.model("m");
+  const std::string person = b.table(root, "person", {col("id", 1, {}, true, false)});
+  const auto child = [&](const char* name, const char* many, bool identifying, bool ownKey) {
+    const std::string t = b.table(root, name, ownKey ? std::vector<ColumnSpec>{col("id", 1, {}, true, false)} : std::vector<ColumnSpec>{});
+    const std::string fk = b.foreignKey(person, t, identifying);
+    Json record = *b.built().elements.find(fk);
+    record["toMultiplicity"] = many;
+    b.built().elements.put(record);
+    return t;
+  };
+  child("passport", "0..1", false, true);
+  child("badge", "1", false, true);
+  child("visit", "0..*", false, true);
+  child("profile", "0..1", true, false);
+  const std::string desk = child("desk", "0..1", false, true);
+  b.element("DBIndex", desk, "desk_person", {{"kind", "unique"}, {"columns", Json::array({b.columnsOf(desk)[1]})}});
+  return b.built();
+}
+
 } // namespace kestrova::sqltest

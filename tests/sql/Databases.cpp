@@ -144,6 +144,21 @@ Catalogue Postgres::catalogue() {
   }
   for (const Row& r : query("SELECT table_name FROM information_schema.views WHERE table_schema = 'public'"))
     c.views.insert(text(r[0]));
+  for (const Row& r : query(
+           "SELECT t.relname, i.relname, ix.indisunique, "
+           "(SELECT string_agg(CASE WHEN k.attnum = 0 THEN 'expr' ELSE a.attname END, ',' ORDER BY k.ord) "
+           "FROM unnest(ix.indkey) WITH ORDINALITY AS k(attnum, ord) "
+           "LEFT JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum), "
+           "pg_get_expr(ix.indpred, ix.indrelid) "
+           "FROM pg_index ix JOIN pg_class t ON t.oid = ix.indrelid JOIN pg_class i ON i.oid = ix.indexrelid "
+           "JOIN pg_namespace n ON n.oid = t.relnamespace WHERE n.nspname = 'public' AND NOT ix.indisprimary")) {
+    c.indexes.insert(text(r[0]) + "|" + (text(r[2]) == "t" ? "unique" : "index") + "|" + text(r[3]) +
+                     (r[4] ? " WHERE " + text(r[4]) : ""));
+    c.indexNames.insert(text(r[0]) + "|" + text(r[1]));
+  }
+  for (const Row& r : query("SELECT conrelid::regclass::text, pg_get_constraintdef(oid) FROM pg_constraint "
+                            "WHERE contype = 'c' AND connamespace = 'public'::regnamespace"))
+    c.checks.insert(text(r[0]) + "|" + text(r[1]));
   return c;
 }
 
@@ -220,6 +235,18 @@ Catalogue MariaDb::catalogue() {
   }
   for (const Row& r : query("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()"))
     c.views.insert(text(r[0]));
+  for (const Row& r : query("SELECT TABLE_NAME, INDEX_NAME, MIN(NON_UNIQUE), INDEX_TYPE, "
+                            "GROUP_CONCAT(CONCAT(COLUMN_NAME, IFNULL(CONCAT('(', SUB_PART, ')'), '')) "
+                            "ORDER BY SEQ_IN_INDEX SEPARATOR ',') FROM information_schema.STATISTICS "
+                            "WHERE TABLE_SCHEMA = DATABASE() AND INDEX_NAME <> 'PRIMARY' "
+                            "GROUP BY TABLE_NAME, INDEX_NAME, INDEX_TYPE")) {
+    const std::string kind = text(r[3]) == "FULLTEXT" ? "fulltext" : text(r[2]) == "0" ? "unique" : "index";
+    c.indexes.insert(text(r[0]) + "|" + kind + "|" + text(r[4]));
+    c.indexNames.insert(text(r[0]) + "|" + text(r[1]));
+  }
+  for (const Row& r : query("SELECT TABLE_NAME, CHECK_CLAUSE FROM information_schema.CHECK_CONSTRAINTS "
+                            "WHERE CONSTRAINT_SCHEMA = DATABASE()"))
+    c.checks.insert(text(r[0]) + "|" + text(r[1]));
   return c;
 }
 

@@ -76,16 +76,6 @@ INSERT INTO `주문`(customer_id, total) VALUES (1, 120.5);
 const char* const kMariaDbTrigger =
     "CREATE TRIGGER t_touch BEFORE INSERT ON `주문` FOR EACH ROW BEGIN SET NEW.created = NOW(); SET NEW.total = 1; END";
 
-// The answer's parsed form placed by the executor on an empty ER diagram; the model that makes.
-Model placed(const Json& answer) {
-  ModelBuilder b("import");
-  const std::string diagram = b.diagram("ERDiagram", "ER", b.model("Data"));
-  Model m = b.built();
-  const Json change = execute(m, {{"op", "importParsed"}, {"args", {diagram, answer["parsed"]}}, {"ids", "t-1"}});
-  applyRows(m, change["rows"]);
-  return m;
-}
-
 void expectSameStructure(const Catalogue& expected, const Catalogue& actual) {
   EXPECT_EQ(actual.tables, expected.tables) << describe(expected.tables, actual.tables);
   EXPECT_EQ(actual.columns, expected.columns);
@@ -110,9 +100,10 @@ void readsAndComesBackTheSame(Db& db, int port, const std::string& tool, const c
     EXPECT_EQ(answer["tables"], 4);
     EXPECT_EQ(answer["foreignKeys"], 3);
     EXPECT_GT(answer["skipped"].get<int>(), 0);
-    EXPECT_EQ(answer["warnings"], Json::array());
+    // The one warning names the clauses the model has no place for (a CHECK, the tables' character sets).
+    EXPECT_EQ(answer["warnings"].size(), answer["dropped"].empty() ? 0u : 1u) << answer["warnings"].dump();
 
-    const Model m = placed(answer);
+    const Model m = placedImport(answer);
     const std::string sql = sqlDocument(readSchema(m, SqlScope::project()), dialect, false, false, "colon");
     Db fresh(port);
     const auto error = fresh.run(sql);

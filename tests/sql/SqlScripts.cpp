@@ -1,5 +1,8 @@
 #include "SqlScripts.h"
 
+#include "Executor.h"
+#include "ModelBuilder.h"
+#include "Rows.h"
 #include "SqlDialect.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,15 @@
 using namespace kestrova;
 
 namespace sqltests {
+
+Model placedImport(const Json& answer) {
+  ModelBuilder b("import");
+  const std::string diagram = b.diagram("ERDiagram", "ER", b.model("Data"));
+  Model m = b.built();
+  const Json change = execute(m, {{"op", "importParsed"}, {"args", {diagram, answer["parsed"]}}, {"ids", "t-1"}});
+  applyRows(m, change["rows"]);
+  return m;
+}
 
 std::string typeFacts(const std::string& dataType, const std::optional<std::string>& charLength,
                       const std::optional<std::string>& precision, const std::optional<std::string>& scale) {

@@ -22,6 +22,9 @@ struct Catalogue {
   std::set<std::string> foreignKeys; // child|column|position|parent|column|ON UPDATE|ON DELETE
   std::set<std::string> views;       // name
   std::set<std::string> details;     // table|column|catalogue type|"counting" or default facts
+  std::set<std::string> indexes;     // table|"unique" or "index"|columns with prefix lengths, beside the primary key
+  std::set<std::string> indexNames;  // table|name of each of those
+  std::set<std::string> checks;      // table|check clause
   bool detailed = false;             // an expectation that covers details
 };
 
@@ -68,6 +71,10 @@ std::string describe(const std::set<std::string>& missing, const std::set<std::s
 // A failure of the running test for every fact of the expected catalogue that the database does not
 // report, and every one it reports beyond them.
 void expectCatalogue(const Catalogue& expected, const Catalogue& actual);
+
+// A DDL reader's answer placed by the import edit on an empty ER diagram, as the import sheet
+// places it: the model that makes.
+kestrova::Model placedImport(const kestrova::Json& answer);
 
 // One project whose DDL a database runs.
 struct DdlCase {

@@ -1,0 +1,228 @@
+// Real schemas that applications ship (tests/sql/schemas, see the README there), each in its
+// PostgreSQL and its MySQL form: run as shipped on a fresh database, read through the DDL reader
+// and placed by the import edit as the import sheet does, written back by the generator and run on
+// a fresh database of the same kind, whose catalogue must be the shipped one's but for the
+// differences listed below with their reasons. Written for the other kind of database too, every
+// statement must be taken.
+#include "Databases.h"
+#include "DdlRead.h"
+#include "SqlGenerator.h"
+#include "SqlSchema.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+using namespace kestrova;
+using namespace sqltests;
+
+namespace {
+
+int pgPort() { return envPort("KESTROVA_TEST_PG_PORT").value_or(0); }
+int mariaPort() { return envPort("KESTROVA_TEST_MARIADB_PORT").value_or(0); }
+
+#define NEED_DATABASES()                                                                                             \
+  if (!pgPort() || !mariaPort())                                                                                     \
+  GTEST_SKIP() << "the test databases are not running: start them with tests/sql/start-databases.sh (scripts/test does)"
+
+struct Fixture {
+  const char* file;
+  const char* dialect; // "postgresql" or "mysql": the database it is shipped for
+};
+
+void PrintTo(const Fixture& f, std::ostream* os) { *os << f.file; }
+
+const Fixture kFixtures[] = {
+    {"roundcube.postgresql.sql", "postgresql"}, {"roundcube.mysql.sql", "mysql"},
+    {"tt-rss.postgresql.sql", "postgresql"},    {"tt-rss.mysql.sql", "mysql"},
+    {"pdns.postgresql.sql", "postgresql"},      {"pdns.mysql.sql", "mysql"},
+    {"icinga2-ido.postgresql.sql", "postgresql"}, {"icinga2-ido.mysql.sql", "mysql"},
+    {"zabbix.postgresql.sql", "postgresql"},    {"zabbix.mysql.sql", "mysql"},
+};
+
+// A difference that cannot be kept: in `fixture` (or "*" for all of one dialect's, "*.mysql" /
+// "*.postgresql"), in the catalogue part `part`, a fact that was "-" lost or "+" gained, holding
+// `fact` as part of its text ("" for every one).
+struct Known {
+  const char* fixture;
+  const char* part;
+  const char* fact;
+  const char* reason;
+};
+
+const Known kKnown[] = {
+    {"*", "checks", "-", "CHECK constraints have no place in the model: the import lists them as left out"},
+    {"*.mysql", "indexNames", "+", "MariaDB adds an index for a foreign key without one; named after the key"},
+    {"*.mysql", "details", "|timestamp|", "the model has one TIMESTAMP, written as DATETIME for MySQL"},
+    {"*.mysql", "details", "|datetime|", "the model has one TIMESTAMP, written as DATETIME for MySQL"},
+    {"*.mysql", "indexes", "|fulltext|", "FULLTEXT indexes have no place in the model: the import lists them"},
+    {"*.mysql", "indexes", "+", "MariaDB adds an index for a foreign key without one; named after the key"},
+    {"*.postgresql", "indexes", " WHERE ", "partial indexes have no place in the model: the import lists them"},
+    {"*.postgresql", "indexes", "expr", "indexes on expressions have no place in the model: the import lists them"},
+    {"*.mysql", "indexes", ")", "prefix lengths of index columns have no place in the model: the generator fits each "
+                                "entry to InnoDB's 3,072 bytes itself"},
+    {"tt-rss.postgresql.sql", "columns", "tsvector_combined", "tsvector is no type of the model: written as VARCHAR(255), listed on import"},
+    {"tt-rss.postgresql.sql", "details", "tsvector_combined", "tsvector is no type of the model: written as VARCHAR(255), listed on import"},
+    {"pdns.postgresql.sql", "columns", "supermasters|ip|", "inet is no type of the model: written as VARCHAR(255), listed on import"},
+    {"pdns.postgresql.sql", "details", "supermasters|ip|", "inet is no type of the model: written as VARCHAR(255), listed on import"},
+    {"pdns.mysql.sql", "columns", "|len=64000", "the tables' CHARACTER SET latin1 has no place in the model: in utf8mb4 a "
+                                              "VARCHAR holds 16,383 characters, so MEDIUMTEXT holds the same texts"},
+    {"pdns.mysql.sql", "columns", "|YES|", "as above: the MEDIUMTEXT that stands for VARCHAR(64000)"},
+    {"pdns.mysql.sql", "details", "|options|", "as above"},
+    {"pdns.mysql.sql", "details", "|content|", "as above"},
+};
+
+bool covers(const Known& k, const std::string& fixture, const char* dialect) {
+  const std::string f = k.fixture;
+  return f == "*" || f == fixture || f == std::string("*.") + dialect;
+}
+
+std::string fixtureText(const std::string& file) {
+  std::ifstream in(std::string(KESTROVA_SQL_TEST_DIR) + "/schemas/" + file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The shipped file run by the database's own client, as an administrator would; its output on
+// failure.
+std::optional<std::string> runShipped(const char* dialect, const std::string& database, const std::string& file) {
+  const std::string path = std::string(KESTROVA_SQL_TEST_DIR) + "/schemas/" + file;
+  const std::string command =
+      std::string(dialect) == "postgresql"
+          ? "psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p " + std::to_string(pgPort()) + " -U kestrova -d " + database +
+                " -f " + path + " 2>&1"
+          : "mariadb --no-defaults --protocol=tcp -h 127.0.0.1 -P " + std::to_string(mariaPort()) + " -u root " +
+                database + " < " + path + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "cannot run " + command;
+  std::string out;
+  std::array<char, 4096> buffer{};
+  for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+  if (pclose(pipe) != 0) return out;
+  return std::nullopt;
+}
+
+// Facts of one part that are lost ("-") or gained ("+") beyond the known differences.
+std::vector<std::string> unexplained(const std::string& fixture, const char* dialect, const char* part,
+                                     const std::set<std::string>& shipped, const std::set<std::string>& regenerated) {
+  std::vector<std::string> out;
+  const auto check = [&](const std::string& fact, const char* sign) {
+    for (const Known& k : kKnown) {
+      if (!covers(k, fixture, dialect) || std::string(k.part) != part) continue;
+      const std::string want = k.fact;
+      const bool bySign = want.empty() || want == "-" || want == "+";
+      if (bySign ? want.empty() || want == sign : fact.find(want) != std::string::npos) return;
+    }
+    out.push_back(std::string(sign) + " " + fact);
+  };
+  for (const std::string& f : shipped)
+    if (!regenerated.count(f)) check(f, "-");
+  for (const std::string& f : regenerated)
+    if (!shipped.count(f)) check(f, "+");
+  return out;
+}
+
+void expectSameCatalogue(const Fixture& f, const Catalogue& shipped, const Catalogue& regenerated) {
+  const struct {
+    const char* part;
+    const std::set<std::string> Catalogue::*facts;
+  } parts[] = {
+      {"tables", &Catalogue::tables},   {"columns", &Catalogue::columns},       {"primaryKeys", &Catalogue::primaryKeys},
+      {"foreignKeys", &Catalogue::foreignKeys}, {"details", &Catalogue::details}, {"indexes", &Catalogue::indexes},
+      {"indexNames", &Catalogue::indexNames},   {"checks", &Catalogue::checks},
+  };
+  for (const auto& p : parts) {
+    const auto left = unexplained(f.file, f.dialect, p.part, shipped.*(p.facts), regenerated.*(p.facts));
+    std::string list;
+    for (size_t i = 0; i < left.size() && i < 40; ++i) list += "\n  " + left[i];
+    EXPECT_TRUE(left.empty()) << p.part << ": " << left.size() << " differences" << list;
+  }
+}
+
+template <class Db>
+Catalogue shippedCatalogue(const Fixture& f, int port) {
+  Db db(port);
+  const auto error = runShipped(f.dialect, db.name(), f.file);
+  if (error) ADD_FAILURE() << "the shipped schema does not run: " << *error;
+  return db.catalogue();
+}
+
+template <class Db>
+Catalogue regeneratedCatalogue(const std::string& sql, int port) {
+  Db db(port);
+  const auto error = db.run(sql);
+  if (error) ADD_FAILURE() << "refused: " << *error;
+  return db.catalogue();
+}
+
+std::string regenerated(const Fixture& f, const char* dialect) {
+  const Json answer = readDdl(fixtureText(f.file));
+  EXPECT_FALSE(answer.contains("error"));
+  EXPECT_EQ(answer["dialect"], f.dialect) << "the dialect guess";
+  return sqlDocument(readSchema(placedImport(answer), SqlScope::project()), dialect, false, false, "colon");
+}
+
+} // namespace
+
+class RealSchema : public testing::TestWithParam<Fixture> {};
+
+TEST_P(RealSchema, ComesBackTheSameOnItsOwnDatabase) {
+  NEED_DATABASES();
+  const Fixture& f = GetParam();
+  const std::string sql = regenerated(f, f.dialect);
+  if (std::string(f.dialect) == "postgresql")
+    expectSameCatalogue(f, shippedCatalogue<Postgres>(f, pgPort()), regeneratedCatalogue<Postgres>(sql, pgPort()));
+  else
+    expectSameCatalogue(f, shippedCatalogue<MariaDb>(f, mariaPort()), regeneratedCatalogue<MariaDb>(sql, mariaPort()));
+}
+
+TEST_P(RealSchema, IsTakenByTheOtherDatabaseToo) {
+  NEED_DATABASES();
+  const Fixture& f = GetParam();
+  if (std::string(f.dialect) == "postgresql") {
+    MariaDb db(mariaPort());
+    const auto error = db.run(regenerated(f, "mysql"));
+    EXPECT_FALSE(error) << *error;
+  } else {
+    Postgres db(pgPort());
+    const auto error = db.run(regenerated(f, "postgresql"));
+    EXPECT_FALSE(error) << *error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, RealSchema, testing::ValuesIn(kFixtures), [](const auto& info) {
+  std::string name;
+  for (const char* c = info.param.file; *c && std::string(c) != ".sql"; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name;
+});
+
+// A schema that numbers its rows from sequences it creates apart still numbers them when written
+// back: the rows below take their keys from the database.
+TEST(RealSchemas, SequenceNumberedRowsStillGetTheirNumbers) {
+  NEED_DATABASES();
+  const Fixture f = kFixtures[0]; // roundcube: CREATE SEQUENCE users_seq, DEFAULT nextval('users_seq'::text)
+  const std::string insert = "INSERT INTO users (username, mail_host) VALUES ('a', 'h'), ('b', 'h')";
+  {
+    Postgres db(pgPort());
+    ASSERT_FALSE(db.run(regenerated(f, "postgresql")));
+    std::string message;
+    long affected = 0;
+    db.query(insert, {}, &message, &affected);
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(db.query("SELECT user_id FROM users ORDER BY user_id"), (Rows{{"1"}, {"2"}}));
+  }
+  {
+    MariaDb db(mariaPort());
+    ASSERT_FALSE(db.run(regenerated(f, "mysql")));
+    std::string message;
+    long affected = 0;
+    db.query(insert, &message, &affected);
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(db.query("SELECT user_id FROM users ORDER BY user_id"), (Rows{{"1"}, {"2"}}));
+  }
+}
