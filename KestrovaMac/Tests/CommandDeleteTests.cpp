@@ -2,6 +2,8 @@
 // for, the steps as ordinary edits, and a diagram's edits as one undo step.
 #include "CommandTestSupport.h"
 
+#include "KestrovaServer/Words.h"
+
 using namespace CommandTest;
 
 namespace {
@@ -71,7 +73,8 @@ TEST_F(Deleting, ADiagramIsDeletedOnlyAfterTheConfirmationAndUndoesInOneStep) {
   EXPECT_EQ(undoEntries, QStringList{QStringLiteral("다이어그램 삭제: %1").arg(name)});
   EXPECT_FALSE(m->groupingUndo);
   ASSERT_TRUE(m->notice());
-  EXPECT_TRUE(m->notice()->startsWith(QStringLiteral("다이어그램 「%1」을(를) 지웠습니다 — 함께 지운 요소 ").arg(name)))
+  // The particle follows the diagram's name.
+  EXPECT_TRUE(m->notice()->startsWith(L(QStringLiteral("다이어그램 「{0}」을(를) 지웠습니다 — 함께 지운 요소 "), name)))
       << m->notice()->toStdString();
   EXPECT_FALSE(element("Shopper", "C4modelPerson"));
 

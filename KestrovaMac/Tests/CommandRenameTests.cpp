@@ -104,7 +104,7 @@ TEST_F(Commands, ColumnsAreAddedAndDeletedWithTheConfirmation) {
   answer = false;
   WindowTest::run(m->deleteColumn(added));
   ASSERT_EQ(asked.size(), 1);
-  EXPECT_EQ(asked[0].first, QStringLiteral("컬럼 COLUMN1 을(를) 지울까요? (실행 취소로 되돌릴 수 있습니다)"));
+  EXPECT_EQ(asked[0].first, QStringLiteral("컬럼 COLUMN1 을 지울까요? (실행 취소로 되돌릴 수 있습니다)"));
   EXPECT_EQ(m->chosenColumn(), added.id);
   answer = true;
   WindowTest::run(m->deleteColumn(added));

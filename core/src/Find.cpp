@@ -60,6 +60,7 @@ Json findByName(const Model& model, const std::string& query, size_t limit) {
     Json found = {{"id", id},
                   {"label", elementLabel(model, e)},
                   {"type", text(e, "type")},
+                  {"kindName", kindName(text(e, "type"))},
                   {"path", ownerPath(model, e)},
                   {"appearances", 0}};
     // The first appearance in the order of the diagram list, then in painting order.

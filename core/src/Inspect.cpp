@@ -61,7 +61,10 @@ Json elementRecord(const Model& model, const Json& e) {
   for (const Json* child : orderedRecords(model.elements, childIds)) {
     if (children.size() == kInspectChildLimit) break;
     children.push_back(
-        {{"id", text(*child, "id")}, {"label", elementLabel(model, *child)}, {"type", text(*child, "type")}});
+        {{"id", text(*child, "id")},
+         {"label", elementLabel(model, *child)},
+         {"type", text(*child, "type")},
+         {"kindName", kindName(text(*child, "type"))}});
   }
   Json record = {{"id", id},
                  {"title", elementName(model, e)},
@@ -85,7 +88,8 @@ Json elementRecord(const Model& model, const Json& e) {
 }
 
 Json shapeRecord(const Model& model, const Json& shape) {
-  return {{"id", text(shape, "id")}, {"shapeType", shapeTypeOf(model, shape)}, {"props", shapeProps(model, shape)}};
+  const std::string type = shapeTypeOf(model, shape);
+  return {{"id", text(shape, "id")}, {"shapeType", type}, {"kindName", kindName(type)}, {"props", shapeProps(model, shape)}};
 }
 
 } // namespace

@@ -121,6 +121,7 @@ Json elementRow(const Model& model, const Json& e) {
           {"key", text(e, "id")},
           {"label", elementLabel(model, e)},
           {"type", text(e, "type")},
+          {"kindName", kindName(text(e, "type"))},
           {"count", rowCount(model, e)}};
 }
 

@@ -86,7 +86,7 @@ void SceneDrawer::box(const Laid& l, int owner) {
     out_.image(l.frame, l.picture).owner(owner);
     return;
   }
-  Ink k = formatted(palette_.ink(l.look, l.hasColor ? &l.color : nullptr), *l.shape);
+  Ink k = palette_.dressed(l.look, palette_.ink(l.look, l.hasColor ? &l.color : nullptr), *l.shape);
   // Banded kinds keep the scheme's name text on their band and read their rows against the body.
   if (l.look != Look::Table && l.look != Look::View && l.look != Look::Class) k = onOwnFill(k);
   switch (l.look) {
@@ -272,7 +272,7 @@ void SceneDrawer::ieEnd(Pt e, Pt u, const std::string& text, Rgba ink, int owner
 void SceneDrawer::line(const Laid& l, int owner) {
   Ink own;
   own.stroke = palette_.line();
-  own = formatted(own, *l.shape);
+  own = palette_.dressed(Look::Other, own, *l.shape);
   const Rgba ink = own.stroke;
   {
     Item route = out_.poly(l.route);
@@ -332,7 +332,7 @@ void SceneDrawer::caption(const Laid& l, int owner) {
   const Box& c = l.caption;
   Ink own;
   own.text = palette_.text();
-  own = formatted(own, *l.shape);
+  own = palette_.dressed(Look::Other, own, *l.shape);
   for (size_t i = 0; i < l.captionLines.size(); ++i) {
     const bool detail = i > 0;
     Item t = out_.text({c.x + c.w / 2, c.y + 1.5 + kLineStep * static_cast<double>(i) + kLineStep / 2}, l.captionLines[i],

@@ -87,7 +87,7 @@ void SceneDrawer::figure(const Laid& l, const Ink& k, int owner) {
     centred({c.x, f.bottom() - 12}, l.title, 12, true);
     return;
   case Figure::Lifeline: {
-    const Box head{f.x, f.y, f.w, 40};
+    const Box head{f.x, f.y, f.w, kLifelineHead};
     if (variant == "actor") {
       out_.path(actorPath({c.x - 12, f.y, 24, 26})).stroke(k.stroke).width(1.4).owner(owner);
       centred({c.x, f.y + 34}, l.title, 12, true);

@@ -124,7 +124,7 @@ PathData outlinePath(Figure figure, const Box& b) {
         .line({b.x, b.bottom()}).line({b.x + tip, b.y + b.h / 2}).close();
     return d;
   }
-  case Figure::Lifeline: return rectPath({b.x, b.y, b.w, std::min(b.h, 40.0)});
+  case Figure::Lifeline: return rectPath({b.x, b.y, b.w, std::min(b.h, kLifelineHead)});
   case Figure::Actor: return actorPath(b);
   default: return rectPath(b);
   }

@@ -6,6 +6,9 @@
 
 namespace kestrova::scene {
 
+// The height of a lifeline's head box, above its dashed line.
+constexpr double kLifelineHead = 40;
+
 // An ellipse inside the box, of four cubic arcs.
 PathData ellipsePath(const Box& b);
 // The closed outline of a figure that fills the box (figures drawn of several parts give their

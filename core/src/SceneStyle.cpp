@@ -133,7 +133,27 @@ Rgba readable(Rgba fill, Rgba text, Rgba dark, Rgba light) {
   return contrast(fill, dark) >= contrast(fill, light) ? dark : light;
 }
 
+// The colour, mixed towards `towards` in quarter steps until it stands out from `under` (3:1).
+Rgba lifted(Rgba c, Rgba under, Rgba towards) {
+  for (int step = 1; step <= 4 && contrast(c, under) < 3; ++step) c = mix(c, towards, 0.25 * step);
+  return c;
+}
+
 } // namespace
+
+Ink Palette::dressed(Look look, Ink ink, const Json& shape) const {
+  Ink k = formatted(std::move(ink), shape);
+  if (!toned(look)) return k;
+  if (k.ownFill) {
+    const std::uint8_t alpha = k.fill.a;
+    k.fill = mix(k.fill, paper(), 0.55);
+    k.fill.a = alpha;
+  }
+  const Rgba under = k.ownFill && k.fill.a >= 0x80 ? k.fill : paper();
+  if (k.ownLine) k.stroke = lifted(k.stroke, paper(), text());
+  if (k.ownFont) k.text = lifted(k.text, under, text());
+  return k;
+}
 
 Ink onOwnFill(Ink ink) {
   if (!ink.ownFill || ink.ownFont) return ink;

@@ -82,6 +82,11 @@ public:
   // The colours of a box of the kind. `own` is the shape's own colour, when it has one: it takes
   // the place of the band (boxes with a band) or of the body.
   Ink ink(Look look, const Rgba* own = nullptr) const;
+  // The ink with the shape's own format over it (formatted()); where the dark appearance tones the
+  // kind down, the user's colours are toned with it: an own fill is pulled towards the paper like
+  // an element's own colour, and an own line or font colour that would not stand out from what
+  // lies under it is lifted towards the scheme's text until it does.
+  Ink dressed(Look look, Ink ink, const Json& shape) const;
   bool areasHidden() const { return view_.areas == "hidden"; }
   const ViewOptions& view() const { return view_; }
 

@@ -473,11 +473,14 @@ Json createRequest(const Model& model, const std::string& diagramId, const Json&
   const Json size = request.value("size", Json());
   const bool dragged = isPoint(size) && size[0].get<double>() >= 8 && size[1].get<double>() >= 8;
   if (const notation::ElementKind* k = notation::elementTool(type, tool)) {
-    // A click places the new box centred on the point; a dragged-out area is its frame.
+    // A click places the new box centred on the point; a dragged-out area is its frame. A
+    // lifeline is tall and read by its head: the head is centred on the point, so that it lands
+    // where the person looks rather than half a lifeline higher, out of view.
     if (dragged)
       return Json::array({"addElement", diagramId, tool, Json::array({x, y}),
                           Json::array({std::round(size[0].get<double>()), std::round(size[1].get<double>())})});
-    return Json::array({"addElement", diagramId, tool, Json::array({x - std::round(k->w / 2), y - std::round(k->h / 2)})});
+    const double top = k->figure == notation::Figure::Lifeline ? y - kLifelineHead / 2 : y - std::round(k->h / 2);
+    return Json::array({"addElement", diagramId, tool, Json::array({x - std::round(k->w / 2), top})});
   }
   if (!usableTool(model, diagramId, tool)) return nullptr;
   static const std::map<std::string, std::pair<const char*, std::pair<double, double>>> places = {

@@ -1,5 +1,7 @@
 #include "Words.h"
 
+#include "Particles.h"
+
 #include <cstdlib>
 #include <map>
 
@@ -30,7 +32,7 @@ void setWordTable(const Json& words) {
 std::string L(const std::string& text, const std::vector<std::string>& args) {
   const auto hit = table().find(text);
   std::string out = hit != table().end() ? hit->second : text.substr(0, text.find("@@"));
-  if (args.empty() || out.find('{') == std::string::npos) return out;
+  if (args.empty() || out.find('{') == std::string::npos) return withParticles(out);
   std::string filled;
   size_t at = 0;
   while (at < out.size()) {
@@ -50,7 +52,7 @@ std::string L(const std::string& text, const std::vector<std::string>& args) {
       at = open + 1;
     }
   }
-  return filled;
+  return withParticles(filled);
 }
 
 } // namespace kestrova

@@ -28,7 +28,7 @@ void expectFound(const Json& answer) {
   ASSERT_TRUE(answer["diagrams"].is_array());
   EXPECT_TRUE(answer["more"].is_boolean());
   for (const Json& e : answer["elements"]) {
-    for (const char* key : {"id", "label", "type", "path"}) EXPECT_TRUE(e[key].is_string()) << e.dump();
+    for (const char* key : {"id", "label", "type", "kindName", "path"}) EXPECT_TRUE(e[key].is_string()) << e.dump();
     EXPECT_TRUE(e["appearances"].is_number_integer()) << e.dump();
     if (e.contains("first")) {
       EXPECT_TRUE(e["first"]["diagramId"].is_string()) << e.dump();

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace kestrova;
 using namespace optest;
 
@@ -226,8 +228,10 @@ TEST(Format, TextOverAnOwnFillStaysReadable) {
   const std::string lightColumn = textColour(false, "id");
   ASSERT_NE(darkColumn, "none");
 
+  // In the dark theme the pale fill is toned down with the kind's colours, and the dark theme's
+  // light text reads on it.
   run(s.m, "fill", {s.erd, {s.box}, {255, 244, 200}, nullptr});
-  EXPECT_EQ(textColour(true, "id"), "#1F2328");
+  EXPECT_EQ(textColour(true, "id"), darkColumn);
   EXPECT_EQ(textColour(true, "customer"), darkName);
   // Light mode's dark text already reads on the pale fill.
   EXPECT_EQ(textColour(false, "id"), lightColumn);
@@ -236,9 +240,49 @@ TEST(Format, TextOverAnOwnFillStaysReadable) {
   run(s.m, "fill", {s.erd, {s.box}, {20, 30, 60}, nullptr});
   EXPECT_EQ(textColour(false, "id"), "#E6E8EB");
 
-  // The user's own font colour stays, readable or not.
+  // The user's own font colour stays in the light theme, readable or not; in the dark theme it is
+  // lifted until it reads on the toned-down fill.
   run(s.m, "font", {s.erd, {s.box}, nullptr, nullptr, nullptr, {30, 30, 30}, false});
   const std::string own = textColour(false, "id");
-  EXPECT_EQ(own, textColour(true, "id"));
+  EXPECT_EQ(own, "#1E1E1E");
+  EXPECT_NE(textColour(true, "id"), own);
   EXPECT_NE(own, "#E6E8EB");
+}
+
+// "Adapt" tones the user's own colours with the kind's in the dark theme: a fill is pulled towards
+// the paper and a line or font that would vanish into what lies under it is lifted; light paper
+// and "original" keep them exactly.
+TEST(Format, OwnColoursAreTonedInTheDarkThemeUnlessOriginal) {
+  Shop s;
+  run(s.m, "fill", {s.erd, {s.box}, {255, 244, 200}, nullptr});
+  run(s.m, "line", {s.erd, {s.box, s.line}, {0, 0, 0}, 2, 0, false});
+  const auto drawn = [&s](bool dark, const Json& view, const std::string& shape, const char* kind, const char* key) {
+    std::set<std::string> out;
+    const std::string scene = scene::diagramScene(s.m, nullptr, s.erd, dark, view, approximateWidth);
+    for (const Json& item : itemsOf(scene, shape))
+      if (item.value("t", "") == kind && item.contains(key)) out.insert(item[key].get<std::string>());
+    return out;
+  };
+  const Json adapt = Json::object();
+  const Json original = {{"tables", "original"}, {"others", "original"}};
+  for (const Json& view : {adapt, original}) {
+    EXPECT_TRUE(drawn(false, view, s.box, "rect", "f").count("#FFF4C8")) << view.dump();
+    EXPECT_TRUE(drawn(false, view, s.line, "poly", "s").count("#000000")) << view.dump();
+  }
+  EXPECT_TRUE(drawn(true, original, s.box, "rect", "f").count("#FFF4C8"));
+  EXPECT_TRUE(drawn(true, original, s.line, "poly", "s").count("#000000"));
+  // 55 % of the way to the dark paper (#1E1F22); the black line would vanish into it.
+  EXPECT_TRUE(drawn(true, adapt, s.box, "rect", "f").count("#837F6D"));
+  EXPECT_FALSE(drawn(true, adapt, s.box, "rect", "f").count("#FFF4C8"));
+  EXPECT_FALSE(drawn(true, adapt, s.line, "poly", "s").count("#000000"));
+
+  // A near-black font on the table's own dark body: as set on light paper and with "original",
+  // lifted in the dark theme; one that reads already stays.
+  run(s.m, "fill", {s.erd, {s.box}, nullptr, nullptr});
+  run(s.m, "font", {s.erd, {s.box}, nullptr, nullptr, nullptr, {30, 30, 30}, false});
+  EXPECT_TRUE(drawn(false, adapt, s.box, "text", "f").count("#1E1E1E"));
+  EXPECT_TRUE(drawn(true, original, s.box, "text", "f").count("#1E1E1E"));
+  EXPECT_FALSE(drawn(true, adapt, s.box, "text", "f").count("#1E1E1E"));
+  run(s.m, "font", {s.erd, {s.box}, nullptr, nullptr, nullptr, {250, 220, 120}, false});
+  EXPECT_TRUE(drawn(true, adapt, s.box, "text", "f").count("#FADC78"));
 }

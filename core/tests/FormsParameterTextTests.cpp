@@ -73,12 +73,12 @@ TEST(ParameterText, TextsThatDoNotReadAreRefusedWithAMessage) {
       {Family::Operation, "a : int,", "2번째 파라미터가 비어 있습니다"},
       {Family::Operation, "a : decimal(12,2", "괄호가 맞지 않습니다"},
       {Family::Operation, "a : List<int]", "괄호가 맞지 않습니다"},
-      {Family::Operation, "String a", "「String a」을(를) 읽을 수 없습니다"},
-      {Family::Operation, "sideways a : int", "「sideways a : int」을(를) 읽을 수 없습니다"},
+      {Family::Operation, "String a", "「String a」를 읽을 수 없습니다"},
+      {Family::Operation, "sideways a : int", "「sideways a : int」를 읽을 수 없습니다"},
       {Family::Operation, "a :", "「a :」의 타입이 비어 있습니다"},
       {Family::Operation, ": int", "「: int」에 이름이 없습니다"},
       {Family::Operation, "a : int, A : int, a : long", "파라미터 이름이 겹칩니다: a"},
-      {Family::Procedure, "up p_id : integer", "「up p_id : integer」을(를) 읽을 수 없습니다"},
+      {Family::Procedure, "up p_id : integer", "「up p_id : integer」를 읽을 수 없습니다"},
       {Family::Procedure, "in a b : integer", "읽을 수 없습니다"},
   };
   for (const Bad& c : cases) {

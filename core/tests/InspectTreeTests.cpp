@@ -77,7 +77,8 @@ TEST(ModelTree, ModelsAndPackagesHoldOneFolderPerKind) {
   const Session s = sessionOf(sampleProject());
   const Json top = children(s, nullptr);
   ASSERT_EQ(top.size(), 1u);
-  EXPECT_EQ(top[0], Json({{"kind", "element"}, {"key", "e1"}, {"label", "쇼핑몰"}, {"type", "Model"}, {"count", 9}}));
+  // The stored type picks the row's symbol; its kind is named in words for the person.
+  EXPECT_EQ(top[0], Json({{"kind", "element"}, {"key", "e1"}, {"label", "쇼핑몰"}, {"type", "Model"}, {"kindName", "모델"}, {"count", 9}}));
   EXPECT_EQ(children(s, ""), top);
 
   EXPECT_EQ(labels(children(s, "e1")), (std::vector<std::string>{"데이터", "도메인", "아키텍처", "결제 도메인", "주문 흐름", "C4 상세",

@@ -188,6 +188,27 @@ TEST(SceneTools, EveryCreateRequestOfTheErPaletteIsAnEditTheExecutorAccepts) {
   EXPECT_EQ(area[2], Json::parse("[400,300]"));
 }
 
+// A lifeline (360 high) is placed by its head: the click lands in the middle of the 120 × 40 head,
+// so the name stays where the person clicked instead of 180 above it.
+TEST(SceneTools, ALifelineClickedInPlacesItsHeadOnThePoint) {
+  Sample s;
+  Window w(s.model);
+  for (const auto& [id, d] : s.model.diagrams.rows())
+    if (text(d, "type") == "InteractionDiagram") w.diagram = id;
+  ASSERT_FALSE(w.diagram.empty());
+  for (const char* tool : {"lifeline", "actor"}) {
+    SCOPED_TRACE(tool);
+    const Json r = w.ask("createRequest", Json::array({w.diagram, Json({{"kind", tool}, {"at", {400, 300}}}).dump()}));
+    ASSERT_TRUE(r.is_array());
+    EXPECT_EQ(r[0], "addElement");
+    EXPECT_EQ(r[3], Json::parse("[340,280]"));
+  }
+  // Other tools keep the box centred on the point.
+  const Json fragment =
+      w.ask("createRequest", Json::array({w.diagram, Json({{"kind", "fragment"}, {"at", {400, 300}}}).dump()}));
+  EXPECT_EQ(fragment[3], Json::parse("[240,220]"));
+}
+
 TEST(SceneTools, ALineDraggedOutRunsFromWhereTheDragBeganToTheRelease) {
   Sample s;
   Window w(s.model);

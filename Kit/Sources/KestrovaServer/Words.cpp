@@ -3,6 +3,8 @@
 #include "KestrovaServer/Bundle.h"
 #include "KestrovaServer/WordsKeys.h"
 
+#include "Particles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,6 +102,39 @@ const QList<Words::detail::Shape>& shapesRef() {
   return value;
 }
 
+// A key's literal text as a pattern. A two-form particle in it ("을(를)") matches the key as
+// written and either settled form, since filled texts carry the settled one.
+QString literalPattern(const QString& piece) {
+  static const QList<std::pair<QString, QString>> forms{
+      {QStringLiteral("이(가)"), QStringLiteral("이|가")}, {QStringLiteral("가(이)"), QStringLiteral("이|가")},
+      {QStringLiteral("을(를)"), QStringLiteral("을|를")}, {QStringLiteral("를(을)"), QStringLiteral("을|를")},
+      {QStringLiteral("은(는)"), QStringLiteral("은|는")}, {QStringLiteral("는(은)"), QStringLiteral("은|는")},
+      {QStringLiteral("과(와)"), QStringLiteral("과|와")}, {QStringLiteral("와(과)"), QStringLiteral("과|와")},
+      {QStringLiteral("(으)로"), QStringLiteral("으로|로")},
+  };
+  QString out;
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < piece.size();) {
+    const auto form = std::find_if(forms.begin(), forms.end(), [&](const auto& f) { return QStringView(piece).sliced(i).startsWith(f.first); });
+    if (form == forms.end()) {
+      ++i;
+      continue;
+    }
+    out += QRegularExpression::escape(piece.mid(from, i - from)) + QStringLiteral("(?:") +
+           QRegularExpression::escape(form->first) + u'|' + form->second + u')';
+    i += form->first.size();
+    from = i;
+  }
+  return out + QRegularExpression::escape(piece.mid(from));
+}
+
+// The two-form particles ("{0}을(를)", "(으)로") settled by the word before each, as the text is
+// shown. Most texts hold no ")" at all and are passed on untouched.
+QString particles(const QString& text) {
+  if (!text.contains(u')')) return text;
+  return QString::fromStdString(kestrova::withParticles(text.toStdString()));
+}
+
 std::atomic<Words::KeyNames> keyNames{nullptr};
 
 bool hasKeyGlyph(const QString& text) {
@@ -187,9 +222,9 @@ std::optional<QString> tableText() { return tableTextRef(); }
 QString translate(const QString& text) { return detail::translateWith(langRef(), tableRef(), shapesRef(), text); }
 
 QString fill(const QString& text, const QVariantList& args) {
-  if (args.isEmpty()) return text;
+  if (args.isEmpty()) return particles(text);
   const qsizetype brace = text.indexOf(u'{');
-  if (brace < 0) return text;
+  if (brace < 0) return particles(text);
   return detail::fillFrom(text, args, brace);
 }
 
@@ -290,13 +325,13 @@ QList<Shape> buildShapes(const Table& table) {
       }
       ++expected;
       const QString piece = k.mid(last, m.capturedStart(0) - last);
-      pattern += QRegularExpression::escape(piece) + QStringLiteral("([\\s\\S]*?)");
+      pattern += literalPattern(piece) + QStringLiteral("([\\s\\S]*?)");
       literal += graphemes(piece);
       last = m.capturedEnd(0);
     }
     if (!usable || expected == 0) continue;
     const QString tail = k.mid(last);
-    pattern += QRegularExpression::escape(tail) + QStringLiteral("$");
+    pattern += literalPattern(tail) + QStringLiteral("$");
     literal += graphemes(tail);
     if (literal < 2) continue;
     QRegularExpression re(pattern);
@@ -344,7 +379,8 @@ QString pick(const QString& text) {
   QString out = lookup(langRef(), tableRef(), text);
   const Words::KeyNames names = keyNames.load(std::memory_order_relaxed);
   if (names && hasKeyGlyph(out)) out = names(out);
-  return out;
+  // A text with placeholders has its particles settled once they are filled (fillFrom).
+  return out.contains(u'{') ? out : particles(out);
 }
 
 QString fillFrom(const QString& text, const QVariantList& args, qsizetype brace) {
@@ -371,7 +407,7 @@ QString fillFrom(const QString& text, const QVariantList& args, qsizetype brace)
     brace = text.indexOf(u'{', pos);
   }
   out += QStringView(text).sliced(pos);
-  return out;
+  return particles(out);
 }
 
 } // namespace detail

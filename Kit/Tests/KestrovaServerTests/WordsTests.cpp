@@ -227,6 +227,17 @@ TEST(Words, LTakesArgumentsOfAnyType) {
   EXPECT_EQ(L("{1}@@words-test", "only"), "{1}");
 }
 
+// Korean texts show one particle, the one the word before it takes.
+TEST(Words, LSettlesTwoFormParticles) {
+  EXPECT_EQ(L(QStringLiteral("{0}이(가) 없습니다 — ＋ 로 더하세요."), QStringLiteral("속성")),
+            QStringLiteral("속성이 없습니다 — ＋ 로 더하세요."));
+  EXPECT_EQ(L(QStringLiteral("「{0}」을(를) 지웠습니다"), QStringLiteral("사용자")), QStringLiteral("「사용자」를 지웠습니다"));
+  EXPECT_EQ(L(QStringLiteral("{0}(으)로 만들었습니다"), QStringLiteral("DATE")), QStringLiteral("DATE로 만들었습니다"));
+  EXPECT_EQ(Words::fill(QStringLiteral("{0}과(와) {1}"), {QStringLiteral("주문"), QStringLiteral("고객")}),
+            QStringLiteral("주문과 고객"));
+  EXPECT_EQ(L(QStringLiteral("(이름 없음)")), QStringLiteral("(이름 없음)"));
+}
+
 TEST(Words, ParseTableAcceptsOnlyAnObjectOfStrings) {
   const struct {
     const char* json;
@@ -353,6 +364,9 @@ TEST(Words, TranslateUsesExactEntryThenShapes) {
       {"en", "열기 foo", "Open foo"},
       {"en", "열기 열기 다이어그램", "Open 열기 다이어그램"},
       {"en", "A에서 다이어그램(으)로 이동", "Move A to Diagram"},
+      // Filled texts arrive with their particles settled.
+      {"en", "A에서 다이어그램으로 이동", "Move A to Diagram"},
+      {"en", "A에서 파일로 이동", "Move A to 파일"},
       {"en", "모두 x 삭제", "Delete all x"},
       {"en", "abab", "Y:ab"},
       {"en", "(a+) x?", "re x"},
