@@ -3,8 +3,9 @@
 // it (markup typed as text stays text), a diagram link opens that diagram, and the pop-out button
 // moves the description into a window of its own beside the project window. Another member's
 // description shows live in the open pane; undo removes a saved one, and so does a blank save. The
-// diagram list and the gallery choose the diagram shown.
-#include "PersonRoad.h"
+// diagram list and the gallery choose the diagram shown. Pictures read as their names, code in
+// lists and quotes gets its copy button and mermaid picture, and wide code opens at its start.
+#include "DescriptionRoad.h"
 #include "ProjectMember.h"
 
 #include "Docs/DocPane.h"
@@ -14,6 +15,8 @@
 #include "History/HistorySheet.h"
 #include "KestrovaServer/Words.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -24,24 +27,12 @@
 #include <QTreeView>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextEdit>
 
 namespace {
 
-class PersonRoadDocs : public PersonRoad {
+class PersonRoadDocs : public DescriptionRoad {
 protected:
-  QWidget* shown(const char* name, QWidget* in = nullptr) const {
-    QWidget& root = in ? *in : static_cast<QWidget&>(window());
-    for (QWidget* w : root.findChildren<QWidget*>(QString::fromLatin1(name)))
-      if (w->isVisible()) return w;
-    return nullptr;
-  }
-  // Key presses with their text, as a keyboard (and an input method for Hangul) sends them.
-  static void typeInto(QWidget* w, const QString& text) {
-    for (const QChar c : text) {
-      if (c == QLatin1Char('\n')) QTest::keyClick(w, Qt::Key_Return);
-      else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-  }
   QString projectOnServer() const { return model().scratch ? model().scratch->id : model().opened()->id; }
   // The stored description of a diagram on the server, unpacked.
   std::optional<QString> stored(const QString& diagram) {
@@ -57,19 +48,6 @@ protected:
     for (auto* f : body->findChildren<QTextBrowser*>(QStringLiteral("doc.flow")))
       if (f->isVisible() && f->toPlainText().contains(text)) return true;
     return false;
-  }
-  // Ctrl+A, Delete and the text typed into the pane's editor, then Ctrl+S.
-  void writeAndSave(const QString& typed) {
-    click("doc.edit");
-    auto* text = qobject_cast<QPlainTextEdit*>(shown("doc.text"));
-    ASSERT_TRUE(text);
-    text->setFocus();
-    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(text, Qt::Key_Backspace);
-    typeInto(text, typed);
-    chord(QKeySequence(QStringLiteral("Ctrl+S")));
-    ASSERT_TRUE(until([&] { return !shown("doc.editor"); })) << why();
-    ASSERT_TRUE(settled());
   }
   // The point of the first link to that href in a text flow, in the flow's viewport.
   static std::optional<QPoint> linkPoint(QTextBrowser& flow, const QString& href) {
@@ -167,7 +145,7 @@ TEST_F(PersonRoadDocs, UndoRemovesASavedDescriptionAndABlankSaveRemovesIt) {
 
   // The person's text, saved, then undone: none is stored and the pane says so.
   const QString mine = QStringLiteral("# 내 글\n\n고쳐 씀\n");
-  writeAndSave(mine);
+  writeDescription(mine);
   EXPECT_EQ(stored(diagram), mine);
   ASSERT_TRUE(until([&] { return reads(QStringLiteral("고쳐 씀")); }));
   menu("edit.undo");
@@ -175,9 +153,9 @@ TEST_F(PersonRoadDocs, UndoRemovesASavedDescriptionAndABlankSaveRemovesIt) {
   EXPECT_TRUE(until([&] { return shown("doc.none"); }));
 
   // Written again, then saved blank: none stored, the row gone, the pane says there is none.
-  writeAndSave(mine);
+  writeDescription(mine);
   ASSERT_EQ(stored(diagram), mine);
-  writeAndSave(QStringLiteral("  \n"));
+  writeDescription(QStringLiteral("  \n"));
   EXPECT_EQ(stored(diagram), std::nullopt);
   EXPECT_FALSE(serverModel(projectOnServer()).documents.find(diagram.toStdString())) << "the row goes with it";
   EXPECT_TRUE(until([&] { return shown("doc.none"); }));
@@ -222,8 +200,8 @@ TEST_F(PersonRoadDocs, TheCompareBarCountsTheChangedLinesAndFlipsToThem) {
   // r2 holds the first text, r3 the second: one line changed, one added.
   const QString first = QStringLiteral("# 주문\n\n하나\n둘\n");
   const QString second = QStringLiteral("# 주문\n\n하나\n셋\n넷\n");
-  writeAndSave(first);
-  writeAndSave(second);
+  writeDescription(first);
+  writeDescription(second);
   ASSERT_TRUE(until([&] { return model().opened()->revision == 3; })) << why();
 
   // Diagram ▸ History, compare with r2: the pane's bar counts the lines as the core's diff does.
@@ -318,7 +296,7 @@ TEST_F(PersonRoadDocs, MermaidBlocksOfTheKindsTheCoreDrawsShowAsPictures) {
   openSampleForEditing();
   menu("diagram.doc");
   ASSERT_TRUE(until([&] { return shown("doc.pane") && shown("doc.none"); }));
-  writeAndSave(QStringLiteral(
+  writeDescription(QStringLiteral(
       "# 그림\n\n```mermaid\nsequenceDiagram\nparticipant C as Customer\nC->>Shop: order\nalt in stock\nShop-->>C: receipt\n"
       "else sold out\nShop-->>C: sorry\nend\nNote right of Shop: checks stock\n```\n\n"
       "```mermaid\nclassDiagram\nOrder <|-- WebOrder\nOrder *-- Line : has\nOrder : +int total\n```\n\n"
@@ -360,4 +338,74 @@ TEST_F(PersonRoadDocs, MermaidBlocksOfTheKindsTheCoreDrawsShowAsPictures) {
     return false;
   }));
   shot(QStringLiteral("doc-mermaid-code"));
+}
+
+TEST_F(PersonRoadDocs, PicturesNestedCodeAndWideCodeReadAsWritten) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  menu("diagram.doc");
+  ASSERT_TRUE(until([&] { return shown("doc.pane") && shown("doc.none"); }));
+  const QString wide = QStringLiteral("SELECT o.id, c.email, o.total, o.created_at, o.status, o.shipping_address, "
+                                      "o.billing_address, o.note FROM orders o JOIN customer c ON c.id = o.customer_id");
+  writeDescription(QStringLiteral("# 그림과 코드\n\n![주문 흐름](https://example.com/flow.png)\n\n```sql\n") + wide +
+               QStringLiteral("\n```\n\n- 목록 안의 코드:\n\n  ```sql\n  select 1;\n  ```\n\n"
+                              "> 인용 안의 그림:\n>\n> ```mermaid\n> sequenceDiagram\n> A->>B: hi\n> ```\n"));
+  if (HasFatalFailure()) return;
+
+  // The picture reads as its name, linked to the picture; none of its markup shows.
+  ASSERT_TRUE(until([&] { return reads(QStringLiteral("주문 흐름")); })) << why();
+  QTextBrowser* flow = nullptr;
+  for (auto* f : shown("doc.body")->findChildren<QTextBrowser*>(QStringLiteral("doc.flow"))) {
+    if (!f->isVisible()) continue;
+    EXPECT_FALSE(f->toPlainText().contains(QStringLiteral("!["))) << f->toPlainText().toStdString();
+    if (f->toPlainText().contains(QStringLiteral("주문 흐름"))) flow = f;
+  }
+  ASSERT_TRUE(flow);
+  EXPECT_TRUE(linkPoint(*flow, QStringLiteral("https://example.com/flow.png")));
+
+  // Both code blocks, the one in the list too, have their copy button; the wide one opens at its
+  // first column, scrollable to the rest.
+  const auto codeBlocks = [&](QWidget* in) {
+    QList<QWidget*> out;
+    for (QWidget* w : in->findChildren<QWidget*>(QStringLiteral("doc.codeBlock")))
+      if (w->isVisible()) out << w;
+    return out;
+  };
+  ASSERT_TRUE(until([&] { return codeBlocks(shown("doc.body")).size() == 2; })) << why();
+  const auto opensAtTheStart = [&](QWidget* in) {
+    for (QWidget* block : codeBlocks(in)) {
+      auto* code = block->findChild<QTextEdit*>(QStringLiteral("doc.code"));
+      if (!code || !code->toPlainText().startsWith(QStringLiteral("SELECT"))) continue;
+      return code->horizontalScrollBar()->maximum() > 0 && code->horizontalScrollBar()->value() == 0 &&
+             code->cursorForPosition(QPoint(14, 14)).position() <= 1;
+    }
+    return false;
+  };
+  ASSERT_TRUE(until([&] { return opensAtTheStart(shown("doc.body")); })) << "the wide code opens scrolled sideways";
+  QWidget* listed = nullptr;
+  for (QWidget* block : codeBlocks(shown("doc.body")))
+    if (block->findChild<QTextEdit*>(QStringLiteral("doc.code"))->toPlainText() == QStringLiteral("select 1;")) listed = block;
+  ASSERT_TRUE(listed) << "the code in the list is a code block of its own";
+  auto* copy = listed->findChild<QPushButton*>(QStringLiteral("ai.code.copy"));
+  ASSERT_TRUE(copy && copy->isVisible());
+  QApplication::clipboard()->clear();
+  QTest::mouseClick(copy, Qt::LeftButton);
+  EXPECT_TRUE(until([&] { return QApplication::clipboard()->text() == QStringLiteral("select 1;"); }));
+  // The mermaid code in the quote is drawn as a picture.
+  ASSERT_TRUE(until([&] {
+    for (QWidget* w : shown("doc.body")->findChildren<QWidget*>(QStringLiteral("doc.picture")))
+      if (w->isVisible() && w->height() > 20) return true;
+    return false;
+  })) << why();
+  shot(QStringLiteral("doc-nested"));
+
+  // The description window shows it alike.
+  click("doc.popout");
+  ASSERT_TRUE(until([&] { return model().docWindow() && model().docWindow()->isVisible(); }));
+  QWidget* docWindow = model().docWindow();
+  ASSERT_TRUE(until([&] { return shown("doc.body", docWindow) && codeBlocks(shown("doc.body", docWindow)).size() == 2; }));
+  EXPECT_TRUE(until([&] { return opensAtTheStart(shown("doc.body", docWindow)); })) << "in the description window";
+  shot(QStringLiteral("doc-nested-window"), docWindow);
+  click("doc.window.close", docWindow);
 }

@@ -2,8 +2,9 @@
 // SVG and PNG and the whole project as markdown and HTML, each to the path typed into the save
 // panel; a cancelled panel writes nothing and leaves the items on. Tools ▸ DB ▸ DDL opens the
 // export sheet, whose text follows its options and is saved under the name it suggests; Tools ▸
-// API ▸ OpenAPI opens it for an OpenAPI document in YAML or JSON.
-#include "PersonRoad.h"
+// API ▸ OpenAPI opens it for an OpenAPI document in YAML or JSON. The exported pages show every
+// diagram and the description rendered, as an HTML reader reads them.
+#include "DescriptionRoad.h"
 
 #include "Views/ExportSheet.h"
 
@@ -42,6 +43,14 @@ bool xmlAccepts(const QString& path) {
   return xmllint.waitForFinished(20000) && xmllint.exitStatus() == QProcess::NormalExit && xmllint.exitCode() == 0;
 }
 
+// What xmllint's HTML reader finds at an XPath in the file: a number, a text, or the nodes.
+QString xpath(const QString& path, const QString& expression) {
+  QProcess xmllint;
+  xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--xpath"), expression, path});
+  if (!xmllint.waitForFinished(20000)) return {};
+  return QString::fromUtf8(xmllint.readAllStandardOutput()).trimmed();
+}
+
 int dpi(const QByteArray& png) {
   const QImage image = QImage::fromData(png, "PNG");
   return qRound(image.dotsPerMeterX() * 0.0254);
@@ -60,7 +69,7 @@ QList<QAction*> reachable(const QList<QAction*>& actions) {
 
 } // namespace
 
-class PersonRoadExport : public PersonRoad {
+class PersonRoadExport : public DescriptionRoad {
 protected:
   // Every save panel that shows is answered from `paths`, the first waiting path typed into its
   // name field; with none waiting it is left alone. The fixture's one-panel answer stays armed
@@ -201,4 +210,72 @@ TEST_F(PersonRoadExport, TheExportSheetMakesSqlAndSavesItUnderItsName) {
   EXPECT_EQ(QString::fromUtf8(readAll(json)), sheet->text());
   click("export.close", sheet);
   ASSERT_TRUE(until([&] { return !window().findChild<ExportSheet*>() && !model().dialog(); }));
+}
+
+TEST_F(PersonRoadExport, ExportedDocumentsHoldTheDiagramsAndTheDescriptionAsWritten) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  ASSERT_TRUE(until([&] { return model().scene() != nullptr; })) << why();
+  const qsizetype diagrams = model().opened()->diagrams.size();
+  menu("diagram.doc");
+  ASSERT_TRUE(until([&] { return shown("doc.pane") && shown("doc.none"); }));
+  writeDescription(QStringLiteral("# 개요\n\n**굵게** 와 *기울임* 과 [링크](https://example.com/docs) 와 "
+                                  "![주문 흐름](https://example.com/flow.png)\n\n1. 하나\n2. 둘\n   - 안쪽\n\n"
+                                  "| 열 | 값 |\n|---|--:|\n| a | 1 |\n\n> 인용된 말\n\n"
+                                  "```mermaid\nsequenceDiagram\nA->>B: hi\n```\n"));
+  if (HasFatalFailure()) return;
+  const auto paths = std::make_shared<SavePaths>();
+  answerSaves(paths);
+  const auto exported = [&](const char* item, const char* file) {
+    const QString path = dir.filePath(QString::fromLatin1(file));
+    paths->next.push_back(path);
+    menu(item);
+    EXPECT_TRUE(until([&] { return QFile::exists(path) && !model().exporting(); })) << item << why();
+    return path;
+  };
+
+  // The diagram's page: its drawing and the description's Mermaid code as pictures, the
+  // description rendered, as an HTML reader reads the file.
+  const QString page = exported("export.html", "d.html");
+  const QString svgPictures = QStringLiteral("count(//div[@class='picture']/img[starts-with(@src,'data:image/svg+xml;base64,')])");
+  EXPECT_EQ(xpath(page, svgPictures), QStringLiteral("2"));
+  const QString in = QStringLiteral("//div[@class='description']");
+  const std::pair<const char*, const char*> holds[] = {
+      {"/h3", "개요"},
+      {"//strong", "굵게"},
+      {"//em", "기울임"},
+      {"//a[@href='https://example.com/docs']", "링크"},
+      {"//img[@src='https://example.com/flow.png']/@alt", "주문 흐름"},
+      {"/ol/li[2]/ul/li", "안쪽"},
+      {"//table/thead/tr/th[2]", "값"},
+      {"//table/tbody/tr/td[@style='text-align:right']", "1"},
+      {"/blockquote/p", "인용된 말"},
+  };
+  for (const auto& [where, text] : holds)
+    EXPECT_EQ(xpath(page, QStringLiteral("string(") + in + QString::fromLatin1(where) + QStringLiteral(")")), QString::fromUtf8(text))
+        << where;
+  // Each picture is a drawing an XML reader accepts.
+  const QString first = xpath(page, QStringLiteral("string((//div[@class='picture']/img)[1]/@src)"));
+  const QString drawing = dir.filePath(QStringLiteral("picture.svg"));
+  {
+    QFile svg(drawing);
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write(QByteArray::fromBase64(first.section(u',', 1).toLatin1()));
+  }
+  EXPECT_TRUE(xmlAccepts(drawing));
+  EXPECT_TRUE(readAll(drawing).contains("<svg"));
+
+  // The project's page: every diagram drawn.
+  const QString project = exported("export.project.html", "p.html");
+  EXPECT_EQ(xpath(project, svgPictures), QString::number(diagrams + 1));
+  EXPECT_EQ(xpath(project, QStringLiteral("string(") + in + QStringLiteral("//em)")), QStringLiteral("기울임"));
+
+  // Markdown: the description's headings under the diagram's own, the column types as they are.
+  const QByteArray md = readAll(exported("export.md", "d.md"));
+  EXPECT_TRUE(md.contains("\n### 개요\n")) << md.toStdString();
+  EXPECT_FALSE(md.contains("\n# 개요"));
+  EXPECT_TRUE(md.contains("DECIMAL(12,2)"));
+  EXPECT_FALSE(md.contains("DECIMAL(12-2)"));
+  EXPECT_TRUE(md.contains("![주문 흐름](https://example.com/flow.png)"));
 }

@@ -101,6 +101,9 @@ CodeBlockView::CodeBlockView(const QString& lang, const QString& text, const QLi
     cursor.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
     cursor.mergeCharFormat(range.format);
   }
+  // The view's own caret went along with the inserted text to its end, and the view scrolls to
+  // keep it in sight: put it back at the start, so the code opens at its first column.
+  code->moveCursor(QTextCursor::Start);
   code->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   code->setFixedHeight(int(code->document()->size().height()) + 4 + code->horizontalScrollBar()->sizeHint().height());
   column->addWidget(code);

@@ -13,13 +13,15 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextTable>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
 // The quote depth of a block, for the bars drawn beside it.
 constexpr int kQuoteDepth = QTextFormat::UserProperty + 1;
-constexpr double kIndent = 20;
 
 struct Writer {
   QTextCursor cursor;
@@ -80,22 +82,33 @@ struct Writer {
     cursor.setPosition(end);
   }
 
-  void blocks(const QList<MdBlock>& list, double margin, int quotes) {
-    for (const MdBlock& b : list) one(b, margin, quotes);
-  }
-
-  void one(const MdBlock& b, double margin, int quotes) {
+  void one(const MdPlaced& p) {
+    const MdBlock& b = p.block;
+    if (!p.marker.isEmpty()) {
+      // The marker hangs in the indent before the item's first line.
+      block(p.margin, p.quotes);
+      QTextBlockFormat f = cursor.blockFormat();
+      f.setTextIndent(-MdPlaced::itemIndent);
+      f.setTopMargin(3);
+      cursor.setBlockFormat(f);
+      QTextCharFormat m;
+      m.setForeground(secondary);
+      m.setFontFixedPitch(true);
+      cursor.insertText(p.bare ? p.marker : p.marker + QLatin1Char('\t'), m);
+      if (!p.bare) runs(b.runs, quoted(p.quotes));
+      return;
+    }
     switch (b.kind) {
     case MdBlock::Kind::paragraph:
-      block(margin, quotes);
-      runs(b.runs, quoted(quotes));
+      block(p.margin, p.quotes);
+      runs(b.runs, quoted(p.quotes));
       break;
     case MdBlock::Kind::heading: {
-      QTextCharFormat f = quoted(quotes);
+      QTextCharFormat f = quoted(p.quotes);
       f.setFontWeight(QFont::Bold);
       f.setFontPointSize(b.level <= 2 ? Look::font(Look::Text::headline).pixelSize() * 0.75 * 1.1
                                       : Look::font(Look::Text::callout).pixelSize() * 0.75);
-      block(margin, quotes, f);
+      block(p.margin, p.quotes, f);
       QTextBlockFormat bf = cursor.blockFormat();
       bf.setTopMargin(first ? 0 : 12);
       bf.setHeadingLevel(std::clamp(b.level, 1, 6));
@@ -103,61 +116,17 @@ struct Writer {
       runs(b.runs, f);
       break;
     }
-    case MdBlock::Kind::code: code(b, margin, quotes); break;
-    case MdBlock::Kind::list: {
-      int n = b.start;
-      for (const auto& item : b.items) {
-        const QString marker = b.ordered ? QString::number(n++) + QLatin1Char('.') : QStringLiteral("•");
-        bool led = false;
-        for (const MdBlock& inner : item) {
-          if (!led && (inner.kind == MdBlock::Kind::paragraph || inner.kind == MdBlock::Kind::heading)) {
-            block(margin + kIndent, quotes);
-            QTextBlockFormat f = cursor.blockFormat();
-            f.setTextIndent(-kIndent);
-            f.setTopMargin(3);
-            cursor.setBlockFormat(f);
-            QTextCharFormat m;
-            m.setForeground(secondary);
-            m.setFontFixedPitch(true);
-            cursor.insertText(marker + QLatin1Char('\t'), m);
-            runs(inner.runs, quoted(quotes));
-            led = true;
-            continue;
-          }
-          if (!led) {
-            block(margin + kIndent, quotes);
-            QTextBlockFormat f = cursor.blockFormat();
-            f.setTextIndent(-kIndent);
-            f.setTopMargin(3);
-            cursor.setBlockFormat(f);
-            QTextCharFormat m;
-            m.setForeground(secondary);
-            cursor.insertText(marker, m);
-            led = true;
-          }
-          one(inner, margin + kIndent, quotes);
-        }
-        if (!led) {
-          block(margin + kIndent, quotes);
-          QTextCharFormat m;
-          m.setForeground(secondary);
-          QTextBlockFormat f = cursor.blockFormat();
-          f.setTextIndent(-kIndent);
-          cursor.setBlockFormat(f);
-          cursor.insertText(marker, m);
-        }
-      }
-      break;
-    }
-    case MdBlock::Kind::quote: blocks(b.blocks, margin + 14, quotes + 1); break;
-    case MdBlock::Kind::table: table(b, margin, quotes); break;
+    case MdBlock::Kind::code: code(b, p.margin, p.quotes); break;
+    case MdBlock::Kind::table: table(b, p.margin, p.quotes); break;
     case MdBlock::Kind::rule: {
-      block(margin, quotes);
+      block(p.margin, p.quotes);
       QTextBlockFormat f = cursor.blockFormat();
       f.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
       cursor.setBlockFormat(f);
       break;
     }
+    case MdBlock::Kind::list:
+    case MdBlock::Kind::quote: break; // placed as their blocks
     }
   }
 
@@ -217,7 +186,68 @@ struct Writer {
   }
 };
 
+void place(const QList<MdBlock>& blocks, double margin, int quotes, QList<MdPlaced>& out) {
+  for (const MdBlock& b : blocks) {
+    switch (b.kind) {
+    case MdBlock::Kind::quote: place(b.blocks, margin + MdPlaced::quoteIndent, quotes + 1, out); break;
+    case MdBlock::Kind::list: {
+      const double inner = margin + MdPlaced::itemIndent;
+      int n = b.start;
+      for (const auto& item : b.items) {
+        const QString marker = b.ordered ? QString::number(n++) + QLatin1Char('.') : QStringLiteral("•");
+        qsizetype from = 0;
+        if (!item.isEmpty() && (item[0].kind == MdBlock::Kind::paragraph || item[0].kind == MdBlock::Kind::heading)) {
+          out.append({item[0], inner, quotes, marker});
+          from = 1;
+        } else {
+          out.append({MdBlock(), inner, quotes, marker, true});
+        }
+        place(item.mid(from), inner, quotes, out);
+      }
+      break;
+    }
+    default: out.append({b, margin, quotes}); break;
+    }
+  }
+}
+
+// A code block set in by its lists and quotes, with the quotes' bars beside it.
+class MdIndent : public QWidget {
+public:
+  MdIndent(QWidget* inside, double margin, int quotes, QWidget* parent) : QWidget(parent), margin_(margin), quotes_(quotes) {
+    setObjectName(QStringLiteral("doc.indent"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(int(std::lround(margin)), 0, 0, 0);
+    row->setSpacing(0);
+    inside->setParent(this);
+    row->addWidget(inside);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!quotes_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Look::accent(this));
+    for (int q = 0; q < quotes_; ++q) {
+      const double x = margin_ - MdPlaced::quoteIndent * (quotes_ - q) + 2;
+      painter.drawRoundedRect(QRectF(x, 0, 3, height()), 1.5, 1.5);
+    }
+  }
+
+private:
+  double margin_;
+  int quotes_;
+};
+
 } // namespace
+
+QList<MdPlaced> MdPlaced::of(const QList<MdBlock>& blocks) {
+  QList<MdPlaced> out;
+  place(blocks, 0, 0, out);
+  return out;
+}
 
 MdTextFlow::MdTextFlow(QWidget* parent) : QTextBrowser(parent) {
   setObjectName(QStringLiteral("doc.flow"));
@@ -236,7 +266,7 @@ MdTextFlow::MdTextFlow(QWidget* parent) : QTextBrowser(parent) {
   document()->setUndoRedoEnabled(false);
 }
 
-void MdTextFlow::setBlocks(const QList<MdBlock>& blocks) {
+void MdTextFlow::setPlaced(const QList<MdPlaced>& blocks) {
   qsizetype same = 0;
   while (same < blocks.size() && same < shown_.size() && blocks[same] == shown_[same]) ++same;
   if (same > 0 && same == blocks.size() && same == shown_.size()) return;
@@ -253,7 +283,7 @@ void MdTextFlow::setBlocks(const QList<MdBlock>& blocks) {
     w.first = false;
   }
   for (qsizetype i = same; i < blocks.size(); ++i) {
-    w.one(blocks[i], 0, 0);
+    w.one(blocks[i]);
     ends_.append(w.cursor.position());
   }
   shown_ = blocks;
@@ -287,7 +317,7 @@ void MdTextFlow::paintEvent(QPaintEvent* event) {
     const QRectF r = layout->blockBoundingRect(b).translated(0, dy);
     if (!r.intersects(event->rect())) continue;
     for (int q = 0; q < quotes; ++q) {
-      const double x = b.blockFormat().leftMargin() - 14.0 * (quotes - q) + 2;
+      const double x = b.blockFormat().leftMargin() - MdPlaced::quoteIndent * (quotes - q) + 2;
       painter.setPen(Qt::NoPen);
       painter.setBrush(Look::accent(this));
       painter.drawRoundedRect(QRectF(x, r.top(), 3, r.height()), 1.5, 1.5);
@@ -330,8 +360,8 @@ void MarkdownView::clicked(const QUrl& url) {
 
 QList<MarkdownView::Part> MarkdownView::partsOf(const QList<MdBlock>& blocks) {
   QList<Part> parts;
-  for (const MdBlock& b : blocks) {
-    const bool code = b.kind == MdBlock::Kind::code;
+  for (const MdPlaced& b : MdPlaced::of(blocks)) {
+    const bool code = b.block.kind == MdBlock::Kind::code;
     if (code || parts.isEmpty() || parts.last().code) parts.append(Part{{}, code});
     parts.last().blocks.append(b);
   }
@@ -346,13 +376,16 @@ void MarkdownView::drop(QWidget* view) {
 QWidget* MarkdownView::viewOf(const Part& part) {
   if (!part.code) {
     auto* flow = new MdTextFlow(this);
-    flow->setBlocks(part.blocks);
+    flow->setPlaced(part.blocks);
     connect(flow, &QTextBrowser::anchorClicked, this, &MarkdownView::clicked);
     return flow;
   }
-  const MdBlock& b = part.blocks.first();
+  const MdPlaced& placed = part.blocks.first();
+  const MdBlock& b = placed.block;
   QWidget* view = override_ && override_->view ? override_->view(b.lang, b.text, this) : nullptr;
-  return view ? view : new CodeBlockView(b.lang, b.text, b.tokens, this);
+  if (!view) view = new CodeBlockView(b.lang, b.text, b.tokens, this);
+  if (placed.margin <= 0 && !placed.quotes) return view;
+  return new MdIndent(view, placed.margin, placed.quotes, this);
 }
 
 // A reply being written grows at its end, and a description being edited changes in one place:
@@ -365,7 +398,7 @@ void MarkdownView::rebuild() {
     if (i < parts_.size()) {
       Part& old = parts_[i];
       if (old.code == part.code && (!part.code || old.blocks == part.blocks)) {
-        if (!part.code) static_cast<MdTextFlow*>(old.view)->setBlocks(part.blocks);
+        if (!part.code) static_cast<MdTextFlow*>(old.view)->setPlaced(part.blocks);
         part.view = std::exchange(old.view, nullptr);
         continue;
       }

@@ -1,7 +1,8 @@
 #pragma once
 // A read-only view of markdown blocks. Runs of text, headings, lists, quotes, tables and rules are
-// laid out in text flows (selectable, links clickable); each code block at the top level is a
-// CodeBlockView, or whatever the host's code override makes of it. Nothing is read as markup.
+// laid out in text flows (selectable, links clickable); each code block, at any depth of lists
+// and quotes, is a CodeBlockView, or whatever the host's code override makes of it, set in by its
+// list or quote. Nothing is read as markup.
 #include "Docs/MdBlock.h"
 
 #include <QTextBrowser>
@@ -17,14 +18,33 @@ struct MdCodeOverride {
   std::function<QWidget*(const QString& lang, const QString& text, QWidget* parent)> view;
 };
 
+// One block that holds no other blocks, where the view draws it: the blocks of lists and quotes
+// are set in by their depth, and the first block of a list item follows the item's marker.
+struct MdPlaced {
+  MdBlock block;  // a paragraph, heading, code block, table or rule
+  double margin = 0;
+  int quotes = 0; // quotes around it, one bar each
+  QString marker; // the list marker before it; empty for none
+  bool bare = false; // the marker alone: an empty item, or one that opens with a list, quote or table
+
+  bool operator==(const MdPlaced& other) const = default;
+  // The leaf blocks of a block tree in reading order.
+  static QList<MdPlaced> of(const QList<MdBlock>& blocks);
+  // How far list items and quotes set their blocks in.
+  static constexpr double itemIndent = 20;
+  static constexpr double quoteIndent = 14;
+};
+
 // Consecutive blocks drawn into one document, as tall as its text. New blocks that share a
 // beginning with the shown ones keep the text of that beginning and write only the rest.
 class MdTextFlow : public QTextBrowser {
   Q_OBJECT
 public:
   explicit MdTextFlow(QWidget* parent = nullptr);
-  void setBlocks(const QList<MdBlock>& blocks);
-  const QList<MdBlock>& blocks() const { return shown_; }
+  // The blocks with their code written in as text.
+  void setBlocks(const QList<MdBlock>& blocks) { setPlaced(MdPlaced::of(blocks)); }
+  void setPlaced(const QList<MdPlaced>& placed);
+  const QList<MdPlaced>& placed() const { return shown_; }
   QSize sizeHint() const override;
 
 protected:
@@ -34,7 +54,7 @@ protected:
 private:
   void fit();
 
-  QList<MdBlock> shown_;
+  QList<MdPlaced> shown_;
   QList<int> ends_; // the document position after each shown block
 };
 
@@ -55,7 +75,7 @@ public:
 private:
   // Blocks drawn by one view: a run of blocks in a text flow, or one code block.
   struct Part {
-    QList<MdBlock> blocks;
+    QList<MdPlaced> blocks;
     bool code = false;
     QWidget* view = nullptr;
   };

@@ -1,5 +1,7 @@
 #include "Docs/MdBlock.h"
 
+#include "Views/CodeText.h"
+
 #include <QFontDatabase>
 
 namespace {
@@ -191,19 +193,6 @@ MdBlock MdBlock::plain(const QString& text) {
   return b;
 }
 
-QColor tokenColor(int kind, bool dark) {
-  switch (kind) {
-  case 1: return dark ? QColor(0xFC, 0x5F, 0xA3) : QColor(0x9B, 0x23, 0x93);  // keyword
-  case 2: return dark ? QColor(0x5D, 0xD8, 0xFF) : QColor(0x0B, 0x4F, 0x79);  // type
-  case 3: return dark ? QColor(0xFC, 0x6A, 0x5D) : QColor(0xC4, 0x1A, 0x16);  // string
-  case 4: return dark ? QColor(0x7F, 0x8C, 0x98) : QColor(0x5D, 0x6C, 0x79);  // comment
-  case 5: return dark ? QColor(0xD0, 0xBF, 0x69) : QColor(0x1C, 0x00, 0xCF);  // number
-  case 6: return dark ? QColor(0xA1, 0x67, 0xE6) : QColor(0x6C, 0x36, 0xA9);  // quoted name
-  case 7: return dark ? QColor(0xFD, 0x8F, 0x3F) : QColor(0x64, 0x38, 0x20);  // bind parameter
-  default: return {};
-  }
-}
-
 QList<QTextLayout::FormatRange> highlighted(const QString& text, const QList<qint32>& tokens, bool dark) {
   QList<QTextLayout::FormatRange> out;
   if (tokens.size() < 3) return out;
@@ -212,15 +201,16 @@ QList<QTextLayout::FormatRange> highlighted(const QString& text, const QList<qin
     const qint64 start = tokens[i], count = tokens[i + 1];
     const int kind = tokens[i + 2];
     if (start < 0 || count < 0 || start + count > length) continue;
-    const QColor color = tokenColor(kind, dark);
-    if (!color.isValid()) continue;
+    // The one token colour table, shared with the code view of the SQL and API sheets.
+    const std::optional<QColor> color = CodeText::color(kind, dark);
+    if (!color) continue;
     // A boundary inside a surrogate pair splits a character.
     const auto splits = [&](qint64 at) { return at > 0 && at < length && text[at].isLowSurrogate(); };
     if (splits(start) || splits(start + count)) continue;
     QTextLayout::FormatRange r;
     r.start = int(start);
     r.length = int(count);
-    r.format.setForeground(color);
+    r.format.setForeground(*color);
     if (kind == 4) r.format.setFontItalic(true);
     if (kind == 1) r.format.setFontWeight(QFont::DemiBold);
     out.append(r);

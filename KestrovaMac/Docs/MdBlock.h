@@ -69,8 +69,7 @@ struct MdBlock {
   static MdBlock plain(const QString& text);
 };
 
-// The colour of a code token kind (1 keyword … 7 bind parameter); invalid for an unknown kind.
-QColor tokenColor(int kind, bool dark);
 // Formats over a code text from its (start, length, kind) triples, counted in UTF-16 units: a
-// triple outside the text, of an unknown kind, or splitting a character is skipped.
+// triple outside the text, of a kind without a colour in the code view's table, or splitting a
+// character is skipped.
 QList<QTextLayout::FormatRange> highlighted(const QString& text, const QList<qint32>& tokens, bool dark);

@@ -114,6 +114,23 @@ TEST(MdCode, TokensColourWholeCharactersInsideTheText) {
   EXPECT_EQ(highlighted(emoji, {1, 2, 4}, true).size(), 1);
 }
 
+TEST(MdCode, EachKindTakesItsColourInLightAndDark) {
+  const struct {
+    int kind;
+    QRgb dark, light;
+  } cases[] = {{1, 0xFC5FA3, 0x9B2393}, {2, 0x5DD8FF, 0x0B4F79}, {3, 0xFC6A5D, 0xC41A16}, {4, 0x7F8C98, 0x5D6C79},
+               {5, 0xD0BF69, 0x1C00CF}, {6, 0xFD8F3F, 0xC45A00}, {7, 0xD0A8FF, 0x3900A0}};
+  const QString text = QStringLiteral("select :id");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    for (const bool dark : {false, true}) {
+      const auto ranges = highlighted(text, {0, 6, c.kind}, dark);
+      ASSERT_EQ(ranges.size(), 1);
+      EXPECT_EQ(ranges[0].format.foreground().color().rgb() & 0xFFFFFF, dark ? c.dark : c.light) << dark;
+    }
+  }
+}
+
 TEST(MdCode, LabelsByTag) {
   const std::pair<const char*, const char*> cases[] = {
       {"ddl", "SQL"}, {"SQL", "SQL"}, {"Sql", "Sql"}, {"py", "Python"}, {"bash", "Shell"}, {"rust", "rust"}};

@@ -55,7 +55,7 @@ TEST(MdTextFlows, WritingOnFromTheShownBlocksGivesTheFreshDocument) {
     growing.setBlocks(c.before);
     growing.setBlocks(c.after);
     fresh.setBlocks(c.after);
-    EXPECT_EQ(growing.blocks(), c.after);
+    EXPECT_EQ(growing.placed(), MdPlaced::of(c.after));
     EXPECT_EQ(growing.document()->toHtml(), fresh.document()->toHtml());
     EXPECT_EQ(growing.height(), fresh.height());
   }

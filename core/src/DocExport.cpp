@@ -1,9 +1,11 @@
 #include "DocExport.h"
 
 #include "AsciiText.h"
+#include "BlockHtml.h"
 #include "ElementText.h"
 #include "Kinds.h"
 #include "MermaidWrite.h"
+#include "SceneFile.h"
 #include "Words.h"
 
 #include <algorithm>
@@ -157,17 +159,35 @@ std::vector<DocBlock> documentHead(const std::string& title, double timeMs, cons
   return out;
 }
 
-std::vector<DocBlock> diagramBlocks(const Model& model, const Json& diagram, const std::string& description) {
+std::string diagramAnchor(const std::string& name) {
+  static const char* const hex = "0123456789abcdef";
+  std::string out = "diagram-";
+  for (unsigned char c : trimmed(name)) {
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  }
+  return out;
+}
+
+std::vector<DocBlock> diagramBlocks(const Model& model, const Json& diagram, const Description& description,
+                                    const std::string& pictureSvg) {
   std::vector<DocBlock> out;
   const std::string name = trimmed(diagram.value("name", std::string()));
-  out.push_back({DocBlock::Heading, 2, name.empty() ? L("(이름 없음)") : name, {}});
+  DocBlock heading{DocBlock::Heading, 2, name.empty() ? L("(이름 없음)") : name, {}};
+  heading.anchor = diagramAnchor(name);
+  out.push_back(std::move(heading));
   std::string where = diagramKindName(diagram.value("type", std::string()));
   const std::string path = diagram.value("path", std::string());
   if (!path.empty()) where += " · " + path;
   out.push_back({DocBlock::Paragraph, 0, where, {}});
+  if (!pictureSvg.empty()) out.push_back({DocBlock::Picture, 0, pictureSvg, {}});
   if (const std::string code = mermaidOf(model, diagram); !code.empty())
     out.push_back({DocBlock::Code, 0, code.substr(0, code.size() - 1), {}, "mermaid"});
-  if (!trimmed(description).empty()) out.push_back({DocBlock::Markdown, 0, description, {}});
+  if (!trimmed(description.text).empty()) {
+    DocBlock doc{DocBlock::Markdown, 0, description.text, {}};
+    doc.read = description.read;
+    out.push_back(std::move(doc));
+  }
 
   // The elements placed on the diagram, in painting order, each once.
   std::vector<const Json*> shapes;
@@ -267,9 +287,58 @@ std::string markdownOf(const std::vector<DocBlock>& blocks) {
       break;
     }
     case DocBlock::Markdown:
-      out += trimmed(b.text) + "\n\n";
+      out += trimmed(shiftedHeadings(b.text, b.read.is_object() ? b.read.value("headings", Json::array()) : Json::array(),
+                                     kDescriptionShift)) +
+             "\n\n";
       break;
+    case DocBlock::Picture: break; // markdown shows the diagram as its Mermaid code
     }
+  }
+  return out;
+}
+
+std::string shiftedHeadings(const std::string& markdown, const Json& headings, int by) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < markdown.size(); ++i) {
+    const char c = markdown[i];
+    if (c == '\r' && i + 1 < markdown.size() && markdown[i + 1] == '\n') continue;
+    if (c == '\n' || c == '\r') lines.emplace_back();
+    else lines.back() += c;
+  }
+  std::vector<bool> dropped(lines.size(), false);
+  if (headings.is_array()) {
+    for (const Json& h : headings) {
+      if (!h.is_array() || h.size() != 3 || !h[0].is_number_integer() || !h[1].is_number_integer() || !h[2].is_number_integer())
+        continue;
+      const long long first = h[0].get<long long>(), after = h[1].get<long long>();
+      if (first < 0 || after <= first || after > static_cast<long long>(lines.size())) continue;
+      const std::string marks(static_cast<size_t>(std::clamp(h[2].get<int>() + by, 1, 6)), '#');
+      std::string& line = lines[static_cast<size_t>(first)];
+      const size_t at = line.find_first_not_of(' ');
+      if (after == first + 1 && at != std::string::npos && line[at] == '#') {
+        // "## Title ##": the marks before the title take the new level.
+        const size_t text = line.find_first_not_of('#', at);
+        line = marks + (text == std::string::npos ? std::string() : line.substr(text));
+        continue;
+      }
+      // A title over a line of "=" or "-": one line of marks and the title's lines joined.
+      std::string title;
+      for (long long i = first; i < after - 1; ++i) {
+        const std::string part = trimmed(lines[static_cast<size_t>(i)]);
+        if (!part.empty()) title += (title.empty() ? "" : " ") + part;
+        if (i > first) dropped[static_cast<size_t>(i)] = true;
+      }
+      line = marks + " " + title;
+      dropped[static_cast<size_t>(after - 1)] = true;
+    }
+  }
+  std::string out;
+  bool first = true;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (dropped[i]) continue;
+    if (!first) out += '\n';
+    out += lines[i];
+    first = false;
   }
   return out;
 }
@@ -295,79 +364,26 @@ std::string htmlEscape(const std::string& text) {
   return out;
 }
 
-std::string markdownToHtml(const std::string& markdown) {
-  std::string out, paragraph;
-  bool inList = false, inCode = false;
-  auto flush = [&] {
-    if (!paragraph.empty()) out += "<p>" + paragraph + "</p>\n";
-    paragraph.clear();
-    if (inList) out += "</ul>\n";
-    inList = false;
-  };
-  size_t at = 0;
-  while (at <= markdown.size()) {
-    size_t end = markdown.find('\n', at);
-    if (end == std::string::npos) end = markdown.size();
-    std::string line = markdown.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    at = end + 1;
-    const std::string t = trimmed(line);
-    if (t.rfind("```", 0) == 0) {
-      if (inCode) {
-        out += "</code></pre>\n";
-        inCode = false;
-      } else {
-        flush();
-        out += "<pre><code>";
-        inCode = true;
-      }
-      continue;
-    }
-    if (inCode) {
-      out += htmlEscape(line) + "\n";
-      continue;
-    }
-    if (t.empty()) {
-      flush();
-      continue;
-    }
-    size_t hashes = 0;
-    while (hashes < t.size() && t[hashes] == '#') ++hashes;
-    if (hashes >= 1 && hashes <= 6 && hashes < t.size() && t[hashes] == ' ') {
-      flush();
-      // Under a diagram's own heading: the description's headings start two levels lower.
-      const size_t level = std::min<size_t>(6, hashes + 2);
-      out += "<h" + std::to_string(level) + ">" + htmlEscape(trimmed(t.substr(hashes))) + "</h" + std::to_string(level) + ">\n";
-      continue;
-    }
-    if (t.size() > 1 && (t[0] == '-' || t[0] == '*') && t[1] == ' ') {
-      if (!paragraph.empty()) {
-        out += "<p>" + paragraph + "</p>\n";
-        paragraph.clear();
-      }
-      if (!inList) out += "<ul>\n";
-      inList = true;
-      out += "<li>" + htmlEscape(trimmed(t.substr(2))) + "</li>\n";
-      continue;
-    }
-    if (inList) {
-      out += "</ul>\n";
-      inList = false;
-    }
-    paragraph += (paragraph.empty() ? "" : "<br>\n") + htmlEscape(t);
-  }
-  if (inCode) out += "</code></pre>\n";
-  flush();
-  return out;
+std::string svgPictureHtml(const std::string& svg, const std::string& alt) {
+  return "<div class=\"picture\"><img src=\"data:image/svg+xml;base64," +
+         scene::base64Encode(std::vector<std::uint8_t>(svg.begin(), svg.end())) + "\" alt=\"" + htmlEscape(oneLine(alt)) +
+         "\"></div>\n";
 }
 
-std::string htmlOf(const std::vector<DocBlock>& blocks) {
-  std::string out;
+std::string htmlOf(const std::vector<DocBlock>& blocks,
+                   const std::function<std::optional<std::string>(const std::string&, const std::string&)>& code) {
+  std::string out, title;
+  BlockHtmlOptions description;
+  description.headingShift = kDescriptionShift;
+  description.code = code;
+  description.diagram = [](const std::string& name) { return std::optional<std::string>("#" + diagramAnchor(name)); };
   for (const DocBlock& b : blocks) {
     switch (b.kind) {
     case DocBlock::Heading: {
       const std::string tag = "h" + std::to_string(std::max(1, std::min(6, b.level)));
-      out += "<" + tag + ">" + htmlEscape(oneLine(b.text)) + "</" + tag + ">\n";
+      const std::string id = b.anchor.empty() ? std::string() : " id=\"" + htmlEscape(b.anchor) + "\"";
+      out += "<" + tag + id + ">" + htmlEscape(oneLine(b.text)) + "</" + tag + ">\n";
+      title = b.text;
       break;
     }
     case DocBlock::Paragraph:
@@ -384,11 +400,18 @@ std::string htmlOf(const std::vector<DocBlock>& blocks) {
       out += "</table>\n";
       break;
     case DocBlock::Code:
-      // A page draws no Mermaid (it loads no script); its tables and lines say the same.
+      // The diagram's Mermaid code stands in markdown only: the page shows the diagram's picture.
       if (b.lang != "mermaid") out += "<pre><code>" + htmlEscape(b.text) + "</code></pre>\n";
       break;
-    case DocBlock::Markdown:
-      out += "<div class=\"description\">\n" + markdownToHtml(b.text) + "</div>\n";
+    case DocBlock::Markdown: {
+      const Json* tree = b.read.is_object() && b.read.contains("blocks") ? &b.read["blocks"] : nullptr;
+      // A description that was not read shows as one paragraph of its text, as the pane shows it.
+      const Json plain = Json::array({{{"t", "p"}, {"runs", Json::array({{{"v", b.text}}})}}});
+      out += "<div class=\"description\">\n" + htmlOfBlocks(tree ? *tree : plain, description) + "</div>\n";
+      break;
+    }
+    case DocBlock::Picture:
+      out += svgPictureHtml(b.text, title);
       break;
     }
   }
@@ -403,6 +426,8 @@ std::string htmlPage(const std::string& title, const std::string& body) {
          "th,td{border:1px solid #d0d0d5;padding:.25em .6em;text-align:left;vertical-align:top}\n"
          "th{background:#f2f2f5}\n"
          "pre{background:#f6f6f8;padding:.75em;overflow:auto}\n"
+         ".picture img{max-width:100%;height:auto}\n"
+         "blockquote{margin:.5em 0;padding:0 1em;border-left:3px solid #c8c8d0;color:#555}\n"
          "</style>\n</head>\n<body>\n" +
          body + "</body>\n</html>\n";
 }

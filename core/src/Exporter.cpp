@@ -3,9 +3,12 @@
 #include "CoreError.h"
 #include "DocExport.h"
 #include "ExporterSvg.h"
+#include "Mermaid.h"
 #include "Scene.h"
 #include "Words.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <mutex>
 
@@ -16,18 +19,14 @@ namespace {
 // queue stays free for other work between polls on large projects.
 constexpr size_t kShapesPerStep = 4000;
 
+// The document kinds: markdown, and HTML, which shows each diagram and the Mermaid code of its
+// description as pictures.
 struct ExportFormat {
   const char* kind;
-  std::string (*blocks)(const std::vector<DocBlock>&);
-  std::string (*finish)(const std::string& title, const std::string& content);
+  bool html;
 };
 
-std::string plain(const std::string&, const std::string& content) { return content; }
-
-const ExportFormat kFormats[] = {
-    {"md", &markdownOf, &plain},
-    {"html", &htmlOf, &htmlPage},
-};
+const ExportFormat kFormats[] = {{"md", false}, {"html", true}};
 
 const ExportFormat* formatOf(const std::string& kind) {
   for (const ExportFormat& f : kFormats)
@@ -42,6 +41,7 @@ struct ExportRun {
   const ExportFormat* format = nullptr; // none for a drawing
   std::string fileName, title;
   Json docs;
+  Json read; // diagram id -> the description as the script facade read it
   std::vector<Json> diagrams; // records of Session::diagrams(), in order
   size_t next = 0;
   std::string content;
@@ -69,6 +69,11 @@ std::string descriptionIn(const Json& docs, const std::string& diagramId) {
   return doc != docs.end() && doc->is_string() ? doc->get<std::string>() : std::string();
 }
 
+Json readIn(const Json& read, const std::string& diagramId) {
+  const auto doc = read.find(diagramId);
+  return doc != read.end() && doc->is_object() ? *doc : Json();
+}
+
 // Drawn light and with the default drawing options: an exported drawing looks the same whoever
 // makes it.
 Json drawingOf(const Session& session, const ExportRun& run) {
@@ -77,6 +82,35 @@ Json drawingOf(const Session& session, const ExportRun& run) {
   const std::string scene = scene::diagramScene(session.model(), nullptr, id, false, Json::object(), session.measure());
   const SvgDrawing svg = svgOfScene(scene, session.model(), run.title, descriptionIn(run.docs, id));
   return {{"name", run.fileName}, {"text", svg.text}, {"width", svg.width}, {"height", svg.height}};
+}
+
+// A diagram of the page drawn as SVG; empty when it cannot be drawn.
+std::string pictureOf(const Session& session, const std::string& id, const std::string& name) {
+  try {
+    const std::string scene = scene::diagramScene(session.model(), nullptr, id, false, Json::object(), session.measure());
+    return svgOfScene(scene, session.model(), name, std::string()).text;
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// Mermaid code of a description as the picture the description pane shows, for the page.
+std::optional<std::string> mermaidPicture(const Session& session, const std::string& lang, const std::string& code) {
+  std::string l = lang;
+  std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (l != "mermaid") return std::nullopt;
+  try {
+    const auto scene = mermaid::picture(code, false, session.measure());
+    if (!scene) return std::nullopt;
+    return svgPictureHtml(svgOfScene(*scene, session.model(), std::string(), std::string()).text, "mermaid");
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::string written(const ExportFormat& format, const Session& session, const std::vector<DocBlock>& blocks) {
+  if (!format.html) return markdownOf(blocks);
+  return htmlOf(blocks, [&session](const std::string& lang, const std::string& code) { return mermaidPicture(session, lang, code); });
 }
 
 } // namespace
@@ -114,6 +148,9 @@ void exporterStart(const Session& session, const Json& args) {
   const Json docs = Json::parse(args.size() > 2 && args[2].is_string() ? args[2].get<std::string>() : "{}", nullptr, false);
   if (!docs.is_object()) throw CoreError(L("다이어그램 설명이 올바른 JSON 객체가 아닙니다"));
   run.docs = docs;
+  // The facade's reading of the descriptions; without it a description shows as its text.
+  run.read = Json::parse(args.size() > 5 && args[5].is_string() ? args[5].get<std::string>() : "{}", nullptr, false);
+  if (!run.read.is_object()) run.read = Json::object();
   const std::string name = args.size() > 3 && args[3].is_string() ? args[3].get<std::string>() : std::string();
   run.fileName = exportFileName(name, kind);
   const double time = args.size() > 4 && args[4].is_number() ? args[4].get<double>() : 0.0;
@@ -130,7 +167,7 @@ void exporterStart(const Session& session, const Json& args) {
   // A drawing is of one diagram, and is named after it.
   if (drawing) run.fileName = exportFileName(run.title, kind);
   if (run.title.empty()) run.title = "Kestrova";
-  if (run.format) run.content = run.format->blocks(documentHead(run.title, time, contents));
+  if (run.format) run.content = written(*run.format, session, documentHead(run.title, time, contents));
 
   std::lock_guard<std::mutex> hold(runsLock());
   runs()[&session] = std::move(run);
@@ -153,11 +190,13 @@ Json exporterNext(const Session& session) {
     const Json& d = run.diagrams[run.next++];
     const std::string id = d.value("id", std::string());
     if (!model.diagrams.has(id)) continue; // removed since the run started
-    run.content += run.format->blocks(diagramBlocks(model, d, descriptionIn(run.docs, id)));
+    const Description doc{descriptionIn(run.docs, id), readIn(run.read, id)};
+    const std::string picture = run.format->html ? pictureOf(session, id, d.value("name", std::string())) : std::string();
+    run.content += written(*run.format, session, diagramBlocks(model, d, doc, picture));
     shapes += model.shapes.with("diagram", id).size() + 1;
   }
   if (run.next < run.diagrams.size()) return {{"wait", true}};
-  Json done = {{"name", run.fileName}, {"text", run.format->finish(run.title, run.content)}};
+  Json done = {{"name", run.fileName}, {"text", run.format->html ? htmlPage(run.title, run.content) : run.content}};
   runs().erase(it);
   return done;
 }

@@ -8,7 +8,8 @@
 
 namespace kestrova {
 
-// [kind, diagram id | null, docs (JSON text: diagram id -> description), name, time in ms].
+// [kind, diagram id | null, docs (JSON text: diagram id -> description), name, time in ms, read
+// (JSON text: diagram id -> the description as the script facade reads it, see Description)].
 // Kinds: "md" and "html" for a diagram or the whole project, "svg" (the diagram drawn) for one
 // diagram. A CoreError for an unknown kind or diagram or unreadable docs.
 void exporterStart(const Session& session, const Json& args);

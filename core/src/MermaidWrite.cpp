@@ -3,6 +3,8 @@
 #include "ElementText.h"
 #include "Kinds.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <vector>
@@ -32,11 +34,24 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
-// An ER attribute's type as one word: "DECIMAL(12,2)" → "DECIMAL(12-2)", spaces → "_".
-std::string typeWord(const std::string& type) {
-  std::string out;
-  for (char c : type) out += c == ',' ? '-' : (c == ' ' ? '_' : c);
-  return out.empty() ? std::string("unknown") : out;
+// An ER attribute's type: Mermaid reads it as one word of letters, digits and "-_()[]". A type
+// that is no such word ("DECIMAL(12,2)", "TIMESTAMP WITH TIME ZONE") is written as its leading
+// word, and whole as the attribute's comment, so that no type reads as another.
+std::pair<std::string, std::string> typeWord(const std::string& type) {
+  const auto wordChar = [](unsigned char c) {
+    return c >= 0x80 || std::isalnum(c) || std::string("-_()[]").find(char(c)) != std::string::npos;
+  };
+  const bool whole = !type.empty() && std::all_of(type.begin(), type.end(), wordChar) &&
+                     !std::isdigit(static_cast<unsigned char>(type[0])) && type[0] != '-';
+  if (whole) return {type, {}};
+  std::string word;
+  for (char c : type) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x80 || !(std::isalnum(u) || u == '_')) break;
+    word += c;
+  }
+  if (word.empty() || std::isdigit(static_cast<unsigned char>(word[0]))) word = "_" + word;
+  return {word == "_" ? std::string("unknown") : word, type};
 }
 
 // One name per element, unique within the code.
@@ -103,8 +118,10 @@ std::string erDiagram(const Model& model, const Placed& placed) {
       std::string keys;
       if (flag(*c, "pk")) keys = "PK";
       if (foreign.count(textRef(*c, "id"))) keys += keys.empty() ? "FK" : ", FK";
-      out += "        " + typeWord(browse::columnType(*c)) + " " + identifier(textRef(*c, "name"));
+      const auto [word, whole] = typeWord(browse::columnType(*c));
+      out += "        " + word + " " + identifier(textRef(*c, "name"));
       if (!keys.empty()) out += " " + keys;
+      if (!whole.empty()) out += " " + quoted(whole);
       out += "\n";
     }
     out += "    }\n";

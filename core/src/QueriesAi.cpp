@@ -23,7 +23,7 @@ Json aiContextQuery(const Session& session, const Json& args) {
                       {"name", d.value("name", std::string())},
                       {"type", d.value("type", std::string())},
                       {"path", d.value("path", std::string())}}},
-                    {"summary", markdownOf(diagramBlocks(model, d, std::string()))}};
+                    {"summary", markdownOf(diagramBlocks(model, d, Description{}))}};
     const SqlSchema schema = readSchema(model, SqlScope::diagram(model, id));
     if (!schema.tables.empty()) {
       const SqlDialect& dialect = sqlDialectOfDatabase(text(model.meta, "database"));

@@ -32,6 +32,12 @@ std::pair<Json, int> runExport(const Session& s, const Json& startArgs) {
   return {Json(), 1000};
 }
 
+size_t count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
 std::string diagramNamed(const Model& m, const std::string& name) {
   for (const auto& [id, d] : m.diagrams.rows())
     if (text(d, "name") == name) return id;
@@ -54,7 +60,7 @@ TEST(Exporter, MarkdownOfTheWholeProject) {
         "```sql\nSELECT o.id, c.email, o.total FROM orders o JOIN customer c ON c.id = o.customer_id\n```",
         "| placeOrder() | 오퍼레이션 | Order | public |", "| Shopper | 사람 | Buys products online |",
         // Each diagram's Mermaid code before its description and tables.
-        "```mermaid\nerDiagram\n    customer {\n        BIGINT id PK\n", "        DECIMAL(12-2) total\n",
+        "```mermaid\nerDiagram\n    customer {\n        BIGINT id PK\n", "        DECIMAL total \"DECIMAL(12,2)\"\n",
         "    customer ||..o{ orders : ", "```mermaid\nclassDiagram\n", "    Payable <|.. Invoice\n", "    Invoice *-- InvoiceLine\n",
         "    Invoice ..> InvoiceStatus\n", "        <<enumeration>>\n", "```mermaid\nflowchart LR\n"})
     EXPECT_NE(md.find(expected), std::string::npos) << expected;
@@ -102,17 +108,47 @@ TEST(Exporter, HtmlOfOneDiagramEscapesEverythingFromTheModel) {
   b.diagram("ClassDiagram", "other", root);
   const Session s = sessionOf(b.built());
   const Json docs = {{d, "- <img src=x onerror=alert(1)>\n```\n<b>code</b>\n```"}};
-  const auto [answer, polls] = runExport(s, Json::array({"html", d, docs.dump(), "a/b:c", 0}));
+  // The description as the script facade reads it.
+  const Json read = {{d, {{"blocks", Json::parse(R"([{"t":"list","ordered":false,"start":1,"items":[[{"t":"p","runs":
+      [{"v":"<img src=x onerror=alert(1)>"}]}]]},{"t":"code","lang":"","text":"<b>code</b>","tokens":[]}])")},
+                          {"headings", Json::array()}}}};
+  const auto [answer, polls] = runExport(s, Json::array({"html", d, docs.dump(), "a/b:c", 0, read.dump()}));
   EXPECT_EQ(answer["name"], "a_b_c.html");
   const std::string html = answer["text"];
   EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_EQ(html.find("<script>"), std::string::npos);
-  EXPECT_EQ(html.find("<img"), std::string::npos);
+  // The one picture is the diagram's own drawing.
+  EXPECT_EQ(count(html, "<img "), 1u);
+  EXPECT_EQ(count(html, "<img src=\"data:image/svg+xml;base64,"), 1u);
   EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
   EXPECT_NE(html.find("<li>&lt;img src=x onerror=alert(1)&gt;</li>"), std::string::npos);
-  EXPECT_NE(html.find("<pre><code>&lt;b&gt;code&lt;/b&gt;\n</code></pre>"), std::string::npos);
+  EXPECT_NE(html.find("<pre><code>&lt;b&gt;code&lt;/b&gt;</code></pre>"), std::string::npos);
   EXPECT_NE(html.find("<td>x&amp;y</td>"), std::string::npos);
   EXPECT_EQ(html.find("other"), std::string::npos); // only the one diagram
+}
+
+TEST(Exporter, PagesShowEachDiagramAndTheDescriptionsAsRead) {
+  const Model sample = sampleProject();
+  const Session s = sessionOf(sample);
+  const std::string er = diagramNamed(sample, "주문 관리");
+  const std::string text = "# 개요\n\n**주문** 흐름\n\n```mermaid\nsequenceDiagram\nA->>B: hi\n```\n";
+  const Json docs = {{er, text}};
+  const Json read = {{er, {{"blocks", Json::parse(R"([{"t":"h","level":1,"runs":[{"v":"개요"}]},
+      {"t":"p","runs":[{"v":"주문","b":true},{"v":" 흐름"}]},{"t":"code","lang":"mermaid","text":"sequenceDiagram\nA->>B: hi"}])")},
+                           {"headings", Json::parse("[[0,1,1]]")}}}};
+  const auto [page, pagePolls] = runExport(s, Json::array({"html", nullptr, docs.dump(), "Shop", 0, read.dump()}));
+  const std::string html = page["text"];
+  // One drawing per diagram, and the description's Mermaid code as a picture too.
+  EXPECT_EQ(count(html, "<div class=\"picture\"><img src=\"data:image/svg+xml;base64,"), sample.diagrams.rows().size() + 1);
+  EXPECT_NE(html.find("<h3>개요</h3>\n<p><strong>주문</strong> 흐름</p>"), std::string::npos);
+  EXPECT_NE(html.find("<h2 id=\"" + diagramAnchor("주문 관리") + "\">주문 관리</h2>"), std::string::npos);
+
+  const auto [md, mdPolls] = runExport(s, Json::array({"md", er, docs.dump(), "Shop", 0, read.dump()}));
+  const std::string markdown = md["text"];
+  EXPECT_NE(markdown.find("## 주문 관리\n"), std::string::npos);
+  EXPECT_NE(markdown.find("### 개요\n\n**주문** 흐름\n\n```mermaid\nsequenceDiagram"), std::string::npos) << markdown;
+  EXPECT_EQ(markdown.find("\n# 개요"), std::string::npos);
+  EXPECT_EQ(markdown.find("DECIMAL(12-2)"), std::string::npos);
 }
 
 TEST(Exporter, LargeProjectsAreWrittenOverSeveralPolls) {
@@ -145,12 +181,6 @@ TEST(Exporter, RefusalsAndErrors) {
   EXPECT_EQ(done["name"], "Kestrova.md");
   EXPECT_EQ(done["text"].get<std::string>().find("## 도메인 클래스"), std::string::npos);
   EXPECT_TRUE(exporterNext(changing).contains("error")); // the run is over
-}
-
-size_t count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
 }
 
 TEST(Exporter, SvgOfADiagramDrawsItsScene) {

@@ -4,7 +4,7 @@
 import initSqlJs from 'sql.js/dist/sql-wasm.js';
 import createKestrovaCore from 'kestrova-core-module';
 import { sqlHelper } from './sql.js';
-import { blocksOf } from './markdown.js';
+import { blocksOf, documentsOf } from './markdown.js';
 import { MarkdownPieces } from './markdownPieces.js';
 import { readDocument, yamlTokens } from './yaml.js';
 import { MOST_BYTES, compactTree, decode } from './erwin.js';
@@ -322,8 +322,16 @@ Object.assign(KestrovaCore, {
   },
 
   exporter: {
+    // The descriptions go as written and, read here, as block trees with their headings' lines.
     start(kind, diagramId, docsText, name, timeMs) {
-      call('exporter.start', [String(kind), optionalSqlText(diagramId), String(docsText), String(name), Number(timeMs)]);
+      let read = {};
+      try {
+        read = documentsOf(JSON.parse(String(docsText)), () => []);
+      } catch (e) {
+        // Text that is not JSON is the core's to refuse.
+      }
+      call('exporter.start', [String(kind), optionalSqlText(diagramId), String(docsText), String(name), Number(timeMs),
+        JSON.stringify(read)]);
       return null;
     },
     // JSON text: {"wait": true}, {"name", "text"} or {"error"}.

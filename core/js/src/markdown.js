@@ -1,12 +1,29 @@
 // Markdown of the diagram descriptions as the block tree the application draws: paragraphs,
 // headings, code with colour triples, lists, quotes, tables and rules, with runs of inline text.
-// Raw HTML stays text; `[[name]]` becomes a run that links to the diagram of that name.
+// Raw HTML stays text; `[[name]]` becomes a run that links to the diagram of that name. A picture
+// `![alt](src)` becomes a run of its alt text linked to the picture, with the picture's address
+// under "img" for the writers of documents that can show it.
 import MarkdownIt from 'markdown-it';
 
 // Quotes and lists deeper than this are left out, so that no reader recurses without end.
 export const maxNesting = 32;
 
 const md = new MarkdownIt('default', { html: false, linkify: false, typographer: false, maxNesting: 100 });
+
+// Pictures on this computer (file:) and embedded pictures are read as such; addresses that run
+// script never become links or pictures.
+md.validateLink = (url) => {
+  const s = url.trim().toLowerCase();
+  if (/^(javascript|vbscript):/.test(s)) return false;
+  return !s.startsWith('data:') || /^data:image\/(gif|png|jpeg|webp|svg\+xml)[;,]/.test(s);
+};
+
+// What a picture is called when it has no alt text: the last step of its address.
+function pictureName(src) {
+  const steps = String(src).split(/[?#]/)[0].split('/').filter(Boolean);
+  const last = steps.length ? steps[steps.length - 1] : '';
+  return last.startsWith('data:') ? '' : last;
+}
 
 md.inline.ruler.before('link', 'diagram_link', (state, silent) => {
   const src = state.src;
@@ -37,7 +54,7 @@ function runsOf(inline) {
     if (link !== null) run.a = link;
     Object.assign(run, extra);
     const last = runs[runs.length - 1];
-    if (last && !extra && !last.c && !last.d && last.b === run.b && last.i === run.i && last.s === run.s && last.a === run.a) {
+    if (last && !extra && !last.c && !last.d && !last.img && last.b === run.b && last.i === run.i && last.s === run.s && last.a === run.a) {
       last.v += text;
     } else {
       runs.push(run);
@@ -57,7 +74,12 @@ function runsOf(inline) {
       case 's_close': style.s--; break;
       case 'link_open': link = t.attrGet('href') || ''; break;
       case 'link_close': link = null; break;
-      case 'image': push(t.content); break;
+      case 'image': {
+        const src = t.attrGet('src') || '';
+        const alt = t.content || pictureName(src) || src;
+        push(alt, { img: src, a: link !== null ? link : src });
+        break;
+      }
       case 'diagram_link': push(t.content.trim(), { d: t.content.trim() }); break;
       default: if (t.content) push(t.content);
     }
@@ -173,4 +195,21 @@ export function blocksOfTokens(tokens, tokensOf) {
     }
   }
   return root;
+}
+
+// What the document writers need of each description (an object from diagram id to markdown):
+// its block tree, and where its headings outside lists and quotes stand in the text, as
+// [first line, line after, level] with lines counted from 0, so that a writer can set them under
+// a heading of its own.
+export function documentsOf(docs, tokensOf) {
+  const out = {};
+  for (const [id, text] of Object.entries(docs || {})) {
+    if (typeof text !== 'string') continue;
+    const tokens = tokensOfText(text);
+    const headings = [];
+    for (const t of tokens)
+      if (t.type === 'heading_open' && t.level === 0 && t.map) headings.push([t.map[0], t.map[1], Number(t.tag.slice(1))]);
+    out[id] = { blocks: blocksOfTokens(tokens, tokensOf), headings };
+  }
+  return out;
 }
