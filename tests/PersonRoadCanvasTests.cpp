@@ -99,6 +99,23 @@ protected:
     return clickTable(at);
   }
 
+  // Two tables joined by a line, and a third put between them over the line: that table's shape
+  // and the line's (empty on failure).
+  std::pair<QString, QString> tableOverALine() {
+    const QString left = placeTable(QPointF(150, 200));
+    const QString right = placeTable(QPointF(700, 200));
+    pickTool("one-many");
+    clickAt(centreOf(left));
+    EXPECT_TRUE(until([&] { return canvas()->toolMode() && canvas()->toolMode()->first; }));
+    clickAt(centreOf(right));
+    if (!relationshipsReach(1)) return {};
+    const QString between = placeTable(QPointF(425, 200));
+    QString line;
+    for (const SceneShape& s : canvas()->scene().shapes)
+      if (s.isConnector) line = s.id;
+    return {between, line};
+  }
+
   kestrova::Model stored() { return serverModel(projectOnServer()); }
   // The stored table of that name and its shape on the diagram shown.
   std::string tableId(const kestrova::Model& m, const QString& name) const {
@@ -416,20 +433,10 @@ TEST_F(PersonRoadCanvas, ADraggedTableShowsThePreviewAndStaysWhereDroppedWhileTh
 
 TEST_F(PersonRoadCanvas, AClickInsideATablePicksTheTable) {
   startDrawing(QStringLiteral("Picking"));
-  const QString left = placeTable(QPointF(150, 200));
-  const QString right = placeTable(QPointF(700, 200));
-  pickTool("one-many");
-  clickAt(centreOf(left));
-  ASSERT_TRUE(until([&] { return canvas()->toolMode() && canvas()->toolMode()->first; }));
-  clickAt(centreOf(right));
-  ASSERT_TRUE(relationshipsReach(1)) << why();
-  // A table put between the two, over the line that joins them.
-  const QString between = placeTable(QPointF(425, 200));
+  const auto made = tableOverALine();
+  const QString between = made.first, line = made.second;
+  ASSERT_FALSE(between.isEmpty() || line.isEmpty());
   const SceneShape middle = *canvas()->shapeById(between);
-  QString line;
-  for (const SceneShape& s : canvas()->scene().shapes)
-    if (s.isConnector) line = s.id;
-  ASSERT_FALSE(line.isEmpty());
 
   // Everywhere inside the table a click picks the table; only within reach of the line's own
   // path a click picks the line.
@@ -448,6 +455,62 @@ TEST_F(PersonRoadCanvas, AClickInsideATablePicksTheTable) {
     }
   EXPECT_GE(tried, 4);
   shot(QStringLiteral("canvas-picked"));
+}
+
+// A line that runs under a table is hidden there: a press on the table where the line passes
+// beneath takes the table (a drag moves it), and the line gets no bend; where the line shows, a
+// press still takes the line.
+TEST_F(PersonRoadCanvas, APressOnATableOverAHiddenLineTakesTheTable) {
+  startDrawing(QStringLiteral("Hidden line"));
+  const auto made = tableOverALine();
+  const QString between = made.first, line = made.second;
+  ASSERT_FALSE(between.isEmpty() || line.isEmpty());
+  ASSERT_TRUE(until([&] { return canvas()->lines.contains(line); }));
+  const QRectF middle = canvas()->shapeById(between)->frame;
+  // The point of the line's path nearest to the table's centre, inside the table.
+  const QList<QPointF> path = canvas()->lines.value(line).points;
+  ASSERT_GE(path.size(), 2);
+  const int k = CanvasHit::nearestSegment(path, middle.center());
+  const QPointF under = CanvasHit::nearestOnSegment(middle.center(), path[k], path[k + 1]);
+  ASSERT_TRUE(middle.adjusted(4, 4, -4, -4).contains(under)) << "the line runs under the table";
+  const auto storedPoints = [&] {
+    const kestrova::Model m = stored();
+    const Json* s = m.shapes.find(line.toStdString());
+    return s ? s->value("points", Json::array()) : Json();
+  };
+  const Json pointsBefore = storedPoints();
+  const auto framed = [&] {
+    const kestrova::Model m = stored();
+    const Json& s = *m.shapes.find(between.toStdString());
+    return QPointF(kestrova::number(s, "x"), kestrova::number(s, "y"));
+  };
+  const QPointF tableBefore = framed();
+
+  // A click there picks the table, not the line.
+  clickAt(under);
+  EXPECT_TRUE(until([&] { return model().selectedShape() == between; })) << "picked " << model().selectedShape().value_or(QString()).toStdString();
+  // A drag from there moves the table and leaves the line's bends alone.
+  dragOn(under, under + QPointF(0, 120));
+  ASSERT_TRUE(until([&] { return settled(100) && framed() != tableBefore; })) << why();
+  EXPECT_TRUE(near(framed().y() - tableBefore.y(), 120, 1)) << framed().y();
+  EXPECT_EQ(storedPoints(), pointsBefore) << "the hidden line got a bend";
+  shot(QStringLiteral("canvas-hidden-line"));
+
+  // Where the line shows, between the tables, a press on its path picks the line.
+  ASSERT_TRUE(until([&] { return canvas() && !canvas()->preview() && canvas()->shapeById(between)->frame != middle; }));
+  const QList<QPointF> now = canvas()->lines.value(line).points;
+  ASSERT_GE(now.size(), 2);
+  QPointF open;
+  for (int i = 0; i + 1 < now.size(); ++i) {
+    const QPointF mid = (now[i] + now[i + 1]) / 2;
+    bool covered = false;
+    for (const SceneShape& s : canvas()->scene().shapes)
+      covered = covered || (!s.isConnector && s.frame.adjusted(-8, -8, 8, 8).contains(mid));
+    if (!covered) open = mid;
+  }
+  ASSERT_FALSE(open.isNull()) << "the line shows somewhere";
+  clickAt(open);
+  EXPECT_TRUE(until([&] { return model().selectedShape() == line; }));
 }
 
 TEST_F(PersonRoadCanvas, AnotherWindowsPointerAndSelectionAreDrawnAndThisPointerReachesIt) {

@@ -10,13 +10,24 @@
 
 using CanvasViewport::whole;
 
+// What is seen is what a press takes: a line's path counts only where no box painted over the line
+// covers the point (the scene paints lines under the boxes, and its captions over everything, so a
+// caption always counts).
 std::optional<QString> DiagramCanvas::lineAt(QPointF p) const {
+  // The top-most box under the point, by its place in the painting order (last is top-most).
+  const QPointF sp = toScene(p);
+  int cover = -1;
+  const auto& shapes = scene_->shapes;
+  for (int i = int(shapes.size()) - 1; i >= 0 && cover < 0; --i)
+    if (!shapes[size_t(i)].isConnector && shapes[size_t(i)].frame.normalized().contains(sp)) cover = i;
   std::optional<QString> best;
   double bestDistance = CanvasHit::reach;
   bool found = false;
   for (auto it = lines.constBegin(); it != lines.constEnd(); ++it) {
     const Line& line = it.value();
     if (line.caption && toView(*line.caption).normalized().adjusted(-2, -2, 2, 2).contains(p)) return it.key();
+    // Hidden there under a box painted after it.
+    if (cover >= 0 && index_.value(it.key(), -1) < cover) continue;
     for (int i = 0; i + 1 < line.points.size(); ++i) {
       const double d = CanvasHit::segmentDistance(p, toView(line.points[i]), toView(line.points[i + 1]));
       if (d <= CanvasHit::reach && (!found || d < bestDistance)) {

@@ -28,15 +28,15 @@ const std::vector<DataType>& dataTypes() {
       {22, "SERIAL", "자동 증가 정수", false, false},
       {23, "BIGSERIAL", "자동 증가 64비트 정수", false, false},
       {24, "NUMBER", "수", true, true},
-      {25, "VARCHAR2", "가변 길이 문자열", true, false},
-      {26, "NVARCHAR2", "가변 길이 유니코드 문자열", true, false},
-      {27, "VARCHAR", "가변 길이 문자열", true, false},
+      {25, "VARCHAR2", "가변 길이 문자열", true, false, 255},
+      {26, "NVARCHAR2", "가변 길이 유니코드 문자열", true, false, 255},
+      {27, "VARCHAR", "가변 길이 문자열", true, false, 255},
       {28, "TINYINT", "8비트 정수", false, false},
       {29, "DATETIME", "날짜와 시각", false, false},
       {30, "FLOAT", "부동 소수점 수", false, false},
       {31, "MEDIUMTEXT", "중간 길이 문자열", false, false},
       {32, "LONGTEXT", "긴 문자열", false, false},
-      {33, "RAW", "이진 문자열", true, false},
+      {33, "RAW", "이진 문자열", true, false, 2000},
       {34, "BINARY_DOUBLE", "배정도 부동 소수점 수", false, false},
       {35, "LONGBLOB", "이진 대용량 객체", false, false},
   };
@@ -62,13 +62,29 @@ int referenceType(int code) {
   return code;
 }
 
+TypeSize sizeFor(std::optional<int> code, TypeSize stored) {
+  const DataType* t = code ? dataType(*code) : nullptr;
+  if (!t) return stored;
+  if (!t->length || !stored.length) return {};
+  return {stored.length, t->scale ? stored.scale : std::nullopt};
+}
+
+TypeSize sizeAfterSwitch(std::optional<int> from, int to, TypeSize now) {
+  const DataType* was = from ? dataType(*from) : nullptr;
+  const DataType* next = dataType(to);
+  if (!next || !was) return sizeFor(to, now);
+  if (!next->length) return {};
+  if (was->length && was->scale == next->scale) return sizeFor(to, now);
+  return {next->defaultLength ? std::optional<long long>(next->defaultLength) : std::nullopt, std::nullopt};
+}
+
 std::string typeText(int code, std::optional<long long> length, std::optional<long long> scale) {
   const DataType* t = dataType(code);
   if (!t) return {};
   std::string out = t->name;
-  if (t->length && length) {
-    out += "(" + std::to_string(*length);
-    if (t->scale && scale) out += "," + std::to_string(*scale);
+  if (const TypeSize size = sizeFor(code, {length, scale}); size.length) {
+    out += "(" + std::to_string(*size.length);
+    if (size.scale) out += "," + std::to_string(*size.scale);
     out += ")";
   }
   return out;

@@ -135,14 +135,34 @@ std::string ownerPath(const Model& model, const Json& e) {
 
 bool hasOwnName(const Json& e) { return text(e, "type") != kind::Note; }
 
+namespace {
+std::optional<long long> whole(const Json& record, const char* field) {
+  const auto it = record.find(field);
+  if (it == record.end() || !it->is_number()) return std::nullopt;
+  return static_cast<long long>(std::llround(it->get<double>()));
+}
+} // namespace
+
+std::optional<int> columnCode(const Json& column) {
+  const auto code = whole(column, "dataType");
+  return code ? std::optional<int>(static_cast<int>(*code)) : std::nullopt;
+}
+
+TypeSize columnSize(const Json& column) {
+  return sizeFor(columnCode(column), {whole(column, "length"), whole(column, "scale")});
+}
+
+void putColumnSize(Json& out, const Json& column) {
+  const TypeSize size = columnSize(column);
+  if (size.length) out["length"] = *size.length;
+  if (size.scale) out["scale"] = *size.scale;
+}
+
 std::string columnType(const Json& column) {
-  const auto whole = [&](const char* field) -> std::optional<long long> {
-    const auto it = column.find(field);
-    if (it == column.end() || !it->is_number()) return std::nullopt;
-    return static_cast<long long>(std::llround(it->get<double>()));
-  };
-  const auto code = whole("dataType");
-  return code ? typeText(static_cast<int>(*code), whole("length"), whole("scale")) : std::string();
+  const auto code = columnCode(column);
+  if (!code) return std::string();
+  const TypeSize size = columnSize(column);
+  return typeText(*code, size.length, size.scale);
 }
 
 std::string numberText(double value) {

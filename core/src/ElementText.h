@@ -1,6 +1,7 @@
 #pragma once
 // How model elements are named to the user in the inspector, the model tree and find: labels,
 // kind names, owner paths and small value texts. All user-visible words go through L().
+#include "DataTypes.h"
 #include "Model.h"
 
 #include <set>
@@ -30,6 +31,12 @@ bool hasOwnName(const Json& element);
 
 // The SQL type of a column ("VARCHAR(255)"); empty when it has none.
 std::string columnType(const Json& column);
+// A column's type code; none when it has none.
+std::optional<int> columnCode(const Json& column);
+// A column's size as its type takes it (sizeFor): what every view of the column shows.
+TypeSize columnSize(const Json& column);
+// Puts the column's size into an answer as "length" and "scale", each only when there is one.
+void putColumnSize(Json& out, const Json& column);
 // 12 → "12", 12.5 → "12.5", 1/3 → "0.33".
 std::string numberText(double value);
 std::string yesNo(bool value);

@@ -84,7 +84,7 @@ Json columnForm(const Json& c) {
   Json form = {{"kind", "column"}, {"text", text(c, "name")}, {"comment", text(c, "doc")},
                {"multiline", text(c, "doc").find('\n') != std::string::npos}};
   if (c.contains("dataType") && c["dataType"].is_number_integer()) form["type"] = c["dataType"];
-  if (c.contains("length") && c["length"].is_number_integer()) form["length"] = c["length"];
+  browse::putColumnSize(form, c);
   return form;
 }
 

@@ -1,5 +1,6 @@
 // Columns of tables and the properties of relationships between tables.
 #include "DataTypes.h"
+#include "ElementText.h"
 #include "Ops.h"
 
 #include <cmath>
@@ -31,21 +32,61 @@ void checkNameFree(const Tx& tx, const std::string& table, const std::string& na
       refuse(L("같은 이름의 컬럼이 이미 있습니다: {0}", {name}));
 }
 
-// A column's length: a positive whole number, or null for none. Anything else is refused, never
-// stored and never taken as "none".
-Json lengthValue(const Json& v) {
+// A whole number of a column's size, or null for none: at least `least`. Anything else is refused,
+// never stored and never taken as "none".
+Json sizeValue(const Json& v, long long least, const std::string& why) {
   if (v.is_null()) return v;
   long long n = 0;
   if (v.is_number_integer()) n = v.get<long long>();
   else if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>() && std::fabs(v.get<double>()) < 9.0e15)
     n = static_cast<long long>(v.get<double>());
-  else refuse(L("길이는 1 이상의 정수여야 합니다"));
-  if (n < 1 || (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(INT64_MAX)))
-    refuse(L("길이는 1 이상의 정수여야 합니다: {0}", {v.dump()}));
+  else refuse(why);
+  if (n < least || (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(INT64_MAX)))
+    refuse(why + ": " + v.dump());
   return n;
 }
+Json lengthValue(const Json& v) { return sizeValue(v, 1, L("길이는 1 이상의 정수여야 합니다")); }
+Json scaleValue(const Json& v) { return sizeValue(v, 0, L("소수 자릿수는 0 이상의 정수여야 합니다")); }
 
-// ["tableId", {"name", "type", "length", "nullable", "primaryKey"}]
+std::optional<long long> wholeOf(const Json& v) { return v.is_null() ? std::nullopt : std::optional<long long>(v.get<long long>()); }
+
+// The size a column of type `code` ends with, from what it holds and what the edit gives. A type
+// change brings the size the new type takes; a length or scale the edit gives wins over that, but
+// only where the type takes one: in a change a size the type cannot hold is refused (never stored
+// unseen); a new column's spec is only cut to what its type takes.
+TypeSize sizeAfterEdit(std::optional<int> was, std::optional<int> code, TypeSize size, const Json* length,
+                       const Json* scale, bool strict = true) {
+  if (code && code != was) size = sizeAfterSwitch(was, *code, size);
+  const DataType* type = code ? dataType(*code) : nullptr;
+  if (length) {
+    size.length = wholeOf(lengthValue(*length));
+    if (size.length && type && !type->length && strict) refuse(L("{0} 형식에는 길이가 없습니다", {type->name}));
+    if (!size.length) size.scale.reset();
+  }
+  if (scale) {
+    size.scale = wholeOf(scaleValue(*scale));
+    if (size.scale && type && !type->scale && strict) refuse(L("{0} 형식에는 소수 자릿수가 없습니다", {type->name}));
+  }
+  size = sizeFor(code, size);
+  if (scale && !scale->is_null() && !size.length && strict) refuse(L("소수 자릿수는 정밀도와 함께 적습니다"));
+  if (size.scale && *size.scale > *size.length)
+    refuse(L("소수 자릿수({0})는 정밀도({1})보다 클 수 없습니다", {std::to_string(*size.scale), std::to_string(*size.length)}));
+  return size;
+}
+
+// The column's stored fields for a size: set where there is a value, unset where there was one.
+void putSize(const Json& column, const TypeSize& size, Json& set, Json& unset) {
+  const std::pair<const char*, std::optional<long long>> fields[] = {{"length", size.length}, {"scale", size.scale}};
+  for (const auto& [key, value] : fields) {
+    if (!value) {
+      if (column.contains(key)) unset.push_back(key);
+    } else if (column.value(key, Json()) != Json(*value)) {
+      set[key] = *value;
+    }
+  }
+}
+
+// ["tableId", {"name", "type", "length", "scale", "nullable", "primaryKey"}]
 void addColumn(Tx& tx) {
   const std::string table = tx.text(0);
   const Json& owner = tx.need(TableId::Elements, table);
@@ -64,20 +105,27 @@ void addColumn(Tx& tx) {
                  {"pk", pk},
                  {"nullable", !pk && spec.value("nullable", true)},
                  {"doc", ""}};
-  if (spec.contains("type") && spec["type"].is_number_integer() && spec["type"].get<int>() >= 0)
+  std::optional<int> code;
+  if (spec.contains("type") && spec["type"].is_number_integer() && spec["type"].get<int>() >= 0) {
     column["dataType"] = spec["type"];
-  if (spec.contains("length"))
-    if (const Json length = lengthValue(spec["length"]); !length.is_null()) column["length"] = length;
+    code = spec["type"].get<int>();
+  }
+  const auto given = [&](const char* key) { return spec.contains(key) ? &spec[key] : nullptr; };
+  const TypeSize size = sizeAfterEdit(code, code, {}, given("length"), given("scale"), false);
+  if (size.length) column["length"] = *size.length;
+  if (size.scale) column["scale"] = *size.scale;
   tx.insert(TableId::Elements, column);
   tx.setLabel(L("컬럼 추가"));
 }
 
-// ["columnId", {one or more of "name", "type", "length", "primaryKey", "nullable", "documentation"}]
+// ["columnId", {one or more of "name", "type", "length", "scale", "primaryKey", "nullable", "documentation"}]
 void updateColumn(Tx& tx) {
   const Json& column = columnArg(tx, 0);
   const std::string id = text(column, "id");
   const Json& changes = tx.object(1);
   Json set = Json::object(), unset = Json::array();
+  const std::optional<int> was = browse::columnCode(column);
+  std::optional<int> code = was;
   for (const auto& [key, value] : changes.items()) {
     if (key == "name") {
       if (!value.is_string() || value.get<std::string>().empty()) refuse(L("이름이 비어 있습니다"));
@@ -86,18 +134,15 @@ void updateColumn(Tx& tx) {
     } else if (key == "type") {
       if (value.is_null() || (value.is_number_integer() && value.get<int>() < 0)) {
         if (column.contains("dataType")) unset.push_back("dataType");
+        code.reset();
       } else if (!value.is_number_integer()) {
         refuse(L("데이터 형식은 코드여야 합니다"));
-      } else if (column.value("dataType", Json()) != value) {
-        set["dataType"] = value;
+      } else {
+        if (column.value("dataType", Json()) != value) set["dataType"] = value;
+        code = value.get<int>();
       }
-    } else if (key == "length") {
-      const Json length = lengthValue(value);
-      if (length.is_null()) {
-        if (column.contains("length")) unset.push_back("length");
-      } else if (column.value("length", Json()) != length) {
-        set["length"] = length;
-      }
+    } else if (key == "length" || key == "scale") {
+      // Taken below, together with the type.
     } else if (key == "primaryKey") {
       if (!value.is_boolean()) refuse(L("기본 키는 참/거짓이어야 합니다"));
       if (flag(column, "pk") != value.get<bool>()) set["pk"] = value;
@@ -113,6 +158,8 @@ void updateColumn(Tx& tx) {
       refuse(L("컬럼에 없는 속성입니다: {0}", {key}));
     }
   }
+  const auto given = [&](const char* key) { return changes.contains(key) ? &changes[key] : nullptr; };
+  putSize(column, sizeAfterEdit(was, code, browse::columnSize(column), given("length"), given("scale")), set, unset);
   if (set.empty() && unset.empty()) return;
   tx.update(TableId::Elements, id, set, unset);
   tx.setLabel(L("컬럼 편집"));

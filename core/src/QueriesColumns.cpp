@@ -1,5 +1,6 @@
 // What the column editor and the relationship sheet show.
 #include "DataTypes.h"
+#include "ElementText.h"
 #include "Kinds.h"
 #include "Queries.h"
 #include "Words.h"
@@ -33,14 +34,17 @@ Json columns(const Session& session, const Json& args) {
     Json row = {{"id", text(*c, "id")}, {"name", text(*c, "name")}, {"pk", flag(*c, "pk")},
                 {"nullable", flag(*c, "nullable", true)}, {"doc", text(*c, "doc")}};
     if (c->contains("dataType") && (*c)["dataType"].is_number_integer()) row["type"] = (*c)["dataType"];
-    if (c->contains("length") && (*c)["length"].is_number_integer()) row["length"] = (*c)["length"];
+    browse::putColumnSize(row, *c);
     list.push_back(std::move(row));
     names.insert(text(*c, "name"));
   }
   Json types = Json::array();
   for (int code : dialectTypes(dialectOf(model))) {
     const DataType* t = dataType(code);
-    types.push_back({{"code", code}, {"label", std::string(t->name) + " · " + L(t->description)}});
+    // "size": how many numbers the type's size takes: none, a length, or a precision and a scale.
+    types.push_back({{"code", code},
+                      {"label", std::string(t->name) + " · " + L(t->description)},
+                      {"size", t->length ? (t->scale ? 2 : 1) : 0}});
   }
   std::string unused;
   for (int n = 1; unused.empty(); ++n)
@@ -52,12 +56,7 @@ Json fkTable(const Model& model, const std::string& id) {
   const Json* table = model.elements.find(id);
   Json cols = Json::array();
   for (const Json* c : columnsOf(model, id)) {
-    const Json length = c->value("length", Json()), scale = c->value("scale", Json());
-    const std::string type = c->contains("dataType") && (*c)["dataType"].is_number_integer()
-                                 ? typeText((*c)["dataType"].get<int>(),
-                                            length.is_number_integer() ? std::optional<long long>(length.get<long long>()) : std::nullopt,
-                                            scale.is_number_integer() ? std::optional<long long>(scale.get<long long>()) : std::nullopt)
-                                 : "";
+    const std::string type = browse::columnType(*c);
     cols.push_back({{"id", text(*c, "id")}, {"name", text(*c, "name")}, {"type", type}, {"primaryKey", flag(*c, "pk")}});
   }
   return {{"id", id}, {"name", table ? text(*table, "name") : ""}, {"columns", cols}};

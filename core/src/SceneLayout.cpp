@@ -2,6 +2,7 @@
 
 #include "CoreError.h"
 #include "DataTypes.h"
+#include "ElementText.h"
 #include "Format.h"
 #include "Kinds.h"
 #include "Words.h"
@@ -72,15 +73,8 @@ std::string shownName(const Json& element, bool comments) {
   return field(element, "name");
 }
 
-std::optional<long long> wholeField(const Json& record, const char* field) {
-  const auto it = record.find(field);
-  if (it == record.end() || !it->is_number()) return std::nullopt;
-  return static_cast<long long>(std::llround(it->get<double>()));
-}
-
 std::string columnType(const Json& column) {
-  const auto code = wholeField(column, "dataType");
-  if (code) return typeText(static_cast<int>(*code), wholeField(column, "length"), wholeField(column, "scale"));
+  if (browse::columnCode(column)) return browse::columnType(column);
   return text(column, "dataType"); // stored as text by kinds other than columns
 }
 

@@ -2,13 +2,16 @@
 // them: what each one stores, what reaches the DDL and the OpenAPI document, undo, and what is
 // refused without a trace.
 #include "CoreError.h"
+#include "ElementText.h"
 #include "FormEditProject.h"
 #include "OpenApi.h"
+#include "Queries.h"
 #include "SqlGenerator.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 using namespace kestrova;
 using namespace kestrova::formedits;
@@ -270,6 +273,11 @@ TEST(FormEdits, RefusedEditsSayWhyAndStoreNothing) {
       {"name past the longest line", "renameNode", {p.account, std::string(16385, 'n')}, "'name' 이 너무 깁니다"},
       {"documentation past 1 MiB", "setDocumentation", {p.invoice, std::string(1048577, 'd')}, "'doc' 가 너무 깁니다"},
       {"too many parameters", "updateOperation", {p.total, {{"parameters", tooManyParameters}}}, "'parameters' 의 항목이 너무 많습니다"},
+      {"length of a type that takes none", "updateColumn", {p.loginId, {{"length", 10}}}, "INTEGER 형식에는 길이가 없습니다"},
+      {"scale of a type that takes none", "updateColumn", {p.email, {{"scale", 2}}}, "VARCHAR 형식에는 소수 자릿수가 없습니다"},
+      {"scale past the precision", "updateColumn", {p.email, {{"type", 5}, {"length", 4}, {"scale", 6}}}, "소수 자릿수(6)는 정밀도(4)보다"},
+      {"negative scale", "updateColumn", {p.email, {{"type", 5}, {"length", 4}, {"scale", -1}}}, "소수 자릿수는 0 이상의 정수"},
+      {"scale without a precision", "updateColumn", {p.email, {{"type", 5}, {"length", nullptr}, {"scale", 2}}}, "소수 자릿수는 정밀도와 함께"},
       {"decision table set on a class", "setDecisionTable",
        {p.invoice, {{"conditions", Json::array()}, {"actions", Json::array()}, {"rules", Json::array()}, {"cells", Json::array()}}},
        "이 항목이 없습니다"},
@@ -287,6 +295,65 @@ TEST(FormEdits, RefusedEditsSayWhyAndStoreNothing) {
     EXPECT_TRUE(m.session.model() == p.model);
     EXPECT_EQ(m.server.revision(), 0);
   }
+}
+
+// A column's size follows its type: switching types brings the size the new type takes (none for
+// a type without one), a precision and a scale are kept together, and the record, the text every
+// view shows, the column list's answer and the DDL all say the same.
+TEST(FormEdits, AColumnsSizeFollowsItsType) {
+  const Project p = project();
+  Member m(p.model);
+  const struct {
+    const char* what;
+    Json change;
+    std::optional<long long> length, scale;
+    const char* shown;
+    const char* postgres;
+    const char* mysql;
+  } steps[] = {
+      {"as built", Json::object(), 200, {}, "VARCHAR(200)", "email VARCHAR(200)", "email VARCHAR(200)"},
+      {"to INTEGER", {{"type", 2}}, {}, {}, "INTEGER", "email INTEGER", "email INT"},
+      {"to TIMESTAMP", {{"type", 11}}, {}, {}, "TIMESTAMP", "email TIMESTAMP", "email DATETIME"},
+      {"to NUMERIC", {{"type", 5}}, {}, {}, "NUMERIC", "email NUMERIC", "email DECIMAL"},
+      {"precision and scale", {{"length", 10}, {"scale", 2}}, 10, 2, "NUMERIC(10,2)", "email NUMERIC(10,2)", "email DECIMAL(10,2)"},
+      {"to DECIMAL", {{"type", 4}}, 10, 2, "DECIMAL(10,2)", "email DECIMAL(10,2)", "email DECIMAL(10,2)"},
+      {"precision alone", {{"length", 12}}, 12, 2, "DECIMAL(12,2)", "email DECIMAL(12,2)", "email DECIMAL(12,2)"},
+      {"scale dropped", {{"scale", nullptr}}, 12, {}, "DECIMAL(12)", "email DECIMAL(12)", "email DECIMAL(12)"},
+      {"to VARCHAR", {{"type", 27}}, 255, {}, "VARCHAR(255)", "email VARCHAR(255)", "email VARCHAR(255)"},
+      {"to CHAR", {{"type", 14}}, 255, {}, "CHAR(255)", "email CHAR(255)", "email CHAR(255)"},
+      {"to NUMERIC from text", {{"type", 5}}, {}, {}, "NUMERIC", "email NUMERIC", "email DECIMAL"},
+      {"type and size at once", {{"type", 4}, {"length", 8}, {"scale", 3}}, 8, 3, "DECIMAL(8,3)", "email DECIMAL(8,3)", "email DECIMAL(8,3)"},
+      {"no length", {{"length", nullptr}}, {}, {}, "DECIMAL", "email DECIMAL", "email DECIMAL"},
+  };
+  const auto whole = [](const Json& record, const char* key) {
+    return record.contains(key) ? std::optional<long long>(record[key].get<long long>()) : std::nullopt;
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (!step.change.empty()) m.run("updateColumn", {p.email, step.change});
+    const Json& stored = m.record(p.email);
+    EXPECT_EQ(whole(stored, "length"), step.length);
+    EXPECT_EQ(whole(stored, "scale"), step.scale);
+    EXPECT_EQ(browse::columnType(stored), step.shown);
+    const Json listed = queries().at("columns")(m.session, Json::array({p.account}));
+    for (const Json& row : listed["columns"])
+      if (row["id"] == p.email) {
+        EXPECT_EQ(whole(row, "length"), step.length);
+        EXPECT_EQ(whole(row, "scale"), step.scale);
+      }
+    const std::string postgres = ddl(m.session.model(), "postgresql"), mysql = ddl(m.session.model(), "mysql");
+    // The whole type, not the start of a longer one.
+    EXPECT_NE(postgres.find(std::string(step.postgres) + ","), std::string::npos) << postgres;
+    EXPECT_NE(mysql.find(std::string(step.mysql) + ","), std::string::npos) << mysql;
+  }
+  // The column list tells which types take a length, and which a precision and a scale.
+  std::map<long long, long long> parts;
+  const Json listed = queries().at("columns")(m.session, Json::array({p.account}));
+  for (const Json& option : listed["types"])
+    parts[option["code"].get<long long>()] = option["size"].get<long long>();
+  EXPECT_EQ(parts[2], 0);
+  EXPECT_EQ(parts[27], 1);
+  EXPECT_EQ(parts[5], 2);
 }
 
 // An undo or redo step is held to the same bounds as an operation.
