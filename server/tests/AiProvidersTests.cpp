@@ -525,3 +525,36 @@ TEST_F(AiProviders, FederatedJobsTradeASignedTokenAndCallMessagesWithIt) {
   EXPECT_EQ(refused.failure.code, "AI_PROVIDER_FAILED");
   EXPECT_NE(message(refused.failure).find("assertion refused"), std::string::npos) << message(refused.failure);
 }
+
+TEST_F(AiProviders, AStoredKeyStaysWithThePlaceItWasGivenFor) {
+  ChatProviderDouble elsewhere;
+  const auto answer = ChatProviderDouble::streaming({"네"}, 0, "double-1", Dialect::openAi);
+  provider.script(answer);
+  elsewhere.script(answer);
+  const std::string id = addOwn(owner, own("mine", provider.url() + "/v1"));
+  const auto hasKey = [&] { return get(owner, "/ai/providers").data["mine"][0]["hasKey"]; };
+
+  // Another path at the same place keeps the key.
+  nlohmann::json change = own("mine", provider.url() + "/api/v1");
+  change.erase("apiKey");
+  ASSERT_TRUE(put(owner, "/ai/providers/" + id, change).ok());
+  EXPECT_EQ(hasKey(), true);
+
+  // Another host or port forgets it: the new place never sees the key.
+  change["baseUrl"] = elsewhere.url() + "/v1";
+  ASSERT_TRUE(put(owner, "/ai/providers/" + id, change).ok());
+  EXPECT_EQ(hasKey(), false);
+  run(owner, askWith(id, "q"));
+  for (const ChatProviderDouble::Seen& s : elsewhere.seen()) {
+    EXPECT_EQ(s.authorization.find(ownKey), std::string::npos);
+    for (const auto& [name, value] : s.headers) EXPECT_EQ(value.find(ownKey), std::string::npos) << name;
+  }
+
+  // A key given with the change goes there.
+  change["apiKey"] = "sk-given-for-elsewhere";
+  ASSERT_TRUE(put(owner, "/ai/providers/" + id, change).ok());
+  EXPECT_EQ(hasKey(), true);
+  const Followed f = run(owner, askWith(id, "q"));
+  ASSERT_TRUE(f.failure.ok()) << f.failure.code;
+  EXPECT_EQ(elsewhere.seen().back().authorization, "Bearer sk-given-for-elsewhere");
+}
