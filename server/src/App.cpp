@@ -281,6 +281,8 @@ HttpReply App::handleSealed(const HttpRequest& req, const RouteMatch& match, std
     auto member = members_.byId(session->memberId);
     if (!member || member->status != "ACTIVE") throw ApiError(401, "AUTH_REQUIRED");
     if (match.route->access == Access::admin && member->role != adminRole) throw ApiError(403, "FORBIDDEN");
+    const std::string_view query = target.find('?') == std::string_view::npos ? std::string_view()
+                                                                               : target.substr(target.find('?') + 1);
     std::optional<ApiKeyRecord> apiKey;
     if (!session->keyId.empty()) {
       // A revoked or expired key ends its sessions.
@@ -289,11 +291,9 @@ HttpReply App::handleSealed(const HttpRequest& req, const RouteMatch& match, std
         sessions_.revoke(session->id);
         throw ApiError(401, "AUTH_REQUIRED");
       }
-      if (auto refusal = keySessionRefusal(*apiKey, method, *match.route, match.params)) throw *refusal;
+      if (auto refusal = keySessionRefusal(*this, *apiKey, method, *match.route, match.params, query)) throw *refusal;
       if (!apiKey->lastUsedAt || now - *apiKey->lastUsedAt >= ApiKeys::useEveryMs) apiKeys_.noteUse(*apiKey, source);
     }
-    const std::string_view query = target.find('?') == std::string_view::npos ? std::string_view()
-                                                                               : target.substr(target.find('?') + 1);
     Call call{req, path, query, lang, std::move(body), session, std::move(member), match.params, source};
     Result result = match.route->handler(*this, call);
     if (result.later && parked) {

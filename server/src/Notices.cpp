@@ -122,6 +122,14 @@ std::int64_t Notices::markAllRead(const std::string& memberId) {
   return unreadLocked(memberId);
 }
 
+std::optional<std::string> Notices::projectOf(const std::string& memberId, const std::string& noticeId) {
+  auto lock = db_.lock();
+  auto s = db_.prepare("SELECT project_id FROM notices WHERE id = ? AND member_id = ?");
+  s.bind(1, noticeId).bind(2, memberId);
+  if (!s.step()) return std::nullopt;
+  return s.maybeText(0).value_or("");
+}
+
 SocketId Notices::attach(const Attendee& who, std::shared_ptr<Outlet> outlet) {
   std::lock_guard lock(mutex_);
   return hub_.joinNotices(who, {{"t", "welcome"}, {"unread", unreadLocked(who.memberId)}}, std::move(outlet));

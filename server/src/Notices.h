@@ -40,6 +40,9 @@ public:
   // sockets get {"t":"unread"} when the count changed.
   std::optional<std::int64_t> markRead(const std::string& memberId, const std::string& noticeId);
   std::int64_t markAllRead(const std::string& memberId);
+  // The project of the member's notice, empty for a notice about none; none when the member has
+  // no such notice.
+  std::optional<std::string> projectOf(const std::string& memberId, const std::string& noticeId);
 
   // A notice socket joins with {"t":"welcome","unread"} as its first message.
   SocketId attach(const Attendee& who, std::shared_ptr<Outlet> outlet);
