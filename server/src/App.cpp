@@ -34,9 +34,11 @@ constexpr std::size_t hashingPerSource = 8;
 constexpr std::size_t hashingWaiting = 256;
 // Failed logins: an address may fail 20 times (an office's typos) and an address on one account 5
 // times without delay; each further failure doubles the wait from one second, up to 30 seconds
-// for the address and a minute for the account. Quiet for 15 minutes, both are forgotten.
+// for the address and a minute for the account. An account may be failed 20 times from addresses
+// it never signed in from, then the same up to a minute. Quiet for 15 minutes, all are forgotten.
 constexpr LoginPace::Rule loginsBySource{20, 1000, 30'000};
 constexpr LoginPace::Rule loginsByAccount{5, 1000, 60'000};
+constexpr LoginPace::Rule loginsByStrangers{20, 1000, 60'000};
 constexpr std::int64_t loginForgetMs = 15 * 60 * 1000;
 constexpr std::int64_t signupPeriodMs = 60 * 60 * 1000;
 
@@ -159,7 +161,7 @@ App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std:
       notices_(db_, now_, hub_, *push_), federation_(options, options.data / "conf" / "kestrova" / "ai-federation.pem", now_), aiProviders_(db_, box_, now_),
       aiChats_(db_, now_), apiKeys_(db_, now_), keyNonces_(Wire::windowMs), aiJobs_(options, now_),
       hashingGate_(hashingThreads, hashingPerSource, hashingWaiting),
-      loginPace_(loginsBySource, loginsByAccount, loginForgetMs), signupAttempts_(signupPeriodMs) {
+      loginPace_(loginsBySource, loginsByAccount, loginsByStrangers, loginForgetMs), signupAttempts_(signupPeriodMs) {
   ::chmod((options.data / "kestrova.sqlite3").c_str(), 0600);
   migrate(db_);
   aiProviders_.configure(options);
