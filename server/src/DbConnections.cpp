@@ -21,12 +21,6 @@ constexpr std::size_t nameMost = 128;
 constexpr std::size_t textMost = 255;
 constexpr std::size_t passwordMost = 1024;
 
-bool hasControl(std::string_view text) {
-  for (const unsigned char c : text)
-    if (c < 0x20 || c == 0x7f) return true;
-  return false;
-}
-
 // A text member: absent gives the fallback; another type, a broken or over-long text, or one with
 // control characters is refused.
 std::string textField(const json& body, const char* key, std::size_t most, const char* tooLong, std::string fallback = {}) {

@@ -321,7 +321,7 @@ TEST_F(ShareTest, MemberSearchGivesFewAndNeverTheDirectory) {
   auto search = [&](const Caller& who, const std::string& q) { return get(who, "/members?q=" + q); };
 
   EXPECT_TRUE(names(search(owner, "a")).empty()) << "one letter names no one";
-  EXPECT_TRUE(names(search(owner, "%20a%20%09")).empty()) << "trimmed to one letter";
+  EXPECT_TRUE(names(search(owner, "%20a%20%20")).empty()) << "trimmed to one letter";
   const auto ab = names(search(owner, "ab"));
   EXPECT_EQ(ab.size(), 10u);
   for (const std::string& m : ab) EXPECT_EQ(m.rfind("ab", 0), 0u) << m;
@@ -343,6 +343,24 @@ TEST_F(ShareTest, MemberSearchGivesFewAndNeverTheDirectory) {
   EXPECT_TRUE(search(other, "ab").ok()) << "counted per member";
   now += 61'000;
   EXPECT_TRUE(search(owner, "ab").ok());
+}
+
+TEST_F(ShareTest, NulAndControlCharactersAreRefusedInEveryQueryParameter) {
+  const std::string id = upload(owner, kestrova::sampleProject());
+  const char* targets[] = {
+      "/members?q=%00%00",  "/members?q=e%00",        "/members?q=ot%00her", "/members?q=oth%1Fer",
+      "/members?q=oth%7F",  "/members?q=oth%C2%85er", "/members?q=ab%09",
+      "/ai/chats?project=p%00&diagram=d1",
+  };
+  for (const char* target : targets) {
+    const Reply r = get(owner, target);
+    EXPECT_EQ(r.status, 400) << target;
+    EXPECT_EQ(r.code, "BAD_REQUEST") << target;
+  }
+  const Reply history = get(owner, "/projects/" + id + "/history?limit=10&diagram=d%00");
+  EXPECT_EQ(history.code, "BAD_REQUEST");
+  // Letters of every script still search.
+  EXPECT_TRUE(get(owner, "/members?q=%EC%98%A4%EB%84%88").ok());
 }
 
 TEST_F(ShareTest, AProjectHoldsAtMost200Shares) {
