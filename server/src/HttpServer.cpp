@@ -131,10 +131,9 @@ template <class Stream>
 asio::awaitable<bool> serveDownload(const std::optional<std::filesystem::path>& folder, const HttpRequest& req, Stream& stream) {
   beast::error_code ec;
   const std::string_view target{req.target().data(), req.target().size()};
-  const auto path = folder ? Downloads::resolve(*folder, target) : std::nullopt;
-  const int fd = path ? ::open(path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+  const int fd = folder ? Downloads::open(*folder, target) : -1;
   struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
     if (fd >= 0) ::close(fd);
     http::response<http::string_body> missing{http::status::not_found, req.version()};
     missing.set(http::field::content_type, "text/plain");
