@@ -326,6 +326,8 @@ TEST_F(AiProviders, BadInputAndInnerAddressesAreRefused) {
       {with("baseUrl", "https://10.0.0.1/v1"), "AI_ADDRESS_REFUSED"},
       {with("baseUrl", "https://169.254.169.254"), "AI_ADDRESS_REFUSED"},
       {with("baseUrl", "https://[::ffff:192.168.1.2]"), "AI_ADDRESS_REFUSED"},
+      {with("baseUrl", "https://[::ffff:0:a9fe:a9fe]"), "AI_ADDRESS_REFUSED"},
+      {with("baseUrl", "https://[64:ff9b:1::a00:1]"), "AI_ADDRESS_REFUSED"},
       {with("baseUrl", "https://[fd00:ec2::254]"), "AI_ADDRESS_REFUSED"},
       {with("baseUrl", "https://metadata.internal"), "AI_ADDRESS_REFUSED"},
       {with("baseUrl", "http://models.example.com"), "AI_ADDRESS_REFUSED"},
