@@ -32,6 +32,14 @@ bool AiChats::owns(const std::string& memberId, const std::string& chatId) {
   return s.step();
 }
 
+std::optional<std::string> AiChats::projectOf(const std::string& memberId, const std::string& chatId) {
+  auto lock = db_.lock();
+  auto s = db_.prepare("SELECT project_key FROM ai_chats WHERE id = ? AND member_id = ?");
+  s.bind(1, chatId).bind(2, memberId);
+  if (!s.step()) return std::nullopt;
+  return s.text(0);
+}
+
 std::optional<SavedExchange> AiChats::record(const std::string& memberId, const std::optional<std::string>& chatId,
                                              const std::string& projectKey, const std::string& diagramId,
                                              const std::string& title, const ChatTurnRecord& question,

@@ -32,6 +32,8 @@ public:
   AiChats(Database& db, NowMs now);
 
   bool owns(const std::string& memberId, const std::string& chatId);
+  // The project key of the member's chat; none when the member has no such chat.
+  std::optional<std::string> projectOf(const std::string& memberId, const std::string& chatId);
   // Appends a question and its answer to the member's chat, or to a new one titled `title` under
   // the project key and diagram when `chatId` is none. None when the chat is not the member's (any
   // more).

@@ -112,7 +112,7 @@ Result keyLogIn(App& app, Call& call) {
   if (!member || member->status != "ACTIVE") throw failed();
   // Last: a signed request that was refused for another reason may still be sent once more.
   if (!app.keyNonces().remember(nonce, *t, now)) throw failed();
-  app.loginPace().succeeded(call.source, account);
+  app.loginPace().succeeded(call.source, account, now);
   nlohmann::json session = openSession(app, *member, body, keyId);
   app.apiKeys().noteUse(*key, call.source);
   return {200, std::move(session)};

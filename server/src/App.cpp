@@ -34,9 +34,11 @@ constexpr std::size_t hashingPerSource = 8;
 constexpr std::size_t hashingWaiting = 256;
 // Failed logins: an address may fail 20 times (an office's typos) and an address on one account 5
 // times without delay; each further failure doubles the wait from one second, up to 30 seconds
-// for the address and a minute for the account. Quiet for 15 minutes, both are forgotten.
+// for the address and a minute for the account. An account may be failed 20 times from addresses
+// it never signed in from, then the same up to a minute. Quiet for 15 minutes, all are forgotten.
 constexpr LoginPace::Rule loginsBySource{20, 1000, 30'000};
 constexpr LoginPace::Rule loginsByAccount{5, 1000, 60'000};
+constexpr LoginPace::Rule loginsByStrangers{20, 1000, 60'000};
 constexpr std::int64_t loginForgetMs = 15 * 60 * 1000;
 constexpr std::int64_t signupPeriodMs = 60 * 60 * 1000;
 
@@ -159,7 +161,7 @@ App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std:
       notices_(db_, now_, hub_, *push_), federation_(options, options.data / "conf" / "kestrova" / "ai-federation.pem", now_), aiProviders_(db_, box_, now_),
       aiChats_(db_, now_), apiKeys_(db_, now_), keyNonces_(Wire::windowMs), aiJobs_(options, now_),
       hashingGate_(hashingThreads, hashingPerSource, hashingWaiting),
-      loginPace_(loginsBySource, loginsByAccount, loginForgetMs), signupAttempts_(signupPeriodMs) {
+      loginPace_(loginsBySource, loginsByAccount, loginsByStrangers, loginForgetMs), signupAttempts_(signupPeriodMs) {
   ::chmod((options.data / "kestrova.sqlite3").c_str(), 0600);
   migrate(db_);
   aiProviders_.configure(options);
@@ -281,6 +283,8 @@ HttpReply App::handleSealed(const HttpRequest& req, const RouteMatch& match, std
     auto member = members_.byId(session->memberId);
     if (!member || member->status != "ACTIVE") throw ApiError(401, "AUTH_REQUIRED");
     if (match.route->access == Access::admin && member->role != adminRole) throw ApiError(403, "FORBIDDEN");
+    const std::string_view query = target.find('?') == std::string_view::npos ? std::string_view()
+                                                                               : target.substr(target.find('?') + 1);
     std::optional<ApiKeyRecord> apiKey;
     if (!session->keyId.empty()) {
       // A revoked or expired key ends its sessions.
@@ -289,11 +293,9 @@ HttpReply App::handleSealed(const HttpRequest& req, const RouteMatch& match, std
         sessions_.revoke(session->id);
         throw ApiError(401, "AUTH_REQUIRED");
       }
-      if (auto refusal = keySessionRefusal(*apiKey, method, *match.route, match.params)) throw *refusal;
+      if (auto refusal = keySessionRefusal(*this, *apiKey, method, *match.route, match.params, query)) throw *refusal;
       if (!apiKey->lastUsedAt || now - *apiKey->lastUsedAt >= ApiKeys::useEveryMs) apiKeys_.noteUse(*apiKey, source);
     }
-    const std::string_view query = target.find('?') == std::string_view::npos ? std::string_view()
-                                                                               : target.substr(target.find('?') + 1);
     Call call{req, path, query, lang, std::move(body), session, std::move(member), match.params, source};
     Result result = match.route->handler(*this, call);
     if (result.later && parked) {

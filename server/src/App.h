@@ -100,6 +100,8 @@ public:
   Attempts& signupAttempts() { return signupAttempts_; }
   // Member searches by member, within a minute.
   Attempts& memberSearches() { return memberSearches_; }
+  // Changes of shares by their owner, within a minute.
+  Attempts& shareChanges() { return shareChanges_; }
 
   // Deletes the project with everything of it; its live sockets close with 4001.
   void removeProject(const std::string& projectId);
@@ -163,6 +165,7 @@ private:
   LoginPace loginPace_;
   Attempts signupAttempts_;
   Attempts memberSearches_{60'000};
+  Attempts shareChanges_{60'000};
   std::once_flag decoyOnce_;
   std::string decoyHash_;
 };

@@ -147,6 +147,8 @@ Result signUp(App& app, Call& call) {
     noteLogin(app.db(), member.id, app.now());
     t.commit();
   }
+  // The address a member signed up from is one the member signs in from.
+  app.loginPace().succeeded(source, checked.email, app.now());
   if (first) app.invites().keepStartCode(app.startCodeFile(), true);
   return {200, sessionReply(app, token, h, member)};
 }
@@ -164,19 +166,20 @@ Result logIn(App& app, Call& call) {
     throw ApiError(401, "BAD_LOGIN");
   }
   if (member->status != "ACTIVE") throw ApiError(403, "ACCOUNT_LOCKED");
-  app.loginPace().succeeded(call.source, email);
+  app.loginPace().succeeded(call.source, email, app.now());
   nlohmann::json session = openSession(app, *member, body);
   noteLogin(app.db(), member->id, app.now());
   return {200, std::move(session)};
 }
 
-std::optional<ApiError> loginPaced(App& app, const HttpRequest& request, std::string_view source) {
-  if (request.method() != boost::beast::http::verb::post || request.target() != "/api/v1/auth/login") return std::nullopt;
+HashingAdmission admitHashing(App& app, const HttpRequest& request, std::string_view source) {
+  if (request.method() != boost::beast::http::verb::post || request.target() != "/api/v1/auth/login") return {};
   const auto body = kestrova::parseBoundedJson(request.body());
-  if (!body || !body->is_object()) return std::nullopt;
+  if (!body || !body->is_object()) return {};
   const auto email = body->find("email");
-  if (email == body->end() || !email->is_string()) return std::nullopt;
-  return loginWait(app, source, normalizeEmail(email->get<std::string>()));
+  if (email == body->end() || !email->is_string()) return {};
+  const std::string account = normalizeEmail(email->get<std::string>());
+  return {loginWait(app, source, account), app.loginPace().known(source, account, app.now())};
 }
 
 Result me(App&, Call& call) { return {200, memberJson(*call.member)}; }

@@ -18,10 +18,15 @@ Result logOut(App& app, Call& call);
 Result changePassword(App& app, Call& call);
 Result issueInvite(App& app, Call& call);
 
-// The refusal of a login request whose address, or address on the account, must still wait
-// after failed logins (LoginPace), with the seconds to wait; none for any other request. Asked
-// before the request waits for the hashing pool, and again by the login itself.
-std::optional<ApiError> loginPaced(App& app, const HttpRequest& request, std::string_view source);
+// How a request for the hashing pool is let in, judged cheaply before it waits for the pool: a
+// login that must still wait after failed logins (LoginPace) is refused with the seconds to wait
+// (the login itself asks again), and a login from an address its account signed in from before
+// is known, so that it goes before the others and may take the place of one of them.
+struct HashingAdmission {
+  std::optional<ApiError> refusal;
+  bool known = false;
+};
+HashingAdmission admitHashing(App& app, const HttpRequest& request, std::string_view source);
 
 // The server's half of the key agreement for a new session of member: token, seal and member,
 // as the client's handshake reads them. Throws KEY_INVALID for a client key that is no P-256

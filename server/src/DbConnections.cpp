@@ -8,6 +8,8 @@
 #include "KestrovaWire/Cipher.h"
 #include "KestrovaWire/Random.h"
 
+#include <cctype>
+
 namespace server {
 
 using nlohmann::json;
@@ -18,12 +20,6 @@ constexpr std::size_t hostMost = 255;
 constexpr std::size_t nameMost = 128;
 constexpr std::size_t textMost = 255;
 constexpr std::size_t passwordMost = 1024;
-
-bool hasControl(std::string_view text) {
-  for (const unsigned char c : text)
-    if (c < 0x20 || c == 0x7f) return true;
-  return false;
-}
 
 // A text member: absent gives the fallback; another type, a broken or over-long text, or one with
 // control characters is refused.
@@ -46,6 +42,12 @@ json recordOf(const Database::Statement& s) {
           {"host", s.text(3)},         {"port", s.integer(4)},      {"database", s.text(5)},
           {"user", s.text(6)},         {"options", options},        {"hasPassword", s.maybeText(8).has_value()},
           {"createdOn", isoTime(s.integer(9))}, {"modifiedOn", isoTime(s.integer(10))}};
+}
+
+std::string lowerHost(std::string_view host) {
+  std::string out(host);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
 }
 
 const char* const selectRecord = "SELECT id, dbms, name, host, port, database_name, user_name, options, password, created_at, "
@@ -102,6 +104,16 @@ std::optional<json> DbConnections::find(const std::string& memberId, const std::
 
 void DbConnections::write(const std::string& id, const ConnectionDraft& d) {
   const std::int64_t at = now_();
+  // The stored password was given for one server: a record pointed at another (dbms, host or
+  // port) keeps only a password sent with the change.
+  bool moved = true;
+  {
+    auto before = db_.prepare("SELECT dbms, host, port FROM db_connections WHERE id = ?");
+    if (before.bind(1, id).step()) {
+      moved = before.text(0) != d.dbms || lowerHost(before.text(1)) != lowerHost(d.host) || before.integer(2) != d.port;
+    }
+  }
+  if (moved && !d.password) db_.prepare("UPDATE db_connections SET password = NULL WHERE id = ?").bind(1, id).run();
   auto s = db_.prepare("UPDATE db_connections SET dbms = ?, name = ?, host = ?, port = ?, database_name = ?, user_name = ?, "
                        "options = ?, updated_at = ? WHERE id = ?");
   s.bind(1, d.dbms).bind(2, d.name).bind(3, d.host).bind(4, d.port).bind(5, d.database).bind(6, d.user);

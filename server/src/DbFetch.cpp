@@ -187,7 +187,9 @@ std::string via(const fs::path& tool, const std::string& name) {
 
 Outcome fetch(const Job& job, std::string& address) {
   const auto resolved = resolve(job.host);
-  if (resolved.empty()) return {failure("DB_UNREACHABLE"), {}};
+  // Only a host the operator named may be told unreachable: for any other, whether a name resolves
+  // inside the server's network is not the member's to learn.
+  if (resolved.empty()) return {failure(job.allow.names(job.host) ? "DB_UNREACHABLE" : "DB_NOT_ALLOWED"), {}};
   const auto picked = job.allow.pick(job.host, resolved);
   if (!picked) return {failure("DB_NOT_ALLOWED"), {}};
   address = picked->to_string();

@@ -17,8 +17,15 @@ std::string lower(std::string_view text) {
   return out;
 }
 
+// IPv4 inside IPv6, mapped (::ffff:a.b.c.d) or translated (::ffff:0:a.b.c.d), as IPv4.
 asio::ip::address plain(const asio::ip::address& a) {
-  if (a.is_v6() && a.to_v6().is_v4_mapped()) return asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
+  if (!a.is_v6()) return a;
+  if (a.to_v6().is_v4_mapped()) return asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
+  const auto b = a.to_v6().to_bytes();
+  if (std::all_of(b.begin(), b.begin() + 8, [](unsigned char c) { return c == 0; }) && b[8] == 0xff && b[9] == 0xff &&
+      b[10] == 0 && b[11] == 0) {
+    return asio::ip::make_address_v4(asio::ip::address_v4::bytes_type{b[12], b[13], b[14], b[15]});
+  }
   return a;
 }
 
@@ -99,10 +106,14 @@ DbAllowList DbAllowList::parse(const std::vector<std::string>& entries) {
   return list;
 }
 
+bool DbAllowList::names(std::string_view host) const {
+  return std::find(names_.begin(), names_.end(), lower(host)) != names_.end();
+}
+
 std::optional<asio::ip::address> DbAllowList::pick(std::string_view host,
                                                    const std::vector<asio::ip::address>& resolved) const {
   if (resolved.empty()) return std::nullopt;
-  const bool named = std::find(names_.begin(), names_.end(), lower(host)) != names_.end();
+  const bool named = names(host);
   for (const auto& address : resolved) {
     const asio::ip::address a = plain(address);
     bool listed = false;

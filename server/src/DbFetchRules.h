@@ -23,6 +23,8 @@ public:
   // Each entry one or more comma-separated items; throws std::invalid_argument for a broken one.
   static DbAllowList parse(const std::vector<std::string>& entries);
   bool empty() const { return names_.empty() && networks_.empty(); }
+  // Whether the host is listed by name (case aside).
+  bool names(std::string_view host) const;
   // The address to connect to when every address the host resolved to is allowed: inside a
   // listed network or address, or the host itself listed by name and the address not guarded.
   // None when any address is refused (or there is none).

@@ -178,6 +178,11 @@ std::optional<ProviderUrl> parseProviderUrl(std::string_view text) {
   return url;
 }
 
+bool sameProviderPlace(std::string_view a, std::string_view b) {
+  const auto x = parseProviderUrl(a), y = parseProviderUrl(b);
+  return x && y && x->tls == y->tls && lower(x->host) == lower(y->host) && std::stoi(x->port) == std::stoi(y->port);
+}
+
 std::string safeProviderMessage(std::string_view message, std::string_view secret, std::string_view fallback) {
   std::string text(message);
   if (!secret.empty()) {

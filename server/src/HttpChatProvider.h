@@ -32,6 +32,9 @@ struct ProviderUrl {
 // The address when it is http to a loopback host (localhost, 127.x.y.z, ::1) or https to any
 // host, without user information; none otherwise.
 std::optional<ProviderUrl> parseProviderUrl(std::string_view text);
+// Whether two addresses reach the same place: scheme, host (case aside) and port alike. A stored
+// key belongs to the place it was given for; an address that does not parse reaches no place.
+bool sameProviderPlace(std::string_view a, std::string_view b);
 
 // A provider's message made fit to show: `secret` blanked out wherever it appears, control
 // characters made spaces, one line of at most 300 characters; `fallback` when nothing is left.

@@ -98,18 +98,26 @@ asio::awaitable<HttpReply> afterNews(Parked& parked) {
 }
 
 // A running place at the hashing pool for a request from source, after waiting its turn on the
-// connection's strand, holding no thread; none when the gate refuses it or the turn does not come
-// in time. The turn is posted to the strand, so one that comes at once runs only after the wait
-// has begun.
-asio::awaitable<std::unique_ptr<HashingGate::Place>> hashingTurn(HashingGate& gate, const std::string& source) {
+// connection's strand, holding no thread; none when the gate refuses it, gives its place to a
+// known login, or the turn does not come in time. The turn is posted to the strand, so one that
+// comes at once runs only after the wait has begun.
+asio::awaitable<std::unique_ptr<HashingGate::Place>> hashingTurn(HashingGate& gate, const std::string& source, bool known) {
   const auto strand = co_await asio::this_coro::executor;
   const auto timer = std::make_shared<asio::steady_timer>(strand, longestHashingWait);
-  auto place = gate.enter(source, [strand, weak = std::weak_ptr(timer)] {
-    asio::post(strand, [weak] {
-      if (const auto t = weak.lock()) t->cancel();
-    });
-  });
+  auto place = gate.enter(
+      source,
+      [strand, weak = std::weak_ptr(timer)] {
+        asio::post(strand, [weak] {
+          if (const auto t = weak.lock()) t->cancel();
+        });
+      },
+      known);
   while (place && !place->running()) {
+    // Its place went to a known login.
+    if (place->shed()) {
+      place.reset();
+      break;
+    }
     beast::error_code ec;
     co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
     if (!ec) place.reset(); // waited too long: the place leaves the queue
@@ -123,10 +131,9 @@ template <class Stream>
 asio::awaitable<bool> serveDownload(const std::optional<std::filesystem::path>& folder, const HttpRequest& req, Stream& stream) {
   beast::error_code ec;
   const std::string_view target{req.target().data(), req.target().size()};
-  const auto path = folder ? Downloads::resolve(*folder, target) : std::nullopt;
-  const int fd = path ? ::open(path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+  const int fd = folder ? Downloads::open(*folder, target) : -1;
   struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
     if (fd >= 0) ::close(fd);
     http::response<http::string_body> missing{http::status::not_found, req.version()};
     missing.set(http::field::content_type, "text/plain");
@@ -215,8 +222,9 @@ asio::awaitable<std::optional<HttpRequest>> serve(App& app, asio::thread_pool& h
         std::unique_ptr<HashingGate::Place> place;
         std::optional<ApiError> refusal;
         if (work == Work::hashing) {
-          refusal = loginPaced(app, req, source);
-          if (!refusal) place = co_await hashingTurn(app.hashingGate(), source);
+          const HashingAdmission admission = admitHashing(app, req, source);
+          refusal = admission.refusal;
+          if (!refusal) place = co_await hashingTurn(app.hashingGate(), source, admission.known);
           if (!refusal && !place) refusal = ApiError(429, "TOO_MANY");
         }
         if (refusal) {

@@ -1,17 +1,21 @@
 #include "LoginPace.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace server {
 namespace {
 
 // Kept keys beyond which those quiet long enough are swept out: made-up keys must not pile up.
 constexpr std::size_t sweepAbove = 10000;
+// Known addresses kept at most; past them the oldest go.
+constexpr std::size_t knownMost = 100000;
 
 std::string sourceKey(std::string_view source) { return "s\n" + std::string(source); }
 std::string accountKey(std::string_view source, std::string_view account) {
   return "a\n" + std::string(source) + "\n" + std::string(account);
 }
+std::string strangersKey(std::string_view account) { return "u\n" + std::string(account); }
 
 std::int64_t delayOf(int failures, const LoginPace::Rule& rule) {
   const int past = failures - rule.free;
@@ -33,9 +37,22 @@ std::int64_t LoginPace::waitOf(const std::string& key, const Rule& rule, std::in
   return std::max<std::int64_t>(0, it->second.last + delayOf(it->second.failures, rule) - now);
 }
 
+bool LoginPace::knownLocked(const std::string& key, std::int64_t now) const {
+  const auto it = known_.find(key);
+  return it != known_.end() && now - it->second < knownForMs;
+}
+
+bool LoginPace::known(std::string_view source, std::string_view account, std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  return knownLocked(accountKey(source, account), now);
+}
+
 std::int64_t LoginPace::wait(std::string_view source, std::string_view account, std::int64_t now) {
   std::lock_guard lock(mutex_);
-  return std::max(waitOf(sourceKey(source), bySource_, now), waitOf(accountKey(source, account), byAccount_, now));
+  const std::string key = accountKey(source, account);
+  const std::int64_t own = waitOf(key, byAccount_, now);
+  if (knownLocked(key, now)) return own;
+  return std::max({own, waitOf(sourceKey(source), bySource_, now), waitOf(strangersKey(account), byStrangers_, now)});
 }
 
 void LoginPace::add(const std::string& key, std::int64_t now) {
@@ -50,13 +67,30 @@ void LoginPace::failed(std::string_view source, std::string_view account, std::i
   if (counts_.size() > sweepAbove) {
     std::erase_if(counts_, [&](const auto& entry) { return now - entry.second.last >= forgetAfter_; });
   }
+  const std::string key = accountKey(source, account);
+  add(key, now);
+  if (knownLocked(key, now)) return;
   add(sourceKey(source), now);
-  add(accountKey(source, account), now);
+  add(strangersKey(account), now);
 }
 
-void LoginPace::succeeded(std::string_view source, std::string_view account) {
+void LoginPace::succeeded(std::string_view source, std::string_view account, std::int64_t now) {
   std::lock_guard lock(mutex_);
-  counts_.erase(accountKey(source, account));
+  const std::string key = accountKey(source, account);
+  counts_.erase(key);
+  known_[key] = now;
+  if (known_.size() > knownMost) {
+    std::erase_if(known_, [&](const auto& entry) { return now - entry.second >= knownForMs; });
+    if (known_.size() > knownMost) {
+      // The oldest quarter goes.
+      std::vector<std::int64_t> times;
+      times.reserve(known_.size());
+      for (const auto& [k, at] : known_) times.push_back(at);
+      std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 4), times.end());
+      const std::int64_t cut = times[times.size() / 4];
+      std::erase_if(known_, [&](const auto& entry) { return entry.second < cut; });
+    }
+  }
 }
 
 } // namespace server

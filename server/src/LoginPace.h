@@ -1,10 +1,13 @@
 #pragma once
-// The pace of password guessing. Failed logins are counted by source address and by address with
-// account; past a few free ones, each further failure makes that key wait a growing delay before
-// its next attempt, up to a longest delay. Nothing locks: whoever waits the delay may try again,
-// so people behind one address (a shared office network) slow each other down but never shut each
-// other out, and nothing counts per account alone, so nobody elsewhere can slow a member down. A key
-// quiet for a while is forgotten.
+// The pace of password guessing. Failed logins are counted by source address, by address with
+// account, and by account from addresses it never signed in from; past a few free ones, each
+// further failure makes that key wait a growing delay before its next attempt, up to a longest
+// delay. Nothing locks: whoever waits the delay may try again, so people behind one address (a
+// shared office network) slow each other down but never shut each other out. An address that a
+// member signed in from before is known for the account: logins from it count only against the
+// address on the account, so a flood of guesses from elsewhere, however spread over addresses,
+// never slows that member down; it only spends the account's budget for strangers, which is
+// checked before any password is hashed. A key quiet for a while is forgotten.
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -20,14 +23,20 @@ public:
     std::int64_t firstMs = 1000; // the delay after the first failure past them; doubles with each further one
     std::int64_t longestMs = 0;
   };
-  LoginPace(Rule bySource, Rule byAccount, std::int64_t forgetAfterMs)
-      : bySource_(bySource), byAccount_(byAccount), forgetAfter_(forgetAfterMs) {}
+  LoginPace(Rule bySource, Rule byAccount, Rule byStrangers, std::int64_t forgetAfterMs)
+      : bySource_(bySource), byAccount_(byAccount), byStrangers_(byStrangers), forgetAfter_(forgetAfterMs) {}
 
   // Milliseconds until a login from `source` for `account` may be tried; 0 when it may be now.
   std::int64_t wait(std::string_view source, std::string_view account, std::int64_t now);
   void failed(std::string_view source, std::string_view account, std::int64_t now);
-  // A login that succeeded: the address's failures on the account are forgiven.
-  void succeeded(std::string_view source, std::string_view account);
+  // A login that succeeded: the address's failures on the account are forgiven and the address
+  // is known for the account from now on.
+  void succeeded(std::string_view source, std::string_view account, std::int64_t now);
+  // Whether the account signed in from the address before (and not too long ago).
+  bool known(std::string_view source, std::string_view account, std::int64_t now);
+
+  // Known addresses are kept this long after their last good login.
+  static constexpr std::int64_t knownForMs = 90LL * 24 * 3600 * 1000;
 
 private:
   struct Count {
@@ -36,12 +45,15 @@ private:
   };
   std::int64_t waitOf(const std::string& key, const Rule& rule, std::int64_t now);
   void add(const std::string& key, std::int64_t now);
+  bool knownLocked(const std::string& key, std::int64_t now) const;
 
   const Rule bySource_;
   const Rule byAccount_;
+  const Rule byStrangers_;
   const std::int64_t forgetAfter_;
   std::mutex mutex_;
   std::unordered_map<std::string, Count> counts_;
+  std::unordered_map<std::string, std::int64_t> known_; // address with account: the last good login
 };
 
 } // namespace server

@@ -14,6 +14,8 @@ using nlohmann::json;
 namespace {
 
 constexpr int subscriptionsMost = 20;
+// Quiet periods kept beyond which those over are swept out.
+constexpr std::size_t quietKept = 4096;
 
 json recordOf(const Database::Statement& s) {
   // id, title, project_id, body, created_at, read_at
@@ -59,6 +61,47 @@ json Notices::post(const std::string& memberId, const NoticeDraft& draft) {
     }
   }
   return record;
+}
+
+bool Notices::postMerging(const std::string& memberId, const std::string& kind, const NoticeDraft& draft) {
+  const std::string key = memberId + '\n' + kind + '\n' + draft.projectId.value_or("");
+  const std::int64_t at = now_();
+  std::string earlier;
+  {
+    std::lock_guard lock(quietMutex_);
+    if (quiet_.size() > quietKept) std::erase_if(quiet_, [&](const auto& e) { return at - e.second.last >= quietMs; });
+    const auto it = quiet_.find(key);
+    if (it != quiet_.end() && at - it->second.last < quietMs) {
+      earlier = it->second.noticeId;
+      it->second.last = at;
+    }
+  }
+  if (!earlier.empty() && merge(memberId, earlier, draft)) return false;
+  const json record = post(memberId, draft);
+  std::lock_guard lock(quietMutex_);
+  quiet_[key] = {record["noticeId"], at};
+  return true;
+}
+
+bool Notices::merge(const std::string& memberId, const std::string& noticeId, const NoticeDraft& draft) {
+  std::lock_guard lock(mutex_);
+  bool wasRead = false;
+  {
+    auto dbLock = db_.lock();
+    auto find = db_.prepare("SELECT read_at FROM notices WHERE id = ? AND member_id = ?");
+    find.bind(1, noticeId).bind(2, memberId);
+    if (!find.step()) return false;
+    wasRead = find.maybeInteger(0).has_value();
+    db_.prepare("UPDATE notices SET title = ?, body = ?, created_at = ?, read_at = NULL WHERE id = ? AND member_id = ?")
+        .bind(1, draft.title)
+        .bind(2, (draft.body.is_object() ? draft.body : json::object()).dump())
+        .bind(3, now_())
+        .bind(4, noticeId)
+        .bind(5, memberId)
+        .run();
+  }
+  if (wasRead) unreadChanged(memberId);
+  return true;
 }
 
 json Notices::list(const std::string& memberId, int most) {
@@ -120,6 +163,14 @@ std::int64_t Notices::markAllRead(const std::string& memberId) {
   }
   if (changed > 0) unreadChanged(memberId);
   return unreadLocked(memberId);
+}
+
+std::optional<std::string> Notices::projectOf(const std::string& memberId, const std::string& noticeId) {
+  auto lock = db_.lock();
+  auto s = db_.prepare("SELECT project_id FROM notices WHERE id = ? AND member_id = ?");
+  s.bind(1, noticeId).bind(2, memberId);
+  if (!s.step()) return std::nullopt;
+  return s.maybeText(0).value_or("");
 }
 
 SocketId Notices::attach(const Attendee& who, std::shared_ptr<Outlet> outlet) {

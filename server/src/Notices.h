@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace server {
 
@@ -31,6 +32,14 @@ public:
   // Stores the notice, sends {"t":"notice","notice","unread"} to the member's notice sockets and
   // hands it to the member's push devices; answers the stored record.
   nlohmann::json post(const std::string& memberId, const NoticeDraft& draft);
+  // Posts a notice of one kind about one project, unless the member was told of that kind about
+  // that project within the quiet period: then the earlier notice takes the new title and body
+  // and reads as unread again, and nobody is told at once (no notice message, no push), so that
+  // changes in quick succession reach the member as one. Answers whether a notice was posted (and
+  // the member may be told otherwise too).
+  bool postMerging(const std::string& memberId, const std::string& kind, const NoticeDraft& draft);
+  // Changes within this long of the last one of the same kind about the same project merge.
+  static constexpr std::int64_t quietMs = 10 * 60'000;
 
   // The member's newest notices first, at most `most`: noticeId, title, projectId, body,
   // createdOn and, once read, readOn.
@@ -40,6 +49,9 @@ public:
   // sockets get {"t":"unread"} when the count changed.
   std::optional<std::int64_t> markRead(const std::string& memberId, const std::string& noticeId);
   std::int64_t markAllRead(const std::string& memberId);
+  // The project of the member's notice, empty for a notice about none; none when the member has
+  // no such notice.
+  std::optional<std::string> projectOf(const std::string& memberId, const std::string& noticeId);
 
   // A notice socket joins with {"t":"welcome","unread"} as its first message.
   SocketId attach(const Attendee& who, std::shared_ptr<Outlet> outlet);
@@ -50,6 +62,8 @@ public:
 
 private:
   std::int64_t unreadLocked(const std::string& memberId);
+  // Gives the member's notice the draft's title and body; false when it is gone.
+  bool merge(const std::string& memberId, const std::string& noticeId, const NoticeDraft& draft);
   void unreadChanged(const std::string& memberId);
 
   Database& db_;
@@ -59,6 +73,13 @@ private:
   // Held from a change of the stored notices to the message about it, so that the counts reach
   // the sockets in the order they were made and a joining socket misses none.
   std::mutex mutex_;
+  // The last notice posted per member, kind and project, and when it last took a change.
+  struct Quiet {
+    std::string noticeId;
+    std::int64_t last = 0;
+  };
+  std::mutex quietMutex_;
+  std::unordered_map<std::string, Quiet> quiet_;
 };
 
 } // namespace server

@@ -51,11 +51,15 @@ bool innerAddress(const boost::asio::ip::address& address) {
   const auto v6 = address.to_v6();
   const auto b = v6.to_bytes();
   if (v6.is_v4_mapped()) return innerV4(boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, v6).to_uint());
-  // NAT64 (64:ff9b::/96) reaches the IPv4 address in its last four bytes.
+  // NAT64 (64:ff9b::/96) and the IPv4-translated form (::ffff:0:a.b.c.d) reach the IPv4 address
+  // in their last four bytes.
   static constexpr std::array<unsigned char, 12> nat64{0, 0x64, 0xff, 0x9b, 0, 0, 0, 0, 0, 0, 0, 0};
-  if (std::equal(nat64.begin(), nat64.end(), b.begin())) {
+  static constexpr std::array<unsigned char, 12> translated{0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0, 0};
+  if (std::equal(nat64.begin(), nat64.end(), b.begin()) || std::equal(translated.begin(), translated.end(), b.begin())) {
     return innerV4(std::uint32_t(b[12]) << 24 | std::uint32_t(b[13]) << 16 | std::uint32_t(b[14]) << 8 | b[15]);
   }
+  // Local-use NAT64 (64:ff9b:1::/48) reaches a network's own IPv4 addresses, embedded anywhere.
+  if (b[0] == 0 && b[1] == 0x64 && b[2] == 0xff && b[3] == 0x9b && b[4] == 0 && b[5] == 1) return true;
   if (v6.is_unspecified() || v6.is_loopback() || v6.is_link_local() || v6.is_site_local() || v6.is_multicast()) return true;
   if ((b[0] & 0xFE) == 0xFC) return true;                                      // unique-local (fd00:ec2::254 too)
   if (b[0] == 0x20 && b[1] == 0x01 && b[2] == 0x0D && b[3] == 0xB8) return true; // documentation

@@ -162,7 +162,7 @@ std::optional<std::string> queryValue(std::string_view query, std::string_view n
     if (key != name) continue;
     const std::string_view raw = eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
     auto decoded = Wire::percentDecode(raw);
-    if (!decoded || !validUtf8(*decoded)) throw ApiError(400, "BAD_REQUEST");
+    if (!decoded || !validUtf8(*decoded) || hasControl(*decoded)) throw ApiError(400, "BAD_REQUEST");
     return decoded;
   }
   return std::nullopt;
@@ -198,6 +198,16 @@ bool validUtf8(std::string_view text) {
     i += length;
   }
   return true;
+}
+
+bool hasControl(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    // U+0080 to U+009F, the C1 controls.
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
+  }
+  return false;
 }
 
 std::optional<std::int64_t> parseInteger(std::string_view text) {

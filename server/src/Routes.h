@@ -92,12 +92,15 @@ RouteMatch matchRoute(std::string_view method, std::string_view path);
 std::optional<std::vector<std::string>> matchPattern(std::string_view pattern, std::string_view path, bool& badEscape);
 
 // The value of the first "name=" in a query, percent-decoded ("+" stays a plus); none when the
-// key is absent. Throws BAD_REQUEST for a broken escape or a value that is not UTF-8.
+// key is absent. Throws BAD_REQUEST for a broken escape, a value that is not UTF-8 or one that
+// holds a control character (NUL among them: SQL's text functions would stop at it).
 std::optional<std::string> queryValue(std::string_view query, std::string_view name);
 // Well-formed UTF-8: no stray or missing continuation bytes, overlong forms, surrogates or code
 // points past U+10FFFF. Texts from outside that are not are refused, never stored: they could not
 // be answered as JSON again.
 bool validUtf8(std::string_view text);
+// Whether the UTF-8 text holds a C0 or C1 control character or DEL.
+bool hasControl(std::string_view text);
 // A decimal integer with an optional minus sign and nothing else, within 64 bits.
 std::optional<std::int64_t> parseInteger(std::string_view text);
 

@@ -15,6 +15,7 @@ using nlohmann::json;
 namespace {
 
 constexpr int searchesPerMinute = 60;
+constexpr int shareChangesPerMinute = 30;
 constexpr int foundMost = 10;
 constexpr std::size_t queryMost = 100;
 constexpr std::size_t queryLeast = 2;
@@ -86,7 +87,7 @@ void tellGrantee(App& app, const ProjectRow& project, const Member& owner, const
   draft.projectId = project.id;
   draft.body = {{"projectName", project.name}, {"permissions", permissionWords(put.stored)}, {"ownerEmail", owner.email}};
   if (!put.stored.diagramId.empty()) draft.body["diagramId"] = put.stored.diagramId;
-  app.notices().post(grantee.id, draft);
+  if (!app.notices().postMerging(grantee.id, "share", draft)) return;
   if (!app.lists().settings(grantee.id).notifyMail) return;
   std::string words;
   for (const auto& w : draft.body["permissions"]) words += (words.empty() ? "" : " · ") + w.get<std::string>();
@@ -96,6 +97,16 @@ void tellGrantee(App& app, const ProjectRow& project, const Member& owner, const
   } catch (const std::exception& e) {
     std::fprintf(stderr, "[server] share mail: %s\n", e.what());
   }
+}
+
+// Each change of a share may tell its grantee: an owner changes only so many a minute.
+void paceShareChanges(App& app, const Member& owner) {
+  if (app.shareChanges().reached(owner.id, shareChangesPerMinute, app.now())) {
+    ApiError refusal(429, "TOO_MANY");
+    refusal.retryAfter = 60;
+    throw refusal;
+  }
+  app.shareChanges().add(owner.id, app.now());
 }
 
 // A grantee whose share changed reopens with the new access: its live sockets on the project close.
@@ -112,6 +123,7 @@ Result listShares(App& app, Call& call) {
 
 Result putShare(App& app, Call& call) {
   const Reached r = ownersProject(app, call);
+  paceShareChanges(app, *call.member);
   // A working copy exists for its owner alone until it is kept as a project.
   if (r.project.scratch) throw ApiError(400, "SHARE_SCRATCH");
   const json body = call.object();
@@ -125,7 +137,8 @@ Result putShare(App& app, Call& call) {
   asked.saveOwn = flagOf(body, "saveOwn");
   asked.print = flagOf(body, "print");
   const auto grantee = app.members().byEmail(email);
-  if (!grantee) throw ApiError(404, "MEMBER_UNKNOWN");
+  // A locked member cannot use a share, and is as unknown to the owner as one that never was.
+  if (!grantee || grantee->status != "ACTIVE") throw ApiError(404, "MEMBER_UNKNOWN");
   if (grantee->id == call.member->id) throw ApiError(400, "SHARE_SELF");
   if (!asked.diagramId.empty()) {
     bool known = false;
@@ -144,6 +157,7 @@ Result putShare(App& app, Call& call) {
 
 Result deleteShare(App& app, Call& call) {
   const Reached r = ownersProject(app, call);
+  paceShareChanges(app, *call.member);
   ShareBook book(app.db(), app.projects());
   const auto share = book.find(r.project.id, call.params.at(1));
   if (!share) throw ApiError(404, "SHARE_NOT_FOUND");

@@ -54,9 +54,12 @@ SocketAdmission admitSocket(App& app, const HttpRequest& request, const SocketPa
   const auto member = app.members().byId(session->memberId);
   if (!member || member->status != "ACTIVE") return out;
   if (!app.keySessionLive(*session)) return out;
-  if (!session->keyId.empty() && path.channel == liveChannel) {
+  if (!session->keyId.empty()) {
     const auto key = app.apiKeys().find(session->keyId);
-    if (!key || !key->reaches(path.projectId)) return out;
+    if (!key) return out;
+    // The notice channel carries the whole account's notices: a key limited to some projects
+    // reads its notices by request only, where they are filtered.
+    if (path.channel == liveChannel ? !key->reaches(path.projectId) : key->projects.has_value()) return out;
   }
   if (path.channel == liveChannel) {
     try {

@@ -142,6 +142,73 @@ TEST(HashingGate, TurnsGoToTheSourceServedLeastLately) {
   EXPECT_TRUE(places["d1"]->running());
 }
 
+TEST(HashingGate, KnownLoginsGoFirstAndTakeThePlaceOfOthersWhenFull) {
+  HashingGate gate(1, 2, 2);
+  std::vector<std::string> turns;
+  std::map<std::string, std::unique_ptr<HashingGate::Place>> places;
+  const auto enter = [&](const std::string& source, const std::string& name, bool known) {
+    auto place = gate.enter(source, [&turns, name] { turns.push_back(name); }, known);
+    if (!place) return false;
+    places[name] = std::move(place);
+    return true;
+  };
+  const auto done = [&](const std::string& name) { places.erase(name); };
+
+  ASSERT_TRUE(enter("f1", "f1a", false)); // running
+  ASSERT_TRUE(enter("f2", "f2a", false));
+  ASSERT_TRUE(enter("f3", "f3a", false));
+  EXPECT_FALSE(enter("f4", "f4a", false)) << "the queue is full";
+  // A known login takes the place of the latest other one, which is told and never runs.
+  ASSERT_TRUE(enter("m", "m1", true));
+  EXPECT_EQ(turns, std::vector<std::string>{"f3a"});
+  EXPECT_TRUE(places["f3a"]->shed());
+  EXPECT_FALSE(places["f3a"]->running());
+  EXPECT_EQ(gate.waiting(), 2u);
+  done("f3a");
+  EXPECT_EQ(gate.waiting(), 2u) << "a shed place has left already";
+  // The known one goes first, though f2 came earlier.
+  done("f1a");
+  EXPECT_EQ(turns, (std::vector<std::string>{"f3a", "m1"}));
+  // Known ones count apart at their address: a flood from the member's own address holds no
+  // place of theirs.
+  ASSERT_TRUE(enter("m", "m-flood", false));
+  ASSERT_TRUE(enter("m", "m2", true));
+  EXPECT_EQ(turns, (std::vector<std::string>{"f3a", "m1", "m-flood"})) << "shed for m2";
+  // With only known ones waiting, another known one is refused like anyone.
+  ASSERT_TRUE(enter("n", "n1", true));
+  EXPECT_EQ(turns.back(), "f2a");
+  EXPECT_FALSE(enter("o", "o1", true));
+  // Among known ones, the address served least lately goes first.
+  done("m1");
+  done("n1");
+  done("m2");
+  EXPECT_EQ(turns, (std::vector<std::string>{"f3a", "m1", "m-flood", "f2a", "n1", "m2"}));
+  EXPECT_EQ(gate.running(), 0u);
+  EXPECT_EQ(gate.waiting(), 0u);
+}
+
+TEST_F(Accounts, GuessesOnOneAccountFromManyAddressesAreCutBeforeHashingAndSpareItsMember) {
+  serve();
+  app->members().setPassword(owner.member.id, hashPassword("the owner's password"));
+  const std::string email = "owner@example.com";
+  ASSERT_EQ(login("127.0.0.5", email, "the owner's password").status, 200);
+  // One guess from each of many addresses: past the account's 20 free ones for strangers, guesses
+  // are refused before any hashing, whatever their address.
+  for (int i = 0; i < 21; ++i) {
+    EXPECT_EQ(login("127.0.3." + std::to_string(i + 1), email, "guess").code, "BAD_LOGIN") << i;
+  }
+  for (int i = 21; i < 25; ++i) {
+    const Posted cut = login("127.0.3." + std::to_string(i + 1), email, "guess");
+    EXPECT_EQ(cut.code, "TOO_MANY") << i;
+    EXPECT_FALSE(cut.retryAfter.empty()) << i;
+  }
+  // The member signs in from the address of a past good login, at once.
+  EXPECT_EQ(login("127.0.0.5", email, "the owner's password").status, 200);
+  // Other accounts are untouched.
+  app->members().setPassword(other.member.id, hashPassword("the other's password"));
+  EXPECT_EQ(login("127.0.3.30", "other@example.com", "the other's password").status, 200);
+}
+
 TEST_F(Accounts, FailedLoginsSlowTheirAddressDownAndNeverLockAMemberOut) {
   serve();
   app->members().setPassword(owner.member.id, hashPassword("the owner's password"));

@@ -282,4 +282,69 @@ TEST_F(Admin, KeysAreBoundedAndBadKeyRequestsChangeNothing) {
   EXPECT_TRUE(post(owner, "/apikeys", good).ok());
 }
 
+TEST_F(Admin, AProjectKeyReachesOnlyWhatBelongsToItsProjects) {
+  const std::string mine = upload(owner, kestrova::sampleProject());
+  const std::string elsewhere = upload(owner, kestrova::sampleProject());
+  const std::string id = owner.member.id;
+  const server::ChatTurnRecord q{"user", "q", json::object()}, a{"assistant", "a", json::object()};
+  const std::string myChat = app->aiChats().record(id, std::nullopt, mine, "d1", "t", q, a)->chatId;
+  const std::string otherChat = app->aiChats().record(id, std::nullopt, elsewhere, "d1", "t", q, a)->chatId;
+  const auto notice = [&](std::optional<std::string> project) {
+    return app->notices().post(id, {"n", std::move(project), json::object()})["noticeId"].get<std::string>();
+  };
+  const std::string myNotice = notice(mine), otherNotice = notice(elsewhere), accountNotice = notice(std::nullopt);
+
+  const auto limited = keySignIn(makeKey(owner, "EDIT", json::array({mine})), now);
+  ASSERT_TRUE(limited) << lastKeyStatus;
+  // What belongs to its project it reaches.
+  EXPECT_TRUE(get(*limited, "/ai/chats?project=" + mine + "&diagram=d1").ok());
+  EXPECT_TRUE(get(*limited, "/ai/chats/" + myChat).ok());
+  const Reply listed = get(*limited, "/notices");
+  ASSERT_TRUE(listed.ok()) << listed.code;
+  ASSERT_EQ(listed.data["items"].size(), 1u);
+  EXPECT_EQ(listed.data["items"][0]["noticeId"], myNotice);
+  EXPECT_EQ(listed.data["unread"], 1);
+  EXPECT_TRUE(put(*limited, "/notices/" + myNotice + "/read", json::object()).ok());
+  // Nothing about another project, and nothing of the whole account.
+  const struct {
+    http_verb method;
+    std::string target;
+    json body;
+  } refused[] = {
+      {http_verb::get, "/ai/chats?project=" + elsewhere + "&diagram=d1", nullptr},
+      {http_verb::get, "/ai/chats?diagram=d1", nullptr},
+      {http_verb::get, "/ai/chats/" + otherChat, nullptr},
+      {http_verb::put, "/ai/chats/" + otherChat + "/turns/2", {{"applied", "x"}}},
+      {http_verb::delete_, "/ai/chats/" + otherChat, nullptr},
+      {http_verb::put, "/notices/" + otherNotice + "/read", json::object()},
+      {http_verb::put, "/notices/" + accountNotice + "/read", json::object()},
+      {http_verb::put, "/notices/read", json::object()},
+      {http_verb::put, "/notices/settings", {{"mail", false}}},
+      {http_verb::get, "/ai/providers", nullptr},
+      {http_verb::post, "/ai/providers", {{"name", "p"}, {"baseUrl", "https://x.example.com"}, {"model", "m"}}},
+      {http_verb::get, "/ai/federation", nullptr},
+      {http_verb::post, "/ai/chat/jobs", {{"providerId", "default"}}},
+      {http_verb::get, "/connections", nullptr},
+      {http_verb::post, "/connections", {{"dbms", "POSTGRESQL"}}},
+      {http_verb::post, "/db/ddl", {{"connectionId", "c"}}},
+      {http_verb::put, "/settings", json::object()},
+      {http_verb::delete_, "/recent", nullptr},
+  };
+  for (const auto& r : refused) {
+    const Reply reply = send(*limited, r.method, r.target, r.body.is_null() ? std::nullopt : std::optional(r.body.dump()));
+    EXPECT_EQ(reply.status, 403) << r.target;
+  }
+  EXPECT_TRUE(app->aiChats().owns(id, otherChat));
+  // Nor does it hear the account's notices as they come.
+  auto bell = notices(*limited);
+  EXPECT_EQ(bell->closed(), 1008);
+
+  // An account-wide key reaches the account.
+  const auto whole = keySignIn(makeKey(owner, "EDIT"), now);
+  ASSERT_TRUE(whole);
+  EXPECT_TRUE(get(*whole, "/ai/providers").ok());
+  EXPECT_TRUE(get(*whole, "/ai/chats/" + otherChat).ok());
+  EXPECT_EQ(get(*whole, "/notices").data["items"].size(), 3u);
+}
+
 } // namespace

@@ -112,6 +112,8 @@ TEST(ProviderAddress, InnerAddressesAreRefusedUnlessTheHostIsAllowed) {
       {"0.0.0.0", true},        {"224.0.0.1", true},       {"255.255.255.255", true}, {"::1", true},
       {"::", true},             {"fe80::1", true},         {"fd00:ec2::254", true},   {"::ffff:10.0.0.1", true},
       {"::ffff:8.8.8.8", false}, {"64:ff9b::a00:1", true}, {"2606:4700::1", false},   {"2002:a00:1::", true},
+      {"::ffff:0:10.0.0.1", true}, {"::ffff:0:127.0.0.1", true}, {"::ffff:0:8.8.8.8", false},
+      {"64:ff9b:1::a00:1", true}, {"64:ff9b:1:ffff::808:808", true},
   };
   for (const Case& c : cases) EXPECT_EQ(innerAddress(boost::asio::ip::make_address(c.address)), c.inner) << c.address;
   const AddressRule rule = AddressRule::outward({"gpu.office", "10.1.2.3"});

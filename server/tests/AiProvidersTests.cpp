@@ -326,6 +326,8 @@ TEST_F(AiProviders, BadInputAndInnerAddressesAreRefused) {
       {with("baseUrl", "https://10.0.0.1/v1"), "AI_ADDRESS_REFUSED"},
       {with("baseUrl", "https://169.254.169.254"), "AI_ADDRESS_REFUSED"},
       {with("baseUrl", "https://[::ffff:192.168.1.2]"), "AI_ADDRESS_REFUSED"},
+      {with("baseUrl", "https://[::ffff:0:a9fe:a9fe]"), "AI_ADDRESS_REFUSED"},
+      {with("baseUrl", "https://[64:ff9b:1::a00:1]"), "AI_ADDRESS_REFUSED"},
       {with("baseUrl", "https://[fd00:ec2::254]"), "AI_ADDRESS_REFUSED"},
       {with("baseUrl", "https://metadata.internal"), "AI_ADDRESS_REFUSED"},
       {with("baseUrl", "http://models.example.com"), "AI_ADDRESS_REFUSED"},
@@ -524,4 +526,37 @@ TEST_F(AiProviders, FederatedJobsTradeASignedTokenAndCallMessagesWithIt) {
   const Followed refused = run(owner, askWith(id, "q"));
   EXPECT_EQ(refused.failure.code, "AI_PROVIDER_FAILED");
   EXPECT_NE(message(refused.failure).find("assertion refused"), std::string::npos) << message(refused.failure);
+}
+
+TEST_F(AiProviders, AStoredKeyStaysWithThePlaceItWasGivenFor) {
+  ChatProviderDouble elsewhere;
+  const auto answer = ChatProviderDouble::streaming({"네"}, 0, "double-1", Dialect::openAi);
+  provider.script(answer);
+  elsewhere.script(answer);
+  const std::string id = addOwn(owner, own("mine", provider.url() + "/v1"));
+  const auto hasKey = [&] { return get(owner, "/ai/providers").data["mine"][0]["hasKey"]; };
+
+  // Another path at the same place keeps the key.
+  nlohmann::json change = own("mine", provider.url() + "/api/v1");
+  change.erase("apiKey");
+  ASSERT_TRUE(put(owner, "/ai/providers/" + id, change).ok());
+  EXPECT_EQ(hasKey(), true);
+
+  // Another host or port forgets it: the new place never sees the key.
+  change["baseUrl"] = elsewhere.url() + "/v1";
+  ASSERT_TRUE(put(owner, "/ai/providers/" + id, change).ok());
+  EXPECT_EQ(hasKey(), false);
+  run(owner, askWith(id, "q"));
+  for (const ChatProviderDouble::Seen& s : elsewhere.seen()) {
+    EXPECT_EQ(s.authorization.find(ownKey), std::string::npos);
+    for (const auto& [name, value] : s.headers) EXPECT_EQ(value.find(ownKey), std::string::npos) << name;
+  }
+
+  // A key given with the change goes there.
+  change["apiKey"] = "sk-given-for-elsewhere";
+  ASSERT_TRUE(put(owner, "/ai/providers/" + id, change).ok());
+  EXPECT_EQ(hasKey(), true);
+  const Followed f = run(owner, askWith(id, "q"));
+  ASSERT_TRUE(f.failure.ok()) << f.failure.code;
+  EXPECT_EQ(elsewhere.seen().back().authorization, "Bearer sk-given-for-elsewhere");
 }

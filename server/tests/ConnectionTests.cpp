@@ -37,7 +37,7 @@ TEST_F(ProjectFixture, ConnectionsKeepOneRecordPerDbmsAndNoClearPassword) {
 
   // A retry of the same dbms updates that record; an absent password keeps the stored one.
   json again = connection("postgresql");
-  again["host"] = "db2.example.com";
+  again["database"] = "shop2";
   const Reply updated = post(owner, "/connections", again);
   ASSERT_TRUE(updated.ok()) << updated.code;
   EXPECT_EQ(updated.data["connectionId"], id);
@@ -47,7 +47,7 @@ TEST_F(ProjectFixture, ConnectionsKeepOneRecordPerDbmsAndNoClearPassword) {
   ASSERT_TRUE(listed.ok());
   ASSERT_EQ(listed.data["items"].size(), 1u);
   const json item = listed.data["items"][0];
-  EXPECT_EQ(item["host"], "db2.example.com");
+  EXPECT_EQ(item["database"], "shop2");
   EXPECT_EQ(item["port"], 5432);
   EXPECT_EQ(item["options"], (json{{"schema", "public"}}));
   EXPECT_TRUE(item["hasPassword"]);
@@ -58,7 +58,7 @@ TEST_F(ProjectFixture, ConnectionsKeepOneRecordPerDbmsAndNoClearPassword) {
   EXPECT_EQ(get(other, "/connections").data["items"], json::array());
   const Reply foreign = send(other, http_verb::put, "/connections/" + id, connection().dump());
   EXPECT_EQ(foreign.status, 404);
-  EXPECT_EQ(app->connections().list(owner.member.id)[0]["host"], "db2.example.com");
+  EXPECT_EQ(app->connections().list(owner.member.id)[0]["database"], "shop2");
   // Its owner can.
   json renamed = connection();
   renamed["name"] = "운영 DB";
@@ -104,4 +104,46 @@ TEST_F(ProjectFixture, ConnectionsRefuseBadInputClearly) {
   edge["password"] = std::string(1024, 'p');
   EXPECT_TRUE(post(owner, "/connections", edge).ok());
   EXPECT_EQ(get(owner, "/connections").data["items"].size(), 1u);
+}
+
+TEST_F(ProjectFixture, APasswordStaysWithTheServerItWasGivenFor) {
+  const struct {
+    const char* name;
+    const char* key;
+    json value;
+    bool kept;
+  } cases[] = {
+      {"another host", "host", "db.attacker.example", false},
+      {"another port", "port", 6543, false},
+      {"another dbms", "dbms", "MYSQL", false},
+      {"the host in capitals", "host", "DB.Example.com", true},
+      {"another database", "database", "other", true},
+      {"another name", "name", "운영", true},
+  };
+  for (const char* how : {"PUT", "POST"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(how) + " " + c.name);
+      // POST finds the record by its dbms, so it moves a record only within one dbms.
+      if (std::string(how) == "POST" && std::string(c.key) == "dbms") continue;
+      json body = connection();
+      body["password"] = "pw-for-db.example.com";
+      const Reply made = post(owner, "/connections", body);
+      ASSERT_TRUE(made.ok()) << made.code;
+      const std::string id = made.data["connectionId"];
+      json change = connection();
+      change[c.key] = c.value;
+      const Reply changed = std::string(how) == "PUT" ? send(owner, http_verb::put, "/connections/" + id, change.dump())
+                                                      : post(owner, "/connections", change);
+      ASSERT_TRUE(changed.ok()) << changed.code;
+      EXPECT_EQ(changed.data["hasPassword"], c.kept);
+      EXPECT_EQ(app->connections().password(owner.member.id, id).has_value(), c.kept);
+      // Given again with the change, the password stays.
+      change["password"] = "pw-for-the-new-place";
+      const Reply again = send(owner, http_verb::put, "/connections/" + id, change.dump());
+      ASSERT_TRUE(again.ok()) << again.code;
+      EXPECT_EQ(app->connections().password(owner.member.id, id), "pw-for-the-new-place");
+      // Back to a clean slate for the next case.
+      app->db().exec("DELETE FROM db_connections");
+    }
+  }
 }

@@ -55,7 +55,7 @@ TEST(DbFetchRules, TheAllowListLetsThroughOnlyWhatItNames) {
 
 TEST(DbFetchRules, GuardedAddressesAreLoopbackLinkLocalUnspecifiedAndMulticast) {
   for (const char* a : {"127.0.0.1", "127.8.8.8", "::1", "169.254.169.254", "fe80::1", "0.0.0.0", "::", "224.0.0.1",
-                        "ff02::1", "::ffff:169.254.169.254"})
+                        "ff02::1", "::ffff:169.254.169.254", "::ffff:0:169.254.169.254", "::ffff:0:127.0.0.1"})
     EXPECT_TRUE(guardedAddress(ip::make_address(a))) << a;
   for (const char* a : {"10.0.0.1", "192.0.2.1", "2001:db8::1"}) EXPECT_FALSE(guardedAddress(ip::make_address(a))) << a;
 }

@@ -121,13 +121,16 @@ TEST_F(DbFetch, RefusedWithoutTheAllowListAndForGuardedHostsBeforeAnyProcess) {
   options.pgDump = tool;
   start();
   EXPECT_EQ(fetch(typed("POSTGRESQL", "127.0.0.1", 5432, "shop", "ann")).code, "DB_NOT_ALLOWED");
-  restart({"127.0.0.1"}, tool);
+  restart({"127.0.0.1", "listed.invalid"}, tool);
   const struct {
     json body;
     const char* code;
   } cases[] = {
       {typed("POSTGRESQL", "169.254.169.254", 5432, "shop", "ann"), "DB_NOT_ALLOWED"},
-      {typed("POSTGRESQL", "localhost6.invalid", 5432, "shop", "ann"), "DB_UNREACHABLE"},
+      // A name that is not listed is refused alike whether it resolves or not, so nobody learns
+      // which names resolve inside; a listed one that does not resolve is told as such.
+      {typed("POSTGRESQL", "localhost6.invalid", 5432, "shop", "ann"), "DB_NOT_ALLOWED"},
+      {typed("POSTGRESQL", "listed.invalid", 5432, "shop", "ann"), "DB_UNREACHABLE"},
       {typed("POSTGRESQL", "/var/run/postgresql", 5432, "shop", "ann"), "DB_NOT_ALLOWED"},
       {typed("POSTGRESQL", "127.0.0.1", 5432, "shop", "-W"), "DB_NAME_INVALID"},
       {typed("POSTGRESQL", "127.0.0.1", 5432, "--help", "ann"), "DB_NAME_INVALID"},

@@ -202,7 +202,8 @@ TEST_F(ShareTest, SharingAgainKeepsTheIdAndTellsOnlyOfChanges) {
   ASSERT_TRUE(bell->next("welcome"));
   const Reply first = shareTo(id, body("other@example.com", nullptr, false, false));
   ASSERT_TRUE(bell->next("notice"));
-  now += 60'000;
+  // Past the quiet period, so that the change is told on its own.
+  now += server::Notices::quietMs;
   const Reply same = shareTo(id, body("other@example.com", nullptr, false, false));
   EXPECT_EQ(same.data, first.data) << "nothing changed, nothing moved";
   const Reply wider = shareTo(id, body("other@example.com", nullptr, true, false, false, true));
@@ -218,6 +219,7 @@ TEST_F(ShareTest, SharingAgainKeepsTheIdAndTellsOnlyOfChanges) {
 
   // With the notice mail off the notice still comes, the mail does not.
   ASSERT_TRUE(put(other, "/notices/settings", {{"mail", false}}).ok());
+  now += server::Notices::quietMs;
   ASSERT_TRUE(shareTo(id, body("other@example.com", nullptr, false, false)).ok());
   ASSERT_TRUE(bell->next("notice"));
   EXPECT_EQ(mails(), 2u);
@@ -319,7 +321,7 @@ TEST_F(ShareTest, MemberSearchGivesFewAndNeverTheDirectory) {
   auto search = [&](const Caller& who, const std::string& q) { return get(who, "/members?q=" + q); };
 
   EXPECT_TRUE(names(search(owner, "a")).empty()) << "one letter names no one";
-  EXPECT_TRUE(names(search(owner, "%20a%20%09")).empty()) << "trimmed to one letter";
+  EXPECT_TRUE(names(search(owner, "%20a%20%20")).empty()) << "trimmed to one letter";
   const auto ab = names(search(owner, "ab"));
   EXPECT_EQ(ab.size(), 10u);
   for (const std::string& m : ab) EXPECT_EQ(m.rfind("ab", 0), 0u) << m;
@@ -343,6 +345,24 @@ TEST_F(ShareTest, MemberSearchGivesFewAndNeverTheDirectory) {
   EXPECT_TRUE(search(owner, "ab").ok());
 }
 
+TEST_F(ShareTest, NulAndControlCharactersAreRefusedInEveryQueryParameter) {
+  const std::string id = upload(owner, kestrova::sampleProject());
+  const char* targets[] = {
+      "/members?q=%00%00",  "/members?q=e%00",        "/members?q=ot%00her", "/members?q=oth%1Fer",
+      "/members?q=oth%7F",  "/members?q=oth%C2%85er", "/members?q=ab%09",
+      "/ai/chats?project=p%00&diagram=d1",
+  };
+  for (const char* target : targets) {
+    const Reply r = get(owner, target);
+    EXPECT_EQ(r.status, 400) << target;
+    EXPECT_EQ(r.code, "BAD_REQUEST") << target;
+  }
+  const Reply history = get(owner, "/projects/" + id + "/history?limit=10&diagram=d%00");
+  EXPECT_EQ(history.code, "BAD_REQUEST");
+  // Letters of every script still search.
+  EXPECT_TRUE(get(owner, "/members?q=%EC%98%A4%EB%84%88").ok());
+}
+
 TEST_F(ShareTest, AProjectHoldsAtMost200Shares) {
   const std::string id = upload(owner, kestrova::sampleProject());
   {
@@ -359,6 +379,59 @@ TEST_F(ShareTest, AProjectHoldsAtMost200Shares) {
   EXPECT_EQ(past.code, "SHARES_TOO_MANY");
   EXPECT_TRUE(shareTo(id, body("other@example.com", nullptr, true, false)).ok()) << "changing one still works";
   EXPECT_EQ(get(owner, "/projects/" + id + "/shares").data["items"].size(), 200u);
+}
+
+TEST_F(ShareTest, AFloodOfShareChangesReachesTheGranteeAsOneAndIsPaced) {
+  const std::string id = upload(owner, kestrova::sampleProject());
+  auto bell = notices(other);
+  ASSERT_TRUE(bell->next("welcome"));
+  int answered = 0;
+  for (int i = 0; i < 100; ++i) {
+    const Reply r = shareTo(id, body("other@example.com", nullptr, i % 2 == 0, i % 2 == 0));
+    if (r.ok()) {
+      ++answered;
+      continue;
+    }
+    EXPECT_EQ(r.status, 429) << i;
+    EXPECT_EQ(r.code, "TOO_MANY") << i;
+    EXPECT_EQ(r.header("Retry-After"), "60") << i;
+  }
+  EXPECT_EQ(answered, 30);
+  // One notice and one mail; the notice holds the rights as they ended.
+  const Json told = app->notices().list(other.member.id);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0]["projectId"], id);
+  EXPECT_EQ(told[0]["body"]["permissions"], (Json{"VIEW"}));
+  EXPECT_EQ(mails(), 1u);
+  // Revoking is paced alike; another owner is not held back.
+  const std::string shareId = get(owner, "/projects/" + id + "/shares").data["items"][0]["shareId"];
+  EXPECT_EQ(del(owner, "/projects/" + id + "/shares/" + shareId).status, 429);
+  const std::string theirs = upload(third, kestrova::sampleProject());
+  ASSERT_TRUE(put(third, "/projects/" + theirs + "/shares", body("other@example.com", nullptr, false, false)).ok());
+  // Past the minute the owner may change shares again; within the quiet period it still merges.
+  now += 61'000;
+  ASSERT_TRUE(shareTo(id, body("other@example.com", nullptr, true, true)).ok());
+  EXPECT_EQ(app->notices().list(other.member.id).size(), 2u);
+  EXPECT_EQ(mails(), 2u);
+  now += server::Notices::quietMs;
+  ASSERT_TRUE(shareTo(id, body("other@example.com", nullptr, false, false)).ok());
+  EXPECT_EQ(app->notices().list(other.member.id).size(), 3u);
+  EXPECT_EQ(mails(), 3u);
+  // The grantee's socket heard each of the three once, in order.
+  for (const std::string& project : {id, theirs, id}) {
+    const auto notice = bell->next("notice");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ((*notice)["notice"]["projectId"], project);
+  }
+}
+
+TEST_F(ShareTest, ALockedMemberIsNoRecipient) {
+  const std::string id = upload(owner, kestrova::sampleProject());
+  app->db().prepare("UPDATE members SET status = 'LOCKED' WHERE id = ?").bind(1, third.member.id).run();
+  const Reply r = shareTo(id, body("third@example.com", nullptr, false, false));
+  EXPECT_EQ(r.status, 404);
+  EXPECT_EQ(r.code, "MEMBER_UNKNOWN");
+  EXPECT_TRUE(app->projects().shares(id).empty());
 }
 
 TEST(ShareMigration, SharesMadeBeforeGetIdsOfTheirOwn) {
