@@ -1,0 +1,83 @@
+// A person's roads through the window's sheets and panes where something moved, was refused or
+// was lost: the share sheet's rights, the new-diagram sheet in view mode, a description being
+// written while the project is read again. Clicks, keys and menu items act; the window model and
+// the server are read to check, and the server's word to the live channel is played to it.
+#include "PersonRoad.h"
+
+#include "Live/LiveChannel.h"
+#include "Main/ShareSheet.h"
+#include "Space/SpaceController.h"
+#include "Space/SpaceView.h"
+#include "Views/NewDiagramSheet.h"
+#include "Views/ServerProjectsSheet.h"
+#include "Views/TagEditor.h"
+
+#include "KestrovaServer/Words.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTreeView>
+
+namespace {
+
+class SheetsRoad : public PersonRoad {
+protected:
+  // Where a widget stands in its top-level window.
+  static QRect placeOf(QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
+  // A person's click: the pointer comes to the point, the button goes down and up there, and the
+  // window draws what followed before the next step.
+  static void clickIn(QWidget* w) {
+    const QPoint at = w->rect().center();
+    QTest::mouseMove(w, at);
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+  }
+};
+
+} // namespace
+
+TEST_F(SheetsRoad, TheShareSheetCountsEveryClickAndNothingMovesUnderThePointer) {
+  launch();
+  signUp();
+  openFile(sample);
+  menu("file.share");
+  ShareSheet* sheet = nullptr;
+  ASSERT_TRUE(until([&] { return (sheet = window().findChild<ShareSheet*>()) && sheet->isVisible(); })) << why();
+  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->access.contains(QStringLiteral("owner")); }));
+  type("share.email.field", QStringLiteral("bora@example.com"), sheet);
+  auto* edit = find<QCheckBox>(*sheet, "share.perm.edit");
+  auto* saveOwner = find<QCheckBox>(*sheet, "share.perm.saveOwner");
+  auto* submit = find<QAbstractButton>(*sheet, "share.submit");
+  ASSERT_TRUE(edit && saveOwner && submit);
+  QApplication::processEvents();
+  const QRect editAt = placeOf(edit), ownerAt = placeOf(saveOwner), submitAt = placeOf(submit);
+
+  // Edit on: saving to the owner comes along, the hint shows, and no control has moved.
+  clickIn(edit);
+  ASSERT_TRUE(until([&] { return sheet->findChild<QWidget*>(QStringLiteral("share.hint"))->isVisible(); }));
+  QApplication::processEvents();
+  EXPECT_TRUE(edit->isChecked());
+  EXPECT_TRUE(saveOwner->isChecked());
+  EXPECT_EQ(placeOf(edit), editAt);
+  EXPECT_EQ(placeOf(saveOwner), ownerAt);
+  EXPECT_EQ(placeOf(submit), submitAt) << "the hint line does not push the share button";
+
+  // Each click on "save to the owner" counts, the first one too.
+  for (const bool expected : {false, true, false}) {
+    clickIn(saveOwner);
+    EXPECT_EQ(saveOwner->isChecked(), expected);
+    EXPECT_TRUE(edit->isChecked()) << "edit stays";
+    EXPECT_EQ(placeOf(saveOwner), ownerAt);
+    EXPECT_EQ(placeOf(submit), submitAt);
+  }
+  // Edit off: the hint goes, and still nothing moves.
+  clickIn(edit);
+  EXPECT_FALSE(edit->isChecked());
+  EXPECT_FALSE(saveOwner->isChecked());
+  EXPECT_EQ(placeOf(submit), submitAt);
+  shot(QStringLiteral("sheets-share"), sheet);
+}
