@@ -81,3 +81,37 @@ TEST_F(SheetsRoad, TheShareSheetCountsEveryClickAndNothingMovesUnderThePointer) 
   EXPECT_EQ(placeOf(submit), submitAt);
   shot(QStringLiteral("sheets-share"), sheet);
 }
+
+TEST_F(SheetsRoad, ANewDiagramFromViewModeTakesEditModeAndAStaleRefusalClears) {
+  launch();
+  signUp();
+  openFile(sample);
+  ASSERT_FALSE(model().editing());
+  const int before = int(model().opened()->diagrams.size());
+
+  // In view mode the menu offers a new diagram, and the sheet adds it.
+  menu("diagram.new");
+  NewDiagramSheet* sheet = nullptr;
+  ASSERT_TRUE(until([&] { return (sheet = window().findChild<NewDiagramSheet*>()) && sheet->isVisible(); }));
+  ASSERT_TRUE(until([&] { return !sheet->findChild<QLineEdit*>(QStringLiteral("newDiagram.name"))->text().isEmpty(); }));
+  type("newDiagram.name", QStringLiteral("Payments"), sheet);
+  click("newDiagram.create", sheet);
+  ASSERT_TRUE(until([&] { return model().opened() && int(model().opened()->diagrams.size()) == before + 1; }, 30000)) << why();
+  EXPECT_TRUE(until([&] { return !window().findChild<NewDiagramSheet*>(); }));
+  EXPECT_TRUE(model().editing());
+  EXPECT_FALSE(model().error()) << why();
+
+  // Back in view mode, Delete on a chosen table is refused; edit mode on, the refusal goes.
+  click("toolbar.edit");
+  ASSERT_TRUE(until([&] { return !model().editing(); }));
+  openFromList(model().opened()->diagrams.first().name);
+  ASSERT_TRUE(until([&] { return canvas() && shapeLabelled(QStringLiteral("orders")).has_value(); })) << why();
+  const SceneShape orders = *shapeLabelled(QStringLiteral("orders"));
+  clickAt(orders.frame.normalized().center());
+  ASSERT_TRUE(until([&] { return model().selectedShape() == orders.id; })) << why();
+  chord(QKeySequence(Qt::Key_Delete));
+  ASSERT_TRUE(until([&] { return model().error().has_value(); })) << why();
+  click("toolbar.edit");
+  ASSERT_TRUE(until([&] { return model().editing(); }));
+  EXPECT_FALSE(model().error()) << why();
+}
