@@ -115,3 +115,60 @@ TEST_F(SheetsRoad, ANewDiagramFromViewModeTakesEditModeAndAStaleRefusalClears) {
   ASSERT_TRUE(until([&] { return model().editing(); }));
   EXPECT_FALSE(model().error()) << why();
 }
+
+TEST_F(SheetsRoad, ADescriptionBeingWrittenOutlivesAReadOfTheProjectAgain) {
+  launch();
+  signUp();
+  openFile(sample);
+  menu("file.upload");
+  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->revision && canvas(); })) << why();
+  ASSERT_TRUE(until([&] { return model().liveState() == QStringLiteral("live"); })) << why();
+  click("toolbar.edit");
+  ASSERT_TRUE(until([&] { return model().editing(); })) << why();
+  const QString diagram = *model().diagramId();
+  menu("diagram.doc");
+  ASSERT_TRUE(until([&] {
+    auto* b = window().findChild<QAbstractButton*>(QStringLiteral("doc.edit"));
+    return b && b->isVisible() && b->isEnabled();
+  }));
+  click("doc.edit");
+  QPlainTextEdit* text = nullptr;
+  ASSERT_TRUE(until([&] { return (text = window().findChild<QPlainTextEdit*>(QStringLiteral("doc.text"))) && text->isVisible(); }));
+  text->setFocus();
+  QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(text, Qt::Key_Backspace);
+  const QString draft = QStringLiteral("# draft kept");
+  QTest::keyClicks(text, draft);
+
+  // The server says this window fell too far behind: the project is read again in place.
+  auto* channel = dynamic_cast<LiveChannel*>(model().live.get());
+  ASSERT_TRUE(channel);
+  channel->receive({{"t", "revision"}, {"revision", 100000}});
+  ASSERT_TRUE(until([&] { return model().reloading(); }));
+  ASSERT_TRUE(until([&] { return !model().reloading() && !model().busy() && model().liveState() == QStringLiteral("live"); }, 30000))
+      << why();
+  EXPECT_TRUE(model().editing());
+  EXPECT_EQ(model().diagramId(), diagram);
+  text = window().findChild<QPlainTextEdit*>(QStringLiteral("doc.text"));
+  ASSERT_TRUE(text && text->isVisible()) << "the editor stays open";
+  EXPECT_EQ(text->toPlainText(), draft);
+
+  // A change this window's core refuses makes it reopen the project: the draft stays again.
+  const auto revision = *model().opened()->revision;
+  const auto first = model().live;
+  channel = dynamic_cast<LiveChannel*>(first.get());
+  ASSERT_TRUE(channel);
+  channel->receive({{"t", "change"}, {"revision", revision + 1}, {"by", "x"}, {"rows", "not rows"}});
+  ASSERT_TRUE(until([&] { return model().live && model().live != first && !model().busy(); }, 30000)) << why();
+  ASSERT_TRUE(until([&] { return model().liveState() == QStringLiteral("live"); })) << why();
+  EXPECT_TRUE(model().editing());
+  text = window().findChild<QPlainTextEdit*>(QStringLiteral("doc.text"));
+  ASSERT_TRUE(text && text->isVisible());
+  EXPECT_EQ(text->toPlainText(), draft);
+
+  // And it is saved as written.
+  text->setFocus();
+  chord(QKeySequence(QStringLiteral("Ctrl+S")));
+  ASSERT_TRUE(until([&] { return !window().findChild<QPlainTextEdit*>(QStringLiteral("doc.text"))->isVisible(); })) << why();
+  ASSERT_TRUE(settled());
+}
