@@ -172,3 +172,75 @@ TEST_F(SheetsRoad, ADescriptionBeingWrittenOutlivesAReadOfTheProjectAgain) {
   ASSERT_TRUE(until([&] { return !window().findChild<QPlainTextEdit*>(QStringLiteral("doc.text"))->isVisible(); })) << why();
   ASSERT_TRUE(settled());
 }
+
+TEST_F(SheetsRoad, TheTagFieldKeepsItsWidthAndNamesShowAsTyped) {
+  launch();
+  signUp();
+  openFile(sample);
+  menu("file.upload");
+  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->revision; })) << why();
+  const QString id = model().opened()->id;
+
+  // The tag editor: the first chip takes room from the field's text, not from the field's end.
+  menu("file.openServer");
+  ServerProjectsSheet* sheet = nullptr;
+  ASSERT_TRUE(until([&] { return (sheet = window().findChild<ServerProjectsSheet*>()) && sheet->isVisible() && !sheet->loading(); }));
+  std::optional<QRect> tag;
+  ASSERT_TRUE(until([&] { return (tag = sheet->list()->partRect(QStringLiteral("projects.tag.") + id)).has_value(); }));
+  QTest::mouseClick(sheet->list()->viewport(), Qt::LeftButton, {}, tag->center());
+  TagEditor* editor = nullptr;
+  ASSERT_TRUE(until([&] { return (editor = sheet->findChild<TagEditor*>(QStringLiteral("tags.editor"))) && editor->isVisible(); }));
+  auto* field = find<QLineEdit>(*editor, "tags.input");
+  auto* save = find<QAbstractButton>(*editor, "tags.save");
+  QApplication::processEvents();
+  const QRect saveAt = placeOf(save);
+  const int fieldEnd = placeOf(field).right();
+  for (const QString& word : {QStringLiteral("alpha,"), QStringLiteral("beta,")}) {
+    QTest::keyClicks(field, word);
+    QApplication::processEvents();
+    EXPECT_EQ(placeOf(save), saveAt) << word.toStdString();
+    EXPECT_EQ(placeOf(field).right(), fieldEnd) << word.toStdString();
+    EXPECT_GT(field->width(), 100);
+  }
+  shot(QStringLiteral("sheets-tags"), sheet);
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return !window().findChild<ServerProjectsSheet*>() || !sheet->isVisible(); }));
+
+  // A member whose name holds markup: every list shows the name as it was typed.
+  const QString markup = QStringLiteral("<b>Bold</b> Kim");
+  const auto invite = await(serverClient()->call(QStringLiteral("POST"), QStringLiteral("/admin/invites"),
+                                                 kestrova::Json{{"email", "bold@example.com"}}));
+  const auto sent = await(KestrovaClient::signupCode(
+      server->base(), QString::fromStdString(invite.at("code").get<std::string>()), QStringLiteral("bold@example.com"), &network));
+  await(KestrovaClient::signUp(server->base(), QString::fromStdString(sent.at("verifyId").get<std::string>()),
+                               server->lastNumber(), markup, QStringLiteral("a member's password"), &network));
+  const auto shownAsTyped = [&](QWidget* in) {
+    for (QLabel* l : in->findChildren<QLabel*>())
+      if (l->isVisible() && l->text().contains(QStringLiteral("Bold"))) return l->text() == markup && l->textFormat() == Qt::PlainText;
+    return false;
+  };
+  accountMenuItem("account.admin");
+  QDialog* admin = nullptr;
+  ASSERT_TRUE(until([&] { return (admin = shownDialog("admin.sheet")) != nullptr; })) << why();
+  EXPECT_TRUE(until([&] { return shownAsTyped(admin); })) << "the members tab";
+  shot(QStringLiteral("sheets-admin-markup"), admin);
+  QTest::keyClick(admin, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return !shownDialog("admin.sheet") && !model().dialog(); }));
+
+  menu("file.share");
+  ShareSheet* share = nullptr;
+  ASSERT_TRUE(until([&] { return (share = window().findChild<ShareSheet*>()) && share->isVisible(); })) << why();
+  type("share.email.field", QStringLiteral("bold"), share);
+  ASSERT_TRUE(until([&] {
+    auto* b = share->findChild<QAbstractButton*>(QStringLiteral("share.pick.bold@example.com"));
+    return b && b->isVisible();
+  }));
+  EXPECT_TRUE(shownAsTyped(share)) << "the share sheet's suggestions";
+  click("share.pick.bold@example.com", share);
+  click("share.submit", share);
+  ASSERT_TRUE(until([&] {
+    auto* row = share->findChild<QWidget*>(QStringLiteral("share.row.0"));
+    return row && row->isVisible();
+  }));
+  EXPECT_TRUE(shownAsTyped(share->findChild<QWidget*>(QStringLiteral("share.row.0")))) << "the share list";
+}
