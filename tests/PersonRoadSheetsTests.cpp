@@ -244,3 +244,73 @@ TEST_F(SheetsRoad, TheTagFieldKeepsItsWidthAndNamesShowAsTyped) {
   }));
   EXPECT_TRUE(shownAsTyped(share->findChild<QWidget*>(QStringLiteral("share.row.0")))) << "the share list";
 }
+
+TEST_F(SheetsRoad, DatesFollowTheInterfaceLanguageAndTextsNameThisDesktopsPlaces) {
+  launch();
+  signUp();
+  // The open panel's title bar holds a title, not an instruction.
+  QString panelTitle;
+  answer<QFileDialog>("panel.open", [this, &panelTitle](QFileDialog& panel) {
+    panelTitle = panel.windowTitle();
+    auto* field = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!field) return;
+    field->setText(sample);
+    static_cast<QDialog&>(panel).accept();
+  });
+  menu("file.open");
+  ASSERT_TRUE(until([&] { return model().opened() && model().scene() && canvas(); })) << why();
+  EXPECT_EQ(panelTitle, L(QStringLiteral("열기")));
+  menu("file.upload");
+  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->revision; })) << why();
+
+  // History: the group's date and time in the Korean way, whatever the desktop's locale.
+  menu("diagram.history");
+  QWidget* history = nullptr;
+  ASSERT_TRUE(until([&] { return (history = shownDialog("history.sheet")) && history->findChild<QWidget*>(QStringLiteral("history.group.0")); }))
+      << why();
+  QStringList texts;
+  for (QLabel* l : history->findChild<QWidget*>(QStringLiteral("history.group.0"))->findChildren<QLabel*>()) texts << l->text();
+  const QString joined = texts.join(u'|');
+  EXPECT_TRUE(joined.contains(QStringLiteral("오전")) || joined.contains(QStringLiteral("오후"))) << joined.toStdString();
+  EXPECT_FALSE(joined.contains(QRegularExpression(QStringLiteral("Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|AM|PM"))))
+      << joined.toStdString();
+  QTest::keyClick(history, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return !shownDialog("history.sheet"); }));
+
+  // The trash tab names the menu item this desktop has.
+  menu("file.openServer");
+  ServerProjectsSheet* sheet = nullptr;
+  ASSERT_TRUE(until([&] { return (sheet = window().findChild<ServerProjectsSheet*>()) && sheet->isVisible() && !sheet->loading(); }));
+  click("projects.tab.trash", sheet);
+  auto* hint = find<QLabel>(*sheet, "projects.hint");
+  ASSERT_TRUE(hint);
+  EXPECT_TRUE(until([&] { return hint->text().contains(QStringLiteral("파일 ▸ 설정…")); })) << hint->text().toStdString();
+  EXPECT_FALSE(hint->text().contains(QStringLiteral("Kestrova ▸")));
+  QTest::keyClick(sheet, Qt::Key_Escape);
+
+  // The notices list points to the desktop's notification settings, not to another system's.
+  click("toolbar.notices");
+  QWidget* notices = nullptr;
+  ASSERT_TRUE(until([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == u"notices.popover" && w->isVisible()) notices = w;
+    return notices != nullptr;
+  }));
+  QStringList said;
+  for (QLabel* l : notices->findChildren<QLabel*>()) said << l->text();
+  EXPECT_TRUE(said.join(u'|').contains(QStringLiteral("데스크톱의 알림 설정"))) << said.join(u'|').toStdString();
+  EXPECT_FALSE(said.join(u'|').contains(QStringLiteral("시스템 설정")));
+  QTest::keyClick(notices, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return !notices->isVisible(); }));
+
+  // A wrong password is told in the words the sign-in fields use.
+  menu("file.signOut");
+  ASSERT_TRUE(until([&] { return window().findChild<QLineEdit*>(QStringLiteral("login.email")) != nullptr; })) << why();
+  type("login.email", QString::fromLatin1(email));
+  type("login.password", QStringLiteral("not the password at all"));
+  click("login.submit");
+  QLabel* error = nullptr;
+  ASSERT_TRUE(until([&] { return (error = window().findChild<QLabel*>(QStringLiteral("login.error"))) && error->isVisible() && !error->text().isEmpty(); }));
+  EXPECT_TRUE(error->text().contains(QStringLiteral("전자우편"))) << error->text().toStdString();
+  EXPECT_FALSE(error->text().contains(QStringLiteral("이메일"))) << error->text().toStdString();
+}

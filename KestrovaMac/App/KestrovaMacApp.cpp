@@ -13,6 +13,7 @@
 #include "KestrovaServer/Words.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
@@ -23,6 +24,9 @@
 KestrovaMacApp::KestrovaMacApp(WindowAccount& account, const LaunchSwitches& switches, QObject* parent)
     : QObject(parent), account_(account) {
   QCoreApplication::setApplicationVersion(BuildInfo::version());
+  // Dates, times and numbers read in the language of the texts around them, whatever the
+  // desktop's own locale is.
+  QLocale::setDefault(QLocale(Words::detail::localeName(Words::spoken())));
   qApp->setProperty("build", BuildInfo::build());
   if (const auto vpp = switches.value(QStringLiteral("vpp")); vpp && !vpp->isEmpty()) startFile_ = *vpp;
   sceneMode_ = switches.value(QStringLiteral("scene")).has_value() || qEnvironmentVariableIsSet("KESTROVA_SCENE");
