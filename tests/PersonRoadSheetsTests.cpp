@@ -314,3 +314,41 @@ TEST_F(SheetsRoad, DatesFollowTheInterfaceLanguageAndTextsNameThisDesktopsPlaces
   EXPECT_TRUE(error->text().contains(QStringLiteral("전자우편"))) << error->text().toStdString();
   EXPECT_FALSE(error->text().contains(QStringLiteral("이메일"))) << error->text().toStdString();
 }
+
+TEST_F(SheetsRoad, InANarrowWindowTheColumnsGiveWayBeforeTheCanvas) {
+  launch();
+  signUp();
+  // The start page at 800 wide: its recent box lies inside the page.
+  window().resize(800, 700);
+  ASSERT_TRUE(until([&] { return window().width() <= 800; }));
+  QWidget* recent = nullptr;
+  ASSERT_TRUE(until([&] { return (recent = window().findChild<QWidget*>(QStringLiteral("start.recent"))) && recent->isVisible(); }));
+  QApplication::processEvents();
+  QWidget* page = window().findChild<QWidget*>(QStringLiteral("start"));
+  ASSERT_TRUE(page);
+  const QRect box(recent->mapTo(page, QPoint(0, 0)), recent->size());
+  EXPECT_TRUE(page->rect().contains(box)) << "the start page's box is not cut";
+  shot(QStringLiteral("sheets-narrow-start"));
+
+  openSampleForEditing();
+  ASSERT_TRUE(until([&] { return canvas() != nullptr; }));
+  QApplication::processEvents();
+  EXPECT_TRUE(until([&] { return canvas()->width() >= 360; })) << "the canvas keeps its room: " << canvas()->width();
+  shot(QStringLiteral("sheets-narrow-canvas"));
+
+  // A folded column opened from its strip gets the room; wide again, both come back.
+  auto* strip = window().findChild<QAbstractButton*>(QStringLiteral("column.list.open"));
+  ASSERT_TRUE(strip && strip->isVisible()) << "the list folded in the narrow window";
+  QTest::mouseClick(strip, Qt::LeftButton);
+  ASSERT_TRUE(until([&] {
+    auto* list = window().findChild<QWidget*>(QStringLiteral("diagrams.list"));
+    return list && list->isVisible();
+  }));
+  EXPECT_TRUE(model().listShown());
+  window().resize(1400, 900);
+  ASSERT_TRUE(until([&] {
+    auto* list = window().findChild<QWidget*>(QStringLiteral("diagrams.list"));
+    auto* navigator = window().findChild<QAbstractButton*>(QStringLiteral("column.navigator.open"));
+    return list && list->isVisible() && !(navigator && navigator->isVisible());
+  })) << "wide again, both columns are open";
+}
