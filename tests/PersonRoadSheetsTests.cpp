@@ -315,6 +315,31 @@ TEST_F(SheetsRoad, DatesFollowTheInterfaceLanguageAndTextsNameThisDesktopsPlaces
   EXPECT_FALSE(error->text().contains(QStringLiteral("이메일"))) << error->text().toStdString();
 }
 
+TEST_F(SheetsRoad, TwoWindowsSignedOutAtTheNextStartAskForOneSignIn) {
+  launch();
+  signUp();
+  openFile(sample);
+  menu("file.newWindow");
+  ASSERT_TRUE(until([&] { return app->windows().size() == 2; }));
+  endRun();
+
+  // The next start, signed out: one window asks; the other comes back after the sign-in.
+  launch();
+  ASSERT_TRUE(until([&] { return window().findChild<QLineEdit*>(QStringLiteral("login.email")) != nullptr; })) << why();
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  EXPECT_EQ(app->windows().size(), 1);
+  type("login.email", QString::fromLatin1(email));
+  type("login.password", QString::fromLatin1(password));
+  click("login.submit");
+  ASSERT_TRUE(until([&] { return app->windows().size() == 2; })) << why();
+  ASSERT_TRUE(until([&] {
+    bool local = false;
+    for (WindowRoot* w : app->windows())
+      local = local || (w->model() && w->model()->opened() && w->model()->opened()->id == QFileInfo(sample).absoluteFilePath());
+    return local;
+  })) << "the window of the file opens it again";
+}
+
 TEST_F(SheetsRoad, InANarrowWindowTheColumnsGiveWayBeforeTheCanvas) {
   launch();
   signUp();
