@@ -315,6 +315,44 @@ TEST_F(SheetsRoad, DatesFollowTheInterfaceLanguageAndTextsNameThisDesktopsPlaces
   EXPECT_FALSE(error->text().contains(QStringLiteral("이메일"))) << error->text().toStdString();
 }
 
+TEST_F(SheetsRoad, TheThreeDimensionalViewFollowsTheDiagramTheWindowShows) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  ASSERT_TRUE(until([&] { return canvas() != nullptr; }));
+  const QString first = *model().diagramId();
+  std::optional<CoreRecord::DiagramInfo> other;
+  for (const auto& d : model().opened()->diagrams)
+    if (d.id != first && d.type == u"ERDiagram") other = d;
+  ASSERT_TRUE(other) << "the sample has a second ER diagram";
+  menu("diagram.space");
+  const auto shownView = [&]() -> SpaceView* {
+    for (auto* v : window().findChildren<SpaceView*>())
+      if (v->isVisible()) return v;
+    return nullptr;
+  };
+  ASSERT_TRUE(until([&] { return shownView() != nullptr; })) << why();
+  EXPECT_EQ(shownView()->controller().diagramId(), first);
+
+  // The other diagram chosen in the diagram list while the 3D view shows.
+  auto* list = window().findChild<QTreeView*>(QStringLiteral("diagrams.list"));
+  ASSERT_TRUE(list);
+  QModelIndex row;
+  ASSERT_TRUE(until([&] {
+    const QAbstractItemModel* rows = list->model();
+    row = {};
+    for (int s = 0; s < rows->rowCount() && !row.isValid(); ++s)
+      for (int r = 0; r < rows->rowCount(rows->index(s, 0)); ++r)
+        if (const QModelIndex at = rows->index(r, 0, rows->index(s, 0)); at.data().toString() == other->name) row = at;
+    return row.isValid() && list->isVisible();
+  }));
+  list->scrollTo(row);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+  ASSERT_TRUE(until([&] { return model().diagramId() == other->id; })) << why();
+  ASSERT_TRUE(until([&] { return shownView() && shownView()->controller().diagramId() == other->id; })) << why();
+  shot(QStringLiteral("sheets-space-other"));
+}
+
 TEST_F(SheetsRoad, TwoWindowsSignedOutAtTheNextStartAskForOneSignIn) {
   launch();
   signUp();
