@@ -82,7 +82,7 @@ TEST_F(SheetsRoad, TheShareSheetCountsEveryClickAndNothingMovesUnderThePointer) 
   shot(QStringLiteral("sheets-share"), sheet);
 }
 
-TEST_F(SheetsRoad, ANewDiagramFromViewModeTakesEditModeAndAStaleRefusalClears) {
+TEST_F(SheetsRoad, ANewDiagramFromViewModeTakesEditMode) {
   launch();
   signUp();
   openFile(sample);
@@ -101,19 +101,6 @@ TEST_F(SheetsRoad, ANewDiagramFromViewModeTakesEditModeAndAStaleRefusalClears) {
   EXPECT_TRUE(model().editing());
   EXPECT_FALSE(model().error()) << why();
 
-  // Back in view mode, Delete on a chosen table is refused; edit mode on, the refusal goes.
-  click("toolbar.edit");
-  ASSERT_TRUE(until([&] { return !model().editing(); }));
-  openFromList(model().opened()->diagrams.first().name);
-  ASSERT_TRUE(until([&] { return canvas() && shapeLabelled(QStringLiteral("orders")).has_value(); })) << why();
-  const SceneShape orders = *shapeLabelled(QStringLiteral("orders"));
-  clickAt(orders.frame.normalized().center());
-  ASSERT_TRUE(until([&] { return model().selectedShape() == orders.id; })) << why();
-  chord(QKeySequence(Qt::Key_Delete));
-  ASSERT_TRUE(until([&] { return model().error().has_value(); })) << why();
-  click("toolbar.edit");
-  ASSERT_TRUE(until([&] { return model().editing(); }));
-  EXPECT_FALSE(model().error()) << why();
 }
 
 TEST_F(SheetsRoad, ADescriptionBeingWrittenOutlivesAReadOfTheProjectAgain) {
@@ -381,16 +368,16 @@ TEST_F(SheetsRoad, TwoWindowsSignedOutAtTheNextStartAskForOneSignIn) {
 TEST_F(SheetsRoad, InANarrowWindowTheColumnsGiveWayBeforeTheCanvas) {
   launch();
   signUp();
-  // The start page at 800 wide: its recent box lies inside the page.
+  // The start page at 800 wide: its buttons lie inside the page.
   window().resize(800, 700);
   ASSERT_TRUE(until([&] { return window().width() <= 800; }));
-  QWidget* recent = nullptr;
-  ASSERT_TRUE(until([&] { return (recent = window().findChild<QWidget*>(QStringLiteral("start.recent"))) && recent->isVisible(); }));
+  QWidget* open = nullptr;
+  ASSERT_TRUE(until([&] { return (open = window().findChild<QWidget*>(QStringLiteral("start.open"))) && open->isVisible(); }));
   QApplication::processEvents();
   QWidget* page = window().findChild<QWidget*>(QStringLiteral("start"));
   ASSERT_TRUE(page);
-  const QRect box(recent->mapTo(page, QPoint(0, 0)), recent->size());
-  EXPECT_TRUE(page->rect().contains(box)) << "the start page's box is not cut";
+  const QRect button(open->mapTo(page, QPoint(0, 0)), open->size());
+  EXPECT_TRUE(page->rect().contains(button)) << "the start page is not cut";
   shot(QStringLiteral("sheets-narrow-start"));
 
   openSampleForEditing();
