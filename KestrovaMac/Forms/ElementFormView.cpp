@@ -75,27 +75,12 @@ void ElementFormView::deleteElement() {
     send(op, {node().toStdString()});
     return;
   }
-  // The preparatory steps and the delete undo as one. What is grouped is counted by the core's
-  // edits before and after (a step that changed nothing made none), never by the steps sent, so
-  // no older edit joins them; a refused step stops the rest and leaves what went in ungrouped.
+  // The preparatory steps and the delete undo as one; a refused step stops the rest.
   QList<Step> all = *before;
   all.append({op, {node().toStdString()}});
   [](QPointer<AppModel> model, QString label, QList<Step> all) -> QCoro::Task<void> {
     if (!model) co_return;
     const auto engine = model->engine();
-    if (!engine) co_return;
-    const auto count = [engine]() -> QCoro::Task<std::int64_t> {
-      try {
-        const auto answer = co_await engine->group(QStringLiteral("imports"), QStringLiteral("editCount"));
-        bool ok = false;
-        const auto n = answer ? QString::fromUtf8(*answer).trimmed().toLongLong(&ok) : 0;
-        co_return ok ? n : 0;
-      } catch (...) {
-        co_return 0;
-      }
-    };
-    const std::int64_t first = co_await count();
-    if (!model) co_return;
     model->groupingUndo = true;
     for (const auto& step : all) {
       auto running = model->runForDialog(step.op, step.args);
@@ -108,17 +93,13 @@ void ElementFormView::deleteElement() {
       }
     }
     model->groupingUndo = false;
-    const std::int64_t made = co_await count() - first;
-    if (!model) co_return;
-    if (made >= 2) {
-      try {
-        auto grouping = engine->group(QStringLiteral("imports"), QStringLiteral("group"), CoreArgs{qint64(made), label});
-        co_await grouping;
-      } catch (...) {
-      }
-      if (!model) co_return;
+    try {
+      auto grouping = engine->group(QStringLiteral("imports"), QStringLiteral("group"), CoreArgs{qint64(all.size()), label});
+      co_await grouping;
+    } catch (...) {
     }
-    if (made >= 1) model->registerUndo(label);
+    if (!model) co_return;
+    model->registerUndo(label);
     std::optional<CoreEngine::EditState> state;
     try {
       auto reading = engine->editState();

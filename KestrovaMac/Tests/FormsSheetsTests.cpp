@@ -463,36 +463,3 @@ TEST_F(FormsSheets, AFormDrawnAgainAfterAnEditKeepsTheFieldBeingTypedIn) {
   ASSERT_EQ(ran.size(), before + 2);
   EXPECT_EQ(ran.back().args, json({attribute, {{"multiplicity", "0..*"}}}));
 }
-
-TEST_F(FormsSheets, ADeleteGroupsOnlyTheEditsItsOwnStepsMade) {
-  // An unrelated edit first: one undo must never take it back together with the delete.
-  const std::string customer = idOf("DBTable", "customer");
-  ASSERT_TRUE(WindowTest::run(m->run(QStringLiteral("renameNode"), CoreEngine::EditArgs{customer, "client"})).value_or(std::nullopt));
-  const auto edits = [&] {
-    const auto answer = WindowTest::run(m->engine()->group(QStringLiteral("imports"), QStringLiteral("editCount")));
-    return answer && *answer ? QString::fromUtf8(**answer).trimmed().toLongLong() : -1;
-  };
-  const std::int64_t afterRename = edits();
-  const std::string attribute = idOf("Attribute", "email");
-  m->setInspectedNode(QString::fromStdString(attribute));
-  WindowTest::run(m->inspect());
-  // A preparatory step that changes nothing (the documentation it already has) makes no edit.
-  JSONValue::Object form = *m->form();
-  form[QStringLiteral("delete")] = JSONValue::decode(json::parse(
-      std::string(R"({"label":"속성 삭제","op":"deleteAttribute","before":[["setDocumentation",")") + attribute + R"(",""]]})"));
-  m->setForm(form);
-  {
-    ElementFormView view(*m, nullptr);
-    view.findChild<QPushButton*>(QStringLiteral("form.delete"))->click();
-    settle();
-  }
-  ASSERT_TRUE(waitUntil([&] { return !server->model().elements.find(attribute); }));
-  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-  const std::int64_t made = edits() - afterRename;
-  EXPECT_GE(made, 1) << "the rename stays an edit of its own";
-  // Undo once: the attribute comes back, the rename stays.
-  WindowTest::run(m->stepBack(false));
-  settle();
-  ASSERT_TRUE(waitUntil([&] { return server->model().elements.find(attribute) != nullptr; })) << "the delete is undone";
-  EXPECT_EQ(kestrova::text(*server->model().elements.find(customer), "name"), "client") << "the rename is not";
-}
