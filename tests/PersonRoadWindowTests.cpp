@@ -243,7 +243,7 @@ TEST_F(PersonRoadWindow, ASignedOutWindowOffersItsFileAndHelpMenusAndTheAboutBox
   EXPECT_EQ(asked, 0);
 }
 
-TEST_F(PersonRoadWindow, WithoutASecretServiceTheSessionStaysInMemoryAndThePersonIsToldOnce) {
+TEST_F(PersonRoadWindow, WithoutASecretServiceTheSessionStaysInMemoryAndTheSignInViewSaysSo) {
   // A session bus address that leads nowhere: no secret service answers (and none of the
   // developer's own is ever touched).
   const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -262,6 +262,12 @@ TEST_F(PersonRoadWindow, WithoutASecretServiceTheSessionStaysInMemoryAndThePerso
 
   launchWith({QStringLiteral("-server"), server->base()}); // the session may be kept
   const QString told = QStringLiteral("비밀 저장소");
+  // Told in the sign-in view, before the person signs in.
+  QLabel* unkept = nullptr;
+  ASSERT_TRUE(until([&] { return (unkept = window().findChild<QLabel*>(QStringLiteral("login.unkept"))) && unkept->isVisible(); }))
+      << why();
+  EXPECT_TRUE(unkept->text().contains(told));
+  shot(QStringLiteral("window-session-unkept"));
   int tellings = 0;
   bool seen = false;
   QObject::connect(&model(), &AppModel::noticeChanged, app.get(), [&] {
@@ -275,8 +281,8 @@ TEST_F(PersonRoadWindow, WithoutASecretServiceTheSessionStaysInMemoryAndThePerso
     });
   });
   signUp();
-  EXPECT_EQ(tellings, 1);
-  EXPECT_TRUE(until([&] { return seen; })) << "the notice line does not show it";
+  EXPECT_EQ(tellings, 0) << "said once, in the sign-in view";
+  EXPECT_FALSE(seen);
   const auto kept = SessionStore::load();
   ASSERT_TRUE(kept) << "the session is kept in this run's memory";
   EXPECT_EQ(kept->server, server->base());
@@ -289,7 +295,7 @@ TEST_F(PersonRoadWindow, WithoutASecretServiceTheSessionStaysInMemoryAndThePerso
   type("login.password", QString::fromLatin1(password));
   click("login.submit");
   ASSERT_TRUE(until([&] { return shows() == WindowContent::Shows::main; })) << why();
-  EXPECT_EQ(tellings, 1);
+  EXPECT_EQ(tellings, 0);
 }
 
 // Opening another file over a window with unsaved local edits asks as closing does: Cancel keeps

@@ -1,7 +1,8 @@
 // The self-update end to end: a layout made here at build 000000000001 running the built
 // application, our server publishing a signed 000000000002 from its downloads folder. The
-// install test mode fetches, checks, swaps `current` and opens the new copy; a tampered archive
-// or record ends with code 3 and leaves `current` as it was.
+// install test mode fetches, checks, swaps `current` and opens the new copy; a new copy that does
+// not come up gives way to the kept one; a tampered archive or record ends with code 3 and
+// leaves `current` as it was.
 #include "ServerProcess.h"
 
 #include "../Kit/Tests/KestrovaServerTests/UpdateFixtures.h"
@@ -14,6 +15,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -48,12 +51,13 @@ protected:
 
   QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
-  // Publishes build 000000000002 (the same program) with its signed record; returns the record.
-  Updates::Release publish() {
+  // Publishes build 000000000002 (the same program, or the one given) with its signed record;
+  // returns the record.
+  Updates::Release publish(std::optional<QByteArray> other = std::nullopt) {
     const QByteArray archive =
         gzip(tar({{"bin/", {}, '5', 0755},
                   {"manifest.json", manifestJson(QStringLiteral("2.1"), QStringLiteral("000000000002"))},
-                  {"bin/kestrova", program, '0', 0755}}),
+                  {"bin/kestrova", other.value_or(program), '0', 0755}}),
              1);
     Updates::Release r = recordFor(archive, QStringLiteral("2.1"), QStringLiteral("000000000002"));
     r.notes = QStringLiteral("Faster diagrams.");
@@ -110,6 +114,24 @@ TEST_F(UpdateRoad, AnInstallRunSwapsCurrentAndOpensTheNewCopy) {
   const auto running = [&] { return logText().contains(QStringLiteral(" running 000000000002")); };
   for (int i = 0; i < 600 && !running(); ++i) QThread::msleep(100);
   EXPECT_TRUE(running()) << logText().toStdString();
+  // Having come up, it stays: nothing is left to go back to on its behalf.
+  const auto over = [&] { return !QFileInfo::exists(Updates::trialFile(root)); };
+  for (int i = 0; i < 100 && !over(); ++i) QThread::msleep(100);
+  EXPECT_TRUE(over());
+  EXPECT_TRUE(current().endsWith(QStringLiteral("versions/000000000002"))) << current().toStdString();
+}
+
+TEST_F(UpdateRoad, ANewCopyThatDoesNotComeUpGivesWayToTheKeptOne) {
+  // A build that ends at once, before it could come up.
+  publish(QByteArray("#!/bin/sh\nexit 1\n"));
+  EXPECT_EQ(runInstall(), 0) << output.toStdString() << logText().toStdString();
+  EXPECT_TRUE(logText().contains(QStringLiteral(" installed 000000000002"))) << logText().toStdString();
+  // The kept copy is back in `current` and opened in its place.
+  const auto back = [&] { return logText().contains(QStringLiteral(" running 000000000001")); };
+  for (int i = 0; i < 600 && !back(); ++i) QThread::msleep(100);
+  EXPECT_TRUE(back()) << logText().toStdString();
+  EXPECT_TRUE(current().endsWith(QStringLiteral("versions/000000000001"))) << current().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(Updates::trialFile(root))) << "the trial is over";
 }
 
 TEST_F(UpdateRoad, ATamperedArchiveOrRecordEndsWithCodeThreeAndLeavesCurrent) {

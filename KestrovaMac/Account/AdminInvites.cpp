@@ -157,9 +157,11 @@ QWidget* AdminSheet::inviteRow(const nlohmann::json& invite) {
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   auto* title = new QLabel(t.title);
+  title->setTextFormat(Qt::PlainText); // addresses and logins as typed
   if (t.addressed) title->setFont(Look::font(Look::Text::body, QFont::Medium));
   else title->setForegroundRole(QPalette::PlaceholderText);
   auto* issued = new QLabel(t.issued);
+  issued->setTextFormat(Qt::PlainText);
   issued->setFont(Look::font(Look::Text::callout));
   issued->setForegroundRole(QPalette::PlaceholderText);
   texts->addWidget(title);
@@ -171,6 +173,7 @@ QWidget* AdminSheet::inviteRow(const nlohmann::json& invite) {
   pill->setObjectName(QStringLiteral("admin.invite.state"));
   right->addWidget(pill, 0, Qt::AlignRight);
   auto* detail = new QLabel(t.detail);
+  detail->setTextFormat(Qt::PlainText);
   detail->setFont(Look::font(Look::Text::caption));
   detail->setForegroundRole(QPalette::PlaceholderText);
   right->addWidget(detail, 0, Qt::AlignRight);

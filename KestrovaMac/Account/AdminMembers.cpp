@@ -149,6 +149,7 @@ QWidget* AdminSheet::memberRow(const nlohmann::json& member) {
   auto* first = new QHBoxLayout;
   first->setSpacing(6);
   auto* title = new QLabel(name);
+  title->setTextFormat(Qt::PlainText); // names and addresses as the members typed them
   title->setFont(Look::font(Look::Text::body, QFont::Medium));
   first->addWidget(title);
   if (own) first->addWidget(new Pill(L(QStringLiteral("나")), Look::secondary(this)));
@@ -157,6 +158,7 @@ QWidget* AdminSheet::memberRow(const nlohmann::json& member) {
   QString second = login;
   if (const auto email = looseText(member, "email"); email && *email != login) second += QStringLiteral(" · ") + *email;
   auto* secondLine = new QLabel(second);
+  secondLine->setTextFormat(Qt::PlainText);
   secondLine->setFont(Look::font(Look::Text::callout));
   secondLine->setForegroundRole(QPalette::PlaceholderText);
   texts->addWidget(secondLine);

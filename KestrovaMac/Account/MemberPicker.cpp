@@ -114,6 +114,7 @@ void MemberPicker::rebuild() {
     second->setFont(Look::font(Look::Text::caption));
     second->setForegroundRole(QPalette::PlaceholderText);
     for (QLabel* l : {first, second}) {
+      l->setTextFormat(Qt::PlainText); // as the members typed them
       l->setAttribute(Qt::WA_TransparentForMouseEvents);
       texts->addWidget(l);
     }

@@ -5,6 +5,7 @@
 #include "Account/SignInScene.h"
 #include "Window/AppModel.h"
 
+#include "KestrovaServer/SessionStore.h"
 #include "KestrovaServer/Words.h"
 
 #include <QDesktopServices>
@@ -128,6 +129,20 @@ SignInView::SignInView(AppModel& model, QWidget* parent) : QWidget(parent), mode
   firstRun_->setFixedWidth(340);
   firstRun_->setForegroundRole(QPalette::PlaceholderText);
   cardLayout->addWidget(firstRun_, 0, Qt::AlignHCenter);
+
+  // Without a secret service nothing keeps the session to the next start: said here, once, before
+  // the person signs in, rather than found out at the next start.
+  if (!account.memoryOnly() && SessionStore::serviceAnswered() == false) {
+    auto* unkept = new QLabel(L(QStringLiteral(
+        "이 데스크톱에는 비밀 저장소(secret service)가 없어 로그인을 기억할 수 없습니다 — 앱을 시작할 때마다 다시 로그인합니다.")));
+    unkept->setObjectName(QStringLiteral("login.unkept"));
+    unkept->setTextFormat(Qt::PlainText);
+    unkept->setWordWrap(true);
+    unkept->setFixedWidth(340);
+    unkept->setForegroundRole(QPalette::PlaceholderText);
+    cardLayout->addWidget(unkept, 0, Qt::AlignHCenter);
+    account.sessionOnlyInMemoryTold = true;
+  }
 
   auto* fields = new QVBoxLayout;
   fields->setSpacing(10);

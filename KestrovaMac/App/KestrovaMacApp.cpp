@@ -13,6 +13,7 @@
 #include "KestrovaServer/Words.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
@@ -20,9 +21,14 @@
 #include <QProcess>
 #include <QVBoxLayout>
 
+#include <utility>
+
 KestrovaMacApp::KestrovaMacApp(WindowAccount& account, const LaunchSwitches& switches, QObject* parent)
     : QObject(parent), account_(account) {
   QCoreApplication::setApplicationVersion(BuildInfo::version());
+  // Dates, times and numbers read in the language of the texts around them, whatever the
+  // desktop's own locale is.
+  QLocale::setDefault(QLocale(Words::detail::localeName(Words::spoken())));
   qApp->setProperty("build", BuildInfo::build());
   if (const auto vpp = switches.value(QStringLiteral("vpp")); vpp && !vpp->isEmpty()) startFile_ = *vpp;
   sceneMode_ = switches.value(QStringLiteral("scene")).has_value() || qEnvironmentVariableIsSet("KESTROVA_SCENE");
@@ -69,12 +75,32 @@ void KestrovaMacApp::applyTheme() {
 }
 
 void KestrovaMacApp::start() {
-  const QList<WindowTarget> stored = WindowTargets::load();
+  QList<WindowTarget> stored = WindowTargets::load();
   if (stored.isEmpty()) {
     openWindow();
     return;
   }
+  // Signed out, every window would show the same sign-in: one window asks, and the others come
+  // back once someone is signed in.
+  if (!account_.client() && stored.size() > 1) {
+    waiting_ = stored.mid(1);
+    stored = stored.mid(0, 1);
+    connect(&account_, &WindowAccount::clientChanged, this, &KestrovaMacApp::openWaiting, Qt::UniqueConnection);
+  }
   for (const WindowTarget& target : stored) openWindow(target);
+}
+
+void KestrovaMacApp::openWaiting() {
+  if (!account_.client() || waiting_.isEmpty() || quitting_) return;
+  const QList<WindowTarget> waiting = std::exchange(waiting_, {});
+  WindowRoot* front = frontWindow();
+  for (const WindowTarget& target : waiting) openWindow(target);
+  // The window the person signed in with stays in front.
+  if (front) {
+    front->raise();
+    front->activateWindow();
+    if (front->model()) account_.bringToFront(*front->model());
+  }
 }
 
 void KestrovaMacApp::quit() { quitAsking(); }
@@ -191,6 +217,8 @@ void KestrovaMacApp::storeWindows() {
   if (quitting_ && open.isEmpty()) return;
   QList<WindowTarget> targets;
   for (const WindowRoot* w : open) targets << w->target();
+  // Windows waiting for a sign-in are still the person's windows.
+  targets << waiting_;
   WindowTargets::store(targets);
 }
 

@@ -90,6 +90,8 @@ private:
   QCoro::Task<void> relaunching(QStringList arguments);
   void forget();
   void storeWindows();
+  // Opens the windows held back while signed out, once someone is signed in.
+  void openWaiting();
   void applyTheme();
   void followFront();
   QDialog* single(QPointer<QDialog>& slot, const QString& objectName, const QString& title,
@@ -105,4 +107,5 @@ private:
   AppearancePortal* portal_;
   bool dark_ = false;
   QPointer<QDialog> settings_, about_, update_;
+  QList<WindowTarget> waiting_; // restored windows that wait for a sign-in
 };

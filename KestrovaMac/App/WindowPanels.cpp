@@ -60,9 +60,8 @@ WindowAsks asks(QWidget* window) {
   WindowAsks asks;
   const QPointer<QWidget> parent(window);
   asks.openPanel = [parent]() -> std::optional<QString> {
-    QFileDialog panel(parent, L(QStringLiteral(
-                                  "프로젝트 파일 — 이 컴퓨터에서 열고 「저장」은 이 파일에 · Kestrova 파일(.kest) — 서버가 엽니다 · "
-                                  "ERwin 파일 — 새 프로젝트로 가져옵니다")));
+    // The title bar holds a title; what each kind of file does is said by the kinds list.
+    QFileDialog panel(parent, L(QStringLiteral("열기")));
     panel.setObjectName(QStringLiteral("panel.open"));
     panel.setFileMode(QFileDialog::ExistingFile);
     panel.setAcceptMode(QFileDialog::AcceptOpen);

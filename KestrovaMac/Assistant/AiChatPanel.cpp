@@ -37,6 +37,7 @@ const char* widthSetting = "kestrova.ai.width";
 
 QLabel* label(const QString& text, QWidget* parent, const char* name = nullptr) {
   auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText); // what people and the assistant wrote is shown as written
   if (name) l->setObjectName(QLatin1String(name));
   l->setWordWrap(true);
   return l;
@@ -294,6 +295,7 @@ QWidget* AiChatPanel::meta(const QString& text, std::optional<QDateTime> at, QWi
   badge->setFixedSize(20, 20);
   r->addWidget(badge);
   auto* words = new QLabel(text, box);
+  words->setTextFormat(Qt::PlainText);
   words->setObjectName(QStringLiteral("ai.meta"));
   words->setFont(Look::font(Look::Text::caption));
   r->addWidget(words);

@@ -34,6 +34,7 @@ public:
     head->setTextFormat(Qt::PlainText);
     head->setFont(Look::font(Look::Text::body, onShow ? QFont::DemiBold : QFont::Normal));
     auto* second = new QLabel(sub, this);
+    second->setTextFormat(Qt::PlainText);
     second->setObjectName(QStringLiteral("ai.chat.sub"));
     second->setFont(Look::font(Look::Text::caption));
     QPalette p = second->palette();

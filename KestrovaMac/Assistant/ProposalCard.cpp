@@ -108,6 +108,7 @@ ProposalCard::ProposalCard(const nlohmann::json& proposal, const nlohmann::json&
                           .arg(tint.name()));
   title->addWidget(mark);
   auto* words = new QLabel(L(QStringLiteral("제안 · {0}"), textIn(card, "words")), this);
+  words->setTextFormat(Qt::PlainText); // the assistant's and the model's words, as written
   words->setObjectName(QStringLiteral("ai.card.title"));
   words->setFont(Look::font(Look::Text::body, QFont::Bold));
   title->addWidget(words, 1);
@@ -121,6 +122,7 @@ ProposalCard::ProposalCard(const nlohmann::json& proposal, const nlohmann::json&
     const QString tag = textIn(item, "tag");
     const QColor chip = tag == QStringLiteral("new") || tag == QStringLiteral("draw") ? green() : Look::secondary(this);
     auto* label = new QLabel(textIn(item, "label"), this);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("ai.card.tag"));
     QFont small = font();
     small.setPixelSize(10);
@@ -129,6 +131,7 @@ ProposalCard::ProposalCard(const nlohmann::json& proposal, const nlohmann::json&
                              .arg(chip.name(), Look::withAlpha(chip, 0.15).name(QColor::HexArgb)));
     row->addWidget(label, 0, Qt::AlignTop);
     auto* text = new QLabel(textIn(item, "text"), this);
+    text->setTextFormat(Qt::PlainText);
     text->setObjectName(QStringLiteral("ai.card.item"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -142,6 +145,7 @@ ProposalCard::ProposalCard(const nlohmann::json& proposal, const nlohmann::json&
 
   if (applied) {
     auto* state = new QLabel(*applied, this);
+    state->setTextFormat(Qt::PlainText);
     state->setObjectName(QStringLiteral("ai.applied"));
     state->setWordWrap(true);
     state->setTextInteractionFlags(Qt::TextSelectableByMouse);

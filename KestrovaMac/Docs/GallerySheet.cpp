@@ -137,10 +137,12 @@ public:
         static_cast<QWidget*>(child)->hide();
         child->deleteLater();
       }
-    groups_ = std::move(groups);
-    area_->verticalScrollBar()->setValue(0); // a new choice of cards starts at its top
+    // Everything of the old choice goes before the new list is in: a scroll in between lays out
+    // only what belongs together.
     headings_.clear();
     cards_.clear();
+    tops_.clear();
+    groups_ = std::move(groups);
     for (const auto& group : groups_) {
       // Shown as formed: the label and the count of the cards kept.
       auto* heading = new QLabel(group.label + QStringLiteral(" (") + QString::number(group.diagrams.size()) + QLatin1Char(')'), this);
@@ -150,6 +152,8 @@ public:
       headings_ << heading;
     }
     place();
+    area_->verticalScrollBar()->setValue(0); // a new choice of cards starts at its top
+    makeVisible();
   }
 
   void place() {
@@ -175,7 +179,8 @@ public:
 
   void makeVisible() {
     const QRect seen(0, area_->verticalScrollBar()->value(), width(), area_->viewport()->height());
-    if (seen.height() <= 0) return;
+    // Cards are placed only from a layout made for the groups held now.
+    if (seen.height() <= 0 || tops_.size() != groups_.size()) return;
     for (int g = 0; g < groups_.size(); ++g)
       for (int i = 0; i < groups_[g].diagrams.size(); ++i) {
         const QRect at = cardRect(g, i);

@@ -1,4 +1,5 @@
 #include "Edit/ScreenCapture.h"
+#include "Edit/ScreenCaptureWithin.h"
 
 #include "KestrovaServer/Words.h"
 
@@ -26,7 +27,9 @@ QString noPortal(const QString& why) {
 
 void Request::response(uint code, const QVariantMap& results) { emit answered(code, results); }
 
-QCoro::Task<Result> take(QDBusConnection bus) {
+QCoro::Task<Result> take(QDBusConnection bus) { return takeWithin(std::move(bus), portalWait); }
+
+QCoro::Task<Result> takeWithin(QDBusConnection bus, std::chrono::milliseconds wait) {
   if (!bus.isConnected()) co_return Result{std::nullopt, noPortal(bus.lastError().message())};
   // The request object's path is known before the call, so its answer cannot be missed.
   const QString token = QStringLiteral("kestrova") + QUuid::createUuid().toString(QUuid::Id128);
@@ -49,16 +52,27 @@ QCoro::Task<Result> take(QDBusConnection bus) {
                    QStringLiteral("Response"), &request, SLOT(response(uint, QVariantMap)));
     co_return Result{std::nullopt, noPortal(reply.error().message())};
   }
-  const auto [code, results] = co_await qCoro(&request, &Request::answered);
+  const auto answer = co_await qCoro(&request, &Request::answered, wait);
   bus.disconnect(QString::fromLatin1(portalService), requestPath, QString::fromLatin1(requestInterface),
                  QStringLiteral("Response"), &request, SLOT(response(uint, QVariantMap)));
+  if (!answer) {
+    // Told to stop waiting: the dialog, if any, is closed by the portal's own request object.
+    bus.asyncCall(QDBusMessage::createMethodCall(QString::fromLatin1(portalService), requestPath,
+                                                 QString::fromLatin1(requestInterface), QStringLiteral("Close")));
+    co_return Result{std::nullopt, noPortal(L(QStringLiteral("답이 오지 않았습니다")))};
+  }
+  const auto& [code, results] = *answer;
   // 0 is success; 1 the user cancelled; 2 anything else.
   if (code != 0) co_return Result{};
   const QUrl uri(results.value(QStringLiteral("uri")).toString());
   if (!uri.isLocalFile()) co_return Result{};
   QFile file(uri.toLocalFile());
   if (!file.open(QIODevice::ReadOnly)) co_return Result{};
-  co_return Result{file.readAll(), std::nullopt};
+  QByteArray bytes = file.readAll();
+  file.close();
+  // The portal writes a new file for every picture; once read, it is ours to remove.
+  file.remove();
+  co_return Result{std::move(bytes), std::nullopt};
 }
 
 } // namespace ScreenCapture

@@ -104,6 +104,7 @@ void HistoryBanner::build() {
     title->setFont(bold);
     row_->addWidget(title);
     auto* line = new QLabel(L(QStringLiteral("「{0}」의 지난 판입니다"), past.name), this);
+    line->setTextFormat(Qt::PlainText); // the project's name as typed
     line->setForegroundRole(QPalette::PlaceholderText);
     row_->addWidget(line);
     auto* now = button(this, L(QStringLiteral("지금 판 열기")), QStringLiteral("past.now"));

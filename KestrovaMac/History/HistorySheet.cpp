@@ -32,6 +32,7 @@ QFrame* divider(QWidget* parent = nullptr) {
 
 QLabel* secondary(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText); // edit names and labels carry people's texts
   label->setForegroundRole(QPalette::PlaceholderText);
   return label;
 }
@@ -353,6 +354,7 @@ void HistorySheet::rebuild() {
     chevron->setFixedWidth(12);
     hl->addWidget(chevron);
     auto* who = new QLabel(g.byName, header);
+    who->setTextFormat(Qt::PlainText); // the member's name as typed
     QFont bf = who->font();
     bf.setBold(true);
     who->setFont(bf);

@@ -16,6 +16,7 @@
 #include "Main/StartView.h"
 #include "Views/Look.h"
 #include "Navigator/NotationPalette.h"
+#include "Space/SpaceController.h"
 #include "Space/SpaceView.h"
 
 #include "Account/AccountState.h"
@@ -320,13 +321,15 @@ void DiagramPane::refreshCentre() {
   } else if (!apiOn && apiDoc_) {
     delete apiDoc_.data(); // its state goes with it, unapplied edits included
   }
+  // The 3D view belongs to the diagram it was opened for: another diagram gets a view of its own.
+  if (space_ && (!spaceOn || space_->controller().diagramId() != m.diagramId())) {
+    delete space_.data();
+    if (!spaceOn && canvas_ && canvas_->isVisible()) canvas_->setFocus(Qt::OtherFocusReason);
+  }
   if (spaceOn && !space_) {
     space_ = new SpaceView(model_, middle_, [](qreal radius, QWidget* parent) { return new GlassPane(radius, parent); });
     space_->setGeometry(middle_->rect());
     space_->show();
-  } else if (!spaceOn && space_) {
-    delete space_.data();
-    if (canvas_ && canvas_->isVisible()) canvas_->setFocus(Qt::OtherFocusReason);
   }
   bar_->setVisible(next != u"start" && !spaceOn);
   hint_->setVisible(model_.toolHint().has_value() && centre_ == u"canvas");

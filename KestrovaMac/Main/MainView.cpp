@@ -10,6 +10,8 @@
 #include "Docs/DocPane.h"
 #include "Docs/MermaidPicture.h"
 
+#include "Views/LeftColumns.h"
+
 #include "Window/AppModel.h"
 
 #include <QDragEnterEvent>
@@ -32,7 +34,8 @@ MainView::MainView(AppModel& model, QMainWindow& window, std::optional<QString> 
   pane_ = new DiagramPane(model, hooks, this);
   row_->addWidget(pane_, 1);
   // The description beside the diagram, and the separate description window beside this one.
-  row_->addWidget(new DocColumn(model, false, this));
+  doc_ = new DocColumn(model, false, this);
+  row_->addWidget(doc_);
   model.window = &window;
   model.docWindowMaker = &DocColumn::makeWindow;
   // Descriptions draw the mermaid code the core lays out as pictures.
@@ -68,21 +71,46 @@ MainView::MainView(AppModel& model, QMainWindow& window, std::optional<QString> 
       if (wanted && model_.generateRequest() == wanted && it != hooks.sheets.end()) it.value()(&window_, model_);
     });
   });
+  // The columns beside the canvas change what room the left ones have.
+  for (auto signal : {&AppModel::inspectorShownChanged, &AppModel::inspectorWidthChanged, &AppModel::docShownChanged,
+                      &AppModel::docWidthChanged, &AppModel::openedChanged, &AppModel::diagramIdChanged})
+    connect(&model, signal, this, [this] { fit_(); });
   model.refreshMenuState();
   rebuildMenus();
   refreshTitle();
+}
+
+void MainView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  fitColumns();
+}
+
+namespace {
+// The least width the canvas keeps in a narrow window: the left columns narrow and fold first.
+constexpr int leastCanvas = 380;
+} // namespace
+
+void MainView::fitColumns() {
+  auto* left = qobject_cast<LeftColumns*>(leading_);
+  if (!left) return;
+  int beside = 0;
+  for (QWidget* w : {trailing_, doc_})
+    if (w && !w->isHidden()) beside += std::max(w->width(), w->sizeHint().width());
+  left->setRoom(std::max(0, width() - beside - leastCanvas));
 }
 
 void MainView::setLeading(QWidget* columns) {
   if (leading_) leading_->deleteLater();
   leading_ = columns;
   if (columns) row_->insertWidget(0, columns);
+  fitColumns();
 }
 
 void MainView::setTrailing(QWidget* columns) {
   if (trailing_) trailing_->deleteLater();
   trailing_ = columns;
   if (columns) row_->addWidget(columns);
+  fitColumns();
 }
 
 MainView::~MainView() {

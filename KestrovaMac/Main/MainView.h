@@ -41,6 +41,7 @@ public:
 
 protected:
   void showEvent(QShowEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
   void dragEnterEvent(QDragEnterEvent*) override;
   void dropEvent(QDropEvent*) override;
 
@@ -51,6 +52,8 @@ private:
   void openSelection();
   void presentDialog();
   void refreshFlags();
+  // Gives the left columns the room the canvas leaves them: they give way before the canvas does.
+  void fitColumns();
 
   AppModel& model_;
   QMainWindow& window_;
@@ -60,7 +63,9 @@ private:
   QHBoxLayout* row_ = nullptr;
   QWidget* leading_ = nullptr;
   QWidget* trailing_ = nullptr;
+  QWidget* doc_ = nullptr;
   bool started_ = false;
   Later flags_{this, [this] { refreshFlags(); }};
   Later menus_{this, [this] { rebuildMenus(); }};
+  Later fit_{this, [this] { fitColumns(); }};
 };

@@ -154,7 +154,7 @@ void NoticesPopover::rebuild() {
     start(switchMail(account, on));
   });
   rows_->addWidget(mail);
-  auto* caption = new QLabel(L(QStringLiteral("앱이 뒤에 있으면 알림 센터로 알립니다(시스템 설정 ▸ 알림 ▸ Kestrova).")), this);
+  auto* caption = new QLabel(L(QStringLiteral("앱이 뒤에 있으면 데스크톱 알림으로 알립니다 — 켜고 끄기는 데스크톱의 알림 설정에서 합니다.")), this);
   caption->setWordWrap(true);
   caption->setFont(Look::font(Look::Text::caption));
   caption->setForegroundRole(QPalette::PlaceholderText);

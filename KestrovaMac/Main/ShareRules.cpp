@@ -53,11 +53,19 @@ bool enabled(const QString& key, bool wholeProject) {
   return wholeProject || (key != edit && key != saveOwner);
 }
 
-std::optional<QString> hint(const QMap<QString, bool>& perms) {
-  if (!perms.value(edit)) return std::nullopt;
-  if (perms.value(saveOwner)) return L(QStringLiteral("함께 편집 — 고친 내용이 이 프로젝트에 바로 저장되고 서로의 화면에 보입니다."));
+namespace {
+QString together() { return L(QStringLiteral("함께 편집 — 고친 내용이 이 프로젝트에 바로 저장되고 서로의 화면에 보입니다.")); }
+QString ownCopy() {
   return L(QStringLiteral("편집한 내용은 받는 사람 화면(작업 사본)에만 남고 이 프로젝트에는 저장되지 않습니다 — 함께 편집하려면 「공유자 저장소에 저장」도 켜세요."));
 }
+} // namespace
+
+std::optional<QString> hint(const QMap<QString, bool>& perms) {
+  if (!perms.value(edit)) return std::nullopt;
+  return perms.value(saveOwner) ? together() : ownCopy();
+}
+
+QStringList hints() { return {together(), ownCopy()}; }
 
 QString trimmed(const QString& text) {
   qsizetype from = 0, to = text.size();

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +31,8 @@ QMap<QString, bool> scoped(QMap<QString, bool> perms, bool wholeProject);
 bool enabled(const QString& key, bool wholeProject);
 // The hint under the rights while edit is on; none otherwise.
 std::optional<QString> hint(const QMap<QString, bool>& perms);
+// Every text the hint can show, for the room it keeps.
+QStringList hints();
 
 // Without leading and trailing spaces and tabs; line breaks stay.
 QString trimmed(const QString& text);

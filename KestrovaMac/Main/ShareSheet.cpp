@@ -40,8 +40,15 @@ using nlohmann::json;
 
 namespace {
 
-QLabel* secondary(const QString& text) {
+// Names and addresses show as people typed them, never as markup.
+QLabel* plain(const QString& text) {
   auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QLabel* secondary(const QString& text) {
+  QLabel* label = plain(text);
   label->setForegroundRole(QPalette::PlaceholderText);
   return label;
 }
@@ -69,6 +76,38 @@ void clearRows(QVBoxLayout* rows) {
     delete item;
   }
 }
+
+// A wrapped line that always takes the room of the longest of its texts, so that changing or
+// emptying it moves nothing below it.
+class SteadyLine : public QLabel {
+public:
+  explicit SteadyLine(QStringList texts) : texts_(std::move(texts)) {
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    int most = 0;
+    const QRect room(0, 0, std::max(1, width), 100000);
+    for (const QString& t : texts_) most = std::max(most, fontMetrics().boundingRect(room, Qt::TextWordWrap, t).height());
+    return most;
+  }
+  // The width comes from the row; the height follows it.
+  QSize sizeHint() const override { return {200, heightForWidth(width() > 1 ? width() : 400)}; }
+  QSize minimumSizeHint() const override { return {0, heightForWidth(width() > 1 ? width() : 400)}; }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    if (height() != heightForWidth(width())) updateGeometry();
+  }
+
+private:
+  QStringList texts_;
+};
 
 const QColor azure(0, 122, 255);
 const QColor green(52, 199, 89);
@@ -165,9 +204,8 @@ ShareSheet::ShareSheet(AppModel& model, QWidget* parent)
     boxesRow->addWidget(box);
   }
   boxesRow->addStretch(1);
-  hint_ = new QLabel;
+  hint_ = new SteadyLine(ShareRules::hints());
   hint_->setObjectName(QStringLiteral("share.hint"));
-  hint_->setWordWrap(true);
   hint_->setFont(Look::font(Look::Text::caption));
   hint_->setForegroundRole(QPalette::PlaceholderText);
   rights->addLayout(boxesRow);
@@ -279,9 +317,8 @@ void ShareSheet::showPerms() {
     it.value()->setChecked(perms_.value(it.key(), false));
     it.value()->setEnabled(ShareRules::enabled(it.key(), wholeProject_));
   }
-  const auto hint = ShareRules::hint(perms_);
-  hint_->setVisible(hint.has_value());
-  hint_->setText(hint.value_or(QString()));
+  // The line keeps its room while it says nothing: the share button below never moves.
+  hint_->setText(ShareRules::hint(perms_).value_or(QString()));
   submit_->setEnabled(ShareRules::canShare(busy_, email_->text(), wholeProject_, target_));
 }
 
@@ -332,7 +369,7 @@ void ShareSheet::showFound() {
     parts->setContentsMargins(8, 5, 8, 5);
     parts->setSpacing(8);
     auto* avatar = new Initial(name.isEmpty() ? loginId : name, loginId, 24);
-    auto* nameLabel = new QLabel(name);
+    QLabel* nameLabel = plain(name);
     nameLabel->setFont(Look::font(Look::Text::body, QFont::Medium));
     QLabel* idLabel = secondary(loginId);
     for (QWidget* w : {static_cast<QWidget*>(avatar), static_cast<QWidget*>(nameLabel), static_cast<QWidget*>(idLabel)})
@@ -373,7 +410,7 @@ QWidget* ShareSheet::shareRow(const json& record) {
   middle->setSpacing(3);
   auto* who = new QHBoxLayout;
   who->setSpacing(6);
-  auto* nameLabel = new QLabel(name);
+  QLabel* nameLabel = plain(name);
   nameLabel->setFont(Look::font(Look::Text::body, QFont::DemiBold));
   nameLabel->setVisible(!name.isEmpty());
   who->addWidget(nameLabel);

@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // One recent entry: icon, name (elided at its end), at least 12 points, location (elided in the
@@ -67,6 +69,14 @@ private:
 
 } // namespace
 
+// 460 wide where there is room; in a narrow canvas it narrows with it rather than being cut.
+int StartView::boxWidth(int room) { return std::clamp(room - 2 * 20, 240, 460); }
+
+void StartView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (box_) box_->setFixedWidth(boxWidth(width()));
+}
+
 StartView::StartView(AppModel& model, const MainHooks& hooks, QWidget* parent)
     : QWidget(parent), model_(model), hooks_(hooks) {
   setObjectName(QStringLiteral("start"));
@@ -109,7 +119,7 @@ StartView::StartView(AppModel& model, const MainHooks& hooks, QWidget* parent)
 
   auto* box = new GlassPane(14, this);
   box->setObjectName(QStringLiteral("start.recent"));
-  box->setFixedWidth(460);
+  box->setFixedWidth(boxWidth(width()));
   rows_ = new QVBoxLayout(box);
   rows_->setContentsMargins(12, 12, 12, 12);
   rows_->setSpacing(2);

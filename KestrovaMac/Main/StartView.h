@@ -12,6 +12,11 @@ class StartView : public QWidget {
   Q_OBJECT
 public:
   StartView(AppModel& model, const MainHooks& hooks, QWidget* parent = nullptr);
+  // The recent box's width in a page of that width.
+  static int boxWidth(int room);
+
+protected:
+  void resizeEvent(QResizeEvent* e) override;
 
 private:
   void rebuild();

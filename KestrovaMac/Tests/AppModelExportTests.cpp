@@ -114,3 +114,17 @@ TEST_F(AppModelExport, ASecondExportWhileTheFirstRunsIsIgnored) {
   EXPECT_EQ(panels, 2);
   EXPECT_EQ(written().size(), 2);
 }
+
+TEST_F(AppModelExport, AnAnswerWithoutTextWritesNothingAndSaysSo) {
+  // An exporter that ends with a name and no text.
+  const auto patched = WindowTest::run(m->engine()->evaluateForTest(QStringLiteral(
+      "KestrovaCore.exporter = { start() { return null; }, next() { return JSON.stringify({name: 'Small.md'}); } }; 'ok'")));
+  ASSERT_EQ(patched, QStringLiteral("ok"));
+  m->setNotice(std::nullopt);
+  WindowTest::run(m->exportAs(QStringLiteral("md"), smallId));
+  EXPECT_EQ(panels, 0) << "no file is asked for";
+  EXPECT_TRUE(written().isEmpty());
+  ASSERT_TRUE(m->error());
+  EXPECT_TRUE(m->error()->startsWith(L(QStringLiteral("내보내지 못했습니다: {0}"), QString()))) << m->error()->toStdString();
+  EXPECT_FALSE(m->notice().value_or(QString()).contains(L(QStringLiteral("저장했습니다 — {0}"), QString())));
+}

@@ -278,3 +278,29 @@ TEST_F(Updating, SizesShowInDecimalMegabytes) {
 }
 
 } // namespace
+
+TEST_F(Updating, ARelaunchThatCannotStartEndsTheInstallPhaseWithTheReason) {
+  auto u = make();
+  u->attach(*account);
+  u->setAutoDownload(true);
+  peer.replies = {{200, feed()}, {200, archive}};
+  check(*u, true);
+  ASSERT_EQ(u->phase(), Phase::ready);
+  int reopened = 0;
+  u->app.reopenWindows = [&] { ++reopened; };
+  u->app.startDetached = [](const QString&, const QStringList&, QString* error) {
+    if (error) *error = QStringLiteral("no shell here");
+    return false;
+  };
+  u->installNow();
+  ASSERT_TRUE(until([&] { return settled(*u); }));
+  EXPECT_EQ(u->phase(), Phase::failed);
+  EXPECT_TRUE(u->failure().contains(QStringLiteral("no shell here"))) << u->failure().toStdString();
+  EXPECT_FALSE(UpdateRules::window(*u, false).buttons.isEmpty()) << "the window offers its buttons again";
+  EXPECT_EQ(reopened, 1);
+  // The new copy is in place, with the way back named until it comes up.
+  EXPECT_TRUE(QFileInfo(path(QStringLiteral("kestrova/current"))).symLinkTarget().endsWith(QStringLiteral("versions/000000000002")));
+  QFile trial(Updates::trialFile(path(QStringLiteral("kestrova"))));
+  ASSERT_TRUE(trial.open(QIODevice::ReadOnly));
+  EXPECT_EQ(trial.readAll(), QByteArray("000000000001"));
+}

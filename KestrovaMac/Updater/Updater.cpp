@@ -143,6 +143,8 @@ void Updater::attach(AccountState& account) {
 
 void Updater::start() {
   note(QStringLiteral("start %1 (%2) at %3").arg(version_, build_, config_.executable));
+  // This copy came this far: a trial of it after an installation is over, nothing goes back.
+  if (Updates::cameUp(config_.executable)) note(QStringLiteral("came up ") + build_);
   if (config_.test == QLatin1String("done")) {
     note(QStringLiteral("running ") + build_);
     QTimer::singleShot(1000, this, [this] {

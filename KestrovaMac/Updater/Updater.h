@@ -125,7 +125,8 @@ private:
   QCoro::Task<void> fetch(Updates::Release release, bool person);
   void offer(const Updates::Release& release, bool person);
   QCoro::Task<void> installing();
-  bool relaunch();
+  // Starts the new copy once this process has ended; the reason when it could not.
+  std::optional<QString> relaunch();
   void bump() { emit changed(); }
 
   Config config_;

@@ -143,15 +143,19 @@ QCoro::Task<void> Updater::installing() {
   }
   staged_.reset();
   note(QStringLiteral("installed %1 at %2 — opening it again").arg(release.build, layout ? layout->root : config_.executable));
-  if (relaunch()) {
+  const std::optional<QString> failed = relaunch();
+  if (!failed) {
     if (app.quit) app.quit();
     co_return;
   }
-  // The new copy is in place but did not start: this run goes on.
+  // The new copy is in place but did not start: the install phase ends with the reason, and this
+  // run goes on.
+  setPhase(Phase::failed, std::nullopt, 0, *failed);
   if (app.reopenWindows) app.reopenWindows();
+  if (app.showError) app.showError(*failed);
 }
 
-bool Updater::relaunch() {
+std::optional<QString> Updater::relaunch() {
   const auto layout = Updates::layoutOf(config_.executable);
   QString root = layout ? layout->root : QString();
   if (root.isEmpty()) {
@@ -167,17 +171,22 @@ bool Updater::relaunch() {
          << QStringLiteral("-debugUpdate") << QStringLiteral("done");
     if (config_.log) open << QStringLiteral("-updateLog") << *config_.log;
   }
-  // The shell waits for this process to end, then becomes the new copy; the arguments reach it as
-  // arguments, never as script text.
-  const QString script = QStringLiteral(R"(pid=$1; shift; while kill -0 "$pid" 2>/dev/null; do sleep 0.2; done; exec "$@")");
-  const QStringList arguments = QStringList{QStringLiteral("-c"), script, QStringLiteral("sh"), QString::number(::getpid())} + open;
+  // The shell waits for this process to end, then runs the new copy. When that one ends without
+  // having come up (the trial file is still there), `current` goes back to the kept copy, which
+  // is opened in its place. The arguments reach the shell as arguments, never as script text.
+  const QString script = QStringLiteral(
+      R"(pid=$1; root=$2; shift 2; while kill -0 "$pid" 2>/dev/null; do sleep 0.2; done; "$@"; )"
+      R"([ -f "$root/trial" ] || exit 0; kept=$(cat "$root/trial"); case $kept in ''|*[!0-9]*) exit 1;; esac; )"
+      R"(ln -sfn "versions/$kept" "$root/.current-back" && mv -fT "$root/.current-back" "$root/current" || exit 1; )"
+      R"(rm -f "$root/trial"; shift; exec "$root/current/bin/kestrova" "$@")");
+  const QStringList arguments =
+      QStringList{QStringLiteral("-c"), script, QStringLiteral("sh"), QString::number(::getpid()), root} + open;
   QString error;
   const bool started = app.startDetached ? app.startDetached(QStringLiteral("/bin/sh"), arguments, &error) : false;
-  if (!started) {
-    note(QStringLiteral("could not open again: ") + error);
-    if (app.showError) app.showError(L(QStringLiteral("새 판을 설치했지만 다시 열지 못했습니다 — {0}"), error));
-  }
-  return started;
+  if (started) return std::nullopt;
+  if (error.isEmpty()) error = L(QStringLiteral("프로그램을 시작하지 못했습니다"));
+  note(QStringLiteral("could not open again: ") + error);
+  return L(QStringLiteral("새 판을 설치했지만 다시 열지 못했습니다 — {0}"), error);
 }
 
 void Updater::quitting() {

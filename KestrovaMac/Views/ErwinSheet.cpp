@@ -18,6 +18,7 @@ namespace {
 
 QLabel* secondary(const QString& text, QWidget* parent, bool callout) {
   auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText); // names from the file are shown as written
   QPalette p = label->palette();
   p.setColor(QPalette::WindowText, p.color(QPalette::PlaceholderText));
   label->setPalette(p);
@@ -69,6 +70,7 @@ ErwinSheet::ErwinSheet(AppModel& model, QWidget* parent)
   column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   auto* title = new QLabel(L(QStringLiteral("「{0}」 가져오기"), ask_.fileName), this);
+  title->setTextFormat(Qt::PlainText);
   QFont big = title->font();
   big.setPointSizeF(big.pointSizeF() * 1.35);
   big.setBold(true);
@@ -87,6 +89,7 @@ ErwinSheet::ErwinSheet(AppModel& model, QWidget* parent)
   const auto row = [&](int r, const QString& label, const QString& value) {
     grid->addWidget(secondary(label, summary, false), r, 0, Qt::AlignLeft);
     auto* v = new QLabel(value, summary);
+    v->setTextFormat(Qt::PlainText);
     grid->addWidget(v, r, 1, Qt::AlignLeft);
     return v;
   };

@@ -314,7 +314,7 @@ QString ServerProjectsSheet::note() const {
     return L(QStringLiteral("공유받은 파일은 받은 권한만큼 열립니다 — 보기만이면 편집 · 저장 · 인쇄가 꺼집니다. 태그는 나만 봅니다."));
   case Tab::trash: {
     const auto days = model_ ? AccountState::of(*model_).trashDays() : std::nullopt;
-    return L(QStringLiteral("휴지통의 파일은 버린 지 {0}일이 지나면 저절로 지워집니다(기간은 Kestrova ▸ 설정). 되돌리면 공유 · 태그도 그대로 돌아옵니다."),
+    return L(QStringLiteral("휴지통의 파일은 버린 지 {0}일이 지나면 저절로 지워집니다(기간은 파일 ▸ 설정…). 되돌리면 공유 · 태그도 그대로 돌아옵니다."),
              days.value_or(7));
   }
   }

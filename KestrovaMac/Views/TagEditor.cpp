@@ -247,9 +247,13 @@ void TagEditor::rebuild() {
   message_->setVisible(message.has_value());
   cancel_->setEnabled(!busy_);
   save_->setEnabled(!busy_ && !problem);
-  const int before = height();
-  adjustSize();
-  if (height() != before) emit resized();
+  // Only the height follows the content: the row gives the width, so the field and the buttons
+  // stay where they are as chips come and go.
+  const int wanted = sizeHint().height();
+  if (wanted != height()) {
+    resize(width(), wanted);
+    emit resized();
+  }
 }
 
 namespace {

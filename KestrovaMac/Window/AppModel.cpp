@@ -166,6 +166,8 @@ void AppModel::setToolHint(std::optional<QString> value) { assign(toolHint_, std
 
 void AppModel::setEditing(bool value) {
   const bool endsEditing = editing_ && !value;
+  // The refusal "view mode" no longer holds once edit mode is on.
+  if (value && !editing_ && error_ && canEdit() && *error_ == notEditable()) setError(std::nullopt);
   assign(editing_, value, &AppModel::editingChanged);
   if (endsEditing) {
     setTool(std::nullopt);

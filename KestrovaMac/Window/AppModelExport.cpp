@@ -68,6 +68,11 @@ QCoro::Task<void> AppModel::exportAs(QString format, std::optional<QString> diag
     co_return;
   }
   if (!self) co_return;
+  // An answer without its text has nothing to write: no empty file, and no word of success.
+  if (!exported.text) {
+    setError(L(QStringLiteral("내보내지 못했습니다: {0}"), L(QStringLiteral("내보낼 내용이 오지 않았습니다"))));
+    co_return;
+  }
   const auto path = savePanel(exported.name, AnswerFile::exportType(format));
-  if (path) write(exported.text.value_or(QString()).toUtf8(), *path);
+  if (path) write(exported.text->toUtf8(), *path);
 }

@@ -73,10 +73,10 @@ QCoro::Task<std::optional<JSONValue::Object>> AppModel::newDiagramInfo() {
 }
 
 QCoro::Task<bool> AppModel::newDiagram(JSONValue::Object description) {
-  if (!edits.run) co_return false;
   QPointer<AppModel> self(this);
   CoreEngine::EditArgs args{JSONValue(std::move(description)).any()};
-  const auto applied = co_await edits.run(QStringLiteral("addDiagram"), std::move(args));
+  // As every sheet's edit: a window in view mode that may edit switches to edit mode for it.
+  const auto applied = co_await runForDialog(QStringLiteral("addDiagram"), std::move(args));
   if (!self || !applied || !applied->rest) co_return false;
   const auto* rest = applied->rest->object();
   if (!rest) co_return false;

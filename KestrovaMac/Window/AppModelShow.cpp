@@ -45,6 +45,13 @@ QCoro::Task<bool> AppModel::read(QByteArray bytes, QString id, QString name, std
   }
   if (stale()) co_return false;
 
+  // The same server project read again (a catch-up past the live bound, a reopen after a refused
+  // change) keeps the person's place: the diagram in view and edit mode, and with them the
+  // description being written.
+  const bool again = revision && opened_ && opened_->revision && opened_->id == id;
+  const bool keepEditing = again && editing_;
+  if (again && !pendingDiagram) pendingDiagram = diagramId_;
+
   // The switch: nothing below waits until the project is the window's.
   ++switches_;
   dropScratch();
@@ -92,7 +99,7 @@ QCoro::Task<bool> AppModel::read(QByteArray bytes, QString id, QString name, std
   }
   if (stale()) co_return true;
   setEditState(state);
-  setEditing(false);
+  setEditing(keepEditing && canEdit());
   startLive();
   remember(id, opened_->name, revision);
   if (!revision && navigator_ == NavigatorTab::projects) setNavigator(NavigatorTab::model);

@@ -16,6 +16,7 @@ constexpr const char* itemKey = "session";
 QMutex memoryMutex;
 std::optional<QByteArray> memory;
 Mode current = Mode::keychain;
+std::optional<bool> answered;
 
 std::optional<Session> decode(const QByteArray& bytes) {
   const nlohmann::json value = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
@@ -34,6 +35,7 @@ bool finish(QKeychain::Job& job) {
   QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
   job.start();
   loop.exec();
+  answered = job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
   return job.error() == QKeychain::NoError;
 }
 
@@ -41,6 +43,7 @@ bool finish(QKeychain::Job& job) {
 
 void setMode(Mode mode) { current = mode; }
 Mode mode() { return current; }
+std::optional<bool> serviceAnswered() { return current == Mode::keychain ? answered : std::nullopt; }
 
 std::optional<Session> load() {
   if (current == Mode::keychain) {

@@ -21,6 +21,9 @@ Mode mode();
 
 // None when nothing is stored or what is stored is not a session. Never reports anything.
 std::optional<Session> load();
+// Whether the secret service answered the last load or save (an empty store counts as an
+// answer); none before either ran, or in the memory mode.
+std::optional<bool> serviceAnswered();
 // Replaces whatever was stored. False when the secret service could not keep it: the session then
 // lives in this process's memory only and is gone at the next start.
 bool save(const Session& session);

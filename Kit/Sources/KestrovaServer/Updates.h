@@ -130,6 +130,12 @@ std::optional<QString> cannotReplace(const QString& executable);
 // Checks the archive against the record and the layout again, unpacks it afresh into
 // versions/<build> and swaps `current` to it by renaming a new link over it; the previous
 // version stays, older ones go. Throws Failure.
+// The swap also leaves <root>/trial naming the kept copy's build, until the new copy comes up.
 void install(const QString& archive, const Release& release, const QString& executable);
+// The file that names the copy to go back to while a newly installed one has not come up yet.
+QString trialFile(const QString& root);
+// The running copy has come up: a trial of it is over (the trial file goes). False when the
+// running copy is not in a layout or nothing was on trial.
+bool cameUp(const QString& executable);
 
 } // namespace Updates

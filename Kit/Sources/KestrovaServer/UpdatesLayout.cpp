@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStorageInfo>
 #include <QUuid>
 
@@ -48,6 +49,13 @@ std::optional<QString> cannotReplace(const QString& executable) {
   return std::nullopt;
 }
 
+QString trialFile(const QString& root) { return QDir(root).filePath(QStringLiteral("trial")); }
+
+bool cameUp(const QString& executable) {
+  const std::optional<Layout> layout = layoutOf(executable);
+  return layout && QFile::remove(trialFile(layout->root));
+}
+
 void install(const QString& archive, const Release& release, const QString& executable) {
   // Whatever was staged earlier is taken on trust of nothing: the archive and the place are
   // checked again now.
@@ -77,6 +85,12 @@ void install(const QString& archive, const Release& release, const QString& exec
     QDir(incoming).removeRecursively();
     throw;
   }
+  // The way back, named before the swap: a new copy that never comes up is replaced by this one.
+  {
+    QSaveFile trial(trialFile(layout.root));
+    if (!trial.open(QIODevice::WriteOnly) || trial.write(layout.build.toLatin1()) < 0 || !trial.commit())
+      throw Failure(Failure::Kind::install, trial.errorString());
+  }
   // A new link, then one rename over `current`: the layout is never without a current copy.
   const QString link = root.filePath(QStringLiteral(".current-") + tag);
   const QByteArray target = QFile::encodeName(QStringLiteral("versions/") + release.build);
@@ -84,6 +98,7 @@ void install(const QString& archive, const Release& release, const QString& exec
       ::rename(QFile::encodeName(link).constData(), QFile::encodeName(root.filePath(QStringLiteral("current"))).constData()) != 0) {
     const QString why = QString::fromLocal8Bit(strerror(errno));
     QFile::remove(link);
+    QFile::remove(trialFile(layout.root));
     throw Failure(Failure::Kind::install, why);
   }
   // The previous copy stays (the running one, and a way back); older ones and leftovers go.
