@@ -147,7 +147,10 @@ Json Session::stepBack(bool forward, long long revision, const std::string& clie
   ++editCount_;
 
   const long long seq = ++seq_;
-  Json body = {{"op", "$rows"},  {"rows", rows}, {"label", s.label}, {"step", forward ? "redo" : "undo"},
+  // The revision a step makes is named as a step, so that the history never shows the undo of an
+  // edit as that edit made again.
+  const std::string named = L(forward ? "다시 실행 — {0}" : "실행 취소 — {0}", {s.label});
+  Json body = {{"op", "$rows"},  {"rows", rows}, {"label", named}, {"step", forward ? "redo" : "undo"},
                {"client", clientId}, {"seq", seq}, {"base", revision}, {"ids", clientId + "-" + std::to_string(seq)}};
   Json out = {{"label", s.label}, {"body", body.dump()}, {"model", true}};
   return withModelChanges(std::move(out), diagramsBefore, modelsBefore);

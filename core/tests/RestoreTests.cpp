@@ -127,4 +127,9 @@ TEST(Restore, TheAnswerIsOneEditThatUndoTakesBack) {
   const Json stepped = session.stepBack(false, 9, "c1");
   ASSERT_FALSE(stepped.is_null());
   EXPECT_TRUE(session.model() == now);
+  // The revisions the steps make are named as steps, never as the restore made again.
+  EXPECT_EQ(Json::parse(stepped["body"].get<std::string>())["label"], "실행 취소 — r1 판으로 되돌리기");
+  const Json redone = session.stepBack(true, 10, "c1");
+  ASSERT_FALSE(redone.is_null());
+  EXPECT_EQ(Json::parse(redone["body"].get<std::string>())["label"], "다시 실행 — r1 판으로 되돌리기");
 }
