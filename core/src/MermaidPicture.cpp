@@ -4,6 +4,8 @@
 
 #include "Scene.h"
 #include "SceneLayout.h"
+#include "SearchText.h"
+#include "TextRules.h"
 
 #include <cmath>
 #include <map>
@@ -70,7 +72,9 @@ std::optional<std::string> diagramType(const std::string& firstWord) {
 std::optional<std::string> picture(const std::string& code, bool dark, const Measure& measure) {
   if (code.size() > kMostBytes) return std::nullopt;
   try {
-    std::vector<std::string> lines = codeLines(code);
+    // The scene carries the code's names as they are: broken UTF-8 is drawn as U+FFFD rather
+    // than copied into a document no JSON reader takes.
+    std::vector<std::string> lines = codeLines(wellFormedUtf8(code) ? code : browse::encodeUtf8(browse::decodeUtf8(code)));
     if (lines.empty()) return std::nullopt;
     const auto type = diagramType(firstWord(lines.front()).first);
     if (!type) return std::nullopt;

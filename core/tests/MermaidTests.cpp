@@ -147,6 +147,18 @@ TEST(Mermaid, UnreadableCodeGetsNoPicture) {
   for (const char* code : cases) EXPECT_FALSE(pictureOf(code).is_object()) << code;
 }
 
+TEST(Mermaid, BrokenUtf8IsDrawnAsReplacementCharacters) {
+  for (const std::string& code : {std::string("classDiagram\n  class A\xff\xfe\n  class B\n  A <|-- B\n"),
+                                  std::string("sequenceDiagram\n  A->>B: hi \xc3\n"),
+                                  std::string("stateDiagram-v2\n  [*] --> S\xed\xa0\x80\n")}) {
+    const auto scene = mermaid::picture(code, false, approximateWidth);
+    ASSERT_TRUE(scene) << code;
+    Json doc;
+    ASSERT_NO_THROW(doc = Json::parse(*scene)) << code;
+    EXPECT_TRUE(drawsText(doc, "\xef\xbf\xbd")) << code;
+  }
+}
+
 TEST(Mermaid, LimitsGiveNoPictureAtTheirEdgeAndBeyond) {
   // The kind's first line and then one line a number.
   const auto repeated = [](const char* head, size_t n, const char* before, const char* after = "") {

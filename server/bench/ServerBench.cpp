@@ -9,9 +9,10 @@
 // edits it: server.live_fanout_ms p50 and p99 is the time from the moment an edit was sent to
 // the arrival of its change at each socket. Then server.login_under_flood_ms: the slowest of five
 // good logins while 64 clients from another loopback address post wrong passwords; and
-// server.login_under_spread_flood_ms: the slowest of five good logins, each from an address of its
-// own, while the 64 clients come from 64 loopback addresses of their own. With the test
-// databases of tests/sql/start-databases.sh: server.db_fetch_ms (dbFetchMs below). Last, inside this
+// server.login_under_spread_flood_ms: the slowest of five good logins, each from an address the
+// member signed in from before, while 1,024 clients flood from loopback addresses of their own.
+// With the test databases of tests/sql/start-databases.sh: server.db_fetch_ms (dbFetchMs below).
+// Last, inside this
 // process: server.history_page_ms and server.history_page_diagram_ms, a page of 100 from a
 // project of 100,000 revisions, without and with the diagram filter; server.restore_ms, a
 // project of 1,000 tables taken back 500 revisions; then the sharing figures of ShareBench.h and
@@ -533,13 +534,26 @@ double loginUnderFloodMs(int port) {
   return slowest;
 }
 
-// Good logins of the bench member while 64 clients, each from a loopback address of its own
-// (127.0.1.1 to 127.0.1.64), post wrong passwords for made-up accounts as fast as they are
-// answered: five members signing in, each from an address of its own (127.0.2.1 to 127.0.2.5).
-// The milliseconds until a login is answered 200, a refusal tried again at once; the slowest of
-// the five.
+// The loopback addresses the bench member signs in from during the spread flood: each signed in
+// once before any flood, so that it is an address of a past good login.
+std::string memberAddress(int i) { return "127.0.2." + std::to_string(i + 1); }
+constexpr int memberAddresses = 5;
+
+void signInFromMemberAddresses(int port) {
+  const std::string clientKey = Wire::base64(Wire::KeyPair::generate().publicKey());
+  for (int i = 0; i < memberAddresses; ++i) {
+    Connection c(port, memberAddress(i));
+    postOpen(c, "/auth/login", {{"email", "bench@example.com"}, {"password", "bench password 1"}, {"clientKey", clientKey}});
+  }
+}
+
+// Good logins of the bench member while 1,024 clients, each from a loopback address of its own
+// (127.1.0.1 onwards), post wrong passwords for made-up accounts as fast as they are answered:
+// five logins, each from one of the member's own addresses (127.0.2.1 to 127.0.2.5). The
+// milliseconds until a login is answered 200, a refusal tried again at once (a minute at most);
+// the slowest of the five.
 double loginUnderSpreadFloodMs(int port) {
-  constexpr int flooders = 64;
+  constexpr int flooders = 1024;
   const std::string clientKey = Wire::base64(Wire::KeyPair::generate().publicKey());
   std::atomic<bool> stop{false};
   std::atomic<int> answered{0}; // flooders answered at least once
@@ -547,7 +561,7 @@ double loginUnderSpreadFloodMs(int port) {
   for (int i = 0; i < flooders; ++i) {
     flood.emplace_back([&, i] {
       bool once = false;
-      const std::string source = "127.0.1." + std::to_string(i + 1);
+      const std::string source = "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
       const std::string email = "flood" + std::to_string(i) + "@example.com";
       while (!stop) {
         try {
@@ -568,19 +582,22 @@ double loginUnderSpreadFloodMs(int port) {
   // Every flooder has been answered once and is back: the flood is at full strength.
   while (answered < flooders) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   double slowest = 0;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < memberAddresses; ++i) {
     const auto begin = std::chrono::steady_clock::now();
-    for (;;) {
-      Connection c(port, "127.0.2." + std::to_string(i + 1));
+    double took = 60'000;
+    while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(60)) {
+      Connection c(port, memberAddress(i));
       http::request<http::string_body> req{http::verb::post, "/api/v1/auth/login", 11};
       req.set(http::field::content_type, "application/json");
       req.body() = nlohmann::json{{"email", "bench@example.com"}, {"password", "bench password 1"}, {"clientKey", clientKey}}.dump();
       const auto res = c.send(req);
-      if (res.result_int() == 200) break;
+      if (res.result_int() == 200) {
+        took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        break;
+      }
       if (res.result_int() != 429) die("a good login under the spread flood failed: " + res.body());
-      if (std::chrono::steady_clock::now() - begin > std::chrono::seconds(60)) die("no good login within a minute of the spread flood");
     }
-    slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    slowest = std::max(slowest, took);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   stop = true;
@@ -650,6 +667,7 @@ int main(int argc, char** argv) {
   fs::remove_all(data);
   const Server server = startServer(binary, data);
   const SessionKeys keys = signUp(server.port, data);
+  signInFromMemberAddresses(server.port);
 
   std::atomic<bool> failed{false};
   std::vector<std::vector<double>> latencies(clients);

@@ -69,7 +69,7 @@ std::optional<QUrl> feed(const QString& server);
 std::optional<QUrl> file(const Release& release, const QString& server);
 // The file name a release must carry.
 QString fileName(const QString& version, const QString& build);
-// The lines the signature covers, each ending in a line feed.
+// What the signature covers: the whole record but the signature itself.
 QByteArray signedText(const Release& release);
 // The compiled-in public key (PEM) and whether it is a throwaway of a development build.
 QByteArray publicKey();

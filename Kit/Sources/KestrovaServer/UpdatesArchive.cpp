@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -21,6 +22,9 @@ namespace Updates {
 namespace {
 
 [[noreturn]] void refuse(const QString& why) { throw Failure(Failure::Kind::image, why); }
+
+// Zeros a packer may write after the archive's end (tar pads to whole records of 10 KiB).
+constexpr qint64 trailingMost = 1 << 20;
 
 struct Gz {
   gzFile file = nullptr;
@@ -40,6 +44,22 @@ struct Gz {
       into += got;
       n -= size_t(got);
     }
+  }
+  // Reads on to the stream's true end: only zeros may follow the archive's end (a packer's padding,
+  // at most `most` bytes), and the stream must end whole, its checksum and length read.
+  void finish(char* buffer, size_t size, qint64 most) {
+    qint64 seen = 0;
+    for (;;) {
+      const int got = gzread(file, buffer, unsigned(size));
+      if (got == 0) break;
+      if (got < 0) refuse(L(QStringLiteral("압축을 풀지 못했습니다({0})"), QStringLiteral("damaged end")));
+      seen += got;
+      if (seen > most || !std::all_of(buffer, buffer + got, [](char c) { return c == 0; }))
+        refuse(L(QStringLiteral("압축을 풀지 못했습니다({0})"), QStringLiteral("data past the end")));
+    }
+    int code = Z_OK;
+    const char* message = gzerror(file, &code);
+    if (code != Z_OK) refuse(L(QStringLiteral("압축을 풀지 못했습니다({0})"), QString::fromLatin1(message ? message : "")));
   }
 };
 
@@ -84,7 +104,10 @@ void unpack(const QString& archive, const QString& into) {
   for (;;) {
     char header[512];
     gz.read(header, sizeof header);
-    if (std::all_of(header, header + 512, [](char c) { return c == 0; })) return; // the end
+    if (std::all_of(header, header + 512, [](char c) { return c == 0; })) { // the end
+      gz.finish(data.data(), size_t(data.size()), trailingMost);
+      return;
+    }
     if (++entries > mostEntries) refuse(L(QStringLiteral("항목이 너무 많습니다(최대 {0})"), QString::number(mostEntries)));
     // The header's own checksum: the field counts as blanks.
     const qint64 stored = octal(header + 148, 8);

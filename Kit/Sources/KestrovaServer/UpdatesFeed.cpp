@@ -104,9 +104,11 @@ QString fileName(const QString& version, const QString& build) {
 }
 
 QByteArray signedText(const Release& r) {
-  QByteArray out("kestrova-release-v1\n");
-  for (const QString& line : {r.version, r.build, r.file, QString::number(r.size), r.sha256, r.platform}) out += line.toUtf8() + '\n';
-  return out;
+  // Every field but the signature, as JSON with its keys in order: texts of any content (notes
+  // run over lines) cannot run into each other, and an absent field differs from an empty one.
+  nlohmann::json whole = r.toJson();
+  whole.erase("signature");
+  return QByteArray("kestrova-release-v2\n") + QByteArray::fromStdString(whole.dump());
 }
 
 QByteArray publicKey() { return QByteArray(updateKeyPem); }

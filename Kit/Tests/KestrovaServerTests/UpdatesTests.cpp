@@ -122,6 +122,48 @@ TEST_F(Updating, TheRecordsRulesApplyInOrderAndEverySignedFieldIsCovered) {
   EXPECT_EQ(failure([&] { Updates::checked(good, QByteArray()); })->text, badSignature);
 }
 
+TEST_F(Updating, TheWholeRecordIsSigned) {
+  const QByteArray archive = releaseArchive(QStringLiteral("2.1"), QStringLiteral("000000000002"));
+  Release full = recordFor(archive, QStringLiteral("2.1"), QStringLiteral("000000000002"));
+  full.minimumSystem = QStringLiteral("2.31");
+  full.published = QStringLiteral("2026-12-01T09:00:00Z");
+  full.notes = QStringLiteral("고친 것:\n- 저장이 빨라졌습니다");
+  full = key.signedRelease(full);
+  const QByteArray pem = key.publicPem();
+  EXPECT_NO_THROW(Updates::checked(full, pem));
+  // Read back from its JSON, as the feed gives it, it still holds.
+  EXPECT_NO_THROW(Updates::checked(Release::fromJson(nlohmann::json::parse(full.toJson().dump())), pem));
+
+  const struct {
+    const char* what;
+    std::function<void(Release&)> change;
+  } cases[] = {
+      {"notes changed", [](Release& r) { r.notes = QStringLiteral("고친 것: 없음"); }},
+      {"notes removed", [](Release& r) { r.notes.reset(); }},
+      {"notes emptied", [](Release& r) { r.notes = QString(); }},
+      {"a line added to the notes", [](Release& r) { r.notes = r.notes.value_or(QString()) + QStringLiteral("\n"); }},
+      {"minimum system raised", [](Release& r) { r.minimumSystem = QStringLiteral("99.0"); }},
+      {"minimum system removed", [](Release& r) { r.minimumSystem.reset(); }},
+      {"published changed", [](Release& r) { r.published = QStringLiteral("2027-01-01T00:00:00Z"); }},
+      {"published removed", [](Release& r) { r.published.reset(); }},
+  };
+  for (const auto& c : cases) {
+    Release r = full;
+    c.change(r);
+    const auto f = failure([&] { Updates::checked(r, pem); });
+    ASSERT_TRUE(f) << c.what;
+    EXPECT_EQ(f->text, QStringLiteral("서명이 맞지 않습니다")) << c.what;
+  }
+  // A record signed without them takes none on the way.
+  const Release bare = signedRecord(archive);
+  for (const auto& c : cases) {
+    Release r = bare;
+    c.change(r);
+    if (r == bare) continue;
+    EXPECT_TRUE(failure([&] { Updates::checked(r, pem); })) << c.what;
+  }
+}
+
 TEST_F(Updating, NewerBuildsAndTheMinimumSystem) {
   const struct {
     const char* candidate;
@@ -312,6 +354,13 @@ TEST_F(Updating, TheExtractorTakesFilesAndFoldersAndRefusesEverythingElseWholly)
   for (int i = 0; i <= Updates::mostEntries; ++i) many.push_back({"f" + std::to_string(i), {}});
   QByteArray corrupt = gzip(tar({{"a", QByteArray(5000, 'a')}}));
   corrupt[corrupt.size() - 6] = char(corrupt[corrupt.size() - 6] ^ 0xff); // the gzip trailer's checksum
+  // An archive longer than the reader's buffers, whose stream is cut after the archive's end (its
+  // trailer gone), or goes on past it with more than padding.
+  QByteArray noise(3 << 20, 0);
+  for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919) >> 5 ^ i);
+  const QByteArray long_ = gzip(tar({{"a", noise}}), 1);
+  const QByteArray cutAfterEnd = long_.left(long_.size() - 8);
+  const QByteArray pastEnd = gzip(tar({{"a", noise}}) + QByteArray(512, 'x'), 1);
   const struct {
     const char* what;
     QByteArray bytes;
@@ -329,6 +378,8 @@ TEST_F(Updating, TheExtractorTakesFilesAndFoldersAndRefusesEverythingElseWholly)
       {"too many entries", gzip(tar(many))},
       {"gzip checksum", corrupt},
       {"cut short", gzip(tar({{"a", QByteArray(5000, 'a')}})).left(40)},
+      {"cut after the archive's end", cutAfterEnd},
+      {"data past the archive's end", pastEnd},
       {"not gzip", QByteArray("plain text, not an archive")},
   };
   for (const auto& c : refused) {
