@@ -141,3 +141,115 @@ TEST_F(PersonRoadAssistant, TheMembersOwnProvidersAreAddedEditedAndDeletedOnTheS
   click("myAi.delete", sheet);
   ASSERT_TRUE(until([&] { return mine().empty(); })) << why();
 }
+
+namespace {
+
+// The words of every label of a widget, one text.
+QString wordsIn(const QWidget& w) {
+  QString out;
+  for (const QLabel* l : w.findChildren<QLabel*>())
+    if (l->isVisibleTo(&w)) out += l->text() + u'\n';
+  return out;
+}
+
+// Whether a label shows its whole text at its width (wrapped where it wraps).
+bool wholeTextShows(const QLabel& l) {
+  const QRect needed = QFontMetrics(l.font()).boundingRect(QRect(0, 0, l.width(), 100000), Qt::TextWordWrap, l.text());
+  return needed.height() <= l.height() && l.height() > 0;
+}
+
+} // namespace
+
+// The proposal's card says in words what it adds, with
+// the table's name and columns; the table lands clear of the one the assistant put it on, as an
+// insert from the menu would; and after Edit ▸ Undo the card offers to apply again.
+TEST_F(PersonRoadAssistant, AProposalReadsInWordsLandsClearAndFollowsUndo) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  const auto orders = shapeLabelled(QStringLiteral("orders"));
+  ASSERT_TRUE(orders) << why();
+  const nlohmann::json ops = {
+      {{"op", "addTable"}, {"args", {"$diagram", {orders->frame.x(), orders->frame.y()}}}},
+      {{"op", "renameNode"}, {"args", {"$1.node", "customers"}}},
+      {{"op", "addColumn"}, {"args", {"$1.node", {{"name", "email"}, {"type", "VARCHAR(80)"}}}}}};
+  provider.script(ChatProviderDouble::streaming({"고객 테이블을 만듭니다.\n\n```json\n" + nlohmann::json{{"operations", ops}}.dump() + "\n```\n"},
+                                                200, "double-model"));
+  menu("tools.aiChat");
+  ASSERT_TRUE(until([&] { return panel() && panel()->isVisible(); })) << why();
+  ASSERT_TRUE(until([&] { return find<QWidget>(*panel(), "ai.provider")->isEnabled(); }));
+  auto* input = find<QPlainTextEdit>(*panel(), "ai.input");
+  QTest::mouseClick(input->viewport(), Qt::LeftButton);
+  const QString question = QStringLiteral("Please add a customers table beside the orders table, with an email column "
+                                          "that holds up to eighty characters, so that every order can reach its customer.");
+  QTest::keyClicks(input, question);
+  chord(QKeySequence(Qt::Key_Return));
+  QLabel* asked = nullptr;
+  ASSERT_TRUE(until([&] { return (asked = panel()->findChild<QLabel*>(QStringLiteral("ai.question"))) && asked->isVisible(); }));
+  QAbstractButton* apply = nullptr;
+  ASSERT_TRUE(until([&] { return (apply = panel()->findChild<QAbstractButton*>(QStringLiteral("ai.apply"))) != nullptr; }, 30000))
+      << why();
+  asked = panel()->findChild<QLabel*>(QStringLiteral("ai.question"));
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->text(), question);
+  const QString card = wordsIn(*find<QWidget>(*panel(), "ai.card"));
+  shot(QStringLiteral("assistant-card-words"));
+  for (const char* word : {"customers", "email VARCHAR(80)"}) EXPECT_TRUE(card.contains(QLatin1String(word))) << card.toStdString();
+  for (const char* op : {"addTable", "renameNode", "addColumn"}) EXPECT_FALSE(card.contains(QLatin1String(op))) << card.toStdString();
+
+  QTest::mouseClick(apply, Qt::LeftButton);
+  ASSERT_TRUE(until([&] {
+    auto* applied = panel()->findChild<QLabel*>(QStringLiteral("ai.applied"));
+    return applied && applied->text().startsWith(QStringLiteral("적용함"));
+  }, 30000)) << why();
+  ASSERT_TRUE(settled()) << why();
+  std::optional<SceneShape> made;
+  ASSERT_TRUE(until([&] { return (made = shapeLabelled(QStringLiteral("customers"))).has_value(); })) << why();
+  EXPECT_FALSE(made->frame.intersects(orders->frame)) << made->frame.x() << "," << made->frame.y();
+  shot(QStringLiteral("assistant-card-applied"));
+
+  menu("edit.undo");
+  ASSERT_TRUE(until([&] { return !shapeLabelled(QStringLiteral("customers")); })) << why();
+  ASSERT_TRUE(until([&] {
+    auto* again = panel()->findChild<QAbstractButton*>(QStringLiteral("ai.apply"));
+    return again && again->isVisible() && !panel()->findChild<QLabel*>(QStringLiteral("ai.applied"));
+  })) << why();
+  menu("edit.redo");
+  ASSERT_TRUE(until([&] {
+    auto* applied = panel()->findChild<QLabel*>(QStringLiteral("ai.applied"));
+    return applied && applied->text().startsWith(QStringLiteral("적용함"));
+  })) << why();
+}
+
+// A proposal whose every step fails: its long error wraps inside the pill over the diagram.
+TEST_F(PersonRoadAssistant, AFailedProposalsErrorShowsWholeInItsPill) {
+  nlohmann::json ops = nlohmann::json::array();
+  for (int i = 0; i < 6; ++i)
+    ops.push_back({{"op", "renameNode"}, {"args", {"no-such-element-" + std::to_string(i), "renamed_" + std::to_string(i)}}});
+  provider.script(ChatProviderDouble::streaming({"이름을 바꿉니다.\n\n```json\n" + nlohmann::json{{"operations", ops}}.dump() + "\n```\n"},
+                                                200, "double-model"));
+  launch();
+  signUp();
+  openSampleForEditing();
+  menu("tools.aiChat");
+  ASSERT_TRUE(until([&] { return panel() && panel()->isVisible(); })) << why();
+  ASSERT_TRUE(until([&] { return find<QWidget>(*panel(), "ai.provider")->isEnabled(); }));
+  auto* input = find<QPlainTextEdit>(*panel(), "ai.input");
+  QTest::mouseClick(input->viewport(), Qt::LeftButton);
+  QTest::keyClicks(input, QStringLiteral("Rename them"));
+  chord(QKeySequence(Qt::Key_Return));
+  QAbstractButton* apply = nullptr;
+  ASSERT_TRUE(until([&] { return (apply = panel()->findChild<QAbstractButton*>(QStringLiteral("ai.apply"))) != nullptr; }, 30000))
+      << why();
+  QTest::mouseClick(apply, Qt::LeftButton);
+  QLabel* text = nullptr;
+  ASSERT_TRUE(until([&] {
+    text = window().findChild<QLabel*>(QStringLiteral("notice.text"));
+    return text && text->isVisible() && text->text().contains(QStringLiteral("못 한 것"));
+  }, 30000)) << why();
+  QApplication::processEvents();
+  shot(QStringLiteral("assistant-failed-pill"));
+  EXPECT_TRUE(wholeTextShows(*text)) << text->width() << "×" << text->height() << " " << text->text().toStdString();
+  const QWidget* pill = text->parentWidget();
+  EXPECT_TRUE(pill->parentWidget()->rect().contains(pill->geometry())) << pill->geometry().width();
+}

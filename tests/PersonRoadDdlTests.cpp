@@ -226,3 +226,30 @@ TEST_F(PersonRoadDdl, TheDatabaseTabReadsALivePostgresIntoTheEditor) {
   menu("edit.undo");
   ASSERT_TRUE(until([&] { return storedTables({"shopper", "bill"}).empty(); })) << why();
 }
+
+// 넣기 pressed at once after a second paste, before that text's reading came in: what is placed
+// is what the field shows, never the tables of the text pasted before it.
+TEST_F(PersonRoadDdl, PutRightAfterAPastePlacesWhatTheFieldShows) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  ImportDdlSheet* sheet = openSheet("tools.importDdl");
+  ASSERT_TRUE(sheet);
+  auto* editor = sheet->findChild<QPlainTextEdit*>(QStringLiteral("ddl.source"));
+  ASSERT_TRUE(editor);
+  editor->setFocus();
+  QGuiApplication::clipboard()->setText(QStringLiteral("CREATE TABLE alpha_one (id int PRIMARY KEY);\n"));
+  QTest::keySequence(editor, QKeySequence::Paste);
+  ASSERT_TRUE(until([&] { return sheet->read() && (*sheet->read())["names"] == nlohmann::json::parse(R"(["alpha_one"])"); }))
+      << sheet->source().toStdString();
+  QGuiApplication::clipboard()->setText(QStringLiteral("CREATE TABLE beta_two (id int PRIMARY KEY);\n"));
+  QTest::keySequence(editor, QKeySequence::SelectAll);
+  QTest::keySequence(editor, QKeySequence::Paste);
+  EXPECT_EQ(sheet->source(), QStringLiteral("CREATE TABLE beta_two (id int PRIMARY KEY);\n"));
+  click("ddl.put", sheet);
+  ASSERT_TRUE(until([&] { return sheet->report().has_value() && !sheet->busy(); })) << why();
+  ASSERT_TRUE(settled()) << why();
+  EXPECT_EQ(storedTables({"beta_two"}).size(), 1u);
+  EXPECT_TRUE(storedTables({"alpha_one"}).empty());
+  ASSERT_TRUE(until([&] { return shapeLabelled(QStringLiteral("beta_two")).has_value(); }));
+}

@@ -7,11 +7,24 @@
 #include "Sql/GenerateSqlSheet.h"
 
 #include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace {
 
-class PersonRoadSql : public PersonRoad {};
+class PersonRoadSql : public PersonRoad {
+protected:
+  // Tools ▸ DB ▸ database settings…, once the sheet has the project's setting and its tiles.
+  DbConfigSheet* openSettings() {
+    menu("tools.dbConfig");
+    DbConfigSheet* sheet = nullptr;
+    EXPECT_TRUE(until([&] { return (sheet = window().findChild<DbConfigSheet*>()) && sheet->isVisible() && sheet->loaded(); }));
+    EXPECT_TRUE(until([&] { return sheet && sheet->findChild<QWidget*>(QStringLiteral("dbtile.mysql")) != nullptr; }));
+    return sheet;
+  }
+};
 
 } // namespace
 
@@ -19,10 +32,8 @@ TEST_F(PersonRoadSql, TheSettingsSheetMakesOracleTheProjectsDefaultDatabase) {
   launch();
   signUp();
   openSampleForEditing();
-  menu("tools.dbConfig");
-  DbConfigSheet* sheet = nullptr;
-  ASSERT_TRUE(until([&] { return (sheet = window().findChild<DbConfigSheet*>()) && sheet->isVisible() && sheet->loaded(); }));
-  ASSERT_TRUE(until([&] { return sheet->findChild<QWidget*>(QStringLiteral("dbtile.oracle")) != nullptr; }));
+  DbConfigSheet* sheet = openSettings();
+  ASSERT_TRUE(sheet);
   click("dbtile.oracle", sheet);
   click("db.default", sheet);
   shot(QStringLiteral("sql-dbconfig"), sheet);
@@ -71,4 +82,38 @@ TEST_F(PersonRoadSql, ATablesContextMenuOpensTheSqlSheet) {
   shot(QStringLiteral("sql-generate"), sheet);
   click("gensql.close", sheet);
   ASSERT_TRUE(until([&] { return !model().generateRequest(); }));
+}
+
+// A save the server refuses (a port out of range) keeps every password typed for it: the retry
+// after the mend sends each dialect with its own password, as the server's records then say.
+TEST_F(PersonRoadSql, ARetryAfterAFailedSaveSendsTheTypedPasswords) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  DbConfigSheet* sheet = openSettings();
+  ASSERT_TRUE(sheet);
+  const auto fill = [&](const char* tile, const char* port, const char* user, const char* password) {
+    click(tile, sheet);
+    type("db.host", QStringLiteral("127.0.0.1"), sheet);
+    type("db.port", QString::fromLatin1(port), sheet);
+    type("db.database", QStringLiteral("shop"), sheet);
+    type("db.user", QString::fromLatin1(user), sheet);
+    type("db.password", QString::fromLatin1(password), sheet);
+  };
+  fill("dbtile.postgresql", "99999", "kim", "pg-secret");
+  fill("dbtile.mysql", "3306", "lee", "my-secret");
+  click("db.ok", sheet);
+  auto* error = find<QLabel>(*sheet, "db.error");
+  ASSERT_TRUE(until([&] { return error->isVisible() && !sheet->busy(); })) << why();
+  shot(QStringLiteral("sql-dbconfig-refused"), sheet);
+  EXPECT_TRUE(sheet->isVisible());
+
+  click("dbtile.postgresql", sheet);
+  type("db.port", QStringLiteral("5432"), sheet);
+  click("db.ok", sheet);
+  ASSERT_TRUE(until([&] { return !window().findChild<DbConfigSheet*>(); })) << why();
+  const nlohmann::json items = await(serverClient()->call(QStringLiteral("GET"), QStringLiteral("/connections")))["items"];
+  std::map<std::string, bool> kept;
+  for (const auto& c : items) kept[c.value("dbms", std::string())] = c.value("hasPassword", false);
+  EXPECT_EQ(kept, (std::map<std::string, bool>{{"MYSQL", true}, {"POSTGRESQL", true}})) << items.dump();
 }

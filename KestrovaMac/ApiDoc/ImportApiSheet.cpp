@@ -85,6 +85,11 @@ QString ImportApiSheet::reusedLine(const JSONValue::Object& report) {
   return reused.isEmpty() ? QString() : L(QStringLiteral("이미 있는 클래스를 씀: {0}"), reused.join(QStringLiteral(", ")));
 }
 
+QString ImportApiSheet::notKeptLine(const JSONValue::Object& read) {
+  const QStringList lost = textsAt(read, "notKept").value_or(QStringList());
+  return lost.isEmpty() ? QString() : L(QStringLiteral("다이어그램에 담지 못해 가져오지 않는 것: {0}"), lost.join(QStringLiteral(", ")));
+}
+
 QString ImportApiSheet::footer(const QString& diagramType, const QString& name) {
   if (!classDiagram(diagramType)) return L(QStringLiteral("클래스 다이어그램을 연 뒤에 그릴 수 있습니다."));
   return L(QStringLiteral("「{0}」 아래쪽에 그립니다 — ⌘Z 한 번으로 되돌립니다."), name);
@@ -167,7 +172,14 @@ ImportApiSheet::ImportApiSheet(AppModel& model, QWidget* parent) : QDialog(paren
   reused_->setObjectName(QStringLiteral("api.reused"));
   reused_->setFont(Look::font(Look::Text::caption));
   reused_->setWordWrap(true);
-  for (QLabel* l : {error_, summary_, report_line_, reused_}) root->addWidget(l);
+  not_kept_ = new QLabel;
+  not_kept_->setObjectName(QStringLiteral("api.notKept"));
+  not_kept_->setFont(Look::font(Look::Text::caption));
+  not_kept_->setForegroundRole(QPalette::PlaceholderText);
+  not_kept_->setWordWrap(true);
+  not_kept_->setMaximumHeight(QFontMetrics(not_kept_->font()).lineSpacing() * 4);
+  not_kept_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  for (QLabel* l : {error_, summary_, not_kept_, report_line_, reused_}) root->addWidget(l);
 
   auto* foot = new QHBoxLayout;
   footer_ = new QLabel;
@@ -253,6 +265,10 @@ void ImportApiSheet::refresh() {
   if (read_ && !error)
     summary_->setText(QStringLiteral("<b>") + title(*read_).toHtmlEscaped() + QStringLiteral("</b>") +
                       summaryRest(*read_).toHtmlEscaped());
+  const QString lost = read_ && !error ? notKeptLine(*read_) : QString();
+  not_kept_->setVisible(!lost.isEmpty());
+  not_kept_->setText(lost);
+  not_kept_->setToolTip(lost);
   report_line_->setVisible(report_.has_value());
   const QString reused = report_ ? reusedLine(*report_) : QString();
   reused_->setVisible(!reused.isEmpty());

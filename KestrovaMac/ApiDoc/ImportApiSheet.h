@@ -31,6 +31,8 @@ public:
   // "리소스 n · 새 클래스 m"; the reused classes joined, empty when there are none.
   static QString reportLine(const JSONValue::Object& report);
   static QString reusedLine(const JSONValue::Object& report);
+  // The parts of the document the diagram has no place for, named before anything is drawn.
+  static QString notKeptLine(const JSONValue::Object& read);
   // On the current scene's diagram type and name (empty without a scene).
   static QString footer(const QString& diagramType, const QString& name);
   static bool canPut(bool busy, const Reading& read, const QString& diagramType);
@@ -65,6 +67,7 @@ private:
   QLabel* summary_;
   QLabel* report_line_;
   QLabel* reused_;
+  QLabel* not_kept_;
   QLabel* footer_;
   QPushButton* put_;
 };

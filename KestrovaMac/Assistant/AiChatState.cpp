@@ -10,6 +10,7 @@
 
 #include <QLocale>
 #include <QSettings>
+#include <QUndoStack>
 #include <QTimeZone>
 
 namespace {
@@ -66,6 +67,32 @@ std::shared_ptr<AiChatState> AiChatState::make(AppModel& model) {
 
 AiChatState::AiChatState(AppModel& m) : model(&m) {
   providerId = QSettings().value(QLatin1String(providerSetting)).toString();
+  connect(&m.undoStack(), &QUndoStack::indexChanged, this, &AiChatState::followUndo);
+}
+
+bool AiChatState::entryDone(const QUndoStack& stack, const void* entry) {
+  for (int i = 0; i < stack.index(); ++i)
+    if (stack.command(i) == entry) return true;
+  return false;
+}
+
+void AiChatState::followUndo() {
+  if (!model) return;
+  bool moved = false;
+  for (ChatTurn& t : turns) {
+    if (!t.undoEntry) continue;
+    const bool done = entryDone(model->undoStack(), t.undoEntry);
+    if (!done && t.applied && !t.undone) {
+      t.undone = std::exchange(t.applied, std::nullopt);
+      moved = true;
+    } else if (done && !t.applied && t.undone) {
+      t.applied = std::exchange(t.undone, std::nullopt);
+      moved = true;
+    }
+  }
+  if (!moved) return;
+  keep();
+  emit changed();
 }
 
 QHash<QString, QList<ChatTurn>>& AiChatState::kept() {
@@ -427,13 +454,24 @@ void AiChatState::apply(QUuid id) {
 QCoro::Task<void> AiChatState::applying(std::shared_ptr<AiChatState> self, ChatTurn turn, std::optional<QString> chat,
                                         QString turnKey) {
   QString result;
+  // The application's undo entry, when it made one: the command on top of the stack afterwards
+  // that was not there before.
+  const auto top = [&]() -> const void* {
+    if (!self->model) return nullptr;
+    const QUndoStack& stack = self->model->undoStack();
+    return stack.index() > 0 ? stack.command(stack.index() - 1) : nullptr;
+  };
+  const void* before = top();
   if (self->model) result = co_await AppModelAi::applyProposal(*self->model, *turn.proposal);
+  const void* entry = top() != before ? top() : nullptr;
   // The result goes to the turn that was applied, in the conversation it belongs to, whatever
   // the panel shows by now.
   const auto mark = [&](QList<ChatTurn>& list) {
     for (ChatTurn& t : list)
       if (t.id == turn.id) {
         t.applied = result;
+        t.undoEntry = entry;
+        t.undone.reset();
         return true;
       }
     return false;

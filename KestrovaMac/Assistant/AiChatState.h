@@ -14,6 +14,7 @@
 #include <memory>
 
 class AppModel;
+class QUndoStack;
 
 class AiChatState : public QObject, public std::enable_shared_from_this<AiChatState> {
   Q_OBJECT
@@ -86,6 +87,8 @@ public:
 
   // Fills an answer's blocks and card through the window's core.
   static QCoro::Task<void> decorate(QPointer<AppModel> model, ChatTurn& turn);
+  // Whether an undo entry stands done on the stack (below its index): not undone, not dropped.
+  static bool entryDone(const QUndoStack& stack, const void* entry);
 
 signals:
   void changed();
@@ -93,6 +96,8 @@ signals:
 private:
   explicit AiChatState(AppModel& model);
   void keep();
+  // An applied card follows the window's undo and redo of its application.
+  void followUndo();
   static QCoro::Task<void> asking(std::shared_ptr<AiChatState> self, QList<ChatTurn> asked, nlohmann::json messages,
                                   QString provider, nlohmann::json chat, QString key, QString diagram);
   static QCoro::Task<void> applying(std::shared_ptr<AiChatState> self, ChatTurn turn, std::optional<QString> chat,

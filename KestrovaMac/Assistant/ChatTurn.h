@@ -24,6 +24,10 @@ struct ChatTurn {
   std::optional<nlohmann::json> proposal;
   std::optional<nlohmann::json> card;
   std::optional<QString> applied;
+  // The undo entry of the application, while the window holds it; a result hidden while that
+  // entry stands undone (the card offers to apply again), shown again after a redo.
+  const void* undoEntry = nullptr;
+  std::optional<QString> undone;
   std::optional<QString> model;
   std::optional<std::int64_t> n;
   QList<ChatFile> files; // a question's attachments

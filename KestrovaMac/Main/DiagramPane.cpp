@@ -112,6 +112,8 @@ DiagramPane::DiagramPane(AppModel& model, MainHooks& hooks, QWidget* parent)
   pl->setContentsMargins(14, 7, 14, 7);
   pillText_ = new QLabel(pill_);
   pillText_->setObjectName(QStringLiteral("notice.text"));
+  // A long notice or error (an assistant's failed steps) wraps inside the pill, never past it.
+  pillText_->setWordWrap(true);
   pl->addWidget(pillText_);
   pill_->hide();
 
@@ -452,7 +454,14 @@ void DiagramPane::placeOverlays() {
   if (pill_->isVisible()) {
     // Over the diagram, not under the assistant's column beside it.
     const QRect area = middle_->geometry();
-    const QSize s = pill_->sizeHint().boundedTo(QSize(std::max(0, area.width() - 40), 200));
+    const QMargins m = pill_->layout()->contentsMargins();
+    const int most = std::max(0, area.width() - 40 - m.left() - m.right());
+    const int text = QFontMetrics(pillText_->font())
+                         .boundingRect(QRect(0, 0, most, 100000), Qt::TextWordWrap, pillText_->text())
+                         .width();
+    const int w = std::min(most, text + 2);
+    const int h = std::min(pillText_->heightForWidth(w), std::max(0, height() / 2));
+    const QSize s(w + m.left() + m.right(), h + m.top() + m.bottom());
     pill_->setGeometry(area.x() + (area.width() - s.width()) / 2, height() - pillLift - s.height(), s.width(), s.height());
     pill_->raise();
   }

@@ -366,9 +366,12 @@ QCoro::Task<bool> DbConfigSheet::ok() {
   refresh();
   const auto finish = [&](bool result) {
     busy_ = false;
-    // A typed password goes with one save only.
-    passwords_.clear();
-    password_->clear();
+    // A typed password goes with one save only. After a failure the passwords of the dialects not
+    // saved yet stay, so that a retry sends them.
+    if (result) {
+      passwords_.clear();
+      password_->clear();
+    }
     refresh();
     return result;
   };

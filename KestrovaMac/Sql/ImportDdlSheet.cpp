@@ -361,6 +361,7 @@ QCoro::Task<void> ImportDdlSheet::parse(QString text) {
   if (alive_) answer = co_await model_.readImport(QStringLiteral("ddl"), text);
   if (!self || ticket != ticket_) co_return;
   read_ = answer ? std::optional<nlohmann::json>(JSONValue(*answer).any()) : std::nullopt;
+  readOf_ = text;
   if (read_) {
     if (const auto r = ImportDdlRules::reading(*read_); r.error) message_ = *r.error;
   }
@@ -368,8 +369,15 @@ QCoro::Task<void> ImportDdlSheet::parse(QString text) {
 }
 
 QCoro::Task<void> ImportDdlSheet::put() {
-  if (!read_ || !read_->is_object() || !read_->contains("parsed") || busy_ || !alive_) co_return;
+  if (busy_ || !alive_) co_return;
   QPointer<ImportDdlSheet> self(this);
+  // What is placed is what the field shows: a reading of an earlier text (a paste whose reading
+  // is still waiting for the keys to rest) is replaced first.
+  if (readOf_ != source_) {
+    co_await parse(source_);
+    if (!self || readOf_ != source_ || busy_ || !alive_) co_return;
+  }
+  if (!read_ || !read_->is_object() || !read_->contains("parsed")) co_return;
   setBusy(true);
   CoreEngine::EditArgs args{nlohmann::json(model_.diagramId().value_or(QString()).toStdString()), (*read_)["parsed"]};
   const auto applied = co_await model_.runForDialog(QStringLiteral("importParsed"), std::move(args));

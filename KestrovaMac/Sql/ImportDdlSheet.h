@@ -85,6 +85,7 @@ private:
   };
   std::optional<Colours> colours_;
   std::optional<nlohmann::json> read_;
+  QString readOf_; // the text `read_` is the reading of
   std::optional<nlohmann::json> report_;
   std::optional<QString> message_;
   bool busy_ = false;

@@ -1,5 +1,7 @@
 #include "Window/AiApplySteps.h"
 
+#include "Window/WindowRules.h"
+
 #include "KestrovaServer/Words.h"
 
 #include "core/src/AiOps.h"
@@ -29,6 +31,30 @@ nlohmann::json reportOf(const CoreEngine::Applied& applied) {
 bool AiApply::allowed(const QString& op) {
   const std::string name = op.toStdString();
   return kestrova::isAiOp(name) || name == "importParsed";
+}
+
+void AiApply::placeClear(const QString& op, CoreEngine::EditArgs& args, std::vector<QRectF>& taken) {
+  // Where the point stands and the box's size as the edit makes it (a table grows with its name
+  // later; the rule's gap covers the start).
+  std::size_t at = 1;
+  QSizeF size(160, 60);
+  if (op == u"addNote") {
+    size = QSizeF(200, 80);
+  } else if (op == u"addElement") {
+    at = 2;
+    size = QSizeF(160, 80);
+    if (args.size() > 3 && args[3].is_array() && args[3].size() == 2 && args[3][0].is_number() && args[3][1].is_number())
+      size = QSizeF(args[3][0].get<double>(), args[3][1].get<double>());
+  } else if (op != u"addTable") {
+    return;
+  }
+  if (args.size() <= at || !args[at].is_array() || args[at].size() != 2 || !args[at][0].is_number() || !args[at][1].is_number())
+    return;
+  const QPointF corner(args[at][0].get<double>(), args[at][1].get<double>());
+  const QPointF centre = WindowRules::freeCentre(corner + QPointF(size.width() / 2, size.height() / 2), size, taken);
+  const QPointF placed = centre - QPointF(size.width() / 2, size.height() / 2);
+  args[at] = {WindowRules::roundAway(placed.x()), WindowRules::roundAway(placed.y())};
+  taken.push_back(QRectF(placed, size));
 }
 
 QCoro::Task<AiApplied> applyAiSteps(std::shared_ptr<CoreEngine> engine, QString diagram, nlohmann::json proposal,

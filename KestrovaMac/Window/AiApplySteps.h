@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QRectF>
+
 #include <functional>
 #include <optional>
 
@@ -24,6 +26,10 @@ using Refusal = std::function<std::optional<QString>()>;
 using Busy = std::function<void(std::optional<AppModel::Busy>)>;
 // Whether a step's operation may run: the assistant's operations and the DDL import its plans use.
 bool allowed(const QString& op);
+// A step that adds a box at a point the assistant chose lands clear of the boxes in `taken`, by
+// the insert menu's rule (WindowRules::freeCentre); its box joins `taken`, so that the next step
+// keeps clear of it too. Other steps are left as they are.
+void placeClear(const QString& op, CoreEngine::EditArgs& args, std::vector<QRectF>& taken);
 } // namespace AiApply
 
 QCoro::Task<AiApplied> applyAiSteps(std::shared_ptr<CoreEngine> engine, QString diagram, nlohmann::json proposal,

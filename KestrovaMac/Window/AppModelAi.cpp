@@ -5,6 +5,8 @@
 
 #include "Window/AiApplySteps.h"
 
+#include "KestrovaRender/PreparedScene.h"
+
 #include "KestrovaServer/ServerError.h"
 #include "KestrovaServer/Words.h"
 
@@ -120,8 +122,14 @@ QCoro::Task<QString> applyProposal(AppModel& model, nlohmann::json proposal) {
 
   // The step functions are made before any await: this compiler destroys a capturing lambda
   // made inside an awaited call twice.
-  AiApply::Run run = [self](QString op, CoreEngine::EditArgs args) -> QCoro::Task<std::optional<CoreEngine::Applied>> {
+  // The boxes on show: what the proposal adds keeps clear of them, as an insert from the menu does.
+  auto taken = std::make_shared<std::vector<QRectF>>();
+  if (model.scene())
+    for (const SceneShape& shape : model.scene()->shapes)
+      if (!shape.isConnector) taken->push_back(shape.frame.normalized());
+  AiApply::Run run = [self, taken](QString op, CoreEngine::EditArgs args) -> QCoro::Task<std::optional<CoreEngine::Applied>> {
     if (!self) co_return std::nullopt;
+    AiApply::placeClear(op, args, *taken);
     self->setError(std::nullopt);
     co_return co_await self->run(std::move(op), std::move(args));
   };

@@ -161,20 +161,19 @@ private:
     return std::nullopt;
   }
 
-  void operationWarnings(const ApiOperation& op, const ApiOperation* was) {
-    for (const ApiParam& p : op.params)
-      if (p.in != "path") {
-        warn(L("{0}: 경로 밖의 매개변수는 다이어그램에 적용되지 않습니다", {op.key}));
-        break;
-      }
+  void operationWarnings(const ApiOperation& op, bool keepsContract) {
     if (op.deprecated) warn(L("{0}: deprecated 는 다이어그램에 적용되지 않습니다", {op.key}));
-    std::vector<std::string> codes, wasCodes;
-    for (const ApiResponse& r : op.responses) codes.push_back(r.code);
-    if (was)
-      for (const ApiResponse& r : was->responses) wasCodes.push_back(r.code);
-    if (was && codes != wasCodes) warn(L("{0}: 응답 코드는 메서드에서 나옵니다", {op.key}));
-    if (!showsSchema(op.method) && !op.schema.empty())
+    if (!keepsContract && !showsSchema(op.method) && !op.schema.empty())
       warn(L("{0}: 이 메서드는 스키마를 보이지 않아 잇지 않습니다", {op.key}));
+  }
+
+  // Whether a resource keeps its operation's contract (then its bodies show their classes
+  // whatever the method).
+  bool keepsContract(const std::string& id, const Json& change) const {
+    const Json* e = model_.elements.find(id);
+    for (const char* field : {"params", "request", "responses"})
+      if (change.contains(field) || (e && e->contains(field))) return true;
+    return false;
   }
 
   void operations() {
@@ -194,10 +193,10 @@ private:
         if (moved != byOperationId.end() && !kept.count(moved->second)) key = moved->second;
       }
       const auto there = now_.ops.find(key);
-      operationWarnings(op, there == now_.ops.end() ? nullptr : there->second);
-      const std::string wantSchema = showsSchema(op.method) ? op.schema : std::string();
       if (there == now_.ops.end()) {
-        added(op, wantSchema);
+        // A new resource keeps the operation's whole contract.
+        operationWarnings(op, true);
+        added(op, op.schema);
         continue;
       }
       kept.insert(key);
@@ -211,6 +210,14 @@ private:
       }
       if (shown(op.summary) != shown(was.summary)) change["summary"] = shown(op.summary);
       if (shown(op.description) != shown(was.description)) change["doc"] = shown(op.description);
+      // Parameters, request body and responses: the resource keeps them as the text now has them.
+      const Json edited = apiImportResource(op), before = apiImportResource(was);
+      for (const char* field : {"params", "request", "responses"})
+        if (edited.value(field, Json()) != before.value(field, Json()))
+          change[field] = edited.contains(field) ? edited[field] : field == std::string("request") ? Json() : Json::array();
+      const bool keeps = keepsContract(id, change);
+      operationWarnings(op, keeps);
+      const std::string wantSchema = showsSchema(op.method) || keeps ? op.schema : std::string();
       bool linkChanged = false;
       if (wantSchema != was.schema) {
         if (const auto cls = classFor(wantSchema, op.key)) {
@@ -237,8 +244,10 @@ private:
   }
 
   void added(const ApiOperation& op, const std::string& schema) {
-    Json r = {{"name", op.operationId.value_or(op.key)}, {"method", upperAscii(op.method)}, {"uri", op.path},
-              {"summary", shown(op.summary)}, {"doc", shown(op.description)}};
+    Json r = apiImportResource(op);
+    r["summary"] = shown(op.summary);
+    r["doc"] = shown(op.description);
+    r.erase("schema");
     if (newSchemas_.count(schema)) r["schema"] = schema;
     else if (!schema.empty() && classFor(schema, op.key)) later_.push_back(Json::array({op.key, schema}));
     newResources_.push_back(std::move(r));

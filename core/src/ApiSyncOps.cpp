@@ -3,6 +3,7 @@
 // fields of REST resources and the documentation and attributes of classes, "linkApi" sets the
 // class a resource answers. The server runs them on bodies a client built, so every part of the
 // payload is checked first and refused with a message.
+#include "ApiContractFields.h"
 #include "ApiSync.h"
 #include "EditLimits.h"
 #include "Ops.h"
@@ -72,7 +73,7 @@ void setIfChanged(Json& set, const Json& e, const char* field, const std::string
 
 void updateResource(Tx& tx, const Json& r, const std::string& where) {
   static const std::set<std::string> verbs = {"GET", "POST", "PUT", "PATCH", "DELETE", "HEAD", "OPTIONS", "TRACE"};
-  onlyKeys(r, {"id", "method", "uri", "summary", "doc"}, where);
+  onlyKeys(r, {"id", "method", "uri", "summary", "doc", "params", "request", "responses"}, where);
   const std::string id = textAt(r, "id", where, kMaxLineChars).value_or("");
   const Json& e = elementOfKind(tx, id, {"RestResource"});
   Json set = Json::object();
@@ -85,7 +86,18 @@ void updateResource(Tx& tx, const Json& r, const std::string& where) {
   if (const auto uri = textAt(r, "uri", where, kMaxLineChars)) setIfChanged(set, e, "uri", *uri);
   if (const auto summary = textAt(r, "summary", where, kMaxLineChars)) setIfChanged(set, e, "summary", *summary);
   if (const auto doc = textAt(r, "doc", where, kMaxBodyBytes)) setIfChanged(set, e, "doc", *doc);
-  if (!set.empty()) tx.update(TableId::Elements, id, set);
+  // The contract beyond the URI, as the edited document now writes it.
+  Json unset = Json::array();
+  const auto keep = [&](const char* field, const Json& value) {
+    if (!r.contains(field)) return;
+    const bool none = value.is_null() || (value.is_array() && value.empty());
+    if (none && e.contains(field)) unset.push_back(field);
+    else if (!none && (!e.contains(field) || e[field] != value)) set[field] = value;
+  };
+  keep("params", apiParamsAt(r, where));
+  keep("request", apiRequestAt(r, where));
+  keep("responses", apiResponsesAt(r, where));
+  if (!set.empty() || !unset.empty()) tx.update(TableId::Elements, id, set, unset);
 }
 
 // The class's attributes become the given ones: a type changed in place, a new one added at the

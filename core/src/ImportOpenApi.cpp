@@ -2,6 +2,7 @@
 // ({resources, classes}), drawn on a class diagram as one change: one REST resource per
 // operation, one class per schema, a dependency from a resource to the class it answers. The
 // server runs it on a body a client built, so every part of the payload is checked first.
+#include "ApiContractFields.h"
 #include "EditLimits.h"
 #include "Kinds.h"
 #include "Ops.h"
@@ -23,15 +24,19 @@ struct InAttribute {
 };
 
 struct InClass {
-  std::string name, doc;
+  std::string name, doc, kind;
   std::vector<InAttribute> attributes;
 };
 
 struct InResource {
   std::string name, method, uri, summary, doc, schema;
+  // The contract beyond the URI, kept on the resource as the document gave it: parameters,
+  // the request body and the responses, each with a type as an attribute writes it.
+  Json params, request, responses;
 };
 
 struct Payload {
+  Json info; // {title, version?, description?} of the document, or null
   std::vector<InResource> resources;
   std::vector<InClass> classes;
 };
@@ -66,10 +71,22 @@ std::string nameAt(const Json& o, const char* key, const std::string& where) {
   return name;
 }
 
+// {title, version?, description?}: only texts of bounded length cross.
+Json infoAt(const Json& doc) {
+  if (!doc.contains("info") || doc["info"].is_null()) return nullptr;
+  if (!doc["info"].is_object()) bad("doc.info");
+  const Json& i = doc["info"];
+  Json out = {{"title", textAt(i, "title", "doc.info", kMaxLineChars)}};
+  for (const char* key : {"version", "description"})
+    if (i.contains(key) && !i[key].is_null()) out[key] = textAt(i, key, "doc.info", kMaxBodyBytes);
+  return out;
+}
+
 Payload readPayload(const Json& doc) {
   static const std::set<std::string> verbs = {"GET", "POST", "PUT", "PATCH", "DELETE", "HEAD", "OPTIONS", "TRACE"};
   if (!doc.is_object()) bad("doc");
   Payload p;
+  p.info = infoAt(doc);
   const Json& resources = listAt(doc, "resources", "doc");
   const Json& classes = listAt(doc, "classes", "doc");
   if (resources.size() > kMaxResources)
@@ -82,7 +99,9 @@ Payload readPayload(const Json& doc) {
     const std::string where = "classes[" + std::to_string(i) + "]";
     const Json& c = classes[i];
     if (!c.is_object()) bad(where);
-    InClass in{nameAt(c, "name", where), textAt(c, "doc", where, kMaxBodyBytes), {}};
+    InClass in{nameAt(c, "name", where), textAt(c, "doc", where, kMaxBodyBytes), textAt(c, "kind", where, 16), {}};
+    if (in.kind.empty()) in.kind = kind::Class;
+    if (in.kind != kind::Class && in.kind != "Enumeration") bad(where + ".kind");
     if (!classNames.insert(in.name).second) refuse(L("같은 이름의 스키마가 두 번 있습니다: {0}", {in.name}));
     const Json& attributes = listAt(c, "attributes", where);
     if (attributes.size() > kMaxListItems) refuse(L("스키마 {0} 의 속성이 {1}개를 넘습니다", {in.name, std::to_string(kMaxListItems)}));
@@ -102,7 +121,8 @@ Payload readPayload(const Json& doc) {
     if (!r.is_object()) bad(where);
     InResource in{nameAt(r, "name", where),          textAt(r, "method", where, 16),
                   textAt(r, "uri", where, kMaxLineChars), textAt(r, "summary", where, kMaxLineChars),
-                  textAt(r, "doc", where, kMaxBodyBytes), textAt(r, "schema", where, kMaxLineChars)};
+                  textAt(r, "doc", where, kMaxBodyBytes), textAt(r, "schema", where, kMaxLineChars),
+                  apiParamsAt(r, where), apiRequestAt(r, where), apiResponsesAt(r, where)};
     if (!verbs.count(in.method)) refuse(L("알 수 없는 HTTP 메서드입니다: {0}", {in.method}));
     if (!in.schema.empty() && !classNames.count(in.schema)) in.schema.clear();
     p.resources.push_back(std::move(in));
@@ -167,7 +187,7 @@ void importOpenApi(Tx& tx) {
     const Json* e = tx.get(TableId::Elements, id);
     if (!e) continue;
     ord = std::max(ord, number(*e, "ord", -1));
-    if (text(*e, "type") == kind::Class) existing.emplace(text(*e, "name"), id);
+    if (text(*e, "type") == kind::Class || text(*e, "type") == "Enumeration") existing.emplace(text(*e, "name"), id);
   }
   DiagramBoxes shown = boxesOn(tx, diagram);
   double shapeOrd = shown.shapeOrd;
@@ -198,14 +218,16 @@ void importOpenApi(Tx& tx) {
       continue;
     }
     const std::string id = tx.newId();
-    Json record = {{"id", id}, {"type", kind::Class}, {"name", c.name}, {"ord", ++ord}, {"doc", c.doc}};
+    Json record = {{"id", id}, {"type", c.kind}, {"name", c.name}, {"ord", ++ord}, {"doc", c.doc}};
     if (!owner.empty()) record["parent"] = owner;
     tx.insert(TableId::Elements, std::move(record));
     double attributeOrd = 0;
+    // An enumeration's attributes are its values: public, without a type.
+    const bool values = c.kind == "Enumeration";
     for (const InAttribute& a : c.attributes)
       tx.insert(TableId::Elements, {{"id", tx.newId()}, {"type", kind::Attribute}, {"parent", id}, {"name", a.name},
-                                    {"ord", attributeOrd++}, {"dataType", a.type}, {"visibility", "private"},
-                                    {"multiplicity", ""}});
+                                    {"ord", attributeOrd++}, {"dataType", values ? std::string() : a.type},
+                                    {"visibility", values ? "public" : "private"}, {"multiplicity", ""}});
     classId[c.name] = id;
     madeClasses.push_back(c.name);
     place(id, classRows.next(classSize(c).first, classSize(c).second), classSize(c));
@@ -216,6 +238,9 @@ void importOpenApi(Tx& tx) {
     const std::string id = tx.newId();
     Json record = {{"id", id}, {"type", "RestResource"}, {"name", r.name}, {"ord", ++ord}, {"method", r.method},
                    {"uri", r.uri}, {"summary", r.summary}, {"doc", r.doc}};
+    if (!r.params.empty()) record["params"] = r.params;
+    if (!r.request.is_null()) record["request"] = r.request;
+    if (!r.responses.empty()) record["responses"] = r.responses;
     if (!owner.empty()) record["parent"] = owner;
     tx.insert(TableId::Elements, std::move(record));
     const auto size = resourceSize(r);
@@ -232,6 +257,8 @@ void importOpenApi(Tx& tx) {
       tx.insert(TableId::Shapes, {{"id", tx.newId()}, {"diagram", diagram}, {"element", link}, {"from", a->second},
                                   {"to", b->second}, {"points", Json::array()}, {"ord", ++shapeOrd}});
   }
+  // The document's own title and version stay with the diagram it was drawn on.
+  if (!p.info.is_null()) tx.update(TableId::Diagrams, diagram, {{"api", p.info}});
   tx.setRest({{"report", {{"resources", madeResources}, {"classes", madeClasses}, {"reused", reused}}}});
   if (!focusShape.empty()) tx.setFocus(focusShape, focusElement);
   tx.setLabel(L("OpenAPI 가져오기"));

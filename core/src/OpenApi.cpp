@@ -41,7 +41,7 @@ std::string schemaKey(const std::string& name, int n, std::set<std::string>& use
 
 struct PathTemplate {
   std::string path;
-  std::vector<std::string> params;
+  std::vector<std::string> params, query; // path parameters; query parameters written "name={name}"
 };
 
 std::string percent(unsigned char c) {
@@ -49,14 +49,36 @@ std::string percent(unsigned char c) {
   return std::string("%") + hex[c >> 4] + hex[c & 15];
 }
 
-// The resource's URI as a path key: leading "/", no query or fragment, spaces and control
-// characters escaped, "{name}" kept as a parameter (a repeated name gets a number), any other
-// brace escaped.
+// The query of a URI: pieces "name={name}" are query parameters; any other piece ("a=true")
+// stays in the path key, so that two resources that differ only there stay two operations.
+std::string queryPart(const std::string& query, std::vector<std::string>& params) {
+  std::string kept;
+  size_t start = 0;
+  while (start <= query.size()) {
+    const size_t amp = std::min(query.find('&', start), query.size());
+    const std::string piece = query.substr(start, amp - start);
+    const size_t eq = piece.find('=');
+    const std::string name = piece.substr(0, eq);
+    if (eq != std::string::npos && !name.empty() && piece.substr(eq + 1) == "{" + name + "}") params.push_back(name);
+    else if (!piece.empty()) kept += (kept.empty() ? "" : "&") + piece;
+    start = amp + 1;
+  }
+  return kept;
+}
+
+// The resource's URI as a path key: leading "/", no fragment, spaces and control characters
+// escaped, "{name}" kept as a parameter (a repeated name gets a number), any other brace escaped.
 PathTemplate pathTemplate(const std::string& uri) {
   std::string raw = trimmed(uri);
-  const size_t cut = raw.find_first_of("?#");
-  if (cut != std::string::npos) raw.erase(cut);
+  const size_t hash = raw.find('#');
+  if (hash != std::string::npos) raw.erase(hash);
   PathTemplate out;
+  const size_t question = raw.find('?');
+  if (question != std::string::npos) {
+    const std::string kept = queryPart(raw.substr(question + 1), out.query);
+    raw.erase(question);
+    if (!kept.empty()) raw += "?" + kept;
+  }
   std::set<std::string> seen;
   out.path = "/";
   size_t i = raw.empty() || raw[0] != '/' ? 0 : 1;
@@ -88,7 +110,13 @@ PathTemplate pathTemplate(const std::string& uri) {
   return out;
 }
 
-std::string operationIdOf(const std::string& method, const std::string& path, std::set<std::string>& used) {
+// The resource's name when it reads as an operation id (as an imported document's did), else
+// one made of the method and the path.
+std::string operationIdOf(const std::string& name, const std::string& method, const std::string& path,
+                          std::set<std::string>& used) {
+  bool word = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
+  for (char c : name) word = word && (alnum(c) || c == '_' || c == '-' || c == '.');
+  if (word && used.insert(name).second) return name;
   std::string id = method;
   for (char c : path) {
     if (alnum(c)) id += c;
@@ -149,6 +177,101 @@ void collectRefs(const Json& schema, std::set<std::string>& into) {
   }
 }
 
+// The schema of a parameter or body type the resource keeps; enum values go on the value or on
+// the items of an array.
+Json typedSchema(const std::string& type, const Json& values, const std::map<std::string, std::string>& classes) {
+  Json schema = attributeSchema(type, classes);
+  if (values.is_array() && !values.empty()) {
+    Json& at = schema.contains("items") ? schema["items"] : schema;
+    if (!at.contains("$ref")) at["enum"] = values;
+  }
+  return schema;
+}
+
+Ordered ordered(const Json& j) { return Ordered::parse(j.dump()); }
+
+// The class a kept type names ("Pet", "List<Pet>", "Pet[]"), and the type naming another in its
+// place with the same shape.
+std::string namedClass(const std::string& type) {
+  const std::string t = trimmed(type);
+  if (t.rfind("List<", 0) == 0 && t.back() == '>') return trimmed(t.substr(5, t.size() - 6));
+  if (t.size() > 2 && t.compare(t.size() - 2, 2, "[]") == 0) return trimmed(t.substr(0, t.size() - 2));
+  return t;
+}
+std::string renamedClass(const std::string& type, const std::string& to) {
+  const std::string t = trimmed(type);
+  if (t.rfind("List<", 0) == 0 && t.back() == '>') return "List<" + to + ">";
+  if (t.size() > 2 && t.compare(t.size() - 2, 2, "[]") == 0) return to + "[]";
+  return to;
+}
+
+// The class an operation answers (its first success response naming one) or else takes follows
+// the resource's link, which the diagram shows and the document pane edits: another linked class
+// takes its place.
+void followLink(Json& r, const std::string& linked, const std::map<std::string, std::string>& classes) {
+  const auto names = [&](const Json& body) {
+    return body.is_object() && body.contains("type") && body["type"].is_string() && classes.count(namedClass(body["type"]));
+  };
+  Json* at = nullptr;
+  if (r.contains("responses") && r["responses"].is_array())
+    for (Json& a : r["responses"])
+      if (!at && text(a, "code").rfind('2', 0) == 0 && names(a)) at = &a;
+  if (!at && r.contains("request") && names(r["request"])) at = &r["request"];
+  if (!at || linked.empty() || namedClass((*at)["type"]) == linked) return;
+  (*at)["type"] = renamedClass((*at)["type"], linked);
+}
+
+// The operation's parameters, request body and responses as the resource keeps them (an
+// imported document's); false when it keeps none, and the writer makes them from the method.
+bool keptContract(Json r, const std::string& linked, const PathTemplate& path,
+                  const std::map<std::string, std::string>& classes, Ordered& op) {
+  const bool kept = r.contains("params") || r.contains("request") || r.contains("responses");
+  followLink(r, linked, classes);
+  Ordered params = Ordered::array();
+  std::set<std::string> inPath(path.params.begin(), path.params.end()), written;
+  if (r.contains("params") && r["params"].is_array())
+    for (const Json& p : r["params"]) {
+      const std::string name = text(p, "name"), in = text(p, "in");
+      if (in == "path" && !inPath.count(name)) continue; // the URI no longer names it
+      if (in == "formData") continue;                     // a Swagger form field: no parameter here
+      Ordered o;
+      o["name"] = name;
+      o["in"] = in;
+      if (!text(p, "description").empty()) o["description"] = text(p, "description");
+      o["required"] = in == "path" || flag(p, "required");
+      o["schema"] = ordered(typedSchema(text(p, "type"), p.value("enum", Json()), classes));
+      params.push_back(o);
+      written.insert(in + " " + name);
+    }
+  for (const std::string& p : path.params)
+    if (!written.count("path " + p))
+      params.push_back({{"name", p}, {"in", "path"}, {"required", true}, {"schema", {{"type", "string"}}}});
+  for (const std::string& q : path.query)
+    if (!written.count("query " + q)) params.push_back({{"name", q}, {"in", "query"}, {"schema", {{"type", "string"}}}});
+  if (!params.empty()) op["parameters"] = params;
+  if (!kept) return false;
+  if (r.contains("request") && r["request"].is_object()) {
+    const Json& b = r["request"];
+    Ordered body;
+    if (!text(b, "description").empty()) body["description"] = text(b, "description");
+    body["required"] = flag(b, "required");
+    body["content"]["application/json"]["schema"] = ordered(attributeSchema(text(b, "type"), classes));
+    op["requestBody"] = body;
+  }
+  Ordered responses = Ordered::object();
+  if (r.contains("responses") && r["responses"].is_array())
+    for (const Json& a : r["responses"]) {
+      Ordered o;
+      o["description"] = text(a, "description");
+      if (a.contains("type") && a["type"].is_string())
+        o["content"]["application/json"]["schema"] = ordered(attributeSchema(text(a, "type"), classes));
+      responses[text(a, "code")] = o;
+    }
+  if (responses.empty()) responses["default"] = {{"description", ""}};
+  op["responses"] = responses;
+  return true;
+}
+
 struct Scope {
   std::vector<const Json*> resources;
   std::vector<const Json*> classes; // in scope, tree order
@@ -192,7 +315,7 @@ OpenApiDocument openApiDocument(const Model& model, const std::optional<std::str
   int n = 0;
   for (const Json* e : all) {
     const std::string& type = textRef(*e, "type");
-    if (type == kind::Class || type == "Interface") {
+    if (type == kind::Class || type == "Interface" || type == "Enumeration") {
       const std::string key = schemaKey(textRef(*e, "name"), ++n, usedKeys);
       keyById[textRef(*e, "id")] = key;
       keyByName.emplace(trimmed(textRef(*e, "name")), key);
@@ -222,7 +345,17 @@ OpenApiDocument openApiDocument(const Model& model, const std::optional<std::str
   info["title"] = project.empty() ? std::string("Kestrova") : project;
   info["version"] = "1.0.0";
   if (diagramId)
-    if (const Json* d = model.diagrams.find(*diagramId)) info["description"] = textRef(*d, "name");
+    if (const Json* d = model.diagrams.find(*diagramId)) {
+      info["description"] = textRef(*d, "name");
+      // A diagram drawn from a document keeps that document's title, version and description.
+      const Json api = d->value("api", Json());
+      if (api.is_object() && !text(api, "title").empty()) {
+        info["title"] = text(api, "title");
+        if (api.contains("version")) info["version"] = text(api, "version");
+        if (api.contains("description")) info["description"] = text(api, "description");
+        else info.erase("description");
+      }
+    }
   doc["info"] = info;
 
   std::set<std::string> wanted; // class ids whose schemas the document needs
@@ -238,20 +371,26 @@ OpenApiDocument openApiDocument(const Model& model, const std::optional<std::str
     const PathTemplate path = pathTemplate(textRef(*r, "uri"));
     if (paths.contains(path.path) && paths[path.path].contains(method)) continue; // one operation per method and path
     Ordered op;
-    op["operationId"] = operationIdOf(method, path.path, operationIds);
+    op["operationId"] = operationIdOf(textRef(*r, "name"), method, path.path, operationIds);
     const std::string summary = trimmed(textRef(*r, "summary"));
     op["summary"] = summary.empty() ? textRef(*r, "name") : summary;
     const std::string doc = trimmed(textRef(*r, "doc"));
     if (!doc.empty()) op["description"] = doc;
-    if (!path.params.empty()) {
-      Ordered params = Ordered::array();
-      for (const std::string& p : path.params)
-        params.push_back({{"name", p}, {"in", "path"}, {"required", true}, {"schema", {{"type", "string"}}}});
-      op["parameters"] = params;
-    }
     const auto link = linked.find(textRef(*r, "id"));
     const bool hasClass = link != linked.end();
     if (hasClass) wanted.insert(link->second);
+    const Json* linkedClass = hasClass ? model.elements.find(link->second) : nullptr;
+    if (keptContract(*r, linkedClass ? trimmed(textRef(*linkedClass, "name")) : std::string(), path, keyByName, op)) {
+      std::set<std::string> refs;
+      collectRefs(Json::parse(op.dump()), refs);
+      for (const std::string& ref : refs)
+        for (const auto& [classId, key] : keyById)
+          if (ref == "#/components/schemas/" + key) wanted.insert(classId);
+      paths[path.path][method] = op;
+      out.operationElements[apiOperationKey(method, path.path)] = textRef(*r, "id");
+      ++out.operations;
+      continue;
+    }
     if (hasClass && (method == "post" || method == "put" || method == "patch")) {
       Ordered body;
       body["required"] = true;
@@ -285,11 +424,21 @@ OpenApiDocument openApiDocument(const Model& model, const std::optional<std::str
     const Json* cls = model.elements.find(id);
     if (!cls) continue;
     Ordered schema;
-    schema["type"] = "object";
+    const bool enumeration = textRef(*cls, "type") == "Enumeration";
+    schema["type"] = enumeration ? "string" : "object";
     const std::string& name = textRef(*cls, "name");
     if (name != keyById[id]) schema["title"] = name;
     const std::string doc = trimmed(textRef(*cls, "doc"));
     if (!doc.empty()) schema["description"] = doc;
+    if (enumeration) {
+      // An enumeration's attributes are its values.
+      Ordered values = Ordered::array();
+      for (const Json* a : tree.children(id))
+        if (textRef(*a, "type") == kind::Attribute && !trimmed(textRef(*a, "name")).empty()) values.push_back(textRef(*a, "name"));
+      schema["enum"] = values;
+      schemas[id] = schema;
+      continue;
+    }
     Ordered props = Ordered::object();
     for (const Json* a : tree.children(id)) {
       if (textRef(*a, "type") != kind::Attribute || trimmed(textRef(*a, "name")).empty()) continue;

@@ -41,6 +41,17 @@ const Ordered& member(const Ordered& o, const char* key) {
   return it == o.end() ? none : *it;
 }
 
+// The values of an enum written on the schema itself, or on the items of an array of one.
+std::vector<std::string> enumOf(const Ordered& schema) {
+  const Ordered* at = &member(schema, "enum");
+  if (!at->is_array()) at = &member(member(schema, "items"), "enum");
+  std::vector<std::string> out;
+  if (!at->is_array()) return out;
+  for (const Ordered& v : *at)
+    if (!v.is_null()) out.push_back(v.is_string() ? v.get<std::string>() : v.dump());
+  return out;
+}
+
 std::string unescapePointer(const std::string& token) {
   std::string out;
   for (std::size_t i = 0; i < token.size(); ++i) {
@@ -195,12 +206,18 @@ public:
     for (const auto& item : props.items()) {
       const std::string name = item.key();
       const Ordered& p = item.value();
-      ApiProp prop{name, typeText(p), modelType(p), required.count(name) > 0, textOf(p, "description")};
+      ApiProp prop{name, typeText(p), modelType(p), required.count(name) > 0, textOf(p, "description"), enumOf(p)};
       const auto same = std::find_if(into.begin(), into.end(), [&](const ApiProp& q) { return q.name == name; });
       if (same != into.end()) *same = std::move(prop);
       else into.push_back(std::move(prop));
     }
   }
+
+  // A part of the document the diagram has no place for.
+  void lose(const std::string& what) {
+    if (notKept.size() < 100 && std::find(notKept.begin(), notKept.end(), what) == notKept.end()) notKept.push_back(what);
+  }
+  std::vector<std::string> notKept;
 
   void warn(const std::string& w) {
     if (warnings.size() < 100 && std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
@@ -241,6 +258,14 @@ std::string schemaNameOf(const Ordered* schema) {
   return {};
 }
 
+// A body written in place with properties of its own: the diagram keeps only its type word.
+void unnamed(Reader& r, const std::string& key, const Ordered& schema) {
+  const Ordered& items = member(schema, "items");
+  const Ordered& at = textOf(schema, "type").value_or("") == "array" ? items : schema;
+  if (!textOf(at, "$ref") && member(at, "properties").is_object() && !member(at, "properties").empty())
+    r.lose(L("{0}: 이름 없는 스키마", {key}));
+}
+
 ApiOperation readOperation(Reader& r, bool swagger, const std::string& path, const std::string& method,
                            const Ordered& op, const Ordered& pathItem) {
   ApiOperation out;
@@ -272,19 +297,24 @@ ApiOperation readOperation(Reader& r, bool swagger, const std::string& path, con
     const std::string in = textOf(*p, "in").value_or("");
     const Ordered& schema = member(*p, "schema");
     if (swagger && in == "body") {
-      out.request = ApiBody{r.typeText(schema), flagOf(*p, "required"), textOf(*p, "description")};
+      out.request = ApiBody{r.typeText(schema), r.modelType(schema), flagOf(*p, "required"), textOf(*p, "description")};
       requestSchema = schemaNameOf(schema.is_object() ? &schema : nullptr);
       continue;
     }
     // Swagger 2.0 keeps the type on the parameter itself.
-    const std::string type = schema.is_object() ? r.typeText(schema) : r.typeText(*p);
-    out.params.push_back(ApiParam{textOf(*p, "name").value_or(""), in, type, flagOf(*p, "required"), textOf(*p, "description")});
+    const Ordered& typed = schema.is_object() ? schema : *p;
+    const Ordered* resolvedType = r.resolve(typed);
+    out.params.push_back(ApiParam{textOf(*p, "name").value_or(""), in, r.typeText(typed), r.modelType(typed),
+                                  flagOf(*p, "required"), textOf(*p, "description"),
+                                  resolvedType && !textOf(typed, "$ref") ? enumOf(*resolvedType) : std::vector<std::string>()});
   }
   if (!swagger) {
     if (const Ordered* body = r.resolve(member(op, "requestBody")); body && body->is_object()) {
       const Ordered* schema = contentSchema(member(*body, "content"));
-      out.request = ApiBody{schema ? r.typeText(*schema) : "object", flagOf(*body, "required"), textOf(*body, "description")};
+      out.request = ApiBody{schema ? r.typeText(*schema) : "object", schema ? r.modelType(*schema) : "Object",
+                            flagOf(*body, "required"), textOf(*body, "description")};
       requestSchema = schemaNameOf(schema);
+      if (schema) unnamed(r, out.key, *schema);
     }
   }
   const Ordered& responses = member(op, "responses");
@@ -295,12 +325,19 @@ ApiOperation readOperation(Reader& r, bool swagger, const std::string& path, con
       if (!resp || !resp->is_object()) continue;
       const Ordered* schema = swagger ? (member(*resp, "schema").is_object() ? &member(*resp, "schema") : nullptr)
                                       : contentSchema(member(*resp, "content"));
-      ApiResponse response{code, textOf(*resp, "description"), std::nullopt};
-      if (schema) response.type = r.typeText(*schema);
+      ApiResponse response{code, textOf(*resp, "description"), std::nullopt, std::nullopt};
+      if (schema) response.type = r.typeText(*schema), response.modelType = r.modelType(*schema), unnamed(r, out.key, *schema);
+      if (member(*resp, "headers").is_object() && !member(*resp, "headers").empty())
+        r.lose(L("{0}: 응답 헤더", {out.key}));
+      if (member(*resp, "links").is_object() && !member(*resp, "links").empty()) r.lose(L("{0}: 응답 링크", {out.key}));
       if (responseSchema.empty() && !code.empty() && code[0] == '2') responseSchema = schemaNameOf(schema);
       out.responses.push_back(std::move(response));
     }
   out.schema = responseSchema.empty() ? requestSchema : responseSchema;
+  if (out.deprecated) r.lose(L("{0}: deprecated", {out.key}));
+  if (member(op, "security").is_array()) r.lose("security");
+  if (member(op, "callbacks").is_object()) r.lose(L("{0}: callbacks", {out.key}));
+  if (member(op, "tags").is_array() && !member(op, "tags").empty()) r.lose("tags");
   return out;
 }
 
@@ -340,9 +377,16 @@ ApiDocument readDocument(const Ordered& root) {
   std::map<std::string, std::size_t> schemaAt;
   if (schemas.is_object())
     for (const auto& [name, value] : schemas.items()) {
-      ApiSchema schema{name, textOf(value, "description"), {}, {}};
+      ApiSchema schema{name, textOf(value, "description"), {}, {}, std::nullopt};
       std::set<const Ordered*> seen;
       r.properties(value, schema.props, seen);
+      if (const Ordered* s = r.resolve(value); s && member(*s, "enum").is_array() && !member(*s, "properties").is_object())
+        schema.enumValues = enumOf(*s);
+      for (const ApiProp& p : schema.props)
+        if (p.required) {
+          r.lose(L("{0}: 필수 속성 표시", {name}));
+          break;
+        }
       schemaAt[name] = out.schemas.size();
       out.schemas.push_back(std::move(schema));
     }
@@ -350,7 +394,14 @@ ApiDocument readDocument(const Ordered& root) {
     const auto at = schemaAt.find(op.schema);
     if (at != schemaAt.end()) out.schemas[at->second].operations.push_back(op.key);
   }
+  for (const char* part : {"servers", "host", "basePath", "security", "tags", "externalDocs"})
+    if (root.contains(part)) r.lose(part);
+  if (member(member(root, "components"), "securitySchemes").is_object() || member(root, "securityDefinitions").is_object())
+    r.lose("security");
+  for (const char* part : {"contact", "license", "termsOfService"})
+    if (info.contains(part)) r.lose(std::string("info.") + part);
   out.warnings = std::move(r.warnings);
+  out.notKept = std::move(r.notKept);
   return out;
 }
 
@@ -456,24 +507,98 @@ Json apiDocLinesJson(const Json& reading) {
   return out;
 }
 
-Json apiImportReading(const ApiDocument& doc) {
-  Json resources = Json::array();
-  for (const ApiOperation& op : doc.operations) {
-    Json r = {{"name", op.operationId.value_or(op.key)}, {"method", upperAscii(op.method)},
-              {"uri", op.path}, {"summary", op.summary.value_or("")}, {"doc", op.description.value_or("")}};
-    if (!op.schema.empty()) r["schema"] = op.schema;
-    resources.push_back(std::move(r));
+namespace {
+
+// An enum written in place on a property becomes an enumeration of its own, named after the
+// schema and the property ("Pet" + "status" → "PetStatus"), so that its values are kept.
+std::string enumName(const std::string& schema, const std::string& prop, std::set<std::string>& used) {
+  std::string name = schema;
+  bool up = true;
+  for (char c : prop) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+      up = true;
+      continue;
+    }
+    name += up && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    up = false;
   }
-  Json classes = Json::array();
+  std::string unique = name;
+  for (int k = 2; used.count(unique); ++k) unique = name + std::to_string(k);
+  used.insert(unique);
+  return unique;
+}
+
+Json enumerationClass(const std::string& name, const std::string& doc, const std::vector<std::string>& values) {
+  Json literals = Json::array();
+  std::set<std::string> seen;
+  for (const std::string& v : values)
+    if (!v.empty() && v.size() <= 128 && seen.insert(v).second) literals.push_back({{"name", v}});
+  return {{"name", name}, {"doc", doc}, {"kind", "Enumeration"}, {"attributes", std::move(literals)}};
+}
+
+} // namespace
+
+Json apiImportResource(const ApiOperation& op) {
+  Json r = {{"name", op.operationId.value_or(op.key)}, {"method", upperAscii(op.method)},
+            {"uri", op.path}, {"summary", op.summary.value_or("")}, {"doc", op.description.value_or("")}};
+  if (!op.schema.empty()) r["schema"] = op.schema;
+  Json params = Json::array();
+  for (const ApiParam& p : op.params) {
+    Json o = {{"name", p.name}, {"in", p.in}, {"type", p.modelType}, {"required", p.required}};
+    putOptional(o, "description", p.description);
+    if (!p.enumValues.empty()) o["enum"] = p.enumValues;
+    params.push_back(std::move(o));
+  }
+  if (!params.empty()) r["params"] = std::move(params);
+  if (op.request) {
+    Json body = {{"type", op.request->modelType}, {"required", op.request->required}};
+    putOptional(body, "description", op.request->description);
+    r["request"] = std::move(body);
+  }
+  Json responses = Json::array();
+  for (const ApiResponse& a : op.responses) {
+    Json o = {{"code", a.code}};
+    putOptional(o, "description", a.description);
+    putOptional(o, "type", a.modelType);
+    responses.push_back(std::move(o));
+  }
+  if (!responses.empty()) r["responses"] = std::move(responses);
+  return r;
+}
+
+Json apiImportReading(const ApiDocument& doc) {
+  std::set<std::string> used;
+  for (const ApiSchema& s : doc.schemas) used.insert(s.name);
+  Json classes = Json::array(), enumerations = Json::array();
   for (const ApiSchema& s : doc.schemas) {
+    if (s.enumValues) {
+      classes.push_back(enumerationClass(s.name, s.description.value_or(""), *s.enumValues));
+      continue;
+    }
     Json attributes = Json::array();
-    for (const ApiProp& p : s.props) attributes.push_back({{"name", p.name}, {"type", p.modelType}});
+    for (const ApiProp& p : s.props) {
+      std::string type = p.modelType;
+      if (!p.enumValues.empty()) {
+        const std::string name = enumName(s.name, p.name, used);
+        enumerations.push_back(enumerationClass(name, p.description.value_or(""), p.enumValues));
+        type = type.rfind("List<", 0) == 0 ? "List<" + name + ">" : name;
+      }
+      attributes.push_back({{"name", p.name}, {"type", type}});
+    }
     classes.push_back({{"name", s.name}, {"doc", s.description.value_or("")}, {"attributes", std::move(attributes)}});
   }
+  for (Json& e : enumerations) classes.push_back(std::move(e));
+
+  Json resources = Json::array();
+  for (const ApiOperation& op : doc.operations) resources.push_back(apiImportResource(op));
+  Json info = {{"title", doc.title}};
+  putOptional(info, "version", doc.version);
+  putOptional(info, "description", doc.description);
   Json answer = {{"title", doc.title}, {"kind", doc.kind}, {"version", doc.version.value_or("")},
                  {"operations", static_cast<long long>(doc.operations.size())},
                  {"schemas", static_cast<long long>(doc.schemas.size())}, {"warnings", doc.warnings},
-                 {"doc", {{"resources", std::move(resources)}, {"classes", std::move(classes)}}}};
+                 {"notKept", doc.notKept},
+                 {"doc", {{"info", std::move(info)}, {"resources", std::move(resources)}, {"classes", std::move(classes)}}}};
   return answer;
 }
 

@@ -16,6 +16,7 @@ struct ApiProp {
   std::string name, type, modelType;
   bool required = false;
   std::optional<std::string> description;
+  std::vector<std::string> enumValues; // values of an enum written in place
 };
 
 struct ApiSchema {
@@ -23,23 +24,25 @@ struct ApiSchema {
   std::optional<std::string> description;
   std::vector<ApiProp> props;
   std::vector<std::string> operations; // keys of the operations that use it
+  std::optional<std::vector<std::string>> enumValues; // an enum schema: its values
 };
 
 struct ApiParam {
-  std::string name, in, type;
+  std::string name, in, type, modelType;
   bool required = false;
   std::optional<std::string> description;
+  std::vector<std::string> enumValues;
 };
 
 struct ApiBody {
-  std::string type;
+  std::string type, modelType;
   bool required = false;
   std::optional<std::string> description;
 };
 
 struct ApiResponse {
   std::string code;
-  std::optional<std::string> description, type;
+  std::optional<std::string> description, type, modelType;
 };
 
 struct ApiOperation {
@@ -58,6 +61,8 @@ struct ApiDocument {
   std::vector<ApiOperation> operations;
   std::vector<ApiSchema> schemas;
   std::vector<std::string> warnings;
+  // Parts of the document a diagram has no place for, each named once.
+  std::vector<std::string> notKept;
 };
 
 // A CoreError naming what is wrong when the text is not an OpenAPI 3 or Swagger 2.0 document.
@@ -75,10 +80,14 @@ Json apiDocModelJson(const ApiDocument& doc);
 // The line map of a reading: [{key, from, to, via?}], operations then schemas.
 Json apiDocLinesJson(const Json& reading);
 
-// The sheet's summary: {title, kind, version, operations, schemas, warnings, doc}, where doc is
-// the payload of the edit "importOpenApi": {resources: [{name, method, uri, summary, doc,
-// schema?}], classes: [{name, doc, attributes: [{name, type}]}]}.
+// The sheet's summary: {title, kind, version, operations, schemas, warnings, notKept, doc}, where
+// doc is the payload of the edit "importOpenApi": {info: {title, version?, description?},
+// resources: [{name, method, uri, summary, doc, schema?, params?, request?, responses?}],
+// classes: [{name, doc, kind?, attributes: [{name, type}]}]}; an enumeration's attributes are
+// its values, without a type.
 Json apiImportReading(const ApiDocument& doc);
+// One resource of that payload.
+Json apiImportResource(const ApiOperation& op);
 
 // The key of an operation: its method in capitals, a space and its path.
 std::string apiOperationKey(const std::string& method, const std::string& path);

@@ -150,6 +150,42 @@ TEST(ProposalCard, ListsEveryDeletionAndRefusalWithTheCode) {
   EXPECT_TRUE(ask(session, "imports.proposal", {"[1]"}).is_null());
 }
 
+// The card says what changes in words: a table the proposal makes is one line with its name and
+// its columns; renames and columns of tables already there name them; no edit's own name shows.
+TEST(ProposalCard, SaysWhatChangesInWordsWithTheColumns) {
+  Session session;
+  session.model() = sampleProject();
+  const Model& m = session.model();
+  std::string orders;
+  for (const auto& [id, e] : m.elements.rows())
+    if (text(e, "type") == "DBTable" && text(e, "name") == "orders") orders = id;
+  ASSERT_FALSE(orders.empty());
+  const Json p = {{"operations",
+                   {{{"op", "addTable"}, {"args", {"$diagram", {40, 40}}}},
+                    {{"op", "renameNode"}, {"args", {"$1.node", "customers"}}},
+                    {{"op", "addColumn"}, {"args", {"$1.node", {{"name", "id"}, {"type", "INTEGER"}, {"primaryKey", true}}}}},
+                    {{"op", "addColumn"}, {"args", {"$1.node", {{"name", "email"}, {"type", "VARCHAR(80)"}}}}},
+                    {{"op", "renameNode"}, {"args", {orders, "sales_orders"}}},
+                    {{"op", "addColumn"}, {"args", {orders, {{"name", "note"}, {"type", "TEXT"}}}}}}}};
+  const Json card = ask(session, "imports.proposal", {p.dump()});
+  const struct {
+    const char* tag;
+    std::vector<std::string> words;
+  } lines[] = {
+      {"new", {"customers", "id INTEGER", "email VARCHAR(80)"}},
+      {"change", {"orders", "sales_orders"}},
+      {"new", {"orders", "note TEXT"}},
+  };
+  ASSERT_EQ(card["items"].size(), std::size(lines)) << card.dump(1);
+  for (std::size_t i = 0; i < std::size(lines); ++i) {
+    const std::string line = card["items"][i]["text"];
+    EXPECT_EQ(card["items"][i]["tag"], lines[i].tag) << line;
+    for (const std::string& w : lines[i].words) EXPECT_NE(line.find(w), std::string::npos) << line << " / " << w;
+    for (const char* op : {"addTable", "renameNode", "addColumn", "$1"}) EXPECT_EQ(line.find(op), std::string::npos) << line;
+  }
+  EXPECT_NE(card["words"].get<std::string>().find("6"), std::string::npos) << card["words"];
+}
+
 TEST(AiSuggestions, ByDiagramKindAndNoneForAnUnknownDiagram) {
   Session session;
   session.model() = sampleProject();

@@ -152,6 +152,17 @@ TEST(ApiSync, AnEditedDocumentIsAppliedAndThenPlansNothing) {
          EXPECT_EQ(props["books"]["format"], "int64");
          EXPECT_EQ(props["floor"]["type"], "boolean");
        }},
+      {"a query parameter added",
+       [](Ordered& d) {
+         d["paths"]["/books"]["get"]["parameters"] =
+             Ordered::parse(R"([{"name": "q", "in": "query", "schema": {"type": "integer", "format": "int64"}}])");
+       },
+       0, 1, 0, 0,
+       [](const Drawn& w) {
+         const Ordered p = w.document()["paths"]["/books"]["get"]["parameters"][0];
+         EXPECT_EQ(p["in"], "query");
+         EXPECT_EQ(p["schema"]["format"], "int64");
+       }},
       {"a link to another class",
        [](Ordered& d) { d["paths"]["/books"]["get"] = getOperation("All books", "Shelf"); }, 0, 1, 0, 0,
        [](const Drawn& w) {
@@ -212,7 +223,7 @@ TEST(ApiSync, WarningsAndErrors) {
   Drawn w;
   Ordered edited = w.document();
   edited["info"]["title"] = "Other";
-  edited["paths"]["/books"]["get"]["parameters"] = Ordered::parse(R"([{"name": "q", "in": "query", "schema": {"type": "string"}}])");
+  edited["paths"]["/books"]["get"]["deprecated"] = true;
   const Json plan = w.plan(edited);
   EXPECT_TRUE(plan["steps"].empty()) << plan.dump();
   EXPECT_EQ(plan["warnings"].size(), 2u) << plan.dump();

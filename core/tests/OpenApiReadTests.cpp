@@ -1,6 +1,7 @@
 // OpenAPI and Swagger documents from outside read into the reference model, the line map and the
 // import payload; the edit "importOpenApi" drawing them on a class diagram, and refusing the
 // payloads a client could build that the server must not run.
+#include "ApiContract.h"
 #include "CoreApi.h"
 #include "CoreError.h"
 #include "Kinds.h"
@@ -204,21 +205,23 @@ TEST(OpenApiRead, LineMapKeysOperationsAndSchemas) {
 }
 
 // The document drawn: classes in rows below the lowest box, a resource per operation under them,
-// a dependency from each resource to the class it answers, the class already there used.
+// a dependency from each resource to the class it answers, the class already there used, the enum
+// written in place on a property an enumeration of its own.
 TEST(ImportOpenApi, DrawsResourcesAndClassesBelowTheLowestBox) {
   Project p = classProject();
   const Json reading = apiImportReading(readApiDocument(fixture("library-3.1.json")));
   const Json change = optest::run(p.model, "importOpenApi", {p.diagram, reading["doc"]});
   const Json& report = change["rest"]["report"];
   EXPECT_EQ(report["resources"], Json::parse(R"(["GET /books","POST /books","GET /shelves/{shelf}/books"])"));
-  EXPECT_EQ(report["classes"], Json::parse(R"(["Shelf"])"));
+  EXPECT_EQ(report["classes"], Json::parse(R"(["Shelf","BookGenre"])"));
   EXPECT_EQ(report["reused"], Json::parse(R"(["Book"])"));
   EXPECT_EQ(change["label"], "OpenAPI 가져오기");
   EXPECT_EQ(count(change["rows"], "elements", "Class"), 1u);
-  EXPECT_EQ(count(change["rows"], "elements", "Attribute"), 3u);
+  EXPECT_EQ(count(change["rows"], "elements", "Enumeration"), 1u);
+  EXPECT_EQ(count(change["rows"], "elements", "Attribute"), 3u + 3u);
   EXPECT_EQ(count(change["rows"], "elements", "RestResource"), 3u);
   EXPECT_EQ(count(change["rows"], "elements", "Dependency"), 3u);
-  EXPECT_EQ(count(change["rows"], "shapes"), 1u + 3u + 3u);
+  EXPECT_EQ(count(change["rows"], "shapes"), 2u + 3u + 3u);
   for (const Json& r : change["rows"])
     if (r["t"] == "shapes" && r["row"].contains("y")) EXPECT_GE(r["row"]["y"].get<double>(), 460.0);
 }
@@ -271,4 +274,106 @@ TEST(ImportOpenApi, RefusesAPayloadOutsideItsBounds) {
   const Model erModel = b.built();
   EXPECT_EQ(optest::refusal(erModel, "importOpenApi", {er, Json{{"classes", {{{"name", "A"}}}}}}),
             "클래스 다이어그램을 연 뒤에 그릴 수 있습니다.");
+}
+
+// An API document drawn on a class diagram and written out again keeps its contract: every
+// operation with its id, parameters, enums, array responses, 64-bit integers, title and version;
+// what the diagram has no place for is named in the reading.
+namespace {
+
+struct Drawn {
+  Model model;
+  std::string diagram;
+  Json reading;
+  Json written; // the diagram's document as the writer gives it
+};
+
+// The document drawn on an empty class diagram, then written out for that diagram.
+Drawn roundTrip(const std::string& documentText) {
+  ModelBuilder b("api");
+  const std::string owner = b.model("Domain");
+  Drawn d{{}, b.diagram("ClassDiagram", "API", owner), {}, {}};
+  d.model = b.built();
+  d.reading = apiImportReading(readApiDocument(documentText));
+  optest::run(d.model, "importOpenApi", {d.diagram, d.reading["doc"]});
+  d.written = Json::parse(openApiDocument(d.model, d.diagram).document.dump());
+  return d;
+}
+
+} // namespace
+
+// The real document: each operation comes back under its own path and method with the same id,
+// the same parameters (places, requirement, types, formats, enum values) and the same response
+// codes and bodies; the schemas keep their 64-bit integers and their enums.
+TEST(OpenApiRoundTrip, ARealDocumentKeepsItsContract) {
+  const Json original = Json::parse(fixture("readme-petstore-3.0.json"));
+  const Drawn d = roundTrip(original.dump());
+  const Json was = apiContract(original), now = apiContract(d.written);
+  EXPECT_EQ(now["title"], "Swagger Petstore");
+  EXPECT_EQ(now["version"], "1.0.0");
+  EXPECT_EQ(now["operations"].size(), 20u);
+  for (const auto& [key, op] : was["operations"].items()) EXPECT_EQ(now["operations"][key], op) << key;
+  // Enums written in place come back as enumerations of their own: the same values.
+  for (const auto& [name, props] : was["schemas"].items()) EXPECT_EQ(now["schemas"][name], props) << name;
+  EXPECT_EQ(d.written["components"]["schemas"]["Pet"]["properties"]["id"], Json::parse(R"({"type": "integer", "format": "int64"})"));
+  // What no diagram holds is named before anything is drawn.
+  const Json& notKept = d.reading["notKept"];
+  for (const char* part : {"security", "tags", "externalDocs", "info.contact", "info.license"})
+    EXPECT_NE(std::find(notKept.begin(), notKept.end(), part), notKept.end()) << part;
+}
+
+// Enumerations of their own, paths that differ only by a fixed query, query parameters written
+// into a URI: each comes back as it went in.
+TEST(OpenApiRoundTrip, EnumerationsAndQueriesKeepTheirPlace) {
+  const Json doc = Json::parse(R"({
+    "openapi": "3.0.3",
+    "info": {"title": "Accounts", "version": "4.2"},
+    "paths": {
+      "/users/{id}/expire": {"post": {"operationId": "expire", "parameters": [
+        {"name": "id", "in": "path", "required": true, "schema": {"type": "integer", "format": "int64"}}],
+        "responses": {"200": {"description": "ok", "content": {"application/json": {"schema": {"$ref": "#/components/schemas/State"}}}}}}},
+      "/users/{id}/expire?tempPassword=true": {"post": {"operationId": "expireWithTemp", "parameters": [
+        {"name": "id", "in": "path", "required": true, "schema": {"type": "integer", "format": "int64"}}],
+        "responses": {"200": {"description": "ok"}}}}
+    },
+    "components": {"schemas": {"State": {"type": "string", "enum": ["ACTIVE", "LOCKED"]}}}
+  })");
+  const Drawn d = roundTrip(doc.dump());
+  const Json& w = d.written;
+  EXPECT_EQ(w["info"]["title"], "Accounts");
+  EXPECT_EQ(w["info"]["version"], "4.2");
+  EXPECT_EQ(w["paths"]["/users/{id}/expire"]["post"]["operationId"], "expire");
+  EXPECT_EQ(w["paths"]["/users/{id}/expire?tempPassword=true"]["post"]["operationId"], "expireWithTemp");
+  EXPECT_EQ(w["paths"]["/users/{id}/expire"]["post"]["parameters"][0]["schema"]["format"], "int64");
+  EXPECT_EQ(w["components"]["schemas"]["State"], Json::parse(R"({"type": "string", "enum": ["ACTIVE", "LOCKED"]})"));
+  std::size_t enumerations = 0;
+  for (const auto& [id, e] : d.model.elements.rows()) enumerations += text(e, "type") == "Enumeration";
+  EXPECT_EQ(enumerations, 1u);
+
+  // A URI drawn by hand: "name={name}" pieces are query parameters, other pieces stay in the path.
+  ModelBuilder b("api");
+  const std::string owner = b.model("Domain");
+  const std::string diagram = b.diagram("ClassDiagram", "API", owner);
+  const struct {
+    const char* uri;
+    const char* path;
+    const char* query; // the query parameter written, or empty
+  } cases[] = {
+      {"/users", "/users", ""},
+      {"/users?tempPassword=true", "/users?tempPassword=true", ""},
+      {"/users/{id}?limit={limit}", "/users/{id}", "limit"},
+      {"/users/{id}?limit={limit}&sort=asc", "/users/{id}?sort=asc", "limit"},
+  };
+  for (const auto& c : cases) {
+    const std::string r = b.element("RestResource", owner, c.uri, {{"method", "GET"}, {"uri", c.uri}});
+    b.place(diagram, r, 0, 0, 200, 70);
+  }
+  const Json written = Json::parse(openApiDocument(b.built(), diagram).document.dump());
+  for (const auto& c : cases) {
+    ASSERT_TRUE(written["paths"].contains(c.path)) << c.uri;
+    const Json params = written["paths"][c.path]["get"].value("parameters", Json::array());
+    bool found = !*c.query;
+    for (const Json& p : params) found = found || (p["name"] == c.query && p["in"] == "query");
+    EXPECT_TRUE(found) << c.uri;
+  }
 }

@@ -49,14 +49,15 @@ TEST(OpenApi, ResourcesBecomeOperationsLinkedToTheirClasses) {
   EXPECT_TRUE(paths["/customers"]["post"]["responses"].contains("201"));
   EXPECT_EQ(paths["/customers"]["get"]["summary"], "고객 목록");
   EXPECT_EQ(paths["/customers"]["post"]["summary"], "create customer"); // no summary: the name
-  // Path parameters are declared; a repeated one is renamed; the query part is dropped.
+  // Path parameters are declared; a repeated one is renamed; a fixed query stays in the key, so
+  // that a resource differing from another only there keeps its own operation.
   const auto& item = paths["/customers/{id}"];
   EXPECT_EQ(item["get"]["parameters"][0]["name"], "id");
   EXPECT_EQ(item["get"]["parameters"][0]["in"], "path");
   EXPECT_EQ(item["get"]["parameters"][0]["required"], true);
   EXPECT_FALSE(item["delete"]["responses"]["204"].contains("content"));
-  ASSERT_TRUE(paths.contains("/a/{id}/b/{id_2}"));
-  EXPECT_EQ(paths["/a/{id}/b/{id_2}"]["patch"]["parameters"].size(), 2u);
+  ASSERT_TRUE(paths.contains("/a/{id}/b/{id_2}?x=1"));
+  EXPECT_EQ(paths["/a/{id}/b/{id_2}?x=1"]["patch"]["parameters"].size(), 2u);
   // A method outside HTTP's becomes GET; spaces and stray braces are escaped.
   ASSERT_TRUE(paths.contains("/odd%20path/%7B/x%7D")) << paths.dump(2);
   EXPECT_TRUE(paths["/odd%20path/%7B/x%7D"].contains("get"));
