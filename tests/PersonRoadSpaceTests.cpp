@@ -38,30 +38,6 @@ protected:
       if ((card.node->position - card.target).length() > 0.01f) return false;
     return true;
   }
-  // The sample opened for editing, its ER diagram on the canvas, then Diagram ▸ 3D.
-  void openSpace() {
-    launch();
-    signUp();
-    openSampleForEditing();
-    ASSERT_TRUE(until([&] { return canvas() != nullptr; }));
-    menu("diagram.space");
-    ASSERT_TRUE(until([&] { return view() != nullptr; })) << why();
-  }
-  // A card other than `other` whose centre the stage shows at least `margin` inside its edges
-  // and where a click takes that card; its table id, and the point in `at`.
-  std::optional<QString> cardToClick(const QString& other, int margin, QPoint& at) const {
-    SpaceStage* stage = view()->stage();
-    for (const auto& [key, card] : stage->engine()->cards()) {
-      if (card.id == other) continue;
-      const auto p = stage->engine()->toView(card.node->position);
-      if (!p || !stage->rect().adjusted(margin, margin, -margin, -margin).contains(p->toPoint())) continue;
-      if (const auto hit = stage->engine()->pick(*p); hit && hit->id == card.id) {
-        at = p->toPoint();
-        return card.id;
-      }
-    }
-    return std::nullopt;
-  }
   // The layer scene is in place once the camera's glide to it has ended.
   bool layersRested() const {
     SpaceView* v = view();
@@ -72,7 +48,12 @@ protected:
 } // namespace
 
 TEST_F(PersonRoadSpace, TheThreeDimensionalViewShowsTablesCentresOnAClickAndEscReturns) {
-  openSpace();
+  launch();
+  signUp();
+  openSampleForEditing();
+  ASSERT_TRUE(until([&] { return canvas() != nullptr; }));
+  menu("diagram.space");
+  ASSERT_TRUE(until([&] { return view() != nullptr; })) << why();
   // The carousel of the table the diagram starts with: its counts and the line in place of GL.
   ASSERT_TRUE(until([&] { return countLine().startsWith(QStringLiteral("테이블 ")) && countLine() != u"테이블 0 · 관계 0"; }))
       << countLine().toStdString();
@@ -84,8 +65,18 @@ TEST_F(PersonRoadSpace, TheThreeDimensionalViewShowsTablesCentresOnAClickAndEscR
   SpaceStage* stage = view()->stage();
   const SpaceController& controller = view()->controller();
   const QString before = controller.focus().value_or(QString());
+  std::optional<QString> chosen;
   QPoint at;
-  const std::optional<QString> chosen = cardToClick(before, 0, at);
+  for (const auto& [key, card] : stage->engine()->cards()) {
+    if (card.id == before) continue;
+    const auto p = stage->engine()->toView(card.node->position);
+    if (!p || !stage->rect().contains(p->toPoint())) continue;
+    if (const auto hit = stage->engine()->pick(*p); hit && hit->id == card.id) {
+      chosen = card.id;
+      at = p->toPoint();
+      break;
+    }
+  }
   ASSERT_TRUE(chosen) << "no card to click";
   QTest::mouseClick(stage, Qt::LeftButton, {}, at);
   ASSERT_TRUE(until([&] { return controller.focus() == chosen; }));
@@ -169,37 +160,4 @@ TEST_F(PersonRoadSpace, OfTwoQuickModeSwitchesOnlyTheSecondShowsAndAFloorDoubleC
   EXPECT_FALSE(model().space());
   EXPECT_EQ(model().diagramId(), floorDiagram);
   EXPECT_EQ(window().findChild<DiagramPane*>()->centre(), "canvas");
-}
-
-// The carousel turning after a flick: a press on a card holds the scene still, and the click
-// centres on the card that was under the pointer when the button went down, however long the
-// button is held.
-TEST_F(PersonRoadSpace, AClickOnTheTurningCarouselTakesTheCardUnderThePress) {
-  openSpace();
-  ASSERT_TRUE(until([&] { return rested(); }, 20000));
-  SpaceStage* stage = view()->stage();
-  const SpaceController& controller = view()->controller();
-  const QString before = controller.focus().value_or(QString());
-
-  // A flick to the side: a quick drag over a third of the view sets the carousel turning.
-  const QPoint from(stage->width() / 3, stage->height() - 20), to(2 * stage->width() / 3, stage->height() - 20);
-  QTest::mousePress(stage, Qt::LeftButton, {}, from);
-  for (int i = 1; i <= 4; ++i) QTest::mouseMove(stage, from + (to - from) * i / 4);
-  QTest::mouseRelease(stage, Qt::LeftButton, {}, to);
-  EXPECT_EQ(controller.focus().value_or(QString()), before) << "a drag is no click";
-  QTest::qWait(100);
-
-  // A card other than the centre, where the frame just drawn shows it.
-  QPoint at;
-  const std::optional<QString> chosen = cardToClick(before, 40, at);
-  ASSERT_TRUE(chosen) << "no card to click";
-  QTest::mousePress(stage, Qt::LeftButton, {}, at);
-  QTest::qWait(600); // a person's press: the frames run on meanwhile
-  const QVector3D held = stage->engine()->position;
-  QTest::qWait(200);
-  EXPECT_LT((stage->engine()->position - held).length(), 1.0f) << "the pressed scene holds still";
-  QTest::mouseRelease(stage, Qt::LeftButton, {}, at);
-  ASSERT_TRUE(until([&] { return controller.focus() != before; })) << why();
-  EXPECT_EQ(controller.focus(), chosen);
-  shot(QStringLiteral("space-turning-click"));
 }

@@ -1,7 +1,5 @@
 #include "Main/DiagramColorsMenu.h"
 
-#include "Views/MenuSection.h"
-
 #include "Window/WindowAccount.h"
 
 #include "KestrovaServer/Words.h"
@@ -60,7 +58,7 @@ void fillToolbarMenu(QMenu& menu, WindowAccount& account) {
                                                      {Field::tables, "테이블 · 뷰 · 클래스"},
                                                      {Field::others, "그 밖의 도형"}};
   for (const auto& [field, header] : sections) {
-    MenuSection::add(menu, L(QString::fromUtf8(header)));
+    menu.addSection(L(QString::fromUtf8(header)));
     addRows(menu, field, valueOf(c, field), account);
   }
 }

@@ -227,7 +227,6 @@ private:
 
   std::optional<Drag> dragging_;
   std::optional<QPointF> downAt_;
-  std::optional<Hit> downHit_; // what was under the pointer at the left press
   QPointF lastPoint_;
   double wheelAt_ = -1e9, wheelSince_ = 0;
   struct LastClick {

@@ -44,15 +44,17 @@ std::optional<SpaceEngine::Hit> SpaceEngine::pick(QPointF p) const {
     if (t && *t <= 100000) hits.push_back({*t, name});
   }
   std::stable_sort(hits.begin(), hits.end(), [](const Found& a, const Found& b) { return a.distance < b.distance; });
-  // The nearest named thing wins, as it is the one drawn in front: floor labels are hidden behind
-  // nearer cards like everything else (names of no floor, or hidden names, do not count).
-  for (const Found& f : hits) {
-    if (f.name.startsWith(u"card:")) return Hit{f.name.mid(5), std::nullopt, std::nullopt};
-    if (!namesShown_) continue;
-    bool ok = false;
-    const int n = f.name.mid(6).toInt(&ok);
-    if (ok && n >= 0 && n < int(floors_.size())) return Hit{std::nullopt, floors_[size_t(n)]->diagram, n};
+  if (namesShown_) {
+    for (const Found& f : hits) {
+      if (!f.name.startsWith(u"floor:")) continue;
+      bool ok = false;
+      const int n = f.name.mid(6).toInt(&ok);
+      if (ok && n >= 0 && n < int(floors_.size())) return Hit{std::nullopt, floors_[size_t(n)]->diagram, n};
+      break;
+    }
   }
+  for (const Found& f : hits)
+    if (f.name.startsWith(u"card:")) return Hit{f.name.mid(5), std::nullopt, std::nullopt};
   return std::nullopt;
 }
 
@@ -62,10 +64,6 @@ void SpaceEngine::press(Qt::MouseButton button, QPointF p, double) {
   if (button == Qt::LeftButton) {
     downAt_ = p;
     dragging_ = Drag::rotate;
-    // A click means what was under the pointer when the button went down; the turning that was
-    // still to come stops, so the scene holds still under the pressed button.
-    downHit_ = pick(p);
-    thetaDelta = phiDelta = 0;
   } else {
     dragging_ = Drag::pan;
   }
@@ -92,13 +90,12 @@ void SpaceEngine::release(Qt::MouseButton button, QPointF p, int clickCount, dou
       lastClick_.reset();
       if (onDouble) onDouble(hit);
     } else {
-      const std::optional<Hit> hit = downHit_;
+      const std::optional<Hit> hit = pick(p);
       lastClick_ = LastClick{hit, now};
       if (onClick) onClick(hit);
     }
   }
   downAt_.reset();
-  downHit_.reset();
 }
 
 void SpaceEngine::pan(float dx, float dy) {

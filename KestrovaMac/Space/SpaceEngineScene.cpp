@@ -236,9 +236,6 @@ void SpaceEngine::showLayers(const Space::Layers& layers, const Space::Cards& ca
     }
     used.insert(texture);
     floor->labelSize = picture.isEmpty() ? QSizeF(600, 144) : picture * 3;
-    // No wider than its plate: an empty diagram's small floor would carry a name far larger
-    // than the floor itself.
-    if (floor->labelSize.width() > f.w && f.w > 0) floor->labelSize *= f.w / floor->labelSize.width();
     floor->label = addNode(QStringLiteral("floor:") + QString::number(i), names_);
     floor->label->texture = texture;
     floor->label->size = floor->labelSize;
@@ -318,9 +315,7 @@ void SpaceEngine::applyFloor(std::optional<int> index) {
     f->plate->writesDepth = focused;
     f->edge->style(kEdge, s == State::above ? 0.15f : s == State::below ? 0.25f : focused ? 0.9f : 0.5f);
     f->label->opacity = s == State::above ? 0.45f : s == State::below ? 0.35f : 1.0f;
-    // Read in every state: a label drawn over everything paints through the floors and cards in
-    // front of it.
-    f->label->readsDepth = true;
+    f->label->readsDepth = index && !focused;
   }
   drawRoutes();
   dirty_ = true;

@@ -35,7 +35,6 @@ SpaceStage::SpaceStage(SpaceController& controller, QWidget* parent)
     e->labelArt = [](const QString& text, const QColor& color) { return SpaceCardArt::label(text, color); };
     gl_ = new SpaceGlView(engine_, [this] { return now(); }, this);
     gl_->setGeometry(rect());
-    connect(gl_, &QOpenGLWidget::frameSwapped, this, &SpaceStage::followPointer);
     connect(gl_, &SpaceGlView::unavailable, this, [this] {
       gl_->hide();
       gl_->deleteLater();
@@ -72,20 +71,7 @@ void SpaceStage::frame() {
   const bool moving = engine_->tick(t, t - last_);
   last_ = t;
   update();
-  followPointer();
   if (!moving) frames_.stop();
-}
-
-void SpaceStage::followPointer() {
-  if (pointer_ && !engine_->dragging()) showCursor(engine_->hover(*pointer_));
-}
-
-void SpaceStage::showCursor(SpaceEngine::Cursor cursor) {
-  switch (cursor) {
-  case SpaceEngine::Cursor::pointingHand: setCursor(Qt::PointingHandCursor); break;
-  case SpaceEngine::Cursor::openHand: setCursor(Qt::OpenHandCursor); break;
-  case SpaceEngine::Cursor::arrow: setCursor(Qt::ArrowCursor); break;
-  }
 }
 
 void SpaceStage::resizeEvent(QResizeEvent* e) {
@@ -188,13 +174,16 @@ void SpaceStage::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void SpaceStage::mouseMoveEvent(QMouseEvent* e) {
-  pointer_ = e->position();
   if (engine_->dragging()) {
     engine_->drag(e->position());
     wake();
     return;
   }
-  showCursor(engine_->hover(e->position()));
+  switch (engine_->hover(e->position())) {
+  case SpaceEngine::Cursor::pointingHand: setCursor(Qt::PointingHandCursor); break;
+  case SpaceEngine::Cursor::openHand: setCursor(Qt::OpenHandCursor); break;
+  case SpaceEngine::Cursor::arrow: setCursor(Qt::ArrowCursor); break;
+  }
 }
 
 void SpaceStage::mouseReleaseEvent(QMouseEvent* e) {
@@ -220,7 +209,6 @@ void SpaceStage::keyPressEvent(QKeyEvent* e) {
 }
 
 void SpaceStage::leaveEvent(QEvent* e) {
-  pointer_.reset();
   setCursor(Qt::ArrowCursor);
   engine_->left();
   QWidget::leaveEvent(e);

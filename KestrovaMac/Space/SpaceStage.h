@@ -13,7 +13,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class SpaceController;
 class SpaceGlView;
@@ -46,12 +45,7 @@ protected:
 
 private:
   void frame();
-  // After a frame: the card under a still pointer changes as the scene turns, and the tip and
-  // cursor follow it.
-  void followPointer();
-  void showCursor(SpaceEngine::Cursor cursor);
   double now() const;
-  std::optional<QPointF> pointer_; // where the pointer rests over the stage
   SpaceController& controller_;
   std::shared_ptr<SpaceEngine> engine_;
   QElapsedTimer clock_;

@@ -96,7 +96,7 @@ TEST(SpaceEngine, FocusingTheMiddleFloorHidesTheOneAboveAndFadesTheOneBelow) {
   EXPECT_FLOAT_EQ(f[0]->label->position.z(), -440);
 }
 
-TEST(SpaceEngine, PickingFindsCardsAndTheNearestOfACardAndAFloorLabelWins) {
+TEST(SpaceEngine, PickingFindsCardsAndAFloorLabelBeatsANearerCard) {
   SpaceEngine e;
   e.autoRotate = false;
   e.viewSize = QSizeF(800, 600);
@@ -107,8 +107,8 @@ TEST(SpaceEngine, PickingFindsCardsAndTheNearestOfACardAndAFloorLabelWins) {
   const auto hit = e.pick(centreOf(QStringLiteral("a@0")));
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->id, "a@0");
-  // Seen from below, floor 0's card under its label is nearer and is drawn over the label: the
-  // card is what a click there takes, names shown or not.
+  // Seen from below, floor 0's card under its label is nearer: the label still wins while names
+  // are shown, and only the cards count once they are hidden.
   const QVector3D label = e.floors()[0]->label->position;
   e.poseAt({label + QVector3D(0, -2000, 800), label});
   e.tick(2, 0.016);
@@ -116,41 +116,10 @@ TEST(SpaceEngine, PickingFindsCardsAndTheNearestOfACardAndAFloorLabelWins) {
   ASSERT_TRUE(e.pick(middle));
   EXPECT_TRUE(e.pick(middle)->id);
   e.setNamesShown(true);
-  ASSERT_TRUE(e.pick(middle));
-  EXPECT_EQ(e.pick(middle)->id, "a@0");
-  // Seen from above the label, nothing is in front of it: the floor.
-  e.poseAt({label + QVector3D(0, 300, 1500), label});
-  e.tick(3, 0.016);
   EXPECT_EQ(e.pick(middle), (SpaceEngine::Hit{std::nullopt, QStringLiteral("d0"), 0}));
   e.setNamesShown(false);
-  EXPECT_NE(e.pick(middle), (SpaceEngine::Hit{std::nullopt, QStringLiteral("d0"), 0}));
-}
-
-// A floor's name is no wider than its plate: an empty diagram's small floor gets a smaller name,
-// in the name picture's proportions; a wide floor's is three times the picture.
-TEST(SpaceEngine, AFloorsNameIsNoWiderThanItsPlate) {
-  SpaceEngine e;
-  e.autoRotate = false;
-  e.labelArt = [](const QString&, const QColor&) -> std::optional<std::pair<QImage, QSizeF>> {
-    QImage image(540, 144, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    return std::make_pair(image, QSizeF(180, 48));
-  };
-  Space::Layers layers;
-  layers.floors.push_back({QStringLiteral("d0"), QStringLiteral("주문"), 0, 1200, 800});
-  layers.floors.push_back({QStringLiteral("d1"), QStringLiteral("빈 다이어그램"), -600, 320, 320});
-  e.showLayers(layers, Space::Cards{}, false, std::nullopt, true, 0);
-  ASSERT_EQ(e.floors().size(), 2u);
-  EXPECT_EQ(e.floors()[0]->labelSize, QSizeF(540, 144));
-  EXPECT_NEAR(e.floors()[1]->labelSize.width(), 320, 1e-6);
-  EXPECT_NEAR(e.floors()[1]->labelSize.height(), 320.0 * 48 / 180, 1e-6);
-  // Its left edge still lines up with the plate's left side.
-  EXPECT_NEAR(e.floors()[1]->label->position.x(), -160 + 160, 1e-4);
-  // Every label reads depth, so nearer floors and cards hide it, focused or not.
-  for (std::optional<int> focus : {std::optional<int>(), std::optional<int>(0), std::optional<int>(1)}) {
-    e.applyFloor(focus);
-    for (const auto& f : e.floors()) EXPECT_TRUE(f->label->readsDepth);
-  }
+  ASSERT_TRUE(e.pick(middle));
+  EXPECT_TRUE(e.pick(middle)->id);
 }
 
 TEST(SpaceEngine, ClicksWithinFourPointsAndDoubleClicksReportTheFirstHit) {

@@ -61,7 +61,6 @@ private:
   SheetBand* band_ = nullptr;
   QLabel* cardTitle_ = nullptr;
   QLabel* summaryLabel_ = nullptr;
-  QLabel* emptyHint_ = nullptr;
   QWidget* bindsField_ = nullptr;
   CodeText* code_ = nullptr;
   QPushButton* copyButton_ = nullptr;

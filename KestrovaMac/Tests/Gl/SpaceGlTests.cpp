@@ -190,20 +190,7 @@ TEST_F(SpaceGl, ClicksAtProjectedCentresGiveTheCardKeys) {
   EXPECT_FALSE(clicks_.back());
 }
 
-// A floor's name stands behind what is nearer, like everything else: seen through a nearer card,
-// the card is drawn over the name and takes the click, names shown or not.
-TEST_F(SpaceGl, ANearerCardHidesAFloorsNameAndTakesTheClick) {
-  engine().cardArtLater = nullptr;
-  engine().cardArt = [](const Space::Card&, int, const QString&, std::optional<QSizeF>, double) -> std::optional<QImage> {
-    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(0, 200, 0));
-    return image;
-  };
-  engine().labelArt = [](const QString&, const QColor&) -> std::optional<std::pair<QImage, QSizeF>> {
-    QImage image(60, 16, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(200, 0, 0));
-    return std::make_pair(image, QSizeF(180, 48));
-  };
+TEST_F(SpaceGl, AFloorLabelBeatsANearerCardWhileNamesShow) {
   SpaceTest::threeFloors(engine());
   engine().applyFloor(std::nullopt);
   // Seen from below, on the line from floor 0's label through floor 0's card: the card is nearer.
@@ -212,14 +199,17 @@ TEST_F(SpaceGl, ANearerCardHidesAFloorsNameAndTakesTheClick) {
   engine().poseAt({card + (card - label).normalized() * 2000, card});
   ASSERT_TRUE(rested());
   const QPoint middle(stage_->width() / 2, stage_->height() / 2);
-  const QColor shown = frame().pixelColor((QPointF(middle) * stage_->devicePixelRatio()).toPoint());
-  EXPECT_GT(shown.green(), 150) << shown.name().toStdString();
-  EXPECT_LT(shown.red(), 60) << shown.name().toStdString();
-  frame().save(shots() + "/space-gl-card-over-label.png");
   QTest::mouseClick(stage_.get(), Qt::LeftButton, {}, middle);
   ASSERT_EQ(clicks_.size(), 1u);
   ASSERT_TRUE(clicks_[0]);
-  EXPECT_EQ(clicks_[0]->id, QStringLiteral("a@0"));
+  EXPECT_EQ(*clicks_[0], (SpaceEngine::Hit{std::nullopt, QStringLiteral("d0"), 0}));
+  frame().save(shots() + "/space-gl-label-over-card.png");
+  QTest::qWait(800);
+  engine().setNamesShown(false);
+  QTest::mouseClick(stage_.get(), Qt::LeftButton, {}, middle);
+  ASSERT_EQ(clicks_.size(), 2u);
+  ASSERT_TRUE(clicks_[1]);
+  EXPECT_TRUE(clicks_[1]->id);
 }
 
 TEST_F(SpaceGl, ADragOfFourAndAHalfPointsIsNoClickAndFourIs) {
