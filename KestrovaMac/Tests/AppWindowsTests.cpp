@@ -179,8 +179,9 @@ TEST_F(AppWindows, WindowsWithTargetsSurviveARestart) {
 
   auto second = app();
   second->start();
-  EXPECT_EQ(targets(*second), (QList<WindowTarget>{one, two}));
-  // Nobody is signed in: the project targets wait, untouched, behind the sign-in view.
+  // Nobody is signed in: one window asks, and the other waits, still stored, for the sign-in.
+  EXPECT_EQ(targets(*second), (QList<WindowTarget>{one}));
+  EXPECT_EQ(WindowTargets::load(), (QList<WindowTarget>{one, two}));
   for (const WindowRoot* w : second->windows()) {
     ASSERT_NE(w->content(), nullptr);
     EXPECT_EQ(w->content()->shows(), WindowContent::Shows::login);
