@@ -315,7 +315,14 @@ TEST_F(WindowRoadNavigator, TheQuickEditorOnAColumnSendsNameTypeLengthAndComment
   const auto start = serverRevision();
   auto* type = editor->findChild<QComboBox*>(QStringLiteral("inline.type"));
   ASSERT_TRUE(type);
-  const int other = type->currentIndex() == 0 ? 1 : 0;
+  // Another type that takes a length: a type without a size refuses one.
+  int other = -1;
+  for (int at = 0; at < type->count() && other < 0; ++at) {
+    const QString label = type->itemText(at).toUpper();
+    if (at != type->currentIndex() && (label.startsWith(QLatin1String("VARCHAR")) || label.startsWith(QLatin1String("CHAR"))))
+      other = at;
+  }
+  ASSERT_GE(other, 0) << "a type with a length to switch to";
   const int code = type->itemData(other).toInt(); // the editor is gone after apply
   editor->findChild<QLineEdit*>(QStringLiteral("inline.name"))->setText(QStringLiteral("display_label"));
   type->setCurrentIndex(other);

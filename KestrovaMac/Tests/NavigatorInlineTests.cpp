@@ -167,7 +167,14 @@ TEST_F(Inline, AColumnsNameTypeLengthAndCommentGoAsOneEdit) {
   ASSERT_TRUE(name && type && length && comment);
   EXPECT_EQ(name->text(), column.name);
   EXPECT_EQ(type->findText(QStringLiteral("?")), -1) << "the column has a type";
-  const int other = type->currentIndex() == 0 ? 1 : 0;
+  // Another type that takes a length: a type without a size refuses one.
+  int other = -1;
+  for (int at = 0; at < type->count() && other < 0; ++at) {
+    const QString label = type->itemText(at).toUpper();
+    if (at != type->currentIndex() && (label.startsWith(QLatin1String("VARCHAR")) || label.startsWith(QLatin1String("CHAR"))))
+      other = at;
+  }
+  ASSERT_GE(other, 0) << "a type with a length to switch to";
   name->setText(QStringLiteral("ORDER_KEY"));
   type->setCurrentIndex(other);
   length->setText(QStringLiteral(" 40 "));
