@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include "PrivateBus.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -52,25 +54,9 @@ public:
 class ScreenCaptureCall : public ::testing::Test {
 protected:
   void SetUp() override {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty()) GTEST_SKIP() << "no dbus-daemon to start a private bus with";
-    ASSERT_TRUE(dir.isValid());
-    QFile config(dir.filePath(QStringLiteral("bus.conf")));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                "<busconfig><type>session</type><listen>unix:dir=%1</listen>\n"
-                                "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>\n"
-                                "</busconfig>\n")
-                     .arg(dir.path())
-                     .toUtf8());
-    config.close();
-    bus.start(daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                       QStringLiteral("--print-address=1")});
-    ASSERT_TRUE(bus.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.canReadLine(); }, 10000)) << "the bus gives its address";
-    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    QString address;
+    PrivateBus::start(dir, bus, address);
+    if (HasFatalFailure() || IsSkipped()) return;
     service = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("portal-service")));
     client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("portal-client")));
     ASSERT_TRUE(service->isConnected() && client->isConnected());
