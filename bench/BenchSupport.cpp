@@ -3,10 +3,10 @@
 #include "ModelBuilder.h"
 #include "SampleProject.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 namespace Bench {
 
@@ -24,10 +24,13 @@ void print(const char* name, double value) {
   std::fflush(stdout);
 }
 
+// The high-water mark of this process's own memory. Not getrusage's ru_maxrss: that survives
+// exec, so a figure run in a child process started by a large parent would carry the parent's peak.
 double peakRssMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0; // in kB
+  return 0;
 }
 
 const Project& generated() {

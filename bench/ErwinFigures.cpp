@@ -5,6 +5,7 @@
 //   core.erwin_read_growth_mb  how far the first read raised the process's peak memory
 //   core.erwin_reads_growth_mb how far the three reads raised it: the script engine collects a
 //                              read's garbage late, so reads in a row add to the peak
+//   core.erwin_reads_above_first_mb what the second and third reads added to the first's peak
 #include "BenchSupport.h"
 
 #include "Bridge/CoreErwin.h"
@@ -34,6 +35,9 @@ QCoro::Task<void> erwinCoreFigures() {
   }
   print("core.erwin_read_ms", Bench::median(times));
   print("core.erwin_read_growth_mb", firstGrowth);
-  print("core.erwin_reads_growth_mb", Bench::peakRssMb() - before);
+  const double growth = Bench::peakRssMb() - before;
+  print("core.erwin_reads_growth_mb", growth);
+  // What the second and third reads add to the peak the first one reached.
+  print("core.erwin_reads_above_first_mb", growth - firstGrowth);
 }
 

@@ -169,6 +169,9 @@ Json namesQuery(const Session&, const Json&) { return erwin::keptNames(); }
 } // namespace
 
 Json readErwinText(const Session& session, std::string_view argsJson) {
+  // A file read before goes first: two large files held at once would grow the module's memory,
+  // which never shrinks, by a whole file for every read in a row.
+  session.holdErwin(nullptr);
   const auto tree = erwin::firstTreeOf(argsJson, "imports.erwinRead");
   if (!tree) throw CoreError(L("'{0}' 의 인자가 잘못되었습니다", {"imports.erwinRead"}));
   return readTree(session, *tree);
