@@ -19,6 +19,7 @@
 #include "KestrovaServer/Words.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
   const LaunchSwitches switches(arguments);
   const auto scene = SceneViewer::scenePath(switches);
   QApplication app(argc, argv);
+  // The installed desktop entry and icon (install.sh): window managers match windows to the entry.
+  QGuiApplication::setDesktopFileName(QStringLiteral("kestrova"));
+  app.setWindowIcon(QIcon::fromTheme(QStringLiteral("kestrova")));
   // Qt's own panels (open and save, standard buttons) speak the language of the other texts.
   QTranslator qtTexts;
   if (qtTexts.load(QLocale(Words::spoken()), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -53,7 +57,7 @@ int main(int argc, char** argv) {
     viewer->setWindowFlags(Qt::Widget);
     return viewer;
   };
-  kestrova.start();
+  kestrova.start(switches.documents());
   PushCheck::startIfAsked(switches);
   const int code = app.exec();
   ThumbPool::finish();

@@ -16,11 +16,13 @@
 #include <QLocale>
 #include <QDialog>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 KestrovaMacApp::KestrovaMacApp(WindowAccount& account, const LaunchSwitches& switches, QObject* parent)
@@ -74,8 +76,16 @@ void KestrovaMacApp::applyTheme() {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) Theme::apply(*app, dark_);
 }
 
-void KestrovaMacApp::start() {
+void KestrovaMacApp::start(const QStringList& documents) {
   QList<WindowTarget> stored = WindowTargets::load();
+  // After the windows of the last run, so that the files just asked for come up in front; a file
+  // already open in one of them is not opened twice.
+  for (const QString& path : documents) {
+    WindowTarget target;
+    target.local = QFileInfo(path).absoluteFilePath();
+    if (std::none_of(stored.begin(), stored.end(), [&target](const WindowTarget& t) { return t.opens() == target.opens(); }))
+      stored.append(target);
+  }
   if (stored.isEmpty()) {
     openWindow();
     return;
@@ -83,8 +93,11 @@ void KestrovaMacApp::start() {
   // Signed out, every window would show the same sign-in: one window asks, and the others come
   // back once someone is signed in.
   if (!account_.client() && stored.size() > 1) {
-    waiting_ = stored.mid(1);
-    stored = stored.mid(0, 1);
+    // The one that asks is the file just asked for, when there is one.
+    const qsizetype asks = documents.isEmpty() ? 0 : stored.size() - 1;
+    waiting_ = stored;
+    waiting_.removeAt(asks);
+    stored = {stored[asks]};
     connect(&account_, &WindowAccount::clientChanged, this, &KestrovaMacApp::openWaiting, Qt::UniqueConnection);
   }
   for (const WindowTarget& target : stored) openWindow(target);

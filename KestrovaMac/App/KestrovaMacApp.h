@@ -43,8 +43,9 @@ public:
   // Fits every new window model out before its window opens anything.
   std::function<void(AppModel&)> setUpModel;
 
-  // Brings back the windows open at the last quit, or one new window when there were none.
-  void start();
+  // Brings back the windows open at the last quit, then a window for each project file given (a
+  // double-click in the file manager), or one new window when there is nothing to open.
+  void start(const QStringList& documents = {});
   // Closes every window and ends the run; their targets come back at the next start. Windows
   // with unsaved local edits ask first (the front one first); a cancel keeps every window still
   // open and ends the quit.

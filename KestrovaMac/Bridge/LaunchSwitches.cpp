@@ -19,3 +19,9 @@ bool LaunchSwitches::isSet(const QString& name) const {
   return v && v->compare(QLatin1String("NO"), Qt::CaseInsensitive) != 0 && *v != QLatin1String("0") &&
          v->compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
 }
+
+QStringList LaunchSwitches::documents() const {
+  QStringList out;
+  for (qsizetype i = 1; i < arguments_.size() && !arguments_[i].startsWith(QLatin1Char('-')); ++i) out << arguments_[i];
+  return out;
+}

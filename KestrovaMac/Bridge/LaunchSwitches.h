@@ -13,6 +13,8 @@ public:
   std::optional<QString> value(const QString& name) const;
   // A switch given with no value ("-coreDark" at the end, or before another switch) counts as set.
   bool isSet(const QString& name) const;
+  // The files named before the first switch, as the desktop hands them over ("kestrova %F").
+  QStringList documents() const;
 
 private:
   QStringList arguments_;

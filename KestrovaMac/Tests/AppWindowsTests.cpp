@@ -189,6 +189,39 @@ TEST_F(AppWindows, WindowsWithTargetsSurviveARestart) {
   }
 }
 
+TEST_F(AppWindows, ProjectFilesHandedOverAtStartOpenInWindowsOfTheirOwn) {
+  // What the desktop entry's "kestrova %F" passes: the files, before any switch.
+  EXPECT_EQ(LaunchSwitches({"kestrova", "a.vpp", "b c.vpp", "-server", "http://h", "d.vpp"}).documents(),
+            (QStringList{"a.vpp", "b c.vpp"}));
+  EXPECT_TRUE(LaunchSwitches({"kestrova", "-server", "http://h", "a.vpp"}).documents().isEmpty());
+
+  QTemporaryDir files;
+  const QString a = files.filePath(QStringLiteral("a.vpp")), b = files.filePath(QStringLiteral("b c.vpp"));
+  const auto opens = [](const QList<WindowTarget>& list) {
+    QStringList out;
+    for (const WindowTarget& t : list) out << t.opens().value_or(QStringLiteral("blank"));
+    return out;
+  };
+  {
+    // Nothing from a last run: one window per file (the same file once), and no blank one.
+    auto kestrova = app();
+    kestrova->start({a, a});
+    EXPECT_EQ(opens(targets(*kestrova)), QStringList{"local:" + a});
+    kestrova->quit();
+  }
+  {
+    // After the last run's windows, none of them twice, paths made whole. Signed out, the one
+    // that asks is the file just asked for; the others wait for the sign-in.
+    auto kestrova = app();
+    const QString was = QDir::currentPath();
+    QDir::setCurrent(files.path());
+    kestrova->start({QStringLiteral("a.vpp"), QStringLiteral("b c.vpp")});
+    QDir::setCurrent(was);
+    EXPECT_EQ(opens(targets(*kestrova)), QStringList{"local:" + b});
+    EXPECT_EQ(opens(WindowTargets::load()), (QStringList{"local:" + b, "local:" + a})); // the open one, then the waiting
+  }
+}
+
 TEST_F(AppWindows, ClosingTheFrontWindowMakesTheOtherTheFront) {
   auto kestrova = app();
   EXPECT_EQ(kestrova->front(), nullptr);
