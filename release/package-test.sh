@@ -37,12 +37,25 @@ run gio mime application/x-kestrova-project | grep -q "Default application.*kest
 run env QT_QPA_PLATFORM=offscreen "$home/.local/bin/kestrova" -coreCheck "$home/A model.vpp" -coreOut "$work/check" >"$work/check.log" 2>&1 ||
   { tail -5 "$work/check.log"; fail "the installed copy's self-test"; }
 
-# A newer build goes in beside the first, which stays for going back.
-"$top/scripts/package" --no-build --build 000000000008 --out "$work/out" >/dev/null
-mkdir -p "$work/next" && tar xzf "$work/out/Kestrova-0.1.0-000000000008-linux-x86_64.tar.gz" -C "$work/next"
-run "$work/next/install.sh" >/dev/null
-[ "$(readlink "$data/kestrova/current")" = versions/000000000008 ] || fail "current after the second install"
+# A newer build, published on our server, is taken by the installed copy's updater (its install
+# test mode: this build's key is a throwaway one) and goes in beside the first, which stays.
+"$top/scripts/package" --no-build --build 000000000008 --out "$work/downloads" >/dev/null
+"$build/kestrova-server" --data "$work/server" --listen 127.0.0.1:0 --downloads "$work/downloads" >"$work/server.log" 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 200); do grep -q 'listening on 127.0.0.1:' "$work/server.log" && break; sleep 0.1; done
+port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/server.log" | head -1)
+[ -n "$port" ] || { cat "$work/server.log"; fail "the server did not start"; }
+run env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+  "$home/.local/bin/kestrova" -debugUpdate install -updateLog "$work/update.log" -server "http://127.0.0.1:$port" \
+  -memorySession YES >"$work/install.log" 2>&1 || { cat "$work/install.log" "$work/update.log"; fail "the update run"; }
+grep -q ' installed 000000000008' "$work/update.log" || { cat "$work/update.log"; fail "not installed"; }
+for _ in $(seq 600); do grep -q ' running 000000000008' "$work/update.log" && break; sleep 0.1; done
+grep -q ' running 000000000008' "$work/update.log" || { cat "$work/update.log"; fail "the new copy did not come up"; }
+for _ in $(seq 100); do [ -e "$data/kestrova/trial" ] || break; sleep 0.1; done
+[ "$(readlink "$data/kestrova/current")" = versions/000000000008 ] || fail "current after the update: $(readlink "$data/kestrova/current")"
 [ -x "$data/kestrova/versions/000000000007/bin/kestrova" ] || fail "the first copy was not kept"
+kill $server 2>/dev/null || true
 
 run "$home/unpacked/install.sh" --uninstall >/dev/null
 rm -rf "$home/unpacked" "$home/A model.vpp"
