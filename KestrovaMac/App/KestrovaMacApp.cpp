@@ -10,6 +10,7 @@
 #include "Window/AppModel.h"
 #include "Window/WindowAccount.h"
 
+#include "KestrovaServer/Updates.h"
 #include "KestrovaServer/Words.h"
 
 #include <QApplication>
@@ -32,6 +33,11 @@ KestrovaMacApp::KestrovaMacApp(WindowAccount& account, const LaunchSwitches& swi
   // desktop's own locale is.
   QLocale::setDefault(QLocale(Words::detail::localeName(Words::spoken())));
   qApp->setProperty("build", BuildInfo::build());
+  // An installed copy shows what it was released as.
+  if (const auto released = Updates::runningManifest(QCoreApplication::applicationFilePath())) {
+    if (!released->version.isEmpty()) QCoreApplication::setApplicationVersion(released->version);
+    if (!released->build.isEmpty()) qApp->setProperty("build", released->build);
+  }
   if (const auto vpp = switches.value(QStringLiteral("vpp")); vpp && !vpp->isEmpty()) startFile_ = *vpp;
   sceneMode_ = switches.value(QStringLiteral("scene")).has_value() || qEnvironmentVariableIsSet("KESTROVA_SCENE");
   portal_ = new AppearancePortal(this);

@@ -55,8 +55,7 @@ Updater::Updater(Config config, QObject* parent) : QObject(parent), config_(std:
   // number is never a release's, so it never takes an update.
   if (const QString built = QCoreApplication::applicationVersion(); !built.isEmpty()) version_ = built;
   if (const QString built = qApp ? qApp->property("build").toString() : QString(); !built.isEmpty()) build_ = built;
-  const QString copy = QFileInfo(QFileInfo(config_.executable).canonicalPath()).path();
-  if (const auto manifest = Updates::manifest(copy); manifest && manifest->identifier == QLatin1String(Updates::identifier)) {
+  if (const auto manifest = Updates::runningManifest(config_.executable)) {
     if (!manifest->version.isEmpty()) version_ = manifest->version;
     if (!manifest->build.isEmpty()) build_ = manifest->build;
   }

@@ -115,6 +115,9 @@ struct Manifest {
   QString identifier, version, build;
 };
 std::optional<Manifest> manifest(const QString& folder);
+// The manifest of the copy the executable runs from (the folder above its bin/), when it is ours:
+// an installed copy says what it was released as.
+std::optional<Manifest> runningManifest(const QString& executable);
 
 // ---- Layout (UpdatesLayout.cpp) ----
 // <root>/versions/<build>/ holds a copy, <root>/current links to the running one's folder.

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -189,6 +190,13 @@ std::optional<Manifest> manifest(const QString& folder) {
     return it != value.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
   };
   return Manifest{text("identifier"), text("version"), text("build")};
+}
+
+std::optional<Manifest> runningManifest(const QString& executable) {
+  const QString copy = QFileInfo(QFileInfo(executable).canonicalPath()).path();
+  auto found = manifest(copy);
+  if (!found || found->identifier != QLatin1String(identifier)) return std::nullopt;
+  return found;
 }
 
 } // namespace Updates

@@ -401,6 +401,12 @@ TEST_F(Updating, AnInstallationSwapsCurrentAndKeepsThePreviousCopy) {
   const auto layout = Updates::layoutOf(exe);
   ASSERT_TRUE(layout);
   EXPECT_EQ(layout->build, QStringLiteral("000000000001"));
+  // What the running copy was released as (the about box and the updater read it).
+  const auto released = Updates::runningManifest(exe);
+  ASSERT_TRUE(released);
+  EXPECT_EQ(released->version, QStringLiteral("2.0"));
+  EXPECT_EQ(released->build, QStringLiteral("000000000001"));
+  EXPECT_FALSE(Updates::runningManifest(path(QStringLiteral("elsewhere/bin/kestrova"))));
 
   const QByteArray archive = releaseArchive(QStringLiteral("2.1"), QStringLiteral("000000000002"));
   const Release r = signedRecord(archive);
