@@ -33,7 +33,7 @@ if [ "${1:-}" = "--uninstall" ]; then
   if [ -f "$launcher" ] && grep -q '^# kestrova launcher$' "$launcher"; then rm -f "$launcher"; fi
   if [ -f "$desktop" ] && grep -q '^Name=Kestrova$' "$desktop"; then rm -f "$desktop"; fi
   rm -f "$icon" "$mimeicon" "$mimexml"
-  rm -rf "$root/versions" "$root/current" "$root/trial"
+  rm -rf "$root/versions" "$root/current" "$root/trial" "$root/gave-way"
   rmdir "$root" 2>/dev/null || true
   refresh
   # The desktop's caches describe only what is registered: with nothing left to describe, the

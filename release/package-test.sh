@@ -55,6 +55,26 @@ grep -q ' running 000000000008' "$work/update.log" || { cat "$work/update.log"; 
 for _ in $(seq 100); do [ -e "$data/kestrova/trial" ] || break; sleep 0.1; done
 [ "$(readlink "$data/kestrova/current")" = versions/000000000008 ] || fail "current after the update: $(readlink "$data/kestrova/current")"
 [ -x "$data/kestrova/versions/000000000007/bin/kestrova" ] || fail "the first copy was not kept"
+
+# A build that does not come up (its program ends at once) gives way to the kept one, which says
+# so: the next start is back on build 8.
+"$top/scripts/package" --no-build --build 000000000009 --out "$work/nine" >/dev/null
+mkdir -p "$work/nine/copy" && tar xzf "$work/nine/Kestrova-0.1.0-000000000009-linux-x86_64.tar.gz" -C "$work/nine/copy"
+printf '#!/bin/sh\nexit 1\n' > "$work/nine/copy/bin/kestrova"
+broken=Kestrova-0.1.0-000000000009-linux-x86_64.tar.gz
+tar --format=ustar --owner=0 --group=0 --numeric-owner --sort=name -C "$work/nine/copy" -czf "$work/downloads/$broken" \
+  bin manifest.json install.sh share
+"$build/kestrova-release-record" record "$work/downloads/$broken" 0.1.0 000000000009 "$build/update-key/private.pem" \
+  > "$work/downloads/latest.json"
+: > "$work/update.log"
+run env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+  "$home/.local/bin/kestrova" -debugUpdate install -updateLog "$work/update.log" -server "http://127.0.0.1:$port" \
+  -memorySession YES >"$work/install.log" 2>&1 || { cat "$work/install.log" "$work/update.log"; fail "the second update run"; }
+grep -q ' installed 000000000009' "$work/update.log" || { cat "$work/update.log"; fail "9 not installed"; }
+for _ in $(seq 600); do grep -q ' running 000000000008' "$work/update.log" && break; sleep 0.1; done
+grep -q ' gave way 000000000009' "$work/update.log" || { cat "$work/update.log"; fail "the kept copy did not say why it is back"; }
+grep -q ' running 000000000008' "$work/update.log" || { cat "$work/update.log"; fail "the kept copy did not come back"; }
+[ "$(readlink "$data/kestrova/current")" = versions/000000000008 ] || fail "current after the failed update: $(readlink "$data/kestrova/current")"
 kill $server 2>/dev/null || true
 
 run "$home/unpacked/install.sh" --uninstall >/dev/null

@@ -132,6 +132,16 @@ void Updater::note(const QString& text) const {
 // ---- Start and schedule ----
 
 void Updater::attach(AccountState& account) {
+  // Opened in place of a new copy that did not come up: said once, over the first window, whether
+  // or not this copy updates itself.
+  if (const auto failed = Updates::takeGaveWay(config_.executable)) {
+    note(QStringLiteral("gave way ") + *failed);
+    const QString text =
+        L(QStringLiteral("새로 설치한 판(빌드 {0})이 시작되지 않아, 전에 쓰던 이 판(빌드 {1})으로 돌아왔습니다."), *failed, build_);
+    QTimer::singleShot(0, this, [this, text] {
+      if (app.showError) app.showError(text);
+    });
+  }
   if (!enabled() || account_) return;
   account_ = &account;
   QPointer<Updater> self(this);

@@ -177,7 +177,9 @@ std::optional<QString> Updater::relaunch() {
   const QString script = QStringLiteral(
       R"(pid=$1; root=$2; shift 2; while kill -0 "$pid" 2>/dev/null; do sleep 0.2; done; "$@"; )"
       R"([ -f "$root/trial" ] || exit 0; kept=$(cat "$root/trial"); case $kept in ''|*[!0-9]*) exit 1;; esac; )"
+      R"sh(failed=$(basename "$(readlink "$root/current")"); )sh"
       R"(ln -sfn "versions/$kept" "$root/.current-back" && mv -fT "$root/.current-back" "$root/current" || exit 1; )"
+      R"(printf '%s\n' "$failed" > "$root/gave-way"; )"
       R"(rm -f "$root/trial"; shift; exec "$root/current/bin/kestrova" "$@")");
   const QStringList arguments =
       QStringList{QStringLiteral("-c"), script, QStringLiteral("sh"), QString::number(::getpid()), root} + open;

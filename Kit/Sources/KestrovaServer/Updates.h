@@ -140,5 +140,10 @@ QString trialFile(const QString& root);
 // The running copy has come up: a trial of it is over (the trial file goes). False when the
 // running copy is not in a layout or nothing was on trial.
 bool cameUp(const QString& executable);
+// The file in which going back to the kept copy names the new copy that did not come up.
+QString gaveWayFile(const QString& root);
+// The build of a newly installed copy that did not come up and gave way to the running one, once
+// (the file goes); none otherwise.
+std::optional<QString> takeGaveWay(const QString& executable);
 
 } // namespace Updates

@@ -56,6 +56,20 @@ bool cameUp(const QString& executable) {
   return layout && QFile::remove(trialFile(layout->root));
 }
 
+QString gaveWayFile(const QString& root) { return QDir(root).filePath(QStringLiteral("gave-way")); }
+
+std::optional<QString> takeGaveWay(const QString& executable) {
+  const std::optional<Layout> layout = layoutOf(executable);
+  if (!layout) return std::nullopt;
+  QFile file(gaveWayFile(layout->root));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QString build = QString::fromLatin1(file.read(64)).trimmed();
+  file.close();
+  file.remove();
+  if (!validBuild(build)) return std::nullopt;
+  return build;
+}
+
 void install(const QString& archive, const Release& release, const QString& executable) {
   // Whatever was staged earlier is taken on trust of nothing: the archive and the place are
   // checked again now.
