@@ -46,11 +46,17 @@ trap 'kill $server 2>/dev/null || true; rm -rf "$work"' EXIT
 for _ in $(seq 200); do grep -q 'listening on 127.0.0.1:' "$work/server.log" && break; sleep 0.1; done
 port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/server.log" | head -1)
 [ -n "$port" ] || { cat "$work/server.log"; fail "the server did not start"; }
-run env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
-  "$home/.local/bin/kestrova" -debugUpdate install -updateLog "$work/update.log" -server "http://127.0.0.1:$port" \
-  -memorySession YES >"$work/install.log" 2>&1 || { cat "$work/install.log" "$work/update.log"; fail "the update run"; }
-grep -q ' installed 000000000008' "$work/update.log" || { cat "$work/update.log"; fail "not installed"; }
-for _ in $(seq 600); do grep -q ' running 000000000008' "$work/update.log" && break; sleep 0.1; done
+# The installed launcher's update run (install test mode): takes what the server offers, then
+# waits for the copy that runs afterwards to say which build it is.
+update_run() {
+  : > "$work/update.log"
+  run env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
+    "$home/.local/bin/kestrova" -debugUpdate install -updateLog "$work/update.log" -server "http://127.0.0.1:$port" \
+    -memorySession YES >"$work/install.log" 2>&1 || { cat "$work/install.log" "$work/update.log"; fail "the update run"; }
+  grep -q " installed $1" "$work/update.log" || { cat "$work/update.log"; fail "$1 not installed"; }
+  for _ in $(seq 600); do grep -q " running $2" "$work/update.log" && break; sleep 0.1; done
+}
+update_run 000000000008 000000000008
 grep -q ' running 000000000008' "$work/update.log" || { cat "$work/update.log"; fail "the new copy did not come up"; }
 for _ in $(seq 100); do [ -e "$data/kestrova/trial" ] || break; sleep 0.1; done
 [ "$(readlink "$data/kestrova/current")" = versions/000000000008 ] || fail "current after the update: $(readlink "$data/kestrova/current")"
@@ -66,12 +72,7 @@ tar --format=ustar --owner=0 --group=0 --numeric-owner --sort=name -C "$work/nin
   bin manifest.json install.sh share
 "$build/kestrova-release-record" record "$work/downloads/$broken" 0.1.0 000000000009 "$build/update-key/private.pem" \
   > "$work/downloads/latest.json"
-: > "$work/update.log"
-run env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
-  "$home/.local/bin/kestrova" -debugUpdate install -updateLog "$work/update.log" -server "http://127.0.0.1:$port" \
-  -memorySession YES >"$work/install.log" 2>&1 || { cat "$work/install.log" "$work/update.log"; fail "the second update run"; }
-grep -q ' installed 000000000009' "$work/update.log" || { cat "$work/update.log"; fail "9 not installed"; }
-for _ in $(seq 600); do grep -q ' running 000000000008' "$work/update.log" && break; sleep 0.1; done
+update_run 000000000009 000000000008
 grep -q ' gave way 000000000009' "$work/update.log" || { cat "$work/update.log"; fail "the kept copy did not say why it is back"; }
 grep -q ' running 000000000008' "$work/update.log" || { cat "$work/update.log"; fail "the kept copy did not come back"; }
 [ "$(readlink "$data/kestrova/current")" = versions/000000000008 ] || fail "current after the failed update: $(readlink "$data/kestrova/current")"
