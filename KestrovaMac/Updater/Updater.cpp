@@ -132,6 +132,9 @@ void Updater::note(const QString& text) const {
 // ---- Start and schedule ----
 
 void Updater::attach(AccountState& account) {
+  // This copy came this far: a trial of it after an installation is over, nothing goes back,
+  // whether or not this copy updates itself.
+  if (Updates::cameUp(config_.executable)) note(QStringLiteral("came up ") + build_);
   // Opened in place of a new copy that did not come up: said once, over the first window, whether
   // or not this copy updates itself.
   if (const auto failed = Updates::takeGaveWay(config_.executable)) {
@@ -152,8 +155,6 @@ void Updater::attach(AccountState& account) {
 
 void Updater::start() {
   note(QStringLiteral("start %1 (%2) at %3").arg(version_, build_, config_.executable));
-  // This copy came this far: a trial of it after an installation is over, nothing goes back.
-  if (Updates::cameUp(config_.executable)) note(QStringLiteral("came up ") + build_);
   if (config_.test == QLatin1String("done")) {
     note(QStringLiteral("running ") + build_);
     QTimer::singleShot(1000, this, [this] {
