@@ -56,6 +56,7 @@ GeneralSettings::GeneralSettings(AppModel& model, std::function<void()> relaunch
   noTable_ = new QLabel(L(QStringLiteral("이 언어의 단어표가 없어 화면이 한국어로 나옵니다.")));
   noTable_->setObjectName(QStringLiteral("settings.lang.noTable"));
   noTable_->setWordWrap(true);
+  noTable_->setMaximumWidth(260);
   langColumn->addWidget(langMenu_, 0, Qt::AlignRight);
   langColumn->addWidget(restart_, 0, Qt::AlignRight);
   langColumn->addWidget(noTable_, 0, Qt::AlignRight);
