@@ -55,9 +55,9 @@ ConsoleGuide::ConsoleGuide(AppModel& model, bool shared, QWidget* parent) : QWid
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, 10, 10, 10);
   column->setSpacing(8);
-  column->addWidget(line(L(QStringLiteral("Claude Console(") + consoleHost +
-                           QStringLiteral(")에서 차례로 만들고, 나온 ID 를 아래 칸에 넣으세요. Kestrova 서버가 짧은 신원 토큰에 "
-                                          "서명하므로 API 키를 두지 않습니다.")),
+  column->addWidget(line(L(QStringLiteral("Claude Console({0})에서 차례로 만들고, 나온 ID 를 아래 칸에 넣으세요. Kestrova 서버가 짧은 신원 토큰에 "
+                                          "서명하므로 API 키를 두지 않습니다."),
+                           consoleHost),
                          Look::Text::callout, false, this));
   auto* steps = new QVBoxLayout;
   steps->setSpacing(2);

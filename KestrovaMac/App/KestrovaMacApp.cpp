@@ -32,6 +32,8 @@ KestrovaMacApp::KestrovaMacApp(WindowAccount& account, const LaunchSwitches& swi
   // Dates, times and numbers read in the language of the texts around them, whatever the
   // desktop's own locale is.
   QLocale::setDefault(QLocale(Words::detail::localeName(Words::spoken())));
+  if (Words::spoken() != Words::lang())
+    qWarning("kestrova: no word table for \"%s\"; texts show in Korean", qPrintable(Words::lang()));
   qApp->setProperty("build", BuildInfo::build());
   // An installed copy shows what it was released as.
   if (const auto released = Updates::runningManifest(QCoreApplication::applicationFilePath())) {

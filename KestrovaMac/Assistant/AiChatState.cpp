@@ -528,8 +528,7 @@ QString AiChatState::when(const std::optional<QString>& text, const QDateTime& n
   if (!at.isValid()) at = QDateTime::fromString(*text, Qt::ISODate);
   if (!at.isValid()) return {};
   const QDateTime local = at.toLocalTime();
-  const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
-  if (local.date() == now.toLocalTime().date()) return korean.toString(local.time(), QStringLiteral("AP h:mm"));
+  if (local.date() == now.toLocalTime().date()) return Words::locale().toString(local.time(), QLocale::ShortFormat);
   return L(QStringLiteral("{0}월 {1}일"), local.date().month(), local.date().day());
 }
 

@@ -8,9 +8,11 @@
 #include "Window/WindowAccount.h"
 
 #include "KestrovaServer/Words.h"
+#include "KestrovaServer/WordsTables.h"
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -50,8 +52,14 @@ GeneralSettings::GeneralSettings(AppModel& model, std::function<void()> relaunch
   connect(restart_, &QPushButton::clicked, this, [this] {
     if (relaunch_) relaunch_();
   });
+  // A language without a word table would show every text in Korean: said here, not found out later.
+  noTable_ = new QLabel(L(QStringLiteral("이 언어의 단어표가 없어 화면이 한국어로 나옵니다.")));
+  noTable_->setObjectName(QStringLiteral("settings.lang.noTable"));
+  noTable_->setWordWrap(true);
+  noTable_->setMaximumWidth(260);
   langColumn->addWidget(langMenu_, 0, Qt::AlignRight);
   langColumn->addWidget(restart_, 0, Qt::AlignRight);
+  langColumn->addWidget(noTable_, 0, Qt::AlignRight);
   // Only the person's choice is stored: showing the stored one again writes nothing.
   connect(langMenu_, &QComboBox::activated, this, [this](int index) {
     lang_ = langMenu_->itemData(index).toString();
@@ -87,4 +95,8 @@ void GeneralSettings::reload() {
   followLang();
 }
 
-void GeneralSettings::followLang() { restart_->setVisible(SettingsRules::resolved(lang_) != Words::lang()); }
+void GeneralSettings::followLang() {
+  const QString resolved = SettingsRules::resolved(lang_);
+  restart_->setVisible(resolved != Words::lang());
+  noTable_->setVisible(!Words::hasTable(resolved));
+}

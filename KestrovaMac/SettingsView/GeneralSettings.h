@@ -9,6 +9,7 @@
 class AppModel;
 class DialectStrip;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class SegStrip;
 
@@ -34,5 +35,6 @@ private:
   SegStrip* theme_;
   QComboBox* langMenu_;
   QPushButton* restart_;
+  QLabel* noTable_;
   DialectStrip* dialect_;
 };

@@ -82,14 +82,12 @@ QString status(const Updater& u, const QDateTime& now) {
   default: break;
   }
   if (!u.lastCheck()) return L(QStringLiteral("아직 확인하지 않았습니다."));
-  // The relative time in Korean whatever the interface language, as the frame text around it is
-  // translated.
   const qint64 seconds = std::max<qint64>(0, u.lastCheck()->secsTo(now));
   QString ago;
-  if (seconds < 60) ago = QStringLiteral("%1초 전").arg(seconds);
-  else if (seconds < 3600) ago = QStringLiteral("%1분 전").arg(seconds / 60);
-  else if (seconds < 86400) ago = QStringLiteral("%1시간 전").arg(seconds / 3600);
-  else ago = QStringLiteral("%1일 전").arg(seconds / 86400);
+  if (seconds < 60) ago = L(QStringLiteral("{0}초 전"), seconds);
+  else if (seconds < 3600) ago = L(QStringLiteral("{0}분 전"), seconds / 60);
+  else if (seconds < 86400) ago = L(QStringLiteral("{0}시간 전"), seconds / 3600);
+  else ago = L(QStringLiteral("{0}일 전"), seconds / 86400);
   return L(QStringLiteral("마지막 확인 {0}"), ago);
 }
 

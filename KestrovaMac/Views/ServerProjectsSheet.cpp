@@ -81,15 +81,16 @@ private:
 };
 
 QString keyLabel(FileList::Key key) {
-  const char* source = "고친 날순";
+  // The key's own name: the table translates whole words, so none is cut from a longer one.
+  const char* source = "고친 날";
   switch (key) {
-  case FileList::Key::name: source = "이름순"; break;
-  case FileList::Key::created: source = "만든 날순"; break;
-  case FileList::Key::modified: source = "고친 날순"; break;
-  case FileList::Key::shared: source = "공유한 날순"; break;
-  case FileList::Key::trashed: source = "버린 날순"; break;
+  case FileList::Key::name: source = "이름"; break;
+  case FileList::Key::created: source = "만든 날"; break;
+  case FileList::Key::modified: source = "고친 날"; break;
+  case FileList::Key::shared: source = "공유한 날"; break;
+  case FileList::Key::trashed: source = "버린 날"; break;
   }
-  return L(QString::fromUtf8(source)).chopped(1);
+  return L(QString::fromUtf8(source));
 }
 
 QString prompt(ProjectTab tab) {

@@ -1,6 +1,9 @@
 #include "Messages.h"
 
+#include "WordBook.h"
+
 #include <cctype>
+#include <cstdlib>
 #include <map>
 
 namespace server {
@@ -119,17 +122,35 @@ const std::map<std::string_view, Texts>& table() {
 
 Lang langOf(std::string_view accept) {
   while (!accept.empty() && std::isspace(static_cast<unsigned char>(accept.front()))) accept.remove_prefix(1);
-  if (accept.empty() || accept.substr(0, 2) == "ko" || accept.substr(0, 2) == "KO" || accept.front() == '*') {
-    return Lang::ko;
+  if (accept.empty() || accept.front() == '*') return Lang::ko;
+  // The first language named, as the application matches a locale identifier.
+  std::string tag(accept.substr(0, accept.find_first_of(",;")));
+  for (char& c : tag) c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  while (!tag.empty() && std::isspace(static_cast<unsigned char>(tag.back()))) tag.pop_back();
+  const std::string first = tag.substr(0, tag.find('-'));
+  if (first == "zh") {
+    for (const char* traditional : {"-hant", "-tw", "-hk", "-mo"})
+      if (tag.find(traditional) != std::string::npos) return Lang::zhHant;
+    return Lang::zhHans;
   }
-  return Lang::en;
+  static const std::map<std::string_view, Lang> plain{{"ko", Lang::ko}, {"en", Lang::en}, {"ja", Lang::ja}, {"es", Lang::es},
+                                                      {"fr", Lang::fr}, {"de", Lang::de}, {"pt", Lang::ptBR}, {"vi", Lang::vi}};
+  const auto it = plain.find(first);
+  return it == plain.end() ? Lang::en : it->second;
+}
+
+std::string_view langId(Lang lang) {
+  static constexpr std::string_view ids[] = {"ko", "en", "ja", "zh-Hans", "zh-Hant", "es", "fr", "de", "pt-BR", "vi"};
+  return ids[static_cast<int>(lang)];
 }
 
 std::string message(std::string_view code, Lang lang) {
   const auto& texts = table();
   const auto it = texts.find(code);
   if (it == texts.end()) return std::string(code);
-  return lang == Lang::ko ? it->second.ko : it->second.en;
+  if (lang == Lang::ko) return it->second.ko;
+  if (auto words = translated(langId(lang), it->second.ko)) return *std::move(words);
+  return it->second.en;
 }
 
 } // namespace server

@@ -3,8 +3,10 @@
 #include "ApiError.h"
 #include "App.h"
 #include "MemberSearch.h"
+#include "Messages.h"
 #include "ProjectRoutes.h"
 #include "ShareBook.h"
+#include "WordBook.h"
 
 #include <cstdio>
 
@@ -81,19 +83,23 @@ json permissionWords(const ShareRow& s) {
 // A failed mail does not undo the share.
 void tellGrantee(App& app, const ProjectRow& project, const Member& owner, const Member& grantee, const ShareBook::Put& put) {
   const std::string who = owner.name.empty() ? owner.email : owner.name;
+  // The grantee reads the notice and the mail in the language of their own settings.
+  const MemberSettings settings = app.lists().settings(grantee.id);
+  const std::string lang(langId(langOf(settings.lang.value_or("ko"))));
   NoticeDraft draft;
-  draft.title = put.made ? who + "님이 「" + project.name + "」 프로젝트를 공유했습니다"
-                         : who + "님이 「" + project.name + "」 프로젝트의 공유 권한을 바꾸었습니다";
+  draft.title = put.made ? inLanguage(lang, "{0}님이 「{1}」 프로젝트를 공유했습니다", {who, project.name})
+                         : inLanguage(lang, "{0}님이 「{1}」 프로젝트의 공유 권한을 바꾸었습니다", {who, project.name});
   draft.projectId = project.id;
   draft.body = {{"projectName", project.name}, {"permissions", permissionWords(put.stored)}, {"ownerEmail", owner.email}};
   if (!put.stored.diagramId.empty()) draft.body["diagramId"] = put.stored.diagramId;
   if (!app.notices().postMerging(grantee.id, "share", draft)) return;
-  if (!app.lists().settings(grantee.id).notifyMail) return;
+  if (!settings.notifyMail) return;
   std::string words;
   for (const auto& w : draft.body["permissions"]) words += (words.empty() ? "" : " · ") + w.get<std::string>();
   try {
     app.mailer().send({grantee.email, draft.title,
-                       draft.title + "\n\n" + "권한: " + words + "\n" + "프로젝트: " + project.id + "\n"});
+                       draft.title + "\n\n" + inLanguage(lang, "권한: {0}", {words}) + "\n" +
+                           inLanguage(lang, "프로젝트: {0}", {project.id}) + "\n"});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "[server] share mail: %s\n", e.what());
   }

@@ -86,10 +86,24 @@ TEST_F(AppTest, StartCodeIsWrittenOnFirstStartOnly) {
 }
 
 TEST(Messages, LanguageOfTheRequest) {
-  EXPECT_EQ(langOf(""), Lang::ko);
-  EXPECT_EQ(langOf("ko-KR,ko;q=0.9"), Lang::ko);
-  EXPECT_EQ(langOf("en-US"), Lang::en);
-  EXPECT_EQ(langOf("*"), Lang::ko);
+  const std::pair<const char*, Lang> cases[] = {
+      {"", Lang::ko},           {"ko-KR,ko;q=0.9", Lang::ko}, {"en-US", Lang::en},        {"*", Lang::ko},
+      {"ja", Lang::ja},         {"zh-TW", Lang::zhHant},      {"zh_Hant_HK", Lang::zhHant}, {"zh-CN", Lang::zhHans},
+      {"zh", Lang::zhHans},     {"pt-PT", Lang::ptBR},        {"pt-BR,en;q=0.5", Lang::ptBR}, {"de-CH", Lang::de},
+      {" vi ", Lang::vi},       {"it", Lang::en},             {"es;q=0.8", Lang::es},     {"fr", Lang::fr},
+  };
+  for (const auto& [accept, lang] : cases) EXPECT_EQ(langOf(accept), lang) << accept;
+  EXPECT_EQ(langId(Lang::zhHant), "zh-Hant");
+  EXPECT_EQ(langId(Lang::ptBR), "pt-BR");
+}
+
+// The server answers in the member's language from the word tables the application ships
+// (the test points KESTROVA_WORDS at them), English where a table has no text.
+TEST(Messages, TextsInTheMembersLanguage) {
   EXPECT_EQ(message("AUTH_REQUIRED", Lang::en), "Sign-in required.");
+  EXPECT_EQ(message("PASSWORD_WRONG", Lang::ko), "지금 비밀번호가 맞지 않습니다.");
+  EXPECT_EQ(message("PASSWORD_WRONG", Lang::ja), "現在のパスワードが正しくありません。");
+  EXPECT_EQ(message("PASSWORD_WRONG", Lang::de), "Das aktuelle Passwort ist falsch.");
+  EXPECT_EQ(message("TOO_MANY", Lang::zhHant), "嘗試次數過多。請稍後再試。");
   EXPECT_EQ(message("SOMETHING_NEW", Lang::ko), "SOMETHING_NEW");
 }

@@ -454,3 +454,18 @@ TEST(ShareMigration, SharesMadeBeforeGetIdsOfTheirOwn) {
   }
   std::filesystem::remove(file);
 }
+
+// The grantee reads the share's notice and mail in the language of their own settings.
+TEST_F(ShareTest, TheGranteeReadsTheNoticeInTheirLanguage) {
+  const std::string id = upload(owner, kestrova::sampleProject());
+  ASSERT_TRUE(send(other, http_verb::put, "/settings", R"({"lang":"de"})").ok());
+  auto bell = notices(other);
+  ASSERT_TRUE(bell->next("welcome"));
+  ASSERT_TRUE(shareTo(id, body("other@example.com", nullptr, false, false)).ok());
+  const auto notice = bell->next("notice");
+  ASSERT_TRUE(notice);
+  const std::string name = app->projects().find(id)->name;
+  EXPECT_EQ((*notice)["notice"]["title"], "Owner hat das Projekt „" + name + "“ für Sie freigegeben");
+  ASSERT_EQ(mails(), 1u);
+  EXPECT_NE(allMail().find("Rechte: VIEW"), std::string::npos) << allMail();
+}

@@ -36,7 +36,9 @@ QString ServerError::description() const {
   case Kind::network:
     return L("서버에 닿지 못했습니다: {0}", message_);
   case Kind::server:
-    return message_;
+    // The server runs the core without a word table: a text of the core arrives in Korean and is
+    // shown in this run's language; a text the server already translated passes unchanged.
+    return Words::translate(message_);
   case Kind::badAnswer:
     return L("서버가 알 수 없는 응답을 보냈습니다({0}).", status_);
   case Kind::tampered:

@@ -2,6 +2,7 @@
 
 #include "KestrovaServer/Bundle.h"
 #include "KestrovaServer/WordsKeys.h"
+#include "KestrovaServer/WordsTables.h"
 
 #include "Particles.h"
 
@@ -177,6 +178,13 @@ QString choice() {
 QString lang() { return langRef(); }
 
 QString spoken() { return tableTextRef() ? langRef() : QString::fromUtf16(korean); }
+
+bool hasTable(const QString& lang) {
+  if (lang == korean) return true;
+  if (lang == langRef()) return !tableRef().isEmpty();
+  const auto text = detail::loadTableText(Bundle::root(), lang);
+  return text && !detail::parseTable(*text).isEmpty();
+}
 
 std::optional<QString> match(const QString& identifier) {
   const QStringList parts =

@@ -1,5 +1,7 @@
 #include "KestrovaServer/Bundle.h"
+#include "KestrovaServer/ServerError.h"
 #include "KestrovaServer/Words.h"
+#include "KestrovaServer/WordsTables.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -436,6 +438,25 @@ TEST_F(WordsProcess, ChosenLanguageUsesTheCoreTable) {
         Words::choose("ko");
         check.equal(Words::lang(), "en", "lang after choose");
         check.equal(L("보기@@지난 판"), "View", "L after choose");
+        check.finish();
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(WordsProcess, ServerTextsAndTheLanguagesWithTables) {
+  QSettings().setValue(Words::key, "en");
+  writeFile(bundle.path() + "/Core/en.json", englishTable);
+  writeFile(bundle.path() + "/Core/ja.json", R"({"보기@@지난 판": 1})");
+  EXPECT_EXIT(
+      {
+        ProcessCheck check;
+        check.equal(ServerError::server("EDIT_REFUSED", "열기 다이어그램", 409).description(), "Open Diagram", "core text");
+        check.equal(ServerError::server("AUTH_REQUIRED", "Sign-in required.", 401).description(), "Sign-in required.",
+                    "server text");
+        check.equal(Words::hasTable("ko") ? "yes" : "no", "yes", "Korean");
+        check.equal(Words::hasTable("en") ? "yes" : "no", "yes", "English");
+        check.equal(Words::hasTable("ja") ? "yes" : "no", "no", "a table of one number");
+        check.equal(Words::hasTable("de") ? "yes" : "no", "no", "no table");
         check.finish();
       },
       ::testing::ExitedWithCode(0), "");
