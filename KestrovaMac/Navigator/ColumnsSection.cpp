@@ -202,20 +202,22 @@ ColumnFields::ColumnFields(AppModel& model, Column column, QList<CoreEngine::Col
   connect(type_, &QComboBox::activated, this, [this](int index) {
     if (model_) updateOne(*model_, id_, "type", type_->itemData(index).toLongLong());
   });
-  // A text that is no whole number is refused with its reason and the stored length shown again;
-  // sending it as "no length" would silently drop the stored value.
+  // A text that is no size is refused with its reason and the stored size shown again; sending it
+  // as "no length" would silently drop the stored value. "10,2" gives a precision and a scale.
   length_ = new CommitField(L(QStringLiteral("길이")), QString(), QStringLiteral("column.length"), false, QString(),
-                            [owner, id](const QString& text) {
+                            [this, owner, id](const QString& text) {
                               if (!owner) return;
-                              const auto value = ColumnRules::length(text);
-                              if (!value) {
-                                const QString why = L(QStringLiteral("길이는 정수로 적으세요: {0}"), text);
+                              const auto typed = ColumnRules::size(text);
+                              if (!typed) {
+                                const QString why = L(QStringLiteral("길이는 정수로, 정밀도와 소수 자릿수는 10,2 처럼 적으세요: {0}"), text);
                                 owner->setError(why);
                                 if (CommitField* field = CommitField::committing()) field->refuse(why);
                                 return;
                               }
+                              nlohmann::json changes = ColumnRules::sizeChanges(storedLength_, storedScale_, *typed);
+                              if (changes.empty()) return;
                               CommitField::settle(CommitField::committing(), owner,
-                                                  updateOne(*owner, id, "length", *value));
+                                                  owner->run(QStringLiteral("updateColumn"), {id.toStdString(), std::move(changes)}));
                             });
   stack->addWidget(length_);
   pk_ = new QCheckBox(L(QStringLiteral("기본 키(PK)")));
@@ -246,7 +248,11 @@ void ColumnFields::setColumn(Column column, QList<CoreEngine::Columns::TypeOptio
     for (const auto& [label, code] : ColumnRules::typeEntries(column, types)) type_->addItem(label, qlonglong(code));
     type_->setCurrentIndex(type_->findData(qlonglong(column.type.value_or(-1))));
   }
-  length_->setValue(column.length ? QString::number(*column.length) : QString());
+  storedLength_ = column.length;
+  storedScale_ = column.scale;
+  length_->setValue(ColumnRules::sizeText(column.length, column.scale));
+  // A type without a size has nothing to type here.
+  length_->field()->setEnabled(ColumnRules::sizeParts(column, types) > 0 || column.length);
   pk_->setChecked(column.pk);
   nullable_->setChecked(column.nullable);
   nullable_->setEnabled(!column.pk);

@@ -64,6 +64,7 @@ private:
   CommitField* name_;
   QComboBox* type_;
   CommitField* length_;
+  std::optional<std::int64_t> storedLength_, storedScale_; // what the size field compares with
   QCheckBox* pk_;
   QCheckBox* nullable_;
   CommitText* doc_;

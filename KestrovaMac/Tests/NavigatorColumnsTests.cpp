@@ -38,6 +38,40 @@ TEST(NavigatorColumnRules, TypeTextHeightAndLength) {
   for (const auto& c : lengths) EXPECT_EQ(ColumnRules::length(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
+TEST(NavigatorColumnRules, APrecisionAndAScaleReadShowAndChangeTogether) {
+  const QList<CoreEngine::Columns::TypeOption> types{{4, QStringLiteral("DECIMAL · 고정 소수점 수"), 2}, {2, QStringLiteral("INTEGER"), 0}};
+  Column decimal;
+  decimal.type = 4;
+  decimal.length = 12;
+  decimal.scale = 2;
+  EXPECT_EQ(ColumnRules::typeLabel(decimal, types), QStringLiteral("DECIMAL(12,2)"));
+  EXPECT_EQ(ColumnRules::sizeText(decimal.length, decimal.scale), QStringLiteral("12,2"));
+  EXPECT_EQ(ColumnRules::sizeParts(decimal, types), 2);
+  Column whole;
+  whole.type = 2;
+  EXPECT_EQ(ColumnRules::sizeParts(whole, types), 0);
+  EXPECT_EQ(ColumnRules::sizeParts(Column{}, types), 1) << "without a type a length may still be typed";
+  using Size = ColumnRules::Size;
+  const struct {
+    const char* text;
+    std::optional<Size> size;
+  } reads[] = {{"10", Size{10, {}}}, {"10,2", Size{10, 2}}, {"10 , 2", Size{10, 2}}, {"+10,0", Size{10, 0}},
+               {"10,", {}},          {",2", {}},             {"10,2,1", {}},          {"10.2", {}}, {"a,b", {}}};
+  for (const auto& c : reads) EXPECT_EQ(ColumnRules::size(QString::fromUtf8(c.text)), c.size) << c.text;
+  const struct {
+    std::optional<std::int64_t> length, scale;
+    Size typed;
+    nlohmann::json changes;
+  } changes[] = {
+      {12, 2, {12, 2}, nlohmann::json::object()},
+      {12, 2, {14, 2}, {{"length", 14}}},
+      {12, 2, {12, {}}, {{"scale", nullptr}}},
+      {{}, {}, {10, 2}, {{"length", 10}, {"scale", 2}}},
+      {255, {}, {100, {}}, {{"length", 100}}},
+  };
+  for (const auto& c : changes) EXPECT_EQ(ColumnRules::sizeChanges(c.length, c.scale, c.typed), c.changes) << c.changes.dump();
+}
+
 TEST_F(Window, ColumnEditorRefusesALengthThatDoesNotReadAndMovesByOneStep) {
   const auto table = element("customer", "DBTable");
   ASSERT_TRUE(table);
