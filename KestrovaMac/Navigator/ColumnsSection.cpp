@@ -5,6 +5,7 @@
 #include "Navigator/ColumnRules.h"
 #include "Navigator/CommitField.h"
 #include "Navigator/CommitText.h"
+#include "Views/ElidedLabel.h"
 #include "Views/Look.h"
 #include "Window/AppModel.h"
 
@@ -21,6 +22,9 @@
 
 namespace {
 using Column = CoreEngine::Columns::Column;
+
+// The property of a row's label that is grey while its row is not chosen.
+constexpr const char* greyed = "columns.greyed";
 
 // One "updateColumn" with a single changed field.
 QCoro::Task<std::optional<CoreEngine::Applied>> updateOne(AppModel& model, const QString& column, const char* field,
@@ -78,6 +82,7 @@ ColumnsSection::ColumnsSection(AppModel& model, QString table, CoreEngine::Colum
     if (item) model_.setChosenColumn(item->data(Qt::UserRole).toString());
   });
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+    tintRows();
     if (list_->selectedItems().isEmpty() && chosen()) model_.setChosenColumn(std::nullopt);
   });
   connect(&model, &AppModel::chosenColumnChanged, this, &ColumnsSection::follow);
@@ -105,21 +110,40 @@ void ColumnsSection::fillList() {
       yellow.setColor(QPalette::WindowText, QColor(0xff, 0xcc, 0x00));
       icon->setPalette(yellow);
     } else {
-      icon->setForegroundRole(QPalette::PlaceholderText);
+      icon->setProperty(greyed, true);
     }
     line->addWidget(icon);
-    line->addWidget(new QLabel(column.name, row));
-    line->addStretch(1);
-    auto* type = new QLabel(ColumnRules::typeLabel(column, data_.types), row);
-    type->setForegroundRole(QPalette::PlaceholderText);
-    line->addWidget(type);
+    // A long name or type gives up width with an ellipsis instead of running under its neighbour.
+    auto* name = new ElidedLabel(column.name, 48, row);
+    name->setObjectName(QStringLiteral("columns.row.name"));
+    line->addWidget(name, 1);
+    auto* type = new ElidedLabel(ColumnRules::typeLabel(column, data_.types), 48, row);
+    type->setObjectName(QStringLiteral("columns.row.type"));
+    type->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    type->setProperty(greyed, true);
+    line->addWidget(type, 0);
     if (column.nullable) {
       auto* n = new QLabel(QStringLiteral("N"), row);
-      n->setForegroundRole(QPalette::PlaceholderText);
+      n->setProperty(greyed, true);
       line->addWidget(n);
     }
     item->setSizeHint(QSize(0, 24));
     list_->setItemWidget(item, row);
+  }
+  tintRows();
+}
+
+void ColumnsSection::tintRows() {
+  // Quiet texts are grey on the list, and every text takes the selection's own colour on the
+  // chosen row: grey on the selection's blue cannot be read.
+  for (int i = 0; i < list_->count(); ++i) {
+    QWidget* row = list_->itemWidget(list_->item(i));
+    if (!row) continue;
+    const bool chosen = list_->item(i)->isSelected();
+    for (QLabel* label : row->findChildren<QLabel*>())
+      label->setForegroundRole(chosen                           ? QPalette::HighlightedText
+                               : label->property(greyed).toBool() ? QPalette::PlaceholderText
+                                                                 : QPalette::WindowText);
   }
 }
 
@@ -157,6 +181,7 @@ void ColumnsSection::follow() {
     const QSignalBlocker quiet(list_);
     list_->setCurrentRow(at);
   }
+  tintRows(); // the quiet choice above sends no selection signal
   delete_->setEnabled(column.has_value());
   up_->setEnabled(column && at > 0);
   down_->setEnabled(column && at < data_.columns.size() - 1);

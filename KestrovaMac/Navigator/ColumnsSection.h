@@ -32,6 +32,7 @@ public:
 
 private:
   void fillList();
+  void tintRows();
   void follow();
   QToolButton* button(const QString& symbol, const QString& help, const QString& id);
 

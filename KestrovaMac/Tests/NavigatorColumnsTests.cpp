@@ -6,7 +6,10 @@
 #include "Navigator/ColumnsSection.h"
 #include "Navigator/CommitField.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -101,4 +104,40 @@ TEST_F(Window, ColumnEditorRefusesALengthThatDoesNotReadAndMovesByOneStep) {
   QTRY_COMPARE(ran.size(), edits + 1);
   EXPECT_EQ(ran.back().op, QStringLiteral("moveColumn"));
   EXPECT_EQ(ran.back().args, nlohmann::json({second.id.toStdString(), 1}));
+}
+
+// In the inspector's width a long type and a long name share the row without either being cut
+// short of what it shows (they end in an ellipsis instead), and the chosen row's texts take the
+// selection's text colour rather than grey on blue.
+TEST_F(Window, ColumnRowsFitTheInspectorAndTheChosenRowReads) {
+  const auto table = element("customer", "DBTable");
+  ASSERT_TRUE(table);
+  m->setInspectedNode(table->id);
+  WindowTest::run(m->inspect());
+  ASSERT_TRUE(m->columnsOf() && m->columnsOf()->columns.size() > 2);
+  CoreEngine::Columns data = *m->columnsOf();
+  data.types.push_back({9999, QStringLiteral("TIMESTAMP WITH TIME ZONE")});
+  data.columns[1].type = 9999;
+  data.columns[1].nullable = true;
+  data.columns[2].name = QStringLiteral("a_rather_long_column_name_for_the_list");
+  ColumnsSection section(*m, table->id, data);
+  section.resize(296, 600);
+  section.show();
+  QApplication::processEvents();
+  QListWidget* list = section.list();
+  ASSERT_EQ(list->count(), data.columns.size());
+  for (int i = 0; i < list->count(); ++i) {
+    QWidget* row = list->itemWidget(list->item(i));
+    ASSERT_TRUE(row);
+    EXPECT_LE(row->width(), list->viewport()->width());
+    for (QLabel* label : row->findChildren<QLabel*>())
+      EXPECT_GE(label->width(), label->minimumSizeHint().width()) << i << " " << label->text().toStdString();
+  }
+  // A click on the row chooses it; its texts read on the selection.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  QTRY_VERIFY(list->item(1)->isSelected());
+  for (QLabel* label : list->itemWidget(list->item(1))->findChildren<QLabel*>())
+    EXPECT_EQ(label->foregroundRole(), QPalette::HighlightedText) << label->text().toStdString();
+  for (QLabel* label : list->itemWidget(list->item(0))->findChildren<QLabel*>())
+    EXPECT_NE(label->foregroundRole(), QPalette::HighlightedText) << label->text().toStdString();
 }
