@@ -195,6 +195,11 @@ TEST_F(PersonRoadAssistant, AProposalReadsInWordsLandsClearAndFollowsUndo) {
   asked = panel()->findChild<QLabel*>(QStringLiteral("ai.question"));
   ASSERT_TRUE(asked);
   EXPECT_EQ(asked->text(), question);
+  // The person's own words wrap in their bubble, all of them shown.
+  EXPECT_TRUE(until([&] {
+    asked = panel()->findChild<QLabel*>(QStringLiteral("ai.question"));
+    return asked && asked->isVisible() && wholeTextShows(*asked);
+  })) << (asked ? asked->width() : 0) << "×" << (asked ? asked->height() : 0);
   const QString card = wordsIn(*find<QWidget>(*panel(), "ai.card"));
   shot(QStringLiteral("assistant-card-words"));
   for (const char* word : {"customers", "email VARCHAR(80)"}) EXPECT_TRUE(card.contains(QLatin1String(word))) << card.toStdString();

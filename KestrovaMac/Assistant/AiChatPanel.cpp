@@ -356,7 +356,13 @@ QWidget* AiChatPanel::turnRow(const ChatTurn& turn) {
       text->setTextInteractionFlags(Qt::TextSelectableByMouse);
       text->setStyleSheet(QStringLiteral("color: white"));
       bl->addWidget(text);
-      c->addWidget(bubble, 0, Qt::AlignRight);
+      // Pushed right by a stretch rather than aligned: an aligned item gets the height its text
+      // needs at the row's whole width, too little at the bubble's own narrower width.
+      auto* right = new QHBoxLayout;
+      right->setContentsMargins(0, 0, 0, 0);
+      right->addStretch(1);
+      right->addWidget(bubble);
+      c->addLayout(right);
     }
     auto* time = new QLabel(timeOf(turn.at), box);
     time->setFont(Look::font(Look::Text::caption));
