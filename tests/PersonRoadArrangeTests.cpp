@@ -173,3 +173,34 @@ TEST_F(PersonRoadArrange, TheDiagramBarArrangesAroundTheChosenTableWhichStaysPut
 }
 
 } // namespace
+
+// The bar's arrange menu with no table chosen: its section title asks for one, shown whole.
+TEST_F(PersonRoadArrange, TheArrangeMenusSectionTitleIsShownWhole) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  window().resize(1024, 700);
+  QString header;
+  int room = 0, needed = 0;
+  answer<QMenu>("bar.arrange.menu", [&](QMenu& menu) {
+    if (!header.isEmpty()) return;
+    for (QAction* a : menu.actions())
+      if (a->isSeparator() && !a->text().isEmpty()) {
+        header = a->text();
+        QFont bold = menu.font();
+        bold.setBold(true);
+        needed = QFontMetrics(bold).horizontalAdvance(header);
+        room = menu.actionGeometry(a).width();
+      }
+    menu.close();
+  });
+  // The bar is built again as the window takes its new size.
+  ASSERT_TRUE(until([&] {
+    QWidget* bar = window().findChild<QWidget*>(QStringLiteral("diagram.bar"));
+    return bar && bar->findChild<QWidget*>(QStringLiteral("bar.arrange"));
+  })) << why();
+  click("bar.arrange", window().findChild<QWidget*>(QStringLiteral("diagram.bar")));
+  ASSERT_TRUE(until([&] { return !header.isEmpty(); })) << why();
+  EXPECT_EQ(header, QStringLiteral("중심 테이블 — 테이블 하나를 고르세요"));
+  EXPECT_GE(room, needed + 16) << "the title with room on either side";
+}

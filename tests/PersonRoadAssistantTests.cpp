@@ -6,7 +6,10 @@
 
 #include "ChatProviderDouble.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialog>
+#include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
@@ -192,6 +195,11 @@ TEST_F(PersonRoadAssistant, AProposalReadsInWordsLandsClearAndFollowsUndo) {
   asked = panel()->findChild<QLabel*>(QStringLiteral("ai.question"));
   ASSERT_TRUE(asked);
   EXPECT_EQ(asked->text(), question);
+  // The person's own words wrap in their bubble, all of them shown.
+  EXPECT_TRUE(until([&] {
+    asked = panel()->findChild<QLabel*>(QStringLiteral("ai.question"));
+    return asked && asked->isVisible() && wholeTextShows(*asked);
+  })) << (asked ? asked->width() : 0) << "×" << (asked ? asked->height() : 0);
   const QString card = wordsIn(*find<QWidget>(*panel(), "ai.card"));
   shot(QStringLiteral("assistant-card-words"));
   for (const char* word : {"customers", "email VARCHAR(80)"}) EXPECT_TRUE(card.contains(QLatin1String(word))) << card.toStdString();
@@ -252,4 +260,26 @@ TEST_F(PersonRoadAssistant, AFailedProposalsErrorShowsWholeInItsPill) {
   EXPECT_TRUE(wholeTextShows(*text)) << text->width() << "×" << text->height() << " " << text->text().toStdString();
   const QWidget* pill = text->parentWidget();
   EXPECT_TRUE(pill->parentWidget()->rect().contains(pill->geometry())) << pill->geometry().width();
+}
+
+// The provider picker in a small window shows its choice whole, and the list it opens each choice.
+TEST_F(PersonRoadAssistant, TheProviderPickerShowsItsChoiceWhole) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  window().resize(1024, 700);
+  menu("tools.aiChat");
+  ASSERT_TRUE(until([&] { return panel() && panel()->isVisible(); })) << why();
+  auto* picker = find<QComboBox>(*panel(), "ai.provider");
+  ASSERT_TRUE(until([&] { return picker->isEnabled() && !picker->currentText().isEmpty(); })) << why();
+  QApplication::processEvents();
+  QStyleOptionComboBox option;
+  option.initFrom(picker);
+  option.editable = false;
+  const QRect field = picker->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, picker);
+  EXPECT_LE(picker->fontMetrics().horizontalAdvance(picker->currentText()), field.width())
+      << picker->currentText().toStdString() << " in " << field.width();
+  for (int i = 0; i < picker->count(); ++i)
+    EXPECT_LE(picker->fontMetrics().horizontalAdvance(picker->itemText(i)), picker->view()->minimumWidth());
+  shot(QStringLiteral("assistant-picker"));
 }

@@ -12,7 +12,9 @@
 
 #include "NativeSql.h"
 #include "ProjectFile.h"
+#include "SqlGenerator.h"
 
+#include <QAbstractItemView>
 #include <QFile>
 #include <QComboBox>
 #include <QLabel>
@@ -148,6 +150,12 @@ protected:
   }
   // A field of a sheet clicked into, its text chosen with Ctrl+A and typed over.
   void typeOver(QLineEdit& field, const QString& text) {
+    // A click into a window makes it the active one under a window system; the offscreen
+    // platform leaves a closed pop-up list active.
+    ASSERT_TRUE(until([&] {
+      if (QApplication::activeWindow() != field.window()) field.window()->activateWindow();
+      return QApplication::activeWindow() == field.window();
+    }));
     QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(field.width() / 2, field.height() / 2));
     ASSERT_TRUE(until([&] { return field.hasFocus(); }));
     sheetChord(*field.window(), QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -328,4 +336,103 @@ TEST_F(PersonRoadForms, TheInspectorsColumnEditorKeepsWhatIsBeingTypedAsAnEditLa
   shot(QStringLiteral("forms-inspector-renamed-while-typing"));
   chord(QKeySequence(Qt::Key_Escape));
   EXPECT_EQ(field->text(), QStringLiteral("stock_code"));
+}
+
+// A column's type switched in the inspector brings the size the new type takes: none for INTEGER
+// and TIMESTAMP, a precision and a scale typed as "10,2" for NUMERIC; the list, the length field,
+// the stored column and the DDL all say the same.
+TEST_F(PersonRoadForms, AColumnsSizeFollowsTheTypeChosenInTheInspector) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  const std::string product = tableId(stored(), "product");
+  ASSERT_TRUE(columnInInspector(QStringLiteral("product"), QStringLiteral("sku")));
+  ColumnsSection* section = inspectorColumns();
+  ASSERT_TRUE(section);
+  click("columns.add");
+  ASSERT_TRUE(until([&] { return columnNames(stored(), product).size() == 7; })) << why();
+  ASSERT_TRUE(until([&] { return (section = inspectorColumns()) && section->chosen() && rowOf(*section->list(), section->chosen()->name) == 6; }));
+  const QString column = section->chosen()->id;
+  const std::string name = section->chosen()->name.toStdString();
+
+  // What a person sees of the column: its row's type text and the length field.
+  const auto rowType = [&] {
+    ColumnsSection* s = inspectorColumns();
+    if (!s) return QString();
+    const int row = rowOf(*s->list(), QString::fromStdString(name));
+    if (row < 0) return QString();
+    const auto labels = s->list()->itemWidget(s->list()->item(row))->findChildren<QLabel*>();
+    return labels.size() > 2 ? labels[2]->text() : QString();
+  };
+  const auto lengthField = [&] {
+    CommitField* f = commitField(window(), "column.length");
+    return f ? f->field() : nullptr;
+  };
+  // What the server stores and the DDL it gives.
+  const auto storedSize = [&] {
+    const kestrova::Model m = stored();
+    const kestrova::Json& c = *m.elements.find(column.toStdString());
+    return std::pair{c.contains("length") ? std::optional<long long>(c["length"].get<long long>()) : std::nullopt,
+                     c.contains("scale") ? std::optional<long long>(c["scale"].get<long long>()) : std::nullopt};
+  };
+  const auto ddl = [&] {
+    kestrova::SqlOptions o;
+    o.dialect = "postgresql";
+    return kestrova::generateSql(kestrova::readSchema(stored(), kestrova::SqlScope::project()), o).create;
+  };
+  const auto pick = [&](const QString& typed) {
+    auto* type = find<QComboBox>(window(), "column.type");
+    ASSERT_TRUE(type);
+    QTest::mouseClick(type, Qt::LeftButton); // opens its list
+    ASSERT_TRUE(until([&] { return type->view()->isVisible(); }));
+    // The entry of that type (its label is the name, then " · " and words), reached by the arrow
+    // keys from the list's top: a typed search would go on from the text typed for the last pick.
+    int row = -1;
+    for (int at = 0; at < type->count() && row < 0; ++at)
+      if (type->itemText(at).section(QStringLiteral(" · "), 0, 0) == typed) row = at;
+    ASSERT_GE(row, 0) << typed.toStdString();
+    QTest::keyClick(type->view(), Qt::Key_Home);
+    for (int at = 0; at < row; ++at) QTest::keyClick(type->view(), Qt::Key_Down);
+    ASSERT_EQ(type->view()->currentIndex().row(), row);
+    QTest::keyClick(type->view(), Qt::Key_Return);
+    ASSERT_TRUE(until([&] { return !type->view()->window()->isVisible(); }));
+  };
+  EXPECT_EQ(rowType(), QStringLiteral("VARCHAR(255)"));
+
+  const struct {
+    const char* type;  // typed into the type's list
+    const char* size;  // then typed into the length field, when not empty
+    const char* shown; // the row's type text
+    const char* field; // the length field
+    bool open;         // whether it takes typing
+    std::optional<long long> length, scale;
+    const char* written;
+  } steps[] = {
+      {"INTEGER", "", "INTEGER", "", false, {}, {}, " INTEGER"},
+      {"TIMESTAMP", "", "TIMESTAMP", "", false, {}, {}, " TIMESTAMP"},
+      {"NUMERIC", "", "NUMERIC", "", true, {}, {}, " NUMERIC"},
+      {"", "10,2", "NUMERIC(10,2)", "10,2", true, 10, 2, " NUMERIC(10,2)"},
+      {"DECIMAL", "", "DECIMAL(10,2)", "10,2", true, 10, 2, " DECIMAL(10,2)"},
+      {"", "12,2", "DECIMAL(12,2)", "12,2", true, 12, 2, " DECIMAL(12,2)"},
+      {"VARCHAR", "", "VARCHAR(255)", "255", true, 255, {}, " VARCHAR(255)"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.type) + step.size);
+    if (*step.type) pick(QString::fromLatin1(step.type));
+    if (*step.size) {
+      QLineEdit* field = lengthField();
+      ASSERT_TRUE(field && field->isEnabled());
+      typeOver(*field, QString::fromLatin1(step.size));
+      chord(QKeySequence(Qt::Key_Return));
+    }
+    ASSERT_TRUE(until([&] { return settled(100) && rowType() == QLatin1String(step.shown); })) << why() << " shows " << rowType().toStdString();
+    EXPECT_TRUE(until([&] { return lengthField() && lengthField()->text() == QLatin1String(step.field); }))
+        << lengthField()->text().toStdString();
+    EXPECT_EQ(lengthField()->isEnabled(), step.open) << "a type without a size has nothing to type";
+    EXPECT_EQ(storedSize(), std::pair(step.length, step.scale));
+    const std::string sql = ddl();
+    EXPECT_NE(sql.find(name + step.written + ","), std::string::npos) << sql;
+    EXPECT_FALSE(model().error()) << why();
+  }
+  shot(QStringLiteral("forms-column-sizes"));
 }

@@ -5,6 +5,8 @@
 // highlights the whole row.
 #include "PersonRoad.h"
 
+#include <algorithm>
+
 #include "Navigator/InspectorPanel.h"
 #include "Navigator/ModelTreeModel.h"
 
@@ -13,6 +15,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QTreeView>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -93,6 +96,15 @@ protected:
       return {};
     };
     return walk({});
+  }
+
+  // The find result line of the element of that label; none while the list has none.
+  static QTreeWidgetItem* foundElement(QTreeWidget& results, const QString& label) {
+    for (QTreeWidgetItemIterator it(&results); *it; ++it)
+      if ((*it)->data(0, Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("find.element.")) &&
+          (*it)->text(0).section(QStringLiteral("  "), 0, 0) == label)
+        return *it;
+    return nullptr;
   }
 
   // The colour on screen at a point of a widget.
@@ -239,10 +251,7 @@ TEST_F(PersonRoadPanes, TheInspectorFitsItsColumnAndFollowsEveryPick) {
   ASSERT_TRUE(results);
   QTreeWidgetItem* found = nullptr;
   ASSERT_TRUE(until([&] {
-    for (QTreeWidgetItemIterator it(results); *it; ++it)
-      if ((*it)->data(0, Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("find.element.")) &&
-          (*it)->text(0).section(QStringLiteral("  "), 0, 0) == QStringLiteral("customer"))
-        found = *it;
+    found = foundElement(*results, QStringLiteral("customer"));
     return found && results->isVisible() && !results->visualItemRect(found).isEmpty();
   }));
   QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(found).center());
@@ -262,4 +271,86 @@ TEST_F(PersonRoadPanes, TheInspectorFitsItsColumnAndFollowsEveryPick) {
   ASSERT_TRUE(model().scratch);
   EXPECT_NE(kestrova::elementNamed(serverModel(model().scratch->id), "DBTable", "purchases"), "");
   shot(QStringLiteral("panes-inspector-renamed"));
+}
+
+// The inspector, the model tree and find name every element's kind as a person calls it: no stored
+// type name ("DBTable", "DBColumn", "Model") and no element id where the element has a name.
+TEST_F(PersonRoadPanes, KindsAreNamedInWordsNotTypeNamesOrIds) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  click("inspector.toggle");
+  ASSERT_TRUE(appears("column.inspector"));
+  clickAt(inside(QStringLiteral("orders")));
+  ASSERT_TRUE(inspectorShows(QStringLiteral("orders"))) << inspectorTitle().toStdString();
+  ASSERT_TRUE(model().inspected() && model().inspected()->element);
+  const QString id = model().inspected()->element->id;
+  auto* panel = shown("column.inspector")->findChild<InspectorPanel*>();
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(until([&] { return panel->findChild<QLabel*>(QStringLiteral("inspector.kind")) != nullptr; }, 5000));
+  EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("inspector.kind"))->text(), QStringLiteral("테이블"));
+  const QStringList internal{QStringLiteral("DBTable"), QStringLiteral("DBColumn"), QStringLiteral("DBForeignKey"), id};
+  const auto wordsIn = [](QWidget* root) {
+    QStringList out;
+    for (QLabel* l : root->findChildren<QLabel*>())
+      if (l->isVisible()) out << l->text();
+    return out;
+  };
+  QStringList seen = wordsIn(panel);
+  ASSERT_TRUE(seen.contains(QStringLiteral("컬럼")) || seen.contains(QStringLiteral("기본 키 컬럼"))) << seen.join(u'|').toStdString();
+  for (const QString& text : seen)
+    for (const QString& word : internal) EXPECT_FALSE(text.contains(word)) << text.toStdString();
+
+  // The model tree: each element row's faded kind and its tip.
+  click("navigator.tab.1");
+  ASSERT_TRUE(until([&] { return modelTree() && modelTree()->isVisible() && modelTree()->model()->rowCount() > 0; }));
+  click("tree.expand");
+  ASSERT_TRUE(until([&] { return treeRow(QStringLiteral("orders")).isValid(); }));
+  EXPECT_EQ(treeRow(QStringLiteral("orders")).data(Qt::ToolTipRole).toString(), QStringLiteral("orders · 테이블"));
+  const QModelIndex top = modelTree()->model()->index(0, 0);
+  EXPECT_EQ(top.data(Qt::ToolTipRole).toString(), top.data().toString() + QStringLiteral(" · 모델"));
+  shot(QStringLiteral("panes-kinds-tree"));
+
+  // Find: the element's line names its kind in words.
+  clickAt(inside(QStringLiteral("orders")));
+  menu("diagram.find");
+  for (const QChar c : QStringLiteral("ORDERS")) chord(QKeySequence(Qt::Key(c.unicode())));
+  chord(QKeySequence(Qt::Key_Return));
+  auto* results = window().findChild<QTreeWidget*>(QStringLiteral("find.results"));
+  ASSERT_TRUE(results);
+  ASSERT_TRUE(until([&] { return foundElement(*results, QStringLiteral("orders")) != nullptr; }));
+  // The sample holds a table and an API resource of that name: each line says which it is.
+  QStringList lines;
+  for (QTreeWidgetItemIterator it(results); *it; ++it)
+    if ((*it)->data(0, Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("find.element."))) lines << (*it)->text(0);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(QStringLiteral("orders  테이블\n")); }))
+      << lines.join(u'|').toStdString();
+  for (const QString& line : lines)
+    for (const QString& word : internal) EXPECT_FALSE(line.contains(word)) << line.toStdString();
+}
+
+// A small window with the description pane open: the status bar shows each word whole or steps it
+// aside, never "ERD · 도…"; its buttons keep their whole titles.
+TEST_F(PersonRoadPanes, TheStatusBarShowsWholeWordsInASmallWindow) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  window().resize(1024, 700);
+  menu("diagram.doc");
+  ASSERT_TRUE(appears("doc.body") || appears("doc.edit")) << why();
+  QWidget* bar = window().findChild<QWidget*>(QStringLiteral("diagram.bar"));
+  ASSERT_TRUE(bar);
+  ASSERT_TRUE(until([&] { return bar->findChild<QLabel*>(QStringLiteral("bar.kind")) != nullptr; }));
+  QApplication::processEvents();
+  shot(QStringLiteral("panes-bar-small"));
+  auto* kind = bar->findChild<QLabel*>(QStringLiteral("bar.kind"));
+  if (kind->isVisible())
+    EXPECT_LE(kind->fontMetrics().horizontalAdvance(kind->text()), kind->contentsRect().width()) << kind->text().toStdString();
+  for (QToolButton* b : bar->findChildren<QToolButton*>())
+    if (b->isVisible() && !b->text().isEmpty())
+      EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->objectName().toStdString();
+  // With room again, the kind is back, whole.
+  window().resize(1400, 900);
+  ASSERT_TRUE(until([&] { return kind->isVisible(); }, 5000));
+  EXPECT_LE(kind->fontMetrics().horizontalAdvance(kind->text()), kind->contentsRect().width());
 }

@@ -1,5 +1,6 @@
 #include "ApiDoc/ApiDocPageView.h"
 
+#include "Views/ElidedLabel.h"
 #include "Views/AppIcons.h"
 #include "Views/CodeText.h"
 #include "Views/Look.h"
@@ -67,25 +68,9 @@ QLabel* secondaryLabel(const QString& text, const QFont& font) {
 
 QLabel* heading(const QString& text) { return label(text, sized(11, QFont::DemiBold)); }
 
-// One line that gives up its width, ending in an ellipsis (a summary beside a path).
-class ElidedLabel : public QLabel {
-public:
-  using QLabel::QLabel;
-  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setPen(palette().color(foregroundRole()));
-    p.setFont(font());
-    p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
-               fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
-  }
-};
-
 QLabel* summaryLabel(const QString& text) {
+  // One line that gives up its width, ending in an ellipsis (a summary beside a path).
   auto* l = new ElidedLabel(text);
-  l->setTextFormat(Qt::PlainText);
   l->setFont(Look::font(Look::Text::callout));
   l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   tint(l, Look::secondary(l));

@@ -17,6 +17,7 @@
 #include "KestrovaServer/Words.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -103,8 +106,9 @@ AiChatPanel::AiChatPanel(AppModel& model, QWidget* parent)
   picker_ = new QComboBox(header);
   picker_->setObjectName(QStringLiteral("ai.provider"));
   picker_->setAccessibleName(L(QStringLiteral("쓸 AI")));
+  // As wide as its longest choice up to a limit; the list that opens shows every choice whole.
   picker_->setMaximumWidth(260);
-  picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   picker_->setMinimumContentsLength(8);
   connect(picker_, &QComboBox::activated, this, [this](int i) {
     state_->providerId = picker_->itemData(i).toString();
@@ -274,6 +278,10 @@ void AiChatPanel::refreshHeader() {
     for (const auto& p : s.providers) picker_->addItem(p.name + QStringLiteral(" · ") + p.model, p.id);
     picker_->setCurrentIndex(picker_->findData(s.providerId));
     picker_->setEnabled(!s.providers.isEmpty());
+    picker_->setToolTip(picker_->currentText());
+    int widest = 0;
+    for (int i = 0; i < picker_->count(); ++i) widest = std::max(widest, picker_->fontMetrics().horizontalAdvance(picker_->itemText(i)));
+    picker_->view()->setMinimumWidth(widest + 48);
     picker_->blockSignals(false);
   }
   const QString history = s.listOpen ? QStringLiteral("color: %1").arg(Look::accent(this).name()) : QString();
@@ -348,7 +356,13 @@ QWidget* AiChatPanel::turnRow(const ChatTurn& turn) {
       text->setTextInteractionFlags(Qt::TextSelectableByMouse);
       text->setStyleSheet(QStringLiteral("color: white"));
       bl->addWidget(text);
-      c->addWidget(bubble, 0, Qt::AlignRight);
+      // Pushed right by a stretch rather than aligned: an aligned item gets the height its text
+      // needs at the row's whole width, too little at the bubble's own narrower width.
+      auto* right = new QHBoxLayout;
+      right->setContentsMargins(0, 0, 0, 0);
+      right->addStretch(1);
+      right->addWidget(bubble);
+      c->addLayout(right);
     }
     auto* time = new QLabel(timeOf(turn.at), box);
     time->setFont(Look::font(Look::Text::caption));

@@ -6,12 +6,12 @@ Columns::Column Columns::Column::decode(const nlohmann::json& json) {
   const auto& o = Field::object(json, "Columns.Column");
   return Column{Field::text(o, "id"),    Field::text(o, "name"),        Field::optionalInteger(o, "type"),
                 Field::optionalInteger(o, "length"), Field::boolean(o, "pk"), Field::boolean(o, "nullable"),
-                Field::text(o, "doc")};
+                Field::text(o, "doc"), Field::optionalInteger(o, "scale")};
 }
 
 Columns::TypeOption Columns::TypeOption::decode(const nlohmann::json& json) {
   const auto& o = Field::object(json, "Columns.TypeOption");
-  return TypeOption{Field::integer(o, "code"), Field::text(o, "label")};
+  return TypeOption{Field::integer(o, "code"), Field::text(o, "label"), Field::optionalInteger(o, "size").value_or(1)};
 }
 
 Columns Columns::decode(const nlohmann::json& json) {

@@ -14,6 +14,7 @@ struct Columns {
     bool pk = false;
     bool nullable = false;
     QString doc;
+    std::optional<std::int64_t> scale; // beside a length, for a type that takes one
 
     static Column decode(const nlohmann::json& json);
     bool operator==(const Column&) const = default;
@@ -21,6 +22,7 @@ struct Columns {
   struct TypeOption {
     std::int64_t code = 0;
     QString label; // the short name, then optionally " · " and a description
+    std::int64_t size = 1; // the numbers its size takes: 0 none, 1 a length, 2 a precision and a scale
 
     static TypeOption decode(const nlohmann::json& json);
     bool operator==(const TypeOption&) const = default;

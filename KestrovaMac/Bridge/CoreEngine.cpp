@@ -30,6 +30,13 @@ bool secureRandom(void* buffer, std::size_t length) {
 void coreLog(const QString& line) { qInfo().noquote() << QStringLiteral("[core] ") + line; }
 
 namespace {
+// The core throws plain errors whose message is meant for the person; the script's own "Error: "
+// in front of it is a programmer's word. Other kinds (TypeError, …) keep their names.
+QString shownText(const QString& text) {
+  static const QString plain = QStringLiteral("Error: ");
+  return text.startsWith(plain) ? text.mid(plain.size()) : text;
+}
+
 QString newClientId() {
   std::uint64_t number = 0;
   if (!secureRandom(&number, sizeof number)) {
@@ -42,7 +49,7 @@ QString newClientId() {
 CoreEngine::Failure::Failure(Kind kind, QString text) : kind_(kind), text_(std::move(text)) {
   description_ = kind_ == Missing
                      ? L(QStringLiteral("앱 안의 핵심 파일이 없습니다: {0} — kestrova 에서 npm run build:native 뒤 다시 빌드"), text_)
-                     : L(QStringLiteral("다이어그램 엔진 오류: {0}"), text_);
+                     : L(QStringLiteral("다이어그램 엔진 오류: {0}"), shownText(text_));
   utf8_ = description_.toUtf8();
 }
 

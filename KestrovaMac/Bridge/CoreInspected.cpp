@@ -1,6 +1,15 @@
 #include "CoreInspected.h"
 
+#include "KindNames.h"
+
 namespace CoreRecord {
+namespace {
+// The core names the record's kind beside its stored type.
+void rememberKind(const nlohmann::json& o, const char* typeField) {
+  if (const auto name = Field::optionalText(o, "kindName"))
+    if (const auto type = Field::optionalText(o, typeField)) KindNames::remember(*type, *name);
+}
+} // namespace
 
 Inspected::Value Inspected::Value::decode(const nlohmann::json& json) {
   const auto& o = Field::object(json, "Inspected.Value");
@@ -14,6 +23,7 @@ Inspected::Appearance Inspected::Appearance::decode(const nlohmann::json& json) 
 
 Inspected::Child Inspected::Child::decode(const nlohmann::json& json) {
   const auto& o = Field::object(json, "Inspected.Child");
+  rememberKind(o, "type");
   return Child{Field::text(o, "id"), Field::text(o, "label"), Field::text(o, "type")};
 }
 
@@ -39,6 +49,7 @@ Inspected::Element Inspected::Element::decode(const nlohmann::json& json) {
 
 Inspected::Shape Inspected::Shape::decode(const nlohmann::json& json) {
   const auto& o = Field::object(json, "Inspected.Shape");
+  rememberKind(o, "shapeType");
   return Shape{Field::text(o, "id"), Field::text(o, "shapeType"), records<Value>(Field::array(o, "props"))};
 }
 
@@ -52,6 +63,7 @@ Inspected Inspected::decode(const nlohmann::json& json) {
 
 TreeRow TreeRow::decode(const nlohmann::json& json) {
   const auto& o = Field::object(json, "TreeRow");
+  rememberKind(o, "type");
   return TreeRow{Field::text(o, "kind"), Field::text(o, "key"), Field::text(o, "label"), Field::optionalText(o, "type"),
                  Field::integer(o, "count")};
 }
@@ -63,6 +75,7 @@ Found::Element::Place Found::Element::Place::decode(const nlohmann::json& json) 
 
 Found::Element Found::Element::decode(const nlohmann::json& json) {
   const auto& o = Field::object(json, "Found.Element");
+  rememberKind(o, "type");
   Element out;
   out.id = Field::text(o, "id");
   out.label = Field::text(o, "label");

@@ -10,6 +10,7 @@
 #include "Views/FoldedColumn.h"
 #include "Views/IconBar.h"
 #include "Views/Look.h"
+#include "Views/MenuSection.h"
 #include "Window/AppModel.h"
 
 #include <QHeaderView>
@@ -274,7 +275,7 @@ void DiagramList::menuAt(const QPoint& at) {
                      if (m) m->setDialog(QStringLiteral("renameDiagram:") + id);
                    })
       ->setEnabled(editable);
-  menu.addSection(L(QStringLiteral("삭제")));
+  MenuSection::add(menu, L(QStringLiteral("삭제")));
   for (const auto& [title, elements] : {std::pair{"다이어그램만", false}, std::pair{"이 다이어그램에만 있는 요소까지", true}})
     menu.addAction(L(QString::fromUtf8(title)), this, [m, id, elements = elements] {
           if (m) (void)m->deleteDiagram(id, elements); // the task runs on; the menu closes at once

@@ -1,6 +1,7 @@
 #include "Main/ArrangeItems.h"
 
 #include "Main/MainHooks.h"
+#include "Views/MenuSection.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaRender/PreparedScene.h"
@@ -47,7 +48,7 @@ void addC4(QMenu& menu, AppModel& model) {
 void addCenter(QMenu& menu, AppModel& model) {
   if (!model.canArrange(QStringLiteral("tables"))) return;
   const std::optional<QString> candidate = model.centerCandidate();
-  menu.addSection(candidate ? L(QStringLiteral("고른 테이블 중심")) : L(QStringLiteral("중심 테이블 — 테이블 하나를 고르세요")));
+  MenuSection::add(menu, candidate ? L(QStringLiteral("고른 테이블 중심")) : L(QStringLiteral("중심 테이블 — 테이블 하나를 고르세요")));
   const bool on = model.canEdit() && model.editing() && candidate.has_value();
   item(menu, L(QStringLiteral("중심 기준 계층")),
        L(QStringLiteral("이 테이블은 그 자리에 — 부모는 위 줄, 자식은 아래 줄, 그 아래로 손자")), on, model,

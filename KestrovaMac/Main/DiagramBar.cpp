@@ -8,7 +8,7 @@
 #include "Views/ShortcutTable.h"
 
 #include "Canvas/DiagramCanvas.h"
-#include "Views/PlainTip.h"
+#include "Views/ElidedLabel.h"
 #include "Window/AppModel.h"
 #include "Window/DiagramKinds.h"
 
@@ -24,33 +24,6 @@
 #include <QToolButton>
 
 namespace {
-
-// A one-line label that gives up width to the bar's controls, ending in an ellipsis; it keeps at
-// least `keep` pixels of its text (the diagram's name outlasts its kind).
-class ElidedLabel : public QLabel {
-public:
-  ElidedLabel(const QString& text, int keep, QWidget* parent) : QLabel(text, parent), keep_(keep) {
-    setTextFormat(Qt::PlainText); // a diagram's name is a person's text
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    setToolTip(plainTip(text));
-  }
-  QSize minimumSizeHint() const override {
-    const int least = fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3;
-    return {std::max(least, std::min(keep_, sizeHint().width())), QLabel::minimumSizeHint().height()};
-  }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setPen(palette().color(foregroundRole()));
-    p.setFont(font());
-    p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
-               fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
-  }
-
-private:
-  int keep_;
-};
 
 QColor secondary(const QPalette& p) {
   QColor c = p.color(QPalette::WindowText);
@@ -116,7 +89,9 @@ void DiagramBar::rebuild() {
     name->setFont(nf);
     name->setObjectName(QStringLiteral("bar.name"));
     layout_->addWidget(name);
-    auto* kind = new ElidedLabel(L(QStringLiteral("{0} · 도형 {1}"), DiagramKinds::typeName(d->type), qint64(d->shapes)), 0, this);
+    // Whole or not at all: a cut kind ("ERD · 도…") says nothing, so without room it steps aside
+    // first (the spare controls below).
+    auto* kind = new QLabel(L(QStringLiteral("{0} · 도형 {1}"), DiagramKinds::typeName(d->type), qint64(d->shapes)), this);
     QPalette kp = kind->palette();
     kp.setColor(QPalette::WindowText, dim);
     kind->setPalette(kp);

@@ -1,5 +1,7 @@
 #include "Main/DiagramColorsMenu.h"
 
+#include "Views/MenuSection.h"
+
 #include "Window/WindowAccount.h"
 
 #include "KestrovaServer/Words.h"
@@ -58,7 +60,7 @@ void fillToolbarMenu(QMenu& menu, WindowAccount& account) {
                                                      {Field::tables, "테이블 · 뷰 · 클래스"},
                                                      {Field::others, "그 밖의 도형"}};
   for (const auto& [field, header] : sections) {
-    menu.addSection(L(QString::fromUtf8(header)));
+    MenuSection::add(menu, L(QString::fromUtf8(header)));
     addRows(menu, field, valueOf(c, field), account);
   }
 }

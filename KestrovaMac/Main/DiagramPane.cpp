@@ -455,10 +455,12 @@ void DiagramPane::placeOverlays() {
     // Over the diagram, not under the assistant's column beside it.
     const QRect area = middle_->geometry();
     const QMargins m = pill_->layout()->contentsMargins();
-    const int most = std::max(0, area.width() - 40 - m.left() - m.right());
-    const int text = QFontMetrics(pillText_->font())
-                         .boundingRect(QRect(0, 0, most, 100000), Qt::TextWordWrap, pillText_->text())
-                         .width();
+    const int most = std::max(0, area.width() - 16 - m.left() - m.right()); // 8 of room each side
+    // The widest line's advance: the ink's box is narrower by the last letter's side bearing, and
+    // a label given only that much wraps its last word.
+    const QFontMetrics metrics(pillText_->font());
+    int text = 0;
+    for (const QString& line : pillText_->text().split(u'\n')) text = std::max(text, metrics.horizontalAdvance(line));
     const int w = std::min(most, text + 2);
     const int h = std::min(pillText_->heightForWidth(w), std::max(0, height() / 2));
     const QSize s(w + m.left() + m.right(), h + m.top() + m.bottom());

@@ -5,6 +5,7 @@
 #include "Navigator/ColumnRules.h"
 #include "Navigator/CommitField.h"
 #include "Navigator/CommitText.h"
+#include "Views/ElidedLabel.h"
 #include "Views/Look.h"
 #include "Window/AppModel.h"
 
@@ -21,6 +22,9 @@
 
 namespace {
 using Column = CoreEngine::Columns::Column;
+
+// The property of a row's label that is grey while its row is not chosen.
+constexpr const char* greyed = "columns.greyed";
 
 // One "updateColumn" with a single changed field.
 QCoro::Task<std::optional<CoreEngine::Applied>> updateOne(AppModel& model, const QString& column, const char* field,
@@ -78,6 +82,7 @@ ColumnsSection::ColumnsSection(AppModel& model, QString table, CoreEngine::Colum
     if (item) model_.setChosenColumn(item->data(Qt::UserRole).toString());
   });
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+    tintRows();
     if (list_->selectedItems().isEmpty() && chosen()) model_.setChosenColumn(std::nullopt);
   });
   connect(&model, &AppModel::chosenColumnChanged, this, &ColumnsSection::follow);
@@ -105,21 +110,40 @@ void ColumnsSection::fillList() {
       yellow.setColor(QPalette::WindowText, QColor(0xff, 0xcc, 0x00));
       icon->setPalette(yellow);
     } else {
-      icon->setForegroundRole(QPalette::PlaceholderText);
+      icon->setProperty(greyed, true);
     }
     line->addWidget(icon);
-    line->addWidget(new QLabel(column.name, row));
-    line->addStretch(1);
-    auto* type = new QLabel(ColumnRules::typeLabel(column, data_.types), row);
-    type->setForegroundRole(QPalette::PlaceholderText);
-    line->addWidget(type);
+    // A long name or type gives up width with an ellipsis instead of running under its neighbour.
+    auto* name = new ElidedLabel(column.name, 48, row);
+    name->setObjectName(QStringLiteral("columns.row.name"));
+    line->addWidget(name, 1);
+    auto* type = new ElidedLabel(ColumnRules::typeLabel(column, data_.types), 48, row);
+    type->setObjectName(QStringLiteral("columns.row.type"));
+    type->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    type->setProperty(greyed, true);
+    line->addWidget(type, 0);
     if (column.nullable) {
       auto* n = new QLabel(QStringLiteral("N"), row);
-      n->setForegroundRole(QPalette::PlaceholderText);
+      n->setProperty(greyed, true);
       line->addWidget(n);
     }
     item->setSizeHint(QSize(0, 24));
     list_->setItemWidget(item, row);
+  }
+  tintRows();
+}
+
+void ColumnsSection::tintRows() {
+  // Quiet texts are grey on the list, and every text takes the selection's own colour on the
+  // chosen row: grey on the selection's blue cannot be read.
+  for (int i = 0; i < list_->count(); ++i) {
+    QWidget* row = list_->itemWidget(list_->item(i));
+    if (!row) continue;
+    const bool chosen = list_->item(i)->isSelected();
+    for (QLabel* label : row->findChildren<QLabel*>())
+      label->setForegroundRole(chosen                           ? QPalette::HighlightedText
+                               : label->property(greyed).toBool() ? QPalette::PlaceholderText
+                                                                 : QPalette::WindowText);
   }
 }
 
@@ -157,6 +181,7 @@ void ColumnsSection::follow() {
     const QSignalBlocker quiet(list_);
     list_->setCurrentRow(at);
   }
+  tintRows(); // the quiet choice above sends no selection signal
   delete_->setEnabled(column.has_value());
   up_->setEnabled(column && at > 0);
   down_->setEnabled(column && at < data_.columns.size() - 1);
@@ -202,20 +227,22 @@ ColumnFields::ColumnFields(AppModel& model, Column column, QList<CoreEngine::Col
   connect(type_, &QComboBox::activated, this, [this](int index) {
     if (model_) updateOne(*model_, id_, "type", type_->itemData(index).toLongLong());
   });
-  // A text that is no whole number is refused with its reason and the stored length shown again;
-  // sending it as "no length" would silently drop the stored value.
+  // A text that is no size is refused with its reason and the stored size shown again; sending it
+  // as "no length" would silently drop the stored value. "10,2" gives a precision and a scale.
   length_ = new CommitField(L(QStringLiteral("길이")), QString(), QStringLiteral("column.length"), false, QString(),
-                            [owner, id](const QString& text) {
+                            [this, owner, id](const QString& text) {
                               if (!owner) return;
-                              const auto value = ColumnRules::length(text);
-                              if (!value) {
-                                const QString why = L(QStringLiteral("길이는 정수로 적으세요: {0}"), text);
+                              const auto typed = ColumnRules::size(text);
+                              if (!typed) {
+                                const QString why = L(QStringLiteral("길이는 정수로, 정밀도와 소수 자릿수는 10,2 처럼 적으세요: {0}"), text);
                                 owner->setError(why);
                                 if (CommitField* field = CommitField::committing()) field->refuse(why);
                                 return;
                               }
+                              nlohmann::json changes = ColumnRules::sizeChanges(storedLength_, storedScale_, *typed);
+                              if (changes.empty()) return;
                               CommitField::settle(CommitField::committing(), owner,
-                                                  updateOne(*owner, id, "length", *value));
+                                                  owner->run(QStringLiteral("updateColumn"), {id.toStdString(), std::move(changes)}));
                             });
   stack->addWidget(length_);
   pk_ = new QCheckBox(L(QStringLiteral("기본 키(PK)")));
@@ -246,7 +273,11 @@ void ColumnFields::setColumn(Column column, QList<CoreEngine::Columns::TypeOptio
     for (const auto& [label, code] : ColumnRules::typeEntries(column, types)) type_->addItem(label, qlonglong(code));
     type_->setCurrentIndex(type_->findData(qlonglong(column.type.value_or(-1))));
   }
-  length_->setValue(column.length ? QString::number(*column.length) : QString());
+  storedLength_ = column.length;
+  storedScale_ = column.scale;
+  length_->setValue(ColumnRules::sizeText(column.length, column.scale));
+  // A type without a size has nothing to type here.
+  length_->field()->setEnabled(ColumnRules::sizeParts(column, types) > 0 || column.length);
   pk_->setChecked(column.pk);
   nullable_->setChecked(column.nullable);
   nullable_->setEnabled(!column.pk);

@@ -32,6 +32,7 @@ public:
 
 private:
   void fillList();
+  void tintRows();
   void follow();
   QToolButton* button(const QString& symbol, const QString& help, const QString& id);
 
@@ -64,6 +65,7 @@ private:
   CommitField* name_;
   QComboBox* type_;
   CommitField* length_;
+  std::optional<std::int64_t> storedLength_, storedScale_; // what the size field compares with
   QCheckBox* pk_;
   QCheckBox* nullable_;
   CommitText* doc_;

@@ -1,5 +1,7 @@
 #include "Navigator/FindNavigator.h"
 
+#include "Bridge/KindNames.h"
+
 #include "KestrovaServer/Words.h"
 #include "Views/AppIcons.h"
 #include "Navigator/EmptyState.h"
@@ -122,7 +124,7 @@ void FindNavigator::showFound() {
   header(NavigatorRules::elementsHeader(*found));
   const QColor accent = palette().color(QPalette::Highlight);
   for (const auto& e : found->elements) {
-    auto* item = new QTreeWidgetItem(results_, {e.label + QStringLiteral("  ") + e.type + QLatin1Char('\n') +
+    auto* item = new QTreeWidgetItem(results_, {e.label + QStringLiteral("  ") + KindNames::of(e.type) + QLatin1Char('\n') +
                                                 NavigatorRules::elementPath(e)});
     item->setIcon(0, AppIcons::icon(NavigatorRules::icon(e.type), accent));
     item->setToolTip(0, NavigatorRules::elementHelp(e));

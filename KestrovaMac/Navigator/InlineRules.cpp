@@ -16,6 +16,11 @@ int code(const JSONValue::Object& form, const char* key) {
   return n ? int(*n) : -1;
 }
 
+std::optional<std::int64_t> whole(const JSONValue::Object& form, const char* key) {
+  const auto n = FormObject::number(form, key);
+  return n ? std::optional<std::int64_t>(qint64(*n)) : std::nullopt;
+}
+
 nlohmann::json visibilityValue(int visibility) {
   return visibility == -1 ? nlohmann::json() : nlohmann::json(visibility);
 }
@@ -28,7 +33,7 @@ Values load(const JSONValue::Object& form) {
   v.text = v.name;
   v.type = FormObject::text(form, "type");
   v.typeCode = code(form, "type");
-  if (const auto length = FormObject::number(form, "length")) v.length = QString::number(qint64(*length));
+  v.length = ColumnRules::sizeText(whole(form, "length"), whole(form, "scale"));
   v.comment = FormObject::text(form, "comment");
   v.visibility = code(form, "visibility");
   v.parameters = FormObject::text(form, "parameters");
@@ -62,9 +67,9 @@ Length readLength(const QString& typed) {
   static const QRegularExpression blanks(QStringLiteral("^[ \\t]+|[ \\t]+$"));
   const QString text = QString(typed).remove(blanks);
   if (text.isEmpty()) return {};
-  // As in the column editor: a text that is no whole number is refused, never sent as "no length".
-  if (const auto value = ColumnRules::length(text)) return {*value, std::nullopt};
-  return {std::nullopt, L(QStringLiteral("길이는 정수로 적으세요: {0}"), text)};
+  // As in the column editor: a text that is no size is refused, never sent as "no length".
+  if (const auto size = ColumnRules::size(text)) return {size->length, std::nullopt, size->scale};
+  return {std::nullopt, L(QStringLiteral("길이는 정수로, 정밀도와 소수 자릿수는 10,2 처럼 적으세요: {0}"), text)};
 }
 
 Edit edit(const JSONValue::Object& form, const Values& v) {
@@ -90,14 +95,16 @@ Edit edit(const JSONValue::Object& form, const Values& v) {
     if (!changes.empty()) out.op = QStringLiteral("updateTrigger");
   } else if (kind == QLatin1String("column")) {
     if (v.typeCode != -1 && v.typeCode != code(form, "type")) changes["type"] = v.typeCode;
-    const auto stored = FormObject::number(form, "length");
+    const auto stored = whole(form, "length");
     const Length length = readLength(v.length);
     if (length.refused) {
       out.refused = length.refused;
       return out;
     }
-    if (length.value && (!stored || qint64(*stored) != *length.value)) changes["length"] = *length.value;
-    if (!length.value && stored) changes["length"] = nullptr;
+    if (length.value)
+      changes.update(ColumnRules::sizeChanges(stored, whole(form, "scale"), {*length.value, length.scale}));
+    else if (stored)
+      changes["length"] = nullptr;
     if (!multiline(form) && v.comment != FormObject::text(form, "comment")) changes["documentation"] = v.comment.toStdString();
     if (!changes.empty()) out.op = QStringLiteral("updateColumn");
   } else if (kind == QLatin1String("attribute") || kind == QLatin1String("operation")) {

@@ -33,11 +33,12 @@ QString hint(const QString& kind);
 bool textKind(const QString& kind);
 bool multiline(const JSONValue::Object& form);
 
-// A length as typed, blanks around it ignored: none for an empty text (no length), a whole number,
-// or a refusal with its message.
+// A length as typed, blanks around it ignored: none for an empty text (no length), a whole number
+// (with a scale after a comma: "10,2"), or a refusal with its message.
 struct Length {
   std::optional<qint64> value;
   std::optional<QString> refused;
+  std::optional<qint64> scale;
 };
 Length readLength(const QString& typed);
 

@@ -1,5 +1,7 @@
 #include "Navigator/InspectorPanel.h"
 
+#include "Bridge/KindNames.h"
+
 #include "KestrovaServer/Words.h"
 #include "Views/AppIcons.h"
 #include "Navigator/ColumnsSection.h"
@@ -174,7 +176,10 @@ InspectorPanel::Parts InspectorPanel::elementTab() {
   auto* top = new Block;
   auto* title = top->text(element->title, Block::title);
   title->setObjectName(QStringLiteral("inspector.title"));
-  top->text(QStringList{element->type, element->stored, element->id}.join(QStringLiteral(" · ")), Block::caption);
+  // The kind as a person calls it; the stored type and the id stay within reach as the tip.
+  auto* kind = top->text(element->stored, Block::caption);
+  kind->setObjectName(QStringLiteral("inspector.kind"));
+  kind->setToolTip(QStringList{element->type, element->id}.join(QStringLiteral(" · ")));
   top->text(element->path, Block::caption);
   QStringList author;
   if (element->author) author << L(QStringLiteral("작성 {0}"), *element->author);
@@ -192,7 +197,7 @@ InspectorPanel::Parts InspectorPanel::elementTab() {
     rest->heading(L(QStringLiteral("하위 요소 {0}"), QString::number(element->childCount)));
     for (const auto& child : element->children) {
       const QString id = child.id;
-      rest->link(child.label, child.type, QStringLiteral("inspector.child.") + id,
+      rest->link(child.label, KindNames::of(child.type), QStringLiteral("inspector.child.") + id,
                  [this, id] { model_.setInspectedNode(id); });
     }
     if (element->childCount > element->children.size())
@@ -282,7 +287,8 @@ QWidget* InspectorPanel::shapeTab() {
   if (!shape) return secondaryText(L(QStringLiteral("그림에서 도형을 고르면 그 도형의 속성이 나옵니다.")));
   auto* block = new Block;
   block->heading(L(QStringLiteral("도형")));
-  block->text(shape->shapeType + QStringLiteral(" · ") + shape->id, Block::caption);
+  auto* kind = block->text(KindNames::of(shape->shapeType), Block::caption);
+  kind->setToolTip(shape->shapeType + QStringLiteral(" · ") + shape->id);
   block->add(propertyGrid(model_, shape->props));
   return block;
 }

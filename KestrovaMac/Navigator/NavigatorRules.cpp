@@ -1,5 +1,7 @@
 #include "Navigator/NavigatorRules.h"
 
+#include "Bridge/KindNames.h"
+
 #include "KestrovaServer/Words.h"
 
 #include <QDir>
@@ -29,7 +31,8 @@ QString icon(const QString& type) {
 
 QString treeHelp(const CoreEngine::TreeRow& row) {
   if (row.isGroup()) return L(QStringLiteral("{0} — {1}개"), row.label, QString::number(row.count));
-  return row.label + QStringLiteral(" · ") + row.type.value_or(QString());
+  const QString kind = KindNames::of(row.type.value_or(QString()));
+  return kind.isEmpty() ? row.label : row.label + QStringLiteral(" · ") + kind;
 }
 
 bool expandable(const CoreEngine::TreeRow& row) { return row.isGroup() || row.count > 0; }

@@ -1,5 +1,7 @@
 #include "Navigator/TreeRowDelegate.h"
 
+#include "Bridge/KindNames.h"
+
 #include "Views/AppIcons.h"
 #include "Navigator/ModelTreeModel.h"
 #include "Navigator/NavigatorRules.h"
@@ -39,9 +41,10 @@ void TreeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->drawText(at, Qt::AlignVCenter | Qt::AlignLeft, text);
     at.setLeft(at.left() + QFontMetricsF(small).horizontalAdvance(text) + 4);
   }
-  if (!group && !type.isEmpty()) {
+  const QString kind = group ? QString() : KindNames::of(type);
+  if (!kind.isEmpty()) {
     painter->setPen(Look::primary(widget, 0.35));
-    painter->drawText(at, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(small).elidedText(type, Qt::ElideRight, at.width()));
+    painter->drawText(at, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(small).elidedText(kind, Qt::ElideRight, at.width()));
   }
   painter->restore();
 }

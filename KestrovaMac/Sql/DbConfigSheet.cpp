@@ -412,8 +412,13 @@ QCoro::Task<bool> DbConfigSheet::ok() {
   const qint64 mask = (stored_.supported & ~ours) | supported_;
   if (mask == stored_.supported && stored_.dflt && dflt_ == *stored_.dflt) co_return finish(true);
   // Without the core's answer the sheet holds no setting of the project: nothing is sent, so the
-  // fallbacks (0 and 256) never overwrite the project's real setting.
-  if (!loaded_ || !alive_ || !model_.edits.run) co_return finish(true);
+  // fallbacks (0 and 256) never overwrite the project's real setting, and the sheet stays open
+  // saying so rather than closing as if the setting were saved.
+  if (!loaded_) {
+    saveError_ = L(QStringLiteral("프로젝트의 데이터베이스 설정을 읽지 못해 그 설정은 저장하지 않았습니다"));
+    co_return finish(false);
+  }
+  if (!alive_ || !model_.edits.run) co_return finish(true);
   CoreEngine::EditArgs args;
   args.push_back(mask);
   args.push_back(dflt_);

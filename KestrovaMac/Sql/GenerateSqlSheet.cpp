@@ -16,6 +16,7 @@
 #include "Views/TintBox.h"
 #include "Window/AppModel.h"
 #include "Window/FileIO.h"
+#include "Window/WindowRules.h"
 
 #include "KestrovaServer/Words.h"
 
@@ -60,7 +61,8 @@ QString GenerateSqlSheet::subject(const QStringList& names) {
 }
 
 QString GenerateSqlSheet::fileName(const QStringList& names, const QString& pane, const JSONValue::Object& options) {
-  const QString base = names.size() == 1 ? names.front() : QString::number(names.size()) + QStringLiteral("-tables");
+  // A table's name is anyone's text: a "/" in it must not become a folder step of the path offered.
+  const QString base = names.size() == 1 ? WindowRules::safeFileName(names.front()) : QString::number(names.size()) + QStringLiteral("-tables");
   const auto it = options.find(QStringLiteral("dialect"));
   const QString* dialect = it != options.end() ? it->second.string() : nullptr;
   return base + u'-' + pane + u'-' + (dialect ? *dialect : QStringLiteral("sql")) + QStringLiteral(".sql");

@@ -176,7 +176,7 @@ TEST_F(StandInCheck, FailuresOfTheMainPassAreCountedAndTheRunGoesOn) {
   EXPECT_EQ(out.lines[0],
             R"({"id":"d1","name":"a","type":"ERDiagram","ms":0,"items":2,"shapes":3,"ai_context_error":"다이어그램 엔진 오류: aiContext: nothing"})");
   EXPECT_TRUE(out.lines[1].startsWith(R"({"id":"d1","name":"a","error":"파일을 쓰지 못했습니다: )")) << out.lines[1].toStdString();
-  EXPECT_EQ(out.lines[2], R"({"id":"d2","name":"b","error":"다이어그램 엔진 오류: Error: cannot draw d2"})");
+  EXPECT_EQ(out.lines[2], R"({"id":"d2","name":"b","error":"다이어그램 엔진 오류: cannot draw d2"})");
   for (const int i : {3, 4}) {
     const nlohmann::json line = nlohmann::json::parse(out.lines[i].toStdString());
     EXPECT_TRUE(line["ai_context_error"].is_string()) << out.lines[i].toStdString();
@@ -205,10 +205,10 @@ TEST_F(StandInCheck, WhatEndsTheRunPrintsOneErrorLine) {
       {"-coreView last", {QStringLiteral("-coreView")}, {}, {}, {}, {}, std::nullopt},
       {"no such project", {}, {}, path(QStringLiteral("missing.vpp")), {}, {}, QStringLiteral("파일을 읽지 못했습니다: ")},
       {"the core refuses the file", {}, [] { Config c; c.openError = "not a project"; return c; }(), {}, {}, {},
-       QStringLiteral(R"({"error":"다이어그램 엔진 오류: Error: not a project"})")},
+       QStringLiteral(R"({"error":"다이어그램 엔진 오류: not a project"})")},
       {"a file where the folder goes", {}, {}, {}, path(QStringLiteral("file/out")), {}, QStringLiteral("폴더를 만들지 못했습니다: ")},
       {"a scene fails in the dump pass", {}, [] { Config c; c.failScene = {"d1"}; return c; }(), {}, {},
-       path(QStringLiteral("dump.txt")), QStringLiteral(R"({"error":"다이어그램 엔진 오류: Error: cannot draw d1"})")},
+       path(QStringLiteral("dump.txt")), QStringLiteral(R"({"error":"다이어그램 엔진 오류: cannot draw d1"})")},
   };
   for (const auto& c : cases) {
     CoreCheck::Request r = request(c.arguments);

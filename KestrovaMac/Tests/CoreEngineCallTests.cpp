@@ -59,6 +59,8 @@ TEST_F(CoreEngineCalls, AScriptExceptionFailsItsOwnCallOnly) {
   ASSERT_TRUE(out.failure().has_value());
   EXPECT_EQ(out.failure()->kind(), CoreEngine::Failure::Script);
   EXPECT_EQ(out.failure()->text(), QStringLiteral("Error: broken"));
+  // The person reads the core's message, without the script's own name for a plain error.
+  EXPECT_EQ(out.failure()->description(), QStringLiteral("다이어그램 엔진 오류: broken"));
 
   const auto next = wait(engine().json<nlohmann::json>(QStringLiteral("answer"), {QStringLiteral("[1]")}));
   EXPECT_EQ(next.value, nlohmann::json::array({1}));

@@ -67,7 +67,9 @@ TEST(CoreEngineStart, FailsWithTheKindAndTextOfWhatWentWrong) {
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->kind(), c.kind);
     EXPECT_EQ(failure->text(), c.payload);
-    const QString expected = L(c.kind == CoreEngine::Failure::Missing ? missingMessage : scriptMessage, c.payload);
+    // The script's own "Error: " before a plain error's message is left out of what is shown.
+    const QString shown = c.payload.startsWith(QLatin1String("Error: ")) ? c.payload.mid(7) : c.payload;
+    const QString expected = L(c.kind == CoreEngine::Failure::Missing ? missingMessage : scriptMessage, shown);
     EXPECT_EQ(failure->description(), expected);
     EXPECT_STREQ(failure->what(), expected.toUtf8().constData());
   }

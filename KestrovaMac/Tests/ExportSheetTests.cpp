@@ -86,6 +86,17 @@ TEST(ExportSheetRules, SummariesNamesAndKinds) {
 
   for (const Kind k : {Kind::sql, Kind::swagger, Kind::gallery, Kind::projects}) EXPECT_EQ(kindOf(raw(k)), k);
   EXPECT_EQ(kindOf(QStringLiteral("SQL")), std::nullopt);
+
+  // The empty box's hint: only while no table was written, naming the scope that has them.
+  Options ddlOf;
+  EXPECT_EQ(emptyHint(ddl, ddlOf), std::nullopt);
+  EXPECT_TRUE(emptyHint(QString(), ddlOf)->startsWith(QStringLiteral("이 다이어그램에는 테이블이 없습니다")));
+  EXPECT_TRUE(emptyHint(QStringLiteral("-- PostgreSQL\n"), ddlOf).has_value());
+  ddlOf.wholeProject = true;
+  EXPECT_TRUE(emptyHint(QString(), ddlOf)->startsWith(QStringLiteral("이 프로젝트에는 테이블이 없습니다")));
+  ddlOf.crud = true;
+  EXPECT_EQ(emptyHint(QStringLiteral("SELECT 1;"), ddlOf), std::nullopt);
+  EXPECT_TRUE(emptyHint(QStringLiteral("  \n"), ddlOf).has_value());
 }
 
 TEST_F(ExportSheets, SqlFollowsKindScopeAndDialectAndIsCopiedAndSaved) {
@@ -224,3 +235,25 @@ TEST_F(ExportSheets, TheWholeProjectIsAskedWithoutADiagram) {
   EXPECT_GT(tables(sheet.text()), inDiagram);
 }
 
+
+// A diagram without tables: the SQL box says so and what to do in place of standing empty; the
+// whole project's scope writes the sample's tables and the box shows them.
+TEST_F(ExportSheets, ADiagramWithoutTablesSaysSoInPlaceOfAnEmptyBox) {
+  showFirst("ClassDiagram");
+  ExportSheet sheet(*m, Kind::sql);
+  sheet.resize(940, 720);
+  sheet.show();
+  ASSERT_TRUE(settled(sheet));
+  auto* hint = named<QLabel>(sheet, QStringLiteral("export.empty"));
+  ASSERT_TRUE(hint);
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_TRUE(hint->text().startsWith(QStringLiteral("이 다이어그램에는 테이블이 없습니다"))) << hint->text().toStdString();
+  EXPECT_FALSE(named<CodeText>(sheet, QStringLiteral("export.text"))->isVisible());
+  shoot(sheet, QStringLiteral("export-no-tables"));
+
+  press(sheet, "export.scope.true");
+  ASSERT_TRUE(settled(sheet));
+  ASSERT_TRUE(sheet.text().contains(QStringLiteral("CREATE TABLE")));
+  EXPECT_FALSE(hint->isVisible());
+  EXPECT_TRUE(named<CodeText>(sheet, QStringLiteral("export.text"))->isVisible());
+}

@@ -31,6 +31,34 @@ protected:
 
 } // namespace
 
+// A notice stands on one line wherever the diagram's area holds it with a little room at its
+// sides: the window narrowed step by step, the edit mode's hint never wraps while it fits.
+TEST_F(MainViewFrame, ANoticeTheAreaHoldsStandsOnOneLine) {
+  AppModel model(*account);
+  QMainWindow window;
+  MainView view(model, window);
+  window.resize(1024, 700);
+  window.show();
+  settle();
+  auto* text = view.pane().findChild<QLabel*>(QStringLiteral("notice.text"));
+  auto* middle = view.pane().findChild<QWidget*>(QStringLiteral("diagram.middle"));
+  ASSERT_TRUE(text && middle);
+  model.setNotice(QStringLiteral("편집 모드 — 노테이션 패널 · 끌어 옮기기 · ⌫ · 두 번 눌러 이름"));
+  settle();
+  // The text, the pill's padding (14 each side) and 8 of room each side.
+  const int needed = text->fontMetrics().horizontalAdvance(text->text()) + 2 * 14 + 2 * 8;
+  int tried = 0;
+  for (int width = 1024; width > 300; width -= 4) {
+    window.resize(width, 700);
+    settle();
+    if (middle->width() < needed) break;
+    ++tried;
+    EXPECT_LT(text->height(), 2 * text->fontMetrics().lineSpacing())
+        << "area " << middle->width() << ", text " << text->width() << "×" << text->height();
+  }
+  EXPECT_GT(tried, 0);
+}
+
 TEST_F(MainViewFrame, StartPageTitleNoticesAndSheets) {
   AppModel model(*account);
   QMainWindow window;

@@ -6,7 +6,10 @@
 #include "Navigator/ColumnsSection.h"
 #include "Navigator/CommitField.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -38,6 +41,40 @@ TEST(NavigatorColumnRules, TypeTextHeightAndLength) {
   for (const auto& c : lengths) EXPECT_EQ(ColumnRules::length(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
+TEST(NavigatorColumnRules, APrecisionAndAScaleReadShowAndChangeTogether) {
+  const QList<CoreEngine::Columns::TypeOption> types{{4, QStringLiteral("DECIMAL · 고정 소수점 수"), 2}, {2, QStringLiteral("INTEGER"), 0}};
+  Column decimal;
+  decimal.type = 4;
+  decimal.length = 12;
+  decimal.scale = 2;
+  EXPECT_EQ(ColumnRules::typeLabel(decimal, types), QStringLiteral("DECIMAL(12,2)"));
+  EXPECT_EQ(ColumnRules::sizeText(decimal.length, decimal.scale), QStringLiteral("12,2"));
+  EXPECT_EQ(ColumnRules::sizeParts(decimal, types), 2);
+  Column whole;
+  whole.type = 2;
+  EXPECT_EQ(ColumnRules::sizeParts(whole, types), 0);
+  EXPECT_EQ(ColumnRules::sizeParts(Column{}, types), 1) << "without a type a length may still be typed";
+  using Size = ColumnRules::Size;
+  const struct {
+    const char* text;
+    std::optional<Size> size;
+  } reads[] = {{"10", Size{10, {}}}, {"10,2", Size{10, 2}}, {"10 , 2", Size{10, 2}}, {"+10,0", Size{10, 0}},
+               {"10,", {}},          {",2", {}},             {"10,2,1", {}},          {"10.2", {}}, {"a,b", {}}};
+  for (const auto& c : reads) EXPECT_EQ(ColumnRules::size(QString::fromUtf8(c.text)), c.size) << c.text;
+  const struct {
+    std::optional<std::int64_t> length, scale;
+    Size typed;
+    nlohmann::json changes;
+  } changes[] = {
+      {12, 2, {12, 2}, nlohmann::json::object()},
+      {12, 2, {14, 2}, {{"length", 14}}},
+      {12, 2, {12, {}}, {{"scale", nullptr}}},
+      {{}, {}, {10, 2}, {{"length", 10}, {"scale", 2}}},
+      {255, {}, {100, {}}, {{"length", 100}}},
+  };
+  for (const auto& c : changes) EXPECT_EQ(ColumnRules::sizeChanges(c.length, c.scale, c.typed), c.changes) << c.changes.dump();
+}
+
 TEST_F(Window, ColumnEditorRefusesALengthThatDoesNotReadAndMovesByOneStep) {
   const auto table = element("customer", "DBTable");
   ASSERT_TRUE(table);
@@ -67,4 +104,40 @@ TEST_F(Window, ColumnEditorRefusesALengthThatDoesNotReadAndMovesByOneStep) {
   QTRY_COMPARE(ran.size(), edits + 1);
   EXPECT_EQ(ran.back().op, QStringLiteral("moveColumn"));
   EXPECT_EQ(ran.back().args, nlohmann::json({second.id.toStdString(), 1}));
+}
+
+// In the inspector's width a long type and a long name share the row without either being cut
+// short of what it shows (they end in an ellipsis instead), and the chosen row's texts take the
+// selection's text colour rather than grey on blue.
+TEST_F(Window, ColumnRowsFitTheInspectorAndTheChosenRowReads) {
+  const auto table = element("customer", "DBTable");
+  ASSERT_TRUE(table);
+  m->setInspectedNode(table->id);
+  WindowTest::run(m->inspect());
+  ASSERT_TRUE(m->columnsOf() && m->columnsOf()->columns.size() > 2);
+  CoreEngine::Columns data = *m->columnsOf();
+  data.types.push_back({9999, QStringLiteral("TIMESTAMP WITH TIME ZONE")});
+  data.columns[1].type = 9999;
+  data.columns[1].nullable = true;
+  data.columns[2].name = QStringLiteral("a_rather_long_column_name_for_the_list");
+  ColumnsSection section(*m, table->id, data);
+  section.resize(296, 600);
+  section.show();
+  QApplication::processEvents();
+  QListWidget* list = section.list();
+  ASSERT_EQ(list->count(), data.columns.size());
+  for (int i = 0; i < list->count(); ++i) {
+    QWidget* row = list->itemWidget(list->item(i));
+    ASSERT_TRUE(row);
+    EXPECT_LE(row->width(), list->viewport()->width());
+    for (QLabel* label : row->findChildren<QLabel*>())
+      EXPECT_GE(label->width(), label->minimumSizeHint().width()) << i << " " << label->text().toStdString();
+  }
+  // A click on the row chooses it; its texts read on the selection.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  QTRY_VERIFY(list->item(1)->isSelected());
+  for (QLabel* label : list->itemWidget(list->item(1))->findChildren<QLabel*>())
+    EXPECT_EQ(label->foregroundRole(), QPalette::HighlightedText) << label->text().toStdString();
+  for (QLabel* label : list->itemWidget(list->item(0))->findChildren<QLabel*>())
+    EXPECT_NE(label->foregroundRole(), QPalette::HighlightedText) << label->text().toStdString();
 }

@@ -44,6 +44,13 @@ TEST(InlineRules, ApplySendsOnlyWhatChangedAsOneEdit) {
        "updateColumn", {{"name", "KEY"}, {"type", 7}, {"length", 12}, {"documentation", "the key"}}},
       {"same length", column, [](V& v) { v.length = QStringLiteral("10"); }, "", nullptr},
       {"emptied length clears it", column, [](V& v) { v.length.clear(); }, "updateColumn", {{"length", nullptr}}},
+      {"a scale beside the precision", column, [](V& v) { v.length = QStringLiteral("10, 2"); }, "updateColumn", {{"scale", 2}}},
+      {"the scale taken away", {{"kind", "column"}, {"node", "c1"}, {"text", "ID"}, {"type", 4}, {"length", 12}, {"scale", 2}},
+       [](V& v) {
+         EXPECT_EQ(v.length, QStringLiteral("12,2")) << "the field shows the precision and the scale";
+         v.length = QStringLiteral("12");
+       },
+       "updateColumn", {{"scale", nullptr}}},
       {"no type picked", bare, [](V& v) { v.typeCode = -1; }, "", nullptr},
       {"emptied name", column, [](V& v) { v.name.clear(); }, "", nullptr},
       {"name of blanks", column, [](V& v) { v.name = QStringLiteral("   "); }, "", nullptr},

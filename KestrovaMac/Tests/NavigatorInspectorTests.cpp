@@ -9,6 +9,8 @@
 #include "Navigator/InspectorPanel.h"
 
 #include <QLabel>
+
+#include <algorithm>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -166,7 +168,10 @@ TEST_F(Inspector, TabRulesOverMadeAnswers) {
   CoreEngine::Inspected shapeOnly;
   shapeOnly.shape = CoreEngine::Inspected::Shape{QStringLiteral("S1"), QStringLiteral("Rect"), {}};
   m->setInspected(shapeOnly);
-  EXPECT_TRUE(texts().contains(QStringLiteral("Rect · S1")));
+  // The stored type and the shape's id are no words to show; they stay within reach as the tip.
+  EXPECT_FALSE(texts().contains(QStringLiteral("Rect · S1")));
+  const auto labels = panel->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->toolTip() == QStringLiteral("Rect · S1"); }));
   m->setInspectorTab(AppModel::InspectorTab::diagrams);
   EXPECT_TRUE(texts().contains(QStringLiteral("모델 요소가 없는 도형입니다.")));
 }

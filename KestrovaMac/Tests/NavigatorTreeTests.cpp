@@ -1,6 +1,7 @@
 // The model tree on the real core: rows come level by level, a click opens a row or inspects an
 // element, open rows stay open after an edit reloads the tree, fold-all keeps the loaded levels,
 // and the delete item of empty models and packages.
+#include "Bridge/KindNames.h"
 #include "CommandTestSupport.h"
 
 #include "Navigator/ModelNavigator.h"
@@ -117,10 +118,15 @@ TEST(NavigatorRules, RowRules) {
   EXPECT_TRUE(NavigatorRules::expandable(group));
   EXPECT_FALSE(NavigatorRules::expandable(bare));
   EXPECT_EQ(NavigatorRules::treeHelp(group), QStringLiteral("Tables — 0개"));
-  EXPECT_EQ(NavigatorRules::treeHelp(bare), QStringLiteral("thing · "));
-  EXPECT_EQ(NavigatorRules::treeHelp(package), QStringLiteral("pkg · Package"));
+  // The kind as the core names it in its records, never the stored type name.
+  KindNames::remember(QStringLiteral("Package"), QStringLiteral("패키지"));
+  KindNames::remember(QStringLiteral("DBTable"), QStringLiteral("테이블"));
+  EXPECT_EQ(NavigatorRules::treeHelp(bare), QStringLiteral("thing"));
+  EXPECT_EQ(NavigatorRules::treeHelp(package), QStringLiteral("pkg · 패키지"));
   const Row table{QStringLiteral("node"), QStringLiteral("t"), QStringLiteral("ORDERS"), QStringLiteral("DBTable"), 0};
-  EXPECT_EQ(NavigatorRules::treeHelp(table), QStringLiteral("ORDERS · DBTable")) << "the type as stored, never a folder's name";
+  EXPECT_EQ(NavigatorRules::treeHelp(table), QStringLiteral("ORDERS · 테이블")) << "the element's kind, never a folder's name";
+  const Row unnamed{QStringLiteral("node"), QStringLiteral("u"), QStringLiteral("X"), QStringLiteral("NoSuchKind"), 0};
+  EXPECT_EQ(NavigatorRules::treeHelp(unnamed), QStringLiteral("X")) << "no stored type name where the core named no kind";
   EXPECT_EQ(NavigatorRules::icon(QString()), QStringLiteral("circle.dashed"));
   EXPECT_EQ(NavigatorRules::icon(QStringLiteral("dbtable")), QStringLiteral("circle.dashed"));
   EXPECT_EQ(NavigatorRules::icon(QStringLiteral("DBTable")), QStringLiteral("tablecells"));

@@ -124,6 +124,9 @@ TEST(SqlRules, FileNamesAndSubjects) {
             QStringLiteral("3-tables-select-oracle.sql"));
   EXPECT_EQ(GenerateSqlSheet::fileName({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("drop"), {}),
             QStringLiteral("2-tables-drop-sql.sql"));
+  // A table's name never adds folder steps or characters a file system refuses.
+  EXPECT_EQ(GenerateSqlSheet::fileName({QStringLiteral("sales/../orders:v2")}, QStringLiteral("create"), oracle),
+            QStringLiteral("sales_.._orders_v2-create-oracle.sql"));
   EXPECT_EQ(GenerateSqlSheet::subject({QStringLiteral("ORDERS")}), QStringLiteral("「ORDERS」"));
   EXPECT_EQ(GenerateSqlSheet::subject({QStringLiteral("a"), QStringLiteral("b")}), QStringLiteral("테이블 2개"));
 }
@@ -230,6 +233,10 @@ TEST_F(SqlSheets, WithoutTheCoresAnswerNoProjectSettingIsSent) {
   ran.clear();
   const auto saved = WindowTest::run(sheet.ok());
   ASSERT_TRUE(saved);
-  EXPECT_TRUE(*saved);
+  EXPECT_FALSE(*saved) << "the sheet does not close as if the setting were saved";
   EXPECT_TRUE(ran.empty());
+  auto* error = sheet.findChild<QLabel*>(QStringLiteral("db.error"));
+  ASSERT_TRUE(error);
+  EXPECT_FALSE(error->isHidden());
+  EXPECT_TRUE(error->text().contains(QStringLiteral("설정을 읽지 못해"))) << error->text().toStdString();
 }

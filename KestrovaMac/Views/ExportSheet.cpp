@@ -155,6 +155,15 @@ ExportSheet::ExportSheet(AppModel& model, Kind kind, QWidget* parent)
   code_->setObjectName(QStringLiteral("export.text"));
   code_->setFrameShape(QFrame::NoFrame);
   auto* framed = new RoundedCode(code_);
+  // In place of an empty box once a generation found no table: what to do instead.
+  emptyHint_ = new QLabel;
+  emptyHint_->setObjectName(QStringLiteral("export.empty"));
+  emptyHint_->setWordWrap(true);
+  emptyHint_->setAlignment(Qt::AlignCenter);
+  emptyHint_->setForegroundRole(QPalette::PlaceholderText);
+  emptyHint_->setContentsMargins(24, 24, 24, 24);
+  emptyHint_->hide();
+  framed->layout()->addWidget(emptyHint_);
   framed->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   auto* card = new Card(fileName(), std::nullopt, true, summaryLabel_, framed);
   cardTitle_ = card->findChild<QLabel*>(QStringLiteral("card.title"));
@@ -276,6 +285,10 @@ void ExportSheet::refresh() {
   }
   if (cardTitle_) cardTitle_->setText(fileName());
   summaryLabel_->setText(summary_);
+  const auto hint = kind_ == Kind::sql && shown_ > 0 ? emptyHint(text_, options_) : std::nullopt;
+  emptyHint_->setText(hint.value_or(QString()));
+  emptyHint_->setVisible(hint.has_value());
+  code_->setVisible(!hint);
   copyButton_->setText(copied_ ? L(QStringLiteral("✓ 복사됨")) : L(QStringLiteral("복사")));
   copyButton_->setObjectName(copied_ ? QStringLiteral("export.copied") : QStringLiteral("export.copy"));
   copyButton_->setEnabled(!text_.isEmpty());

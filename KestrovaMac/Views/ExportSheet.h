@@ -61,6 +61,7 @@ private:
   SheetBand* band_ = nullptr;
   QLabel* cardTitle_ = nullptr;
   QLabel* summaryLabel_ = nullptr;
+  QLabel* emptyHint_ = nullptr;
   QWidget* bindsField_ = nullptr;
   CodeText* code_ = nullptr;
   QPushButton* copyButton_ = nullptr;

@@ -39,6 +39,13 @@ QString sqlSummary(const QString& text, bool crud) {
   return L(QStringLiteral("CREATE TABLE {0} 개 · {1} 줄"), int(text.count(QStringLiteral("CREATE TABLE"))), lineCount(text));
 }
 
+std::optional<QString> emptyHint(const QString& text, const Options& o) {
+  if (o.crud ? !text.trimmed().isEmpty() : text.contains(QStringLiteral("CREATE TABLE"))) return std::nullopt;
+  return o.wholeProject ? L(QStringLiteral("이 프로젝트에는 테이블이 없습니다 — ERD 에 테이블을 더하면 여기에 SQL 이 나옵니다."))
+                        : L(QStringLiteral("이 다이어그램에는 테이블이 없습니다 — 범위를 「프로젝트 전체」로 바꾸면 프로젝트의 모든 "
+                                           "테이블을 씁니다."));
+}
+
 QString fileName(Kind kind, const std::optional<QString>& base, const Options& o) {
   const QString name = WindowRules::safeFileName(base.value_or(QStringLiteral("kestrova")));
   if (kind == Kind::swagger) return name + QStringLiteral("-openapi.") + (o.json ? QStringLiteral("json") : QStringLiteral("yaml"));

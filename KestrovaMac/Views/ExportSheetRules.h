@@ -29,6 +29,8 @@ QString identity(const Options& options);
 int lineCount(const QString& text);
 // "{0} 줄" for CRUD, "CREATE TABLE {0} 개 · {1} 줄" for DDL (exact-case statements counted).
 QString sqlSummary(const QString& text, bool crud);
+// What the empty SQL box says once a generation found no table to write: none while there is SQL.
+std::optional<QString> emptyHint(const QString& text, const Options& options);
 // Shop-ddl-postgresql.sql, Shop-crud-mysql.sql, Shop-openapi.yaml: the base with runs of file-name
 // separators replaced by "_", "kestrova" when there is no base.
 QString fileName(Kind kind, const std::optional<QString>& base, const Options& options);

@@ -12,10 +12,14 @@
 #include "KestrovaRender/SceneImage.h"
 #include "RenderTestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +243,76 @@ TEST(Renderer, TextOutlinesOnlyUnderTheFillWithHalo) {
       "font": "", "gradients": {}, "clips": [], "items": [{"t": "text", "x": 10, "y": 40, "text": "HHH",
       "size": 36, "s": "#FF00FF"}]})")), QSize(120, 50), 1);
   EXPECT_TRUE(ink(unfilled).isNull()); // neither fill nor halo: nothing
+}
+
+namespace {
+
+// A one-page PDF of the scene, drawn as the print view draws it, read back by poppler at 72 dpi.
+QImage throughPdf(const PreparedScene& scene) {
+  QTemporaryDir dir;
+  QFile file(dir.filePath("t.pdf"));
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  {
+    QPdfWriter writer(&file);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(scene.box.size(), QPageSize::Point, QString(), QPageSize::ExactMatch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    QPainter painter(&writer);
+    Renderer::draw(scene, painter, scene.box, 1);
+  }
+  file.close();
+  QProcess poppler;
+  poppler.start("pdftoppm", {"-r", "72", "-png", "-singlefile", file.fileName(), dir.filePath("page")});
+  if (!poppler.waitForFinished(60000) || poppler.exitCode() != 0) return {};
+  // White paper to transparent, so that ink() finds the letters.
+  QImage page = QImage(dir.filePath("page.png")).convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (qGray(page.pixel(x, y)) > 200) page.setPixel(x, y, qRgba(0, 0, 0, 0));
+  return page;
+}
+
+// The first column with ink in one row; -1 when the row has none.
+int firstInk(const QImage& image, int y) {
+  for (int x = 0; x < image.width(); ++x)
+    if (qAlpha(image.pixel(x, y)) > 100) return x;
+  return -1;
+}
+
+int inkCount(const QImage& image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += qAlpha(image.pixel(x, y)) > 100;
+  return n;
+}
+
+} // namespace
+
+// Italic and bold text comes out as the scene sets it, on a bitmap and in a PDF, and a letter the
+// scene's font does not hold is still drawn, from a font that does.
+TEST(Renderer, ItalicBoldAndLettersOfOtherFontsSurviveEveryDevice) {
+  const auto scene = [](const char* text, const char* style) {
+    return PreparedScene::fromJson(QByteArray(R"({"name": "t", "viewBox": [0, 0, 160, 100], "font": "",
+      "gradients": {}, "clips": [], "items": [{"t": "text", "x": 40, "y": 80, "text": ")") + text +
+                                   R"(", "size": 72, "f": "#000000")" + style + "}]}");
+  };
+  const std::function<QImage(const PreparedScene&)> devices[] = {
+      [](const PreparedScene& s) { return draw(s, QSize(160, 100), 1); }, throughPdf};
+  for (std::size_t device = 0; device < std::size(devices); ++device) {
+    SCOPED_TRACE(device == 0 ? "bitmap" : "pdf");
+    const auto slant = [&](const char* style) {
+      const QImage image = devices[device](scene("l", style));
+      const QRect box = ink(image);
+      if (box.height() < 20) return -1000;
+      return firstInk(image, box.bottom() - 3) - firstInk(image, box.top() + 3);
+    };
+    EXPECT_LE(std::abs(slant("")), 2) << "an upright l stands straight";
+    EXPECT_LE(slant(R"(, "italic": true)"), -8) << "an italic l leans right: its top lies right of its foot";
+    const int plain = inkCount(devices[device](scene("HH", "")));
+    EXPECT_GT(inkCount(devices[device](scene("HH", R"(, "bold": true)"))), plain * 5 / 4) << plain;
+    // Hebrew is not in the CJK font the scenes name.
+    EXPECT_GT(ink(devices[device](scene("\u05d0\u05d1", ""))).width(), 40);
+  }
 }
 
 TEST(Renderer, TextBelowTheSmallestHeightIsLeftOutAndShapesStay) {
