@@ -244,6 +244,14 @@ void bound(Schema& schema, std::vector<std::string>& warnings) {
       if (ok) indexes.push_back(std::move(index));
     }
     t.indexes = std::move(indexes);
+    std::vector<Check> checks;
+    for (Check& c : t.checks) {
+      if (chars(c.name) <= kMaxNameChars && chars(c.expression) <= kMaxLineChars && checks.size() < kMaxListItems)
+        checks.push_back(std::move(c));
+      else
+        warnings.push_back(L("너무 길어 CHECK 제약을 뺐습니다: {0}", {clip(t.name + " " + c.name)}));
+    }
+    t.checks = std::move(checks);
     kept.push_back(std::move(t));
   }
   schema.tables = std::move(kept);
@@ -280,6 +288,11 @@ Json parsedForm(const Schema& schema, Dialect dialect) {
     for (const Index& index : t.indexes)
       indexes.push_back({{"name", index.name}, {"kind", index.kind}, {"columns", index.columns}});
     Json table = {{"name", t.name}, {"columns", std::move(columns)}, {"indexes", std::move(indexes)}};
+    if (!t.checks.empty()) {
+      Json checks = Json::array();
+      for (const Check& c : t.checks) checks.push_back({{"name", c.name}, {"expression", c.expression}});
+      table["checks"] = std::move(checks);
+    }
     if (!t.schema.empty()) table["schema"] = t.schema;
     if (!t.doc.empty()) table["doc"] = t.doc;
     tables.push_back(std::move(table));

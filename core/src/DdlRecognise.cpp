@@ -336,9 +336,25 @@ void Recogniser::constraint(Table& table) {
     while (i_ < end_ && !punct(i_, '(')) ++i_;
     if (auto cols = nameList()) table.indexes.push_back({given.empty() ? indexName(table, *cols, false) : given, "index", *cols});
     if (special || listExtras_) drop(table.name, start, end_); // kept as a plain index
+  } else if (up(i_) == "CHECK") {
+    check(table, given);
   } else {
-    drop(table.name, start, end_); // CHECK, EXCLUDE, LIKE, PERIOD FOR
+    drop(table.name, start, end_); // EXCLUDE, LIKE, PERIOD FOR
   }
+}
+
+// At CHECK (…): the expression inside the brackets; what follows it (Oracle's ENABLE, PostgreSQL's
+// NOT VALID) changes nothing for new rows.
+void Recogniser::check(Table& table, const std::string& name) {
+  const std::size_t start = i_;
+  ++i_;
+  if (!punct(i_, '(')) return drop(table.name, start, i_);
+  const std::size_t open = i_;
+  skipOne();
+  const std::string expression = source(open + 1, i_ - 1);
+  if (expression.empty() || i_ <= open + 1 || !punct(i_ - 1, ')')) return drop(table.name, start, i_);
+  if (up(i_) == "NO" && up(i_ + 1) == "INHERIT") i_ += 2;
+  table.checks.push_back({name, expression});
 }
 
 // After REFERENCES: table [(columns)] [MATCH …] [ON DELETE a] [ON UPDATE a] ….
@@ -494,8 +510,10 @@ void Recogniser::columnModifiers(Table& table, Column& c) {
     } else if (up(i_) == "CHARACTER" && up(i_ + 1) == "SET") {
       i_ = std::min(i_ + 3, end_);
       drop(where, from, i_);
-    } else if (word("CHECK") || word("ON")) {
-      // CHECK (…), MySQL's ON UPDATE CURRENT_TIMESTAMP[(…)].
+    } else if (up(i_) == "CHECK") {
+      check(table, constraintName);
+    } else if (word("ON")) {
+      // MySQL's ON UPDATE CURRENT_TIMESTAMP[(…)].
       if (word("UPDATE") && i_ < end_) ++i_;
       if (punct(i_, '(')) skipOne();
       drop(where, from, i_);

@@ -26,11 +26,18 @@ struct Index {
   std::vector<std::string> columns;
 };
 
+// A CHECK constraint, of the table or of one column (the same rule to the database). An unnamed
+// one stays unnamed: the database it is written for names it.
+struct Check {
+  std::string name, expression; // the expression as written, without its outer brackets
+};
+
 struct Table {
   std::string name, schema, doc;
   std::vector<Column> columns;
   std::unordered_map<std::string, std::size_t> byName;
   std::vector<Index> indexes;
+  std::vector<Check> checks;
   std::vector<std::string> primaryKey; // from a PRIMARY KEY constraint
   Column* column(const std::string& n) {
     const auto it = byName.find(n);

@@ -32,10 +32,15 @@ struct InIndex {
   std::vector<std::string> columns;
 };
 
+struct InCheck {
+  std::string name, expression;
+};
+
 struct InTable {
   std::string name, doc;
   std::vector<InColumn> columns;
   std::vector<InIndex> indexes;
+  std::vector<InCheck> checks;
 };
 
 struct InForeignKey {
@@ -44,6 +49,7 @@ struct InForeignKey {
 };
 
 struct Payload {
+  std::string dialect; // the dialect the DDL was written in: "postgresql", "mysql", "oracle" or ""
   std::vector<InTable> tables;
   std::vector<InForeignKey> foreignKeys;
 };
@@ -176,8 +182,20 @@ Payload readPayload(const Json& parsed) {
         if (!columnNames.count(c)) refuse(L("인덱스 {0} 의 열 {1} 이(가) 테이블 {2} 에 없습니다", {index.name, c, table.name}));
       table.indexes.push_back(std::move(index));
     }
+    const Json& checks = listAt(t, "checks", where);
+    if (checks.size() > kMaxListItems) bad(where + ".checks");
+    for (std::size_t k = 0; k < checks.size(); ++k) {
+      const std::string at = where + ".checks[" + std::to_string(k) + "]";
+      if (!checks[k].is_object()) bad(at);
+      InCheck check{nameAt(checks[k], "name", at, false), textAt(checks[k], "expression", at).value_or("")};
+      if (check.expression.empty()) bad(at + ".expression");
+      if (chars(check.expression) > kMaxLineChars) refuse(L("CHECK 식이 너무 깁니다: {0}", {at}));
+      table.checks.push_back(std::move(check));
+    }
     p.tables.push_back(std::move(table));
   }
+  p.dialect = textAt(parsed, "dialect", "parsed").value_or("");
+  if (p.dialect != "" && p.dialect != "postgresql" && p.dialect != "mysql" && p.dialect != "oracle") bad("parsed.dialect");
   const Json& fks = listAt(parsed, "foreignKeys", "parsed");
   if (fks.size() > kMaxForeignKeys) bad("parsed.foreignKeys");
   for (std::size_t i = 0; i < fks.size(); ++i) {
@@ -290,6 +308,8 @@ void importParsed(Tx& tx) {
     ref.id = tx.newId();
     Json table = {{"id", ref.id}, {"type", kind::Table}, {"name", t.name}, {"ord", ++ord}, {"doc", t.doc}};
     if (!owner.empty()) table["parent"] = owner;
+    // What the table's words (CHECK expressions, collations) were written for.
+    if (!p.dialect.empty()) table["dialect"] = p.dialect;
     tx.insert(TableId::Elements, std::move(table));
     double columnOrd = 0;
     for (const InColumn& c : t.columns) {
@@ -313,6 +333,10 @@ void importParsed(Tx& tx) {
       tx.insert(TableId::Elements, {{"id", tx.newId()}, {"type", "DBIndex"}, {"parent", ref.id}, {"name", name},
                                     {"ord", columnOrd++}, {"kind", index.kind}, {"columns", std::move(ids)}});
     }
+    // A CHECK is a constraint of its table, with the expression as read.
+    for (const InCheck& check : t.checks)
+      tx.insert(TableId::Elements, {{"id", tx.newId()}, {"type", "DBConstraint"}, {"parent", ref.id},
+                                    {"name", check.name}, {"ord", columnOrd++}, {"expression", check.expression}});
     const auto [w, h] = boxSize(t);
     if (inRow == perRow) x = boxes ? left : 40, y += rowHeight + 60, rowHeight = 0, inRow = 0;
     const std::string shape = tx.newId();

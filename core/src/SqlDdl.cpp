@@ -83,6 +83,12 @@ std::string indexColumns(const PlannedIndex& index, const SqlWriter& w) {
   return out;
 }
 
+std::string checkText(const std::vector<CheckPiece>& pieces, const SqlWriter& w) {
+  std::string out;
+  for (const CheckPiece& p : pieces) out += p.column ? w.name(p.text) : p.text;
+  return out;
+}
+
 std::string createTable(const PlannedTable& t, const SqlWriter& w) {
   const bool formatted = w.options().formatted;
   const SqlDialect& d = w.dialect();
@@ -100,6 +106,9 @@ std::string createTable(const PlannedTable& t, const SqlWriter& w) {
   if (!t.keyColumns.empty())
     parts.push_back(w.kw("CONSTRAINT") + " " + w.name(t.keyName) + " " + w.kw("PRIMARY KEY") + " (" +
                     w.names(t.keyColumns) + ")");
+  for (const PlannedCheck& check : t.checks)
+    parts.push_back((check.name.empty() ? "" : w.kw("CONSTRAINT") + " " + w.name(check.name) + " ") + w.kw("CHECK") + " (" +
+                    checkText(check.pieces, w) + ")");
   // An index the table cannot be created without stands inside its definition.
   for (const PlannedIndex& index : t.indexes)
     if (index.kind == "counting") parts.push_back(w.kw("INDEX") + " " + w.name(index.name) + " (" + indexColumns(index, w) + ")");

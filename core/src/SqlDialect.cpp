@@ -119,6 +119,8 @@ SqlDialect makePostgres() {
   d.maxKeyBytes = 0;
   d.keyCharBytes = 0;
   d.tableIndexNames = false;
+  d.tableCheckNames = true;
+  d.caseBlindText = false;
   return d;
 }
 
@@ -163,6 +165,8 @@ SqlDialect makeOracle() {
   d.maxKeyBytes = 0;
   d.keyCharBytes = 0;
   d.tableIndexNames = false;
+  d.tableCheckNames = false;
+  d.caseBlindText = false;
   return d;
 }
 
@@ -211,6 +215,9 @@ SqlDialect makeMysql() {
   d.maxKeyBytes = 3072;
   d.keyCharBytes = 4;
   d.tableIndexNames = true;
+  // MySQL 8 holds CHECK names per schema (MariaDB per table): distinct across tables suits both.
+  d.tableCheckNames = false;
+  d.caseBlindText = true; // utf8mb4's default collations ignore case
   return d;
 }
 

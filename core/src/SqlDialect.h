@@ -53,6 +53,8 @@ struct SqlDialect {
   size_t maxKeyBytes;        // the most bytes an index entry may hold (0: no such limit)
   size_t keyCharBytes;       // bytes a character counts against that limit
   bool tableIndexNames;      // index names are the table's own (two tables may have an index of one name)
+  bool tableCheckNames;      // CHECK constraint names are the table's own
+  bool caseBlindText;        // text compares without regard to case under the default collation
 };
 
 // The dialect of an id ("postgresql", "oracle", "mysql"); a CoreError for any other.

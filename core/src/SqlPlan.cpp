@@ -299,6 +299,31 @@ private:
       fitKey(pt, p);
       pt.indexes.push_back(std::move(p));
     }
+    planChecks(pt);
+  }
+
+  // The table's CHECKs in the dialect's words, the columns they name by their written names; one
+  // the dialect has no words for is left out with the reason.
+  void planChecks(PlannedTable& pt) {
+    const SqlTable& t = *pt.model;
+    const auto column = [&](const std::string& name) -> std::optional<std::string> {
+      for (const PlannedColumn& c : pt.columns)
+        if (lowerAscii(c.model->name) == lowerAscii(name)) return c.name;
+      return std::nullopt;
+    };
+    for (const SqlCheck& check : t.checks) {
+      WrittenCheck written = checkFor(d_, t.dialect, check.expression, column);
+      if (written.pieces.empty()) {
+        note(SqlChange::Check, t.id, check.id,
+             L("{0}: {1} — CHECK ({2}) 을(를) 뺐습니다", {t.name + (blank(check.name) ? "" : " " + check.name), written.why,
+                                                       check.expression}));
+        continue;
+      }
+      PlannedCheck p;
+      p.pieces = std::move(written.pieces);
+      if (!blank(check.name)) p.name = madeName(checkNames(t.id), check.name, check.name, t.id, check.id, "", t.name + " " + check.name);
+      pt.checks.push_back(std::move(p));
+    }
   }
 
   // Where an index entry may hold only so many bytes, the longest character columns are indexed by
@@ -370,6 +395,11 @@ private:
     return tableIndexNames_.try_emplace(table, d_, quoteAll_).first->second;
   }
 
+  NameScope& checkNames(const std::string& table) {
+    if (!d_.tableCheckNames) return names_;
+    return tableCheckNames_.try_emplace(table, d_, quoteAll_).first->second;
+  }
+
   const PlannedTable* plannedTable(const std::string& id) const {
     const auto at = tableAt_.find(id);
     return at == tableAt_.end() ? nullptr : &plan_.tables[at->second];
@@ -436,6 +466,7 @@ private:
   bool quoteAll_;
   NameScope names_;
   std::map<std::string, NameScope> tableIndexNames_; // table id → its index names, where they are the table's own
+  std::map<std::string, NameScope> tableCheckNames_; // table id → its CHECK names, likewise
   std::map<std::string, std::set<std::string>> references_; // table id → its foreign-key columns
   std::map<std::string, std::set<std::string>> referenced_; // table id → its columns others reference
   std::unordered_map<std::string_view, size_t> tableAt_;    // table id → its place in plan_.tables

@@ -4,6 +4,7 @@
 // is given, which columns the database counts (left out of INSERT), and the actions a foreign key
 // can carry. Wherever the SQL cannot say what the model says, a note tells what was written
 // instead; the generator writes the notes as comments.
+#include "SqlCheck.h"
 #include "SqlDialect.h"
 #include "SqlSchema.h"
 
@@ -22,6 +23,7 @@ enum class SqlChange {
   OnDelete, // a foreign-key action left out
   OnUpdate,
   Omitted,  // a table the database cannot hold, left out
+  Check,    // a CHECK left out (the dialect has no words for it)
 };
 
 struct SqlNote {
@@ -48,6 +50,11 @@ struct PlannedIndex {
   std::vector<size_t> prefixes; // per column: the leading characters indexed, 0 for all
 };
 
+struct PlannedCheck {
+  std::string name; // empty: the database names it
+  std::vector<CheckPiece> pieces;
+};
+
 struct PlannedTable {
   const SqlTable* model = nullptr;
   std::string name;
@@ -55,6 +62,7 @@ struct PlannedTable {
   std::vector<PlannedColumn> columns;
   std::vector<std::string> keyColumns;
   std::vector<PlannedIndex> indexes;
+  std::vector<PlannedCheck> checks;
   bool omitted = false; // neither created nor dropped: the dialect has no table without columns
   const PlannedColumn* column(const std::string& modelName) const;
 };

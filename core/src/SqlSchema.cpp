@@ -81,11 +81,12 @@ SqlColumn readColumn(const Fields& f) {
   return col;
 }
 
-SqlTable readTable(const ElementTree& tree, const Fields& t) {
+SqlTable readTable(const ElementTree& tree, const Json& record, const Fields& t) {
   SqlTable table;
   table.id = Fields::text(t.id);
   table.name = nameOf(t);
   table.doc = Fields::text(t.doc);
+  table.dialect = textRef(record, "dialect");
   const auto& children = tree.children(table.id);
   std::map<std::string, std::string> columnNames;
   std::vector<const Json*> indexes;
@@ -97,6 +98,8 @@ SqlTable readTable(const ElementTree& tree, const Fields& t) {
       columnNames[table.columns.back().id] = table.columns.back().name;
     } else if (type == "DBIndex") {
       indexes.push_back(c);
+    } else if (type == "DBConstraint") {
+      table.checks.push_back({Fields::text(f.id), Fields::text(f.name), textRef(*c, "expression")});
     }
   }
   for (const Json* c : indexes) {
@@ -217,7 +220,7 @@ SqlSchema readSchema(const Model& model, const SqlScope& scope) {
     }
     if (!scope.covers(id)) continue;
     if (type == kind::Table) {
-      schema.tables.push_back(readTable(tree, f));
+      schema.tables.push_back(readTable(tree, *e, f));
     } else if (type == kind::View) {
       schema.views.push_back({id, nameOf(*e), textRef(*e, "query"), textRef(*e, "doc")});
     } else if (type == "DBSequence") {

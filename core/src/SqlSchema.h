@@ -5,7 +5,8 @@
 //
 // Besides the fields of core/docs/model.md it reads, where present: a column's "default" (the
 // default as SQL text), indexes as "DBIndex" children of a table ({name, kind: "index" | "unique"
-// | "constraint", columns: [column ids]}) and sequences as "DBSequence" elements (optional
+// | "constraint", columns: [column ids]}), CHECK constraints as "DBConstraint" children of a table
+// ({name, expression}) with the table's "dialect", and sequences as "DBSequence" elements (optional
 // integers "start", "increment", "minValue", "maxValue", "cache"; "cycle" and "order" 0, 1, 2).
 #include "Model.h"
 
@@ -34,10 +35,17 @@ struct SqlIndex {
   std::vector<std::string> columns; // names
 };
 
+// A CHECK constraint: a "DBConstraint" child of its table.
+struct SqlCheck {
+  std::string id, name, expression;
+};
+
 struct SqlTable {
   std::string id, name, doc;
+  std::string dialect; // the dialect its DDL was read in (its CHECKs' words): "postgresql", …, or ""
   std::vector<SqlColumn> columns;
   std::vector<SqlIndex> indexes;
+  std::vector<SqlCheck> checks;
   std::vector<const SqlColumn*> keyColumns() const;
 };
 

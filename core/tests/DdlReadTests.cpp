@@ -93,9 +93,9 @@ TEST(DdlRead, ReadsTheRealToolsDumps) {
     const char* firstNames;
     std::size_t dropped; // clauses the model has no place for: CHECKs, an index on an expression, tables' character sets
   } cases[] = {
-      {"pg_dump full", ddlfixture::kPostgresFull, 4, 3, R"(["주문","customer","line","line_note"])", 2},
+      {"pg_dump full", ddlfixture::kPostgresFull, 4, 3, R"(["주문","customer","line","line_note"])", 1},
       {"mariadb-dump full", ddlfixture::kMariaDbFull, 3, 2, R"(["customer","line","주문"])", 6},
-      {"Oracle metadata", ddlfixture::kOracle, 2, 1, R"(["DEPARTMENTS","EMPLOYEES"])", 1},
+      {"Oracle metadata", ddlfixture::kOracle, 2, 1, R"(["DEPARTMENTS","EMPLOYEES"])", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -315,11 +315,12 @@ TEST(DdlRead, ClausesWithoutAPlaceAreListedByTableAndColumn) {
   std::vector<std::string> columns;
   for (const Json& c : (*t)["columns"]) columns.push_back(c["name"]);
   EXPECT_EQ(columns, (std::vector<std::string>{"id", "period", "exclude", "name", "total"}));
+  // CHECKs are the table's constraints, kept.
+  EXPECT_EQ((*t)["checks"], Json::parse(R"j([{"name": "", "expression": "exclude >= 0"},
+                                             {"name": "positive", "expression": "id > 0"}])j"));
   EXPECT_EQ(pg["dropped"], Json::parse(R"j([
-    "t.exclude: CHECK (exclude >= 0)",
     "t.name: COLLATE \"C\"",
     "t.total: GENERATED ALWAYS AS (id * 2) STORED",
-    "t: CONSTRAINT positive CHECK (id > 0)",
     "t t_name: CREATE UNIQUE INDEX t_name ON t (name) WHERE period > 0",
     "t t_desc: CREATE INDEX t_desc ON t USING gin (name gin_trgm_ops)",
     "t t_lower: CREATE INDEX t_lower ON t (lower(name))"])j"));

@@ -55,7 +55,6 @@ struct Known {
 };
 
 const Known kKnown[] = {
-    {"*", "checks", "-", "CHECK constraints have no place in the model: the import lists them as left out"},
     {"*.mysql", "indexNames", "+", "MariaDB adds an index for a foreign key without one; named after the key"},
     {"*.mysql", "details", "|timestamp|", "the model has one TIMESTAMP, written as DATETIME for MySQL"},
     {"*.mysql", "details", "|datetime|", "the model has one TIMESTAMP, written as DATETIME for MySQL"},
@@ -224,5 +223,70 @@ TEST(RealSchemas, SequenceNumberedRowsStillGetTheirNumbers) {
     db.query(insert, &message, &affected);
     EXPECT_EQ(message, "");
     EXPECT_EQ(db.query("SELECT user_id FROM users ORDER BY user_id"), (Rows{{"1"}, {"2"}}));
+  }
+}
+
+namespace {
+
+// Whether each row is taken by the table, on a database that ran the schema.
+template <class Db>
+std::vector<bool> taken(Db& db, const std::vector<std::string>& inserts);
+
+template <>
+std::vector<bool> taken(Postgres& db, const std::vector<std::string>& inserts) {
+  std::vector<bool> out;
+  for (const std::string& insert : inserts) {
+    std::string message;
+    db.query(insert, {}, &message, nullptr);
+    out.push_back(message.empty());
+  }
+  return out;
+}
+
+template <>
+std::vector<bool> taken(MariaDb& db, const std::vector<std::string>& inserts) {
+  std::vector<bool> out;
+  for (const std::string& insert : inserts) {
+    std::string message;
+    db.query(insert, &message, nullptr);
+    out.push_back(message.empty());
+  }
+  return out;
+}
+
+// A schema read from `ddl`, written for PostgreSQL and for MySQL: each database takes exactly the
+// rows `expected` says.
+void expectSameRows(const std::string& ddl, const std::vector<std::string>& inserts, const std::vector<bool>& expected) {
+  const Json answer = readDdl(ddl);
+  const SqlSchema schema = readSchema(placedImport(answer), SqlScope::project());
+  {
+    Postgres db(pgPort());
+    const std::string sql = sqlDocument(schema, "postgresql", false, false, "colon");
+    ASSERT_FALSE(db.run(sql)) << sql;
+    EXPECT_EQ(taken(db, inserts), expected) << "PostgreSQL\n" << sql;
+  }
+  {
+    MariaDb db(mariaPort());
+    const std::string sql = sqlDocument(schema, "mysql", false, false, "colon");
+    ASSERT_FALSE(db.run(sql)) << sql;
+    EXPECT_EQ(taken(db, inserts), expected) << "MariaDB\n" << sql;
+  }
+}
+
+} // namespace
+
+// CHECKs of a table and of its columns refuse the same rows wherever the schema is written.
+TEST(RealSchemas, ChecksRefuseTheSameRowsOnBothDatabases) {
+  NEED_DATABASES();
+  for (const char* ddl :
+       {"CREATE TABLE item (id serial PRIMARY KEY, price numeric(8,2) CONSTRAINT item_price_positive "
+        "CHECK (price > (0)::numeric), qty integer, CHECK (qty BETWEEN 1 AND 10 OR qty IS NULL));",
+        "CREATE TABLE `item` (`id` int AUTO_INCREMENT PRIMARY KEY, `price` decimal(8,2) CHECK (`price` > 0), "
+        "`qty` int, CONSTRAINT `item_qty` CHECK (`qty` between 1 and 10 or `qty` is null)) ENGINE=InnoDB;"}) {
+    SCOPED_TRACE(ddl);
+    expectSameRows(ddl,
+                   {"INSERT INTO item (price, qty) VALUES (5, 3)", "INSERT INTO item (price, qty) VALUES (-1, 3)",
+                    "INSERT INTO item (price, qty) VALUES (5, 11)", "INSERT INTO item (price, qty) VALUES (5, NULL)"},
+                   {true, false, false, true});
   }
 }

@@ -1,0 +1,97 @@
+// CHECK expressions read from one database's DDL, written for another: as they stand for their
+// own database, in the target's words where every word means the same there, or left out with the
+// reason, never as a CHECK that refuses other rows.
+#include "DdlRead.h"
+#include "ModelBuilder.h"
+#include "OpTestSupport.h"
+#include "SqlCheck.h"
+#include "SqlGenerator.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrova;
+
+namespace {
+
+std::string joined(const std::vector<CheckPiece>& pieces) {
+  std::string out;
+  for (const CheckPiece& p : pieces) out += p.column ? "<" + p.text + ">" : p.text;
+  return out;
+}
+
+// The read DDL placed on an empty ER diagram, as the import sheet places it.
+Model imported(const Json& answer) {
+  ModelBuilder b("import");
+  const std::string diagram = b.diagram("ERDiagram", "ER", b.model("Data"));
+  Model m = b.built();
+  optest::run(m, "importParsed", {diagram, answer["parsed"]});
+  return m;
+}
+
+} // namespace
+
+TEST(SqlCheck, EachExpressionIsWrittenInTheTargetsWordsOrLeftOut) {
+  const struct {
+    const char* to;
+    const char* from;
+    const char* expression;
+    const char* written; // nullptr: left out
+  } cases[] = {
+      {"postgresql", "postgresql", "((name)::TEXT = LOWER((name)::TEXT))", "((<name>)::TEXT = LOWER((<name>)::TEXT))"},
+      {"postgresql", "postgresql", "price > 0 AND \"Size\" ~ '^[a-z]+$'", "<price> > 0 AND <Size> ~ '^[a-z]+$'"},
+      {"mysql", "mysql", "`price` > 0", "<price> > 0"},
+      {"mysql", "postgresql", "price > (0)::numeric", "<price> > (0)"},
+      {"mysql", "postgresql", "status IN ('new', 'it''s')", "<status> IN ('new', 'it''s')"},
+      {"postgresql", "mysql", "`note` <> 'a\\\\b'", "<note> <> E'a\\\\b'"},
+      {"oracle", "postgresql", "qty BETWEEN 1 AND 10 OR qty IS NULL", "<qty> BETWEEN 1 AND 10 OR <qty> IS NULL"},
+      {"oracle", "", "abs(qty) < 100", "ABS(<qty>) < 100"},
+      {"mysql", "postgresql", "((name)::TEXT = LOWER((name)::TEXT))", nullptr}, // MySQL ignores case
+      {"mysql", "postgresql", "name ~ '^[a-z]+$'", nullptr},
+      {"mysql", "postgresql", "name || 'x' <> 'x'", nullptr},
+      {"oracle", "postgresql", "active = TRUE", nullptr},
+      {"postgresql", "mysql", "json_valid(`data`)", nullptr},
+      {"postgresql", "mysql", "other_table.price > 0", nullptr},
+      {"postgresql", "postgresql", "(ids)::int[] <> '{}'", "(<ids>)::int[] <> '{}'"},
+      {"mysql", "postgresql", "(ids)::int[] <> '{}'", nullptr},
+      {"mysql", "postgresql", "", nullptr},
+  };
+  const auto column = [](const std::string& n) -> std::optional<std::string> {
+    for (const char* c : {"name", "price", "Size", "status", "note", "qty", "active", "data", "ids"})
+      if (n == c || (std::string(c) == "Size" && n == "size")) return std::string(c);
+    return std::nullopt;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " → " + c.to + ": " + c.expression);
+    const WrittenCheck w = checkFor(sqlDialect(c.to), c.from, c.expression, column);
+    if (c.written) {
+      EXPECT_EQ(joined(w.pieces), c.written) << w.why;
+    } else {
+      EXPECT_TRUE(w.pieces.empty()) << joined(w.pieces);
+      EXPECT_FALSE(w.why.empty());
+    }
+  }
+}
+
+// Table and column CHECKs come through the import into the model and back out of the generator:
+// named ones with their names, unnamed ones for the database to name; one the target has no
+// words for is said in a comment above its table, and listed nowhere as dropped on import.
+TEST(SqlCheck, ChecksSurviveImportAndGeneration) {
+  const Json answer = readDdl(
+      "CREATE TABLE item (id serial PRIMARY KEY, price numeric(8,2) CHECK (price > 0), name text NOT NULL,\n"
+      "  CONSTRAINT item_name_lower CHECK (name = lower(name)));\n");
+  EXPECT_TRUE(answer["dropped"].empty()) << answer["dropped"].dump();
+  const Json& checks = answer["parsed"]["tables"][0]["checks"];
+  ASSERT_EQ(checks.size(), 2u) << answer["parsed"].dump();
+  EXPECT_EQ(checks[0], (Json{{"name", ""}, {"expression", "price > 0"}}));
+  EXPECT_EQ(checks[1], (Json{{"name", "item_name_lower"}, {"expression", "name = lower(name)"}}));
+  const SqlSchema schema = readSchema(imported(answer), SqlScope::project());
+  ASSERT_EQ(schema.tables.size(), 1u);
+  EXPECT_EQ(schema.tables[0].dialect, "postgresql");
+  const std::string pg = sqlDocument(schema, "postgresql", false, false, "colon");
+  EXPECT_NE(pg.find("CHECK (price > 0)"), std::string::npos) << pg;
+  EXPECT_NE(pg.find("CONSTRAINT item_name_lower CHECK (name = lower(name))"), std::string::npos) << pg;
+  const std::string mysql = sqlDocument(schema, "mysql", false, false, "colon");
+  EXPECT_NE(mysql.find("CHECK (price > 0)"), std::string::npos) << mysql;
+  EXPECT_EQ(mysql.find("item_name_lower CHECK"), std::string::npos) << mysql;
+  EXPECT_NE(mysql.find("-- item item_name_lower:"), std::string::npos) << mysql;
+}
