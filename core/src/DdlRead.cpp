@@ -280,6 +280,7 @@ Json parsedForm(const Schema& schema, Dialect dialect) {
       if (type && type->length && c.length) col["length"] = *c.length;
       if (type && type->scale && c.length && c.scale) col["scale"] = *c.scale;
       if (c.identity) col["identity"] = true;
+      if (c.unsignedNumber && c.code) col["unsigned"] = true;
       if (c.defaultValue) col["default"] = *c.defaultValue;
       if (!c.doc.empty()) col["doc"] = c.doc;
       columns.push_back(std::move(col));

@@ -428,9 +428,10 @@ void Recogniser::columnDefinition(Table& table, bool merge) {
   }
   c.typeText = source(typeFrom, i_);
   c.code = typeCode(words);
-  for (std::size_t w = 1; w < words.size(); ++w)
-    if (c.code && (words[w] == "UNSIGNED" || words[w] == "ZEROFILL" || words[w] == "BINARY"))
-      dropped_.push_back(clip(table.name + "." + c.name) + ": " + words[w]);
+  for (std::size_t w = 1; w < words.size(); ++w) {
+    if (c.code && (words[w] == "UNSIGNED" || words[w] == "ZEROFILL")) c.unsignedNumber = true;
+    if (c.code && (words[w] == "ZEROFILL" || words[w] == "BINARY")) dropped_.push_back(clip(table.name + "." + c.name) + ": " + words[w]);
+  }
   if (c.code && !args.empty()) c.length = args[0];
   if (c.code && args.size() > 1) c.scale = args[1];
   if (!c.code && !words.empty()) unknownTypes_.insert(clip(c.typeText));

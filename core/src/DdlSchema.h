@@ -16,6 +16,7 @@ struct Column {
   int code = 0;          // DataTypes.h code; 0 when the type is not one of them
   std::optional<long long> length, scale;
   bool nullable = true, pk = false, identity = false;
+  bool unsignedNumber = false; // MySQL's UNSIGNED (or ZEROFILL): no value below 0
   std::optional<std::string> defaultValue;
   std::string doc;
 };

@@ -23,7 +23,7 @@ struct InColumn {
   std::string name, doc;
   std::optional<int> dataType;
   std::optional<long long> length, scale;
-  bool pk = false, nullable = true;
+  bool pk = false, nullable = true, unsignedNumber = false;
   std::optional<std::string> defaultValue;
 };
 
@@ -136,6 +136,7 @@ InColumn readColumn(const Json& c, const std::string& where) {
   out.pk = flagAt(c, "pk", false, where);
   out.nullable = !out.pk && flagAt(c, "nullable", true, where);
   flagAt(c, "identity", false, where);
+  out.unsignedNumber = flagAt(c, "unsigned", false, where);
   textAt(c, "type", where);
   out.defaultValue = textAt(c, "default", where);
   if (out.defaultValue && chars(*out.defaultValue) > kMaxLineChars) refuse(L("기본값이 너무 깁니다: {0}", {where}));
@@ -321,6 +322,7 @@ void importParsed(Tx& tx) {
       if (type && type->length && c.length) column["length"] = *c.length;
       if (type && type->scale && c.length && c.scale) column["scale"] = *c.scale;
       if (c.defaultValue) column["default"] = *c.defaultValue;
+      if (c.unsignedNumber) column["unsigned"] = true;
       tx.insert(TableId::Elements, std::move(column));
       ref.columns.emplace(c.name, id);
       if (c.pk) ref.keys.push_back(id);

@@ -121,6 +121,7 @@ SqlDialect makePostgres() {
   d.tableIndexNames = false;
   d.tableCheckNames = true;
   d.caseBlindText = false;
+  d.unsignedTypes = false;
   return d;
 }
 
@@ -167,6 +168,7 @@ SqlDialect makeOracle() {
   d.tableIndexNames = false;
   d.tableCheckNames = false;
   d.caseBlindText = false;
+  d.unsignedTypes = false;
   return d;
 }
 
@@ -218,6 +220,7 @@ SqlDialect makeMysql() {
   // MySQL 8 holds CHECK names per schema (MariaDB per table): distinct across tables suits both.
   d.tableCheckNames = false;
   d.caseBlindText = true; // utf8mb4's default collations ignore case
+  d.unsignedTypes = true;
   return d;
 }
 

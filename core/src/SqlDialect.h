@@ -55,6 +55,7 @@ struct SqlDialect {
   bool tableIndexNames;      // index names are the table's own (two tables may have an index of one name)
   bool tableCheckNames;      // CHECK constraint names are the table's own
   bool caseBlindText;        // text compares without regard to case under the default collation
+  bool unsignedTypes;        // number types take UNSIGNED
 };
 
 // The dialect of an id ("postgresql", "oracle", "mysql"); a CoreError for any other.

@@ -128,6 +128,7 @@ private:
       note(SqlChange::Type, t.id, c.id,
            L("{0}: 데이터 형식이 없어 {1}(으)로 만들었습니다", {shown, typeName(d_, p.type, false)}));
     }
+    if (c.unsignedNumber) planUnsigned(t, c, p);
     const bool references = references_[t.id].count(c.name) != 0;
     if (references && countingType(p.type.code)) {
       const std::string was = typeName(d_, p.type, true);
@@ -174,6 +175,27 @@ private:
       }
     }
     if (p.defaultValue) planDefault(t, c, p, references);
+  }
+
+  // A number that is never below 0: UNSIGNED where the dialect has it; elsewhere the next wider
+  // type (so every value still fits) with a CHECK that refuses what UNSIGNED refuses.
+  void planUnsigned(const SqlTable& t, const SqlColumn& c, PlannedColumn& p) {
+    static const std::map<int, ColumnType> wider = {
+        {28, {3}}, {3, {2}}, {2, {1}}, {22, {23}}, {1, {5, 20, 0}}, {23, {23}},
+        {4, {4}}, {5, {5}}, {24, {24}}, {6, {6}}, {7, {7}}, {30, {30}}, {34, {34}}};
+    const auto to = wider.find(p.type.code);
+    if (to == wider.end()) return;
+    if (d_.unsignedTypes) {
+      p.unsignedNumber = true;
+      return;
+    }
+    const std::string was = typeName(d_, p.type, countingType(p.type.code)) + " UNSIGNED";
+    if (to->second.code != p.type.code) p.type = to->second;
+    p.notNegative = !countingType(p.type.code);
+    note(SqlChange::Type, t.id, c.id,
+         L("{0}: {1}에는 UNSIGNED 가 없어 {2} 대신 {3}(으)로 만들었습니다",
+           {t.name + "." + c.name, d_.label, was,
+            typeName(d_, p.type, countingType(p.type.code)) + (p.notNegative ? " CHECK (" + c.name + " >= 0)" : "")}));
   }
 
   bool hasSequence(const std::string& name) const {
@@ -266,7 +288,12 @@ private:
       planColumn(t, c, p);
     }
     planCounting(pt);
-    for (PlannedColumn& c : pt.columns) c.typeText = typeName(d_, c.type, c.counting);
+    for (PlannedColumn& c : pt.columns) {
+      c.typeText = typeName(d_, c.type, c.counting);
+      // UNSIGNED stands before AUTO_INCREMENT.
+      if (c.unsignedNumber)
+        c.typeText.insert(c.counting ? c.typeText.size() - d_.autoIncrement.size() : c.typeText.size(), " UNSIGNED");
+    }
     for (const PlannedColumn& c : pt.columns)
       if (c.model->pk) pt.keyColumns.push_back(c.name);
     if (!pt.keyColumns.empty()) pt.keyName = names_.made("pk_" + t.name);
@@ -306,6 +333,8 @@ private:
   // the dialect has no words for is left out with the reason.
   void planChecks(PlannedTable& pt) {
     const SqlTable& t = *pt.model;
+    for (const PlannedColumn& c : pt.columns)
+      if (c.notNegative) pt.checks.push_back({"", notNegative(c.name)});
     const auto column = [&](const std::string& name) -> std::optional<std::string> {
       for (const PlannedColumn& c : pt.columns)
         if (lowerAscii(c.model->name) == lowerAscii(name)) return c.name;

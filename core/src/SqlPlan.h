@@ -39,6 +39,8 @@ struct PlannedColumn {
   std::string name; // as given to the database, before quoting
   ColumnType type;  // as written; a code of DataTypes.h
   bool counting = false; // the database fills it in
+  bool unsignedNumber = false; // written UNSIGNED
+  bool notNegative = false;    // a CHECK stands for the UNSIGNED the dialect lacks
   bool nullable = true;
   std::optional<std::string> defaultValue;
   std::string typeText; // the dialect's spelling, upper case

@@ -18,7 +18,7 @@ using browse::textRef;
 struct Fields {
   const Json *id = nullptr, *type = nullptr, *name = nullptr, *doc = nullptr, *dataType = nullptr, *length = nullptr,
              *scale = nullptr, *pk = nullptr, *nullable = nullptr, *defaultValue = nullptr, *parent = nullptr,
-             *ord = nullptr;
+             *ord = nullptr, *unsignedNumber = nullptr;
 
   explicit Fields(const Json& record) {
     if (!record.is_object()) return;
@@ -36,6 +36,7 @@ struct Fields {
       else if (k == "default") defaultValue = &value;
       else if (k == "parent") parent = &value;
       else if (k == "ord") ord = &value;
+      else if (k == "unsigned") unsignedNumber = &value;
     }
   }
 
@@ -76,6 +77,7 @@ SqlColumn readColumn(const Fields& f) {
   col.scale = Fields::integer(f.scale);
   col.pk = Fields::flag(f.pk, false);
   col.nullable = !col.pk && Fields::flag(f.nullable, true);
+  col.unsignedNumber = Fields::flag(f.unsignedNumber, false);
   if (f.defaultValue && f.defaultValue->is_string() && !f.defaultValue->get_ref<const std::string&>().empty())
     col.defaultValue = f.defaultValue->get<std::string>();
   return col;

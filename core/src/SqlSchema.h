@@ -26,6 +26,7 @@ struct SqlColumn {
   std::optional<long long> length, scale;
   bool pk = false;
   bool nullable = true;
+  bool unsignedNumber = false; // "unsigned": holds no value below 0 (MySQL's UNSIGNED)
   std::optional<std::string> defaultValue;
 };
 

@@ -332,8 +332,8 @@ TEST(DdlRead, ClausesWithoutAPlaceAreListedByTableAndColumn) {
   const Json* m = tableNamed(my, "m");
   ASSERT_TRUE(m);
   EXPECT_EQ(field(columnNamed(*m, "login"), "dataType"), "27"); // VARCHAR(64) BINARY is a VARCHAR
+  EXPECT_EQ(field(columnNamed(*m, "id"), "unsigned"), "true");
   EXPECT_EQ(my["dropped"], Json::parse(R"j([
-    "m.id: UNSIGNED",
     "m.login: BINARY",
     "m.seen: ON UPDATE CURRENT_TIMESTAMP",
     "m.body: CHARACTER SET latin1",

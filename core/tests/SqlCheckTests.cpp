@@ -95,3 +95,30 @@ TEST(SqlCheck, ChecksSurviveImportAndGeneration) {
   EXPECT_EQ(mysql.find("item_name_lower CHECK"), std::string::npos) << mysql;
   EXPECT_NE(mysql.find("-- item item_name_lower:"), std::string::npos) << mysql;
 }
+
+// UNSIGNED numbers: kept as UNSIGNED for MySQL (before AUTO_INCREMENT), elsewhere a type wide
+// enough for every value with a CHECK that refuses what UNSIGNED refuses, said in a comment.
+TEST(SqlCheck, UnsignedNumbersAreWrittenForEachDialect) {
+  const SqlSchema schema = readSchema(
+      imported(readDdl("CREATE TABLE `t` (`id` int(10) unsigned NOT NULL AUTO_INCREMENT, `small` tinyint unsigned,"
+                       " `n` int unsigned, `b` bigint unsigned, `d` decimal(6,2) unsigned, `s` int, PRIMARY KEY (`id`)) ENGINE=InnoDB;")),
+      SqlScope::project());
+  const struct {
+    const char* dialect;
+    std::vector<const char*> has;
+  } cases[] = {
+      {"mysql", {"id INT UNSIGNED AUTO_INCREMENT NOT NULL", "small TINYINT UNSIGNED,", "n INT UNSIGNED,", "b BIGINT UNSIGNED,",
+                 "d DECIMAL(6,2) UNSIGNED,", "s INT,"}},
+      {"postgresql", {"id BIGSERIAL NOT NULL", "small SMALLINT,", "n BIGINT,", "b NUMERIC(20,0),", "d DECIMAL(6,2),",
+                      "s INTEGER,", "CHECK (small >= 0)", "CHECK (n >= 0)", "CHECK (b >= 0)", "CHECK (d >= 0)"}},
+      {"oracle", {"CHECK (n >= 0)", "CHECK (b >= 0)"}},
+  };
+  for (const auto& c : cases) {
+    std::string sql;
+    for (char ch : sqlDocument(schema, c.dialect, false, false, "colon"))
+      if (ch != ' ' || sql.empty() || sql.back() != ' ') sql += ch; // columns aligned: one blank is enough
+    for (const char* part : c.has) EXPECT_NE(sql.find(part), std::string::npos) << c.dialect << ": " << part << "\n" << sql;
+    EXPECT_EQ(sql.find("CHECK (s >= 0)"), std::string::npos) << sql;
+    EXPECT_EQ(sql.find("CHECK (id >= 0)"), std::string::npos) << sql;
+  }
+}

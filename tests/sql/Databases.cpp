@@ -226,7 +226,9 @@ Catalogue MariaDb::catalogue() {
                                "WHERE k.TABLE_SCHEMA = DATABASE() AND k.REFERENCED_TABLE_NAME IS NOT NULL"))
     c.foreignKeys.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + text(r[3]) + "|" + text(r[4]) + "|" +
                          text(r[5]) + "|" + text(r[6]));
-  for (const Row& r : query("SELECT c.TABLE_NAME, c.COLUMN_NAME, c.DATA_TYPE, c.COLUMN_DEFAULT, c.EXTRA "
+  for (const Row& r : query("SELECT c.TABLE_NAME, c.COLUMN_NAME, "
+                            "CONCAT(c.DATA_TYPE, IF(c.COLUMN_TYPE LIKE '% unsigned%', ' unsigned', '')), "
+                            "c.COLUMN_DEFAULT, c.EXTRA "
                             "FROM information_schema.COLUMNS c JOIN information_schema.TABLES t "
                             "ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = c.TABLE_NAME "
                             "WHERE c.TABLE_SCHEMA = DATABASE() AND t.TABLE_TYPE = 'BASE TABLE'")) {

@@ -290,3 +290,15 @@ TEST(RealSchemas, ChecksRefuseTheSameRowsOnBothDatabases) {
                    {true, false, false, true});
   }
 }
+
+// Numbers that are never below 0 stay so: UNSIGNED in MySQL, a wider type with a CHECK elsewhere, so
+// that every value MySQL takes is taken and every one it refuses is refused.
+TEST(RealSchemas, UnsignedNumbersTakeTheSameRowsOnBothDatabases) {
+  NEED_DATABASES();
+  expectSameRows("CREATE TABLE `item` (`id` int(10) unsigned NOT NULL AUTO_INCREMENT, `qty` smallint unsigned, "
+                 "`big` int unsigned, `price` decimal(8,2) unsigned, PRIMARY KEY (`id`)) ENGINE=InnoDB;",
+                 {"INSERT INTO item (qty, big, price) VALUES (65535, 4000000000, 1.5)",
+                  "INSERT INTO item (qty, big, price) VALUES (-1, 1, 1)", "INSERT INTO item (qty, big, price) VALUES (1, -5, 1)",
+                  "INSERT INTO item (qty, big, price) VALUES (1, 1, -0.5)", "INSERT INTO item (qty, big, price) VALUES (0, 0, 0)"},
+                 {true, false, false, false, true});
+}
