@@ -230,6 +230,9 @@ void bound(Schema& schema, std::vector<std::string>& warnings) {
       if (c.defaultValue && chars(*c.defaultValue) > kMaxLineChars) c.defaultValue.reset();
       if (c.doc.size() > kMaxBodyBytes) c.doc.clear();
       if (c.typeText.size() > kMaxLineChars) c.typeText.clear();
+      if (c.values.size() > kMaxListItems) c.values.clear(), c.multiple = false;
+      for (const std::string& v : c.values)
+        if (chars(v) > kMaxLineChars) c.values.clear(), c.multiple = false;
       if (c.length && *c.length < 1) c.length.reset();
       if (c.scale && *c.scale < 0) c.scale.reset();
       columns.push_back(std::move(c));
@@ -281,6 +284,8 @@ Json parsedForm(const Schema& schema, Dialect dialect) {
       if (type && type->scale && c.length && c.scale) col["scale"] = *c.scale;
       if (c.identity) col["identity"] = true;
       if (c.unsignedNumber && c.code) col["unsigned"] = true;
+      if (!c.values.empty()) col["values"] = c.values;
+      if (c.multiple) col["multiple"] = true;
       if (c.defaultValue) col["default"] = *c.defaultValue;
       if (!c.doc.empty()) col["doc"] = c.doc;
       columns.push_back(std::move(col));

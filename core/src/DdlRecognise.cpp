@@ -3,12 +3,20 @@
 // Everything else is counted as skipped, or passed over as a dump's own housekeeping.
 #include "DdlRecognise.h"
 
+#include "DataTypes.h"
+
 #include <algorithm>
 #include <charconv>
 #include <set>
 
 namespace kestrova::ddl {
 namespace {
+
+std::size_t chars(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
 
 bool isPunct(std::string_view text, const Token& t, char c) {
   return t.kind == Tok::Punct && t.end == t.begin + 1 && text[t.begin] == c;
@@ -396,6 +404,7 @@ void Recogniser::columnDefinition(Table& table, bool merge) {
   const std::size_t typeFrom = i_;
   std::vector<std::string> words;
   std::vector<std::optional<long long>> args;
+  std::vector<std::string> values; // ENUM('a', 'b')
   while (i_ < end_) {
     const Token& t = (*t_)[i_];
     if (t.kind == Tok::Word) {
@@ -413,6 +422,7 @@ void Recogniser::columnDefinition(Table& table, bool merge) {
       ++i_;
       while (i_ < end_ && !punct(i_, ')')) {
         if ((*t_)[i_].kind == Tok::Number) args.push_back(numberOf(s_, (*t_)[i_]));
+        else if ((*t_)[i_].kind == Tok::String) values.push_back(stringValue(s_, (*t_)[i_], dialect_));
         else if (punct(i_, '*')) args.push_back(std::nullopt);
         ++i_;
       }
@@ -428,6 +438,19 @@ void Recogniser::columnDefinition(Table& table, bool merge) {
   }
   c.typeText = source(typeFrom, i_);
   c.code = typeCode(words);
+  if (words.size() == 1 && (words[0] == "ENUM" || words[0] == "SET") && !values.empty()) {
+    // A text column of those values: as long as the longest one (a SET, as all of them joined).
+    c.code = kVarchar;
+    c.multiple = words[0] == "SET";
+    long long longest = 1, joined = 0;
+    for (const std::string& v : values) {
+      longest = std::max(longest, static_cast<long long>(chars(v)));
+      joined += static_cast<long long>(chars(v)) + (joined ? 1 : 0);
+    }
+    c.length = c.multiple ? std::max(joined, 1LL) : longest;
+    c.values = std::move(values);
+    args.clear();
+  }
   for (std::size_t w = 1; w < words.size(); ++w) {
     if (c.code && (words[w] == "UNSIGNED" || words[w] == "ZEROFILL")) c.unsignedNumber = true;
     if (c.code && (words[w] == "ZEROFILL" || words[w] == "BINARY")) dropped_.push_back(clip(table.name + "." + c.name) + ": " + words[w]);

@@ -17,6 +17,8 @@ struct Column {
   std::optional<long long> length, scale;
   bool nullable = true, pk = false, identity = false;
   bool unsignedNumber = false; // MySQL's UNSIGNED (or ZEROFILL): no value below 0
+  std::vector<std::string> values; // MySQL's ENUM('a', …) or SET('a', …): the values it takes
+  bool multiple = false;           // SET: any of them, joined by commas
   std::optional<std::string> defaultValue;
   std::string doc;
 };

@@ -25,6 +25,8 @@ struct InColumn {
   std::optional<long long> length, scale;
   bool pk = false, nullable = true, unsignedNumber = false;
   std::optional<std::string> defaultValue;
+  Json values;           // the texts an ENUM or SET takes; null for none
+  bool multiple = false; // SET
 };
 
 struct InIndex {
@@ -137,6 +139,14 @@ InColumn readColumn(const Json& c, const std::string& where) {
   out.nullable = !out.pk && flagAt(c, "nullable", true, where);
   flagAt(c, "identity", false, where);
   out.unsignedNumber = flagAt(c, "unsigned", false, where);
+  if (c.contains("values")) {
+    out.values = Json::array();
+    for (std::string& v : namesAt(c, "values", where)) {
+      if (chars(v) > kMaxLineChars) bad(where + ".values");
+      out.values.push_back(std::move(v));
+    }
+  }
+  out.multiple = flagAt(c, "multiple", false, where);
   textAt(c, "type", where);
   out.defaultValue = textAt(c, "default", where);
   if (out.defaultValue && chars(*out.defaultValue) > kMaxLineChars) refuse(L("기본값이 너무 깁니다: {0}", {where}));
@@ -323,6 +333,8 @@ void importParsed(Tx& tx) {
       if (type && type->scale && c.length && c.scale) column["scale"] = *c.scale;
       if (c.defaultValue) column["default"] = *c.defaultValue;
       if (c.unsignedNumber) column["unsigned"] = true;
+      if (!c.values.is_null()) column["values"] = c.values;
+      if (c.multiple) column["multiple"] = true;
       tx.insert(TableId::Elements, std::move(column));
       ref.columns.emplace(c.name, id);
       if (c.pk) ref.keys.push_back(id);

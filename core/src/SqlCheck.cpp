@@ -163,10 +163,29 @@ WrittenCheck checkFor(const SqlDialect& to, const std::string& from, const std::
 
 std::vector<CheckPiece> notNegative(const std::string& column) { return {{column, true}, {" >= 0", false}}; }
 
-std::vector<CheckPiece> oneOf(const SqlDialect& d, const std::string& column, const std::vector<std::string>& values) {
-  std::string list = " IN (";
-  for (std::size_t i = 0; i < values.size(); ++i) list += (i ? ", " : "") + sqlString(d, values[i]);
-  return {{column, true}, {list + ")", false}};
+namespace {
+
+std::string literals(const SqlDialect& d, const std::vector<std::string>& values) {
+  std::string out;
+  for (std::size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + sqlString(d, values[i]);
+  return out;
 }
+
+} // namespace
+
+std::vector<CheckPiece> oneOf(const SqlDialect& d, const std::string& column, const std::vector<std::string>& values) {
+  return {{column, true}, {" IN (" + literals(d, values) + ")", false}};
+}
+
+std::vector<CheckPiece> partsOf(const SqlDialect& d, const std::string& column, const std::vector<std::string>& values) {
+  const std::string& pattern = d.setCheck;
+  const std::size_t c = pattern.find("{c}"), v = pattern.find("{v}");
+  if (c == std::string::npos || v == std::string::npos || v < c) return {};
+  return {{pattern.substr(0, c), false},
+          {column, true},
+          {pattern.substr(c + 3, v - c - 3) + literals(d, values) + pattern.substr(v + 3), false}};
+}
+
+std::string valueList(const SqlDialect& d, const std::vector<std::string>& values) { return "(" + literals(d, values) + ")"; }
 
 } // namespace kestrova

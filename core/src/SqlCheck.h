@@ -34,5 +34,10 @@ WrittenCheck checkFor(const SqlDialect& to, const std::string& from, const std::
 // database holds and the target's type does not (unsigned numbers, enumerations).
 std::vector<CheckPiece> notNegative(const std::string& column);
 std::vector<CheckPiece> oneOf(const SqlDialect& d, const std::string& column, const std::vector<std::string>& values);
+// Each comma-separated part of the column's text one of `values` (MySQL's SET); empty where the
+// dialect has no such check.
+std::vector<CheckPiece> partsOf(const SqlDialect& d, const std::string& column, const std::vector<std::string>& values);
+// "('a','b')": the values as the list after ENUM or SET.
+std::string valueList(const SqlDialect& d, const std::vector<std::string>& values);
 
 } // namespace kestrova

@@ -47,7 +47,7 @@ std::string columnDefinition(const PlannedColumn& c, const std::string& name, co
                              size_t typeWidth) {
   const SqlDialect& d = w.dialect();
   const bool formatted = w.options().formatted;
-  const std::string type = w.kw(c.typeText);
+  const std::string type = w.kw(c.typeText) + c.typeValues;
   std::string out = formatted ? padded(name, nameWidth) : name;
   out += ' ';
   std::string tail;

@@ -122,6 +122,8 @@ SqlDialect makePostgres() {
   d.tableCheckNames = true;
   d.caseBlindText = false;
   d.unsignedTypes = false;
+  d.valueTypes = false;
+  d.setCheck = "string_to_array({c}, ',') <@ ARRAY[{v}]::text[]";
   return d;
 }
 
@@ -169,6 +171,7 @@ SqlDialect makeOracle() {
   d.tableCheckNames = false;
   d.caseBlindText = false;
   d.unsignedTypes = false;
+  d.valueTypes = false;
   return d;
 }
 
@@ -221,6 +224,7 @@ SqlDialect makeMysql() {
   d.tableCheckNames = false;
   d.caseBlindText = true; // utf8mb4's default collations ignore case
   d.unsignedTypes = true;
+  d.valueTypes = true;
   return d;
 }
 

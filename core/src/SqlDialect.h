@@ -56,6 +56,8 @@ struct SqlDialect {
   bool tableCheckNames;      // CHECK constraint names are the table's own
   bool caseBlindText;        // text compares without regard to case under the default collation
   bool unsignedTypes;        // number types take UNSIGNED
+  bool valueTypes;           // ENUM('a', …) and SET('a', …) are types
+  std::string setCheck;      // a CHECK that each comma-separated part of {c} is one of {v} (empty: none)
 };
 
 // The dialect of an id ("postgresql", "oracle", "mysql"); a CoreError for any other.

@@ -175,6 +175,7 @@ private:
       }
     }
     if (p.defaultValue) planDefault(t, c, p, references);
+    if (!c.values.empty() && p.type.code == kVarchar) planValues(t, c, p);
   }
 
   // A number that is never below 0: UNSIGNED where the dialect has it; elsewhere the next wider
@@ -191,11 +192,28 @@ private:
     }
     const std::string was = typeName(d_, p.type, countingType(p.type.code)) + " UNSIGNED";
     if (to->second.code != p.type.code) p.type = to->second;
-    p.notNegative = !countingType(p.type.code);
+    if (!countingType(p.type.code)) p.typeCheck = notNegative(p.name);
     note(SqlChange::Type, t.id, c.id,
          L("{0}: {1}에는 UNSIGNED 가 없어 {2} 대신 {3}(으)로 만들었습니다",
            {t.name + "." + c.name, d_.label, was,
-            typeName(d_, p.type, countingType(p.type.code)) + (p.notNegative ? " CHECK (" + c.name + " >= 0)" : "")}));
+            typeName(d_, p.type, countingType(p.type.code)) + (p.typeCheck.empty() ? "" : " CHECK (" + c.name + " >= 0)")}));
+  }
+
+  // The only texts a column takes: MySQL's ENUM or SET where the dialect has them, elsewhere a text
+  // column with a CHECK that takes those texts alone (left out, said so, where it has none).
+  void planValues(const SqlTable& t, const SqlColumn& c, PlannedColumn& p) {
+    const char* kind = c.multiple ? "SET" : "ENUM";
+    if (d_.valueTypes) {
+      p.typeValues = valueList(d_, c.values);
+      return;
+    }
+    p.typeCheck = c.multiple ? partsOf(d_, p.name, c.values) : oneOf(d_, p.name, c.values);
+    note(p.typeCheck.empty() ? SqlChange::Check : SqlChange::Type, t.id, c.id,
+         p.typeCheck.empty()
+             ? L("{0}: {1}에는 {2} 형식도 같은 뜻의 CHECK 도 없어 값을 가리지 않는 {3}(으)로 만들었습니다",
+                 {t.name + "." + c.name, d_.label, kind, typeName(d_, p.type, false)})
+             : L("{0}: {1}에는 {2} 형식이 없어 {3} 와(과) 그 값만 받는 CHECK 로 만들었습니다",
+                 {t.name + "." + c.name, d_.label, kind, typeName(d_, p.type, false)}));
   }
 
   bool hasSequence(const std::string& name) const {
@@ -289,7 +307,7 @@ private:
     }
     planCounting(pt);
     for (PlannedColumn& c : pt.columns) {
-      c.typeText = typeName(d_, c.type, c.counting);
+      c.typeText = c.typeValues.empty() ? typeName(d_, c.type, c.counting) : c.model->multiple ? "SET" : "ENUM";
       // UNSIGNED stands before AUTO_INCREMENT.
       if (c.unsignedNumber)
         c.typeText.insert(c.counting ? c.typeText.size() - d_.autoIncrement.size() : c.typeText.size(), " UNSIGNED");
@@ -334,7 +352,7 @@ private:
   void planChecks(PlannedTable& pt) {
     const SqlTable& t = *pt.model;
     for (const PlannedColumn& c : pt.columns)
-      if (c.notNegative) pt.checks.push_back({"", notNegative(c.name)});
+      if (!c.typeCheck.empty()) pt.checks.push_back({"", c.typeCheck});
     const auto column = [&](const std::string& name) -> std::optional<std::string> {
       for (const PlannedColumn& c : pt.columns)
         if (lowerAscii(c.model->name) == lowerAscii(name)) return c.name;

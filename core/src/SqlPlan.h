@@ -40,7 +40,8 @@ struct PlannedColumn {
   ColumnType type;  // as written; a code of DataTypes.h
   bool counting = false; // the database fills it in
   bool unsignedNumber = false; // written UNSIGNED
-  bool notNegative = false;    // a CHECK stands for the UNSIGNED the dialect lacks
+  std::string typeValues;      // after the type: ENUM's and SET's values
+  std::vector<CheckPiece> typeCheck; // a CHECK for what the model's type holds and the dialect's does not
   bool nullable = true;
   std::optional<std::string> defaultValue;
   std::string typeText; // the dialect's spelling, upper case

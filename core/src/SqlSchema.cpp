@@ -18,7 +18,7 @@ using browse::textRef;
 struct Fields {
   const Json *id = nullptr, *type = nullptr, *name = nullptr, *doc = nullptr, *dataType = nullptr, *length = nullptr,
              *scale = nullptr, *pk = nullptr, *nullable = nullptr, *defaultValue = nullptr, *parent = nullptr,
-             *ord = nullptr, *unsignedNumber = nullptr;
+             *ord = nullptr, *unsignedNumber = nullptr, *values = nullptr, *multiple = nullptr;
 
   explicit Fields(const Json& record) {
     if (!record.is_object()) return;
@@ -37,6 +37,8 @@ struct Fields {
       else if (k == "parent") parent = &value;
       else if (k == "ord") ord = &value;
       else if (k == "unsigned") unsignedNumber = &value;
+      else if (k == "values") values = &value;
+      else if (k == "multiple") multiple = &value;
     }
   }
 
@@ -78,6 +80,10 @@ SqlColumn readColumn(const Fields& f) {
   col.pk = Fields::flag(f.pk, false);
   col.nullable = !col.pk && Fields::flag(f.nullable, true);
   col.unsignedNumber = Fields::flag(f.unsignedNumber, false);
+  if (f.values && f.values->is_array())
+    for (const Json& v : *f.values)
+      if (v.is_string()) col.values.push_back(v.get<std::string>());
+  col.multiple = !col.values.empty() && Fields::flag(f.multiple, false);
   if (f.defaultValue && f.defaultValue->is_string() && !f.defaultValue->get_ref<const std::string&>().empty())
     col.defaultValue = f.defaultValue->get<std::string>();
   return col;

@@ -27,6 +27,8 @@ struct SqlColumn {
   bool pk = false;
   bool nullable = true;
   bool unsignedNumber = false; // "unsigned": holds no value below 0 (MySQL's UNSIGNED)
+  std::vector<std::string> values; // "values": the only texts it takes (MySQL's ENUM and SET)
+  bool multiple = false;           // "multiple": any of them, joined by commas (SET)
   std::optional<std::string> defaultValue;
 };
 

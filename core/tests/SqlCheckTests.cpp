@@ -28,6 +28,14 @@ Model imported(const Json& answer) {
   return m;
 }
 
+// The SQL with aligned columns' runs of blanks as one.
+std::string compact(const std::string& sql) {
+  std::string out;
+  for (char ch : sql)
+    if (ch != ' ' || out.empty() || out.back() != ' ') out += ch;
+  return out;
+}
+
 } // namespace
 
 TEST(SqlCheck, EachExpressionIsWrittenInTheTargetsWordsOrLeftOut) {
@@ -114,11 +122,34 @@ TEST(SqlCheck, UnsignedNumbersAreWrittenForEachDialect) {
       {"oracle", {"CHECK (n >= 0)", "CHECK (b >= 0)"}},
   };
   for (const auto& c : cases) {
-    std::string sql;
-    for (char ch : sqlDocument(schema, c.dialect, false, false, "colon"))
-      if (ch != ' ' || sql.empty() || sql.back() != ' ') sql += ch; // columns aligned: one blank is enough
+    const std::string sql = compact(sqlDocument(schema, c.dialect, false, false, "colon"));
     for (const char* part : c.has) EXPECT_NE(sql.find(part), std::string::npos) << c.dialect << ": " << part << "\n" << sql;
     EXPECT_EQ(sql.find("CHECK (s >= 0)"), std::string::npos) << sql;
     EXPECT_EQ(sql.find("CHECK (id >= 0)"), std::string::npos) << sql;
+  }
+}
+
+// ENUM and SET: kept as the type for MySQL; elsewhere a text column as long as its longest value
+// (a SET's values all joined) with a CHECK that takes those values alone, or said where none can.
+TEST(SqlCheck, EnumAndSetAreWrittenForEachDialect) {
+  const Json answer = readDdl("CREATE TABLE `t` (`state` enum('new','don''t') NOT NULL, `tags` set('a','bb') DEFAULT NULL) ENGINE=InnoDB;");
+  const Json& columns = answer["parsed"]["tables"][0]["columns"];
+  EXPECT_EQ(columns[0]["values"], Json::parse(R"(["new","don't"])"));
+  EXPECT_EQ(columns[0]["length"], 5);
+  EXPECT_EQ(columns[1]["multiple"], true);
+  EXPECT_EQ(columns[1]["length"], 4);
+  const SqlSchema schema = readSchema(imported(answer), SqlScope::project());
+  const struct {
+    const char* dialect;
+    std::vector<const char*> has;
+  } cases[] = {
+      {"mysql", {"state ENUM('new', 'don''t') NOT NULL", "tags SET('a', 'bb')"}},
+      {"postgresql", {"state VARCHAR(5) NOT NULL", "CHECK (state IN ('new', 'don''t'))",
+                      "CHECK (string_to_array(tags, ',') <@ ARRAY['a', 'bb']::text[])"}},
+      {"oracle", {"state VARCHAR2(5) NOT NULL", "CHECK (state IN ('new', 'don''t'))", "-- t.tags: Oracle에는 SET 형식도"}},
+  };
+  for (const auto& c : cases) {
+    const std::string sql = compact(sqlDocument(schema, c.dialect, false, false, "colon"));
+    for (const char* part : c.has) EXPECT_NE(sql.find(part), std::string::npos) << c.dialect << ": " << part << "\n" << sql;
   }
 }

@@ -302,3 +302,15 @@ TEST(RealSchemas, UnsignedNumbersTakeTheSameRowsOnBothDatabases) {
                   "INSERT INTO item (qty, big, price) VALUES (1, 1, -0.5)", "INSERT INTO item (qty, big, price) VALUES (0, 0, 0)"},
                  {true, false, false, false, true});
 }
+
+// MySQL's ENUM and SET take the same texts wherever the schema is written: as themselves in MySQL,
+// as a text column with a CHECK in PostgreSQL.
+TEST(RealSchemas, EnumAndSetTakeTheSameRowsOnBothDatabases) {
+  NEED_DATABASES();
+  expectSameRows("CREATE TABLE `item` (`id` int NOT NULL AUTO_INCREMENT, `state` enum('new','it''s done') NOT NULL "
+                 "DEFAULT 'new', `tags` set('a','b','c') DEFAULT NULL, PRIMARY KEY (`id`)) ENGINE=InnoDB;",
+                 {"INSERT INTO item (state, tags) VALUES ('new', 'a,c')", "INSERT INTO item (state, tags) VALUES ('old', 'a')",
+                  "INSERT INTO item (state, tags) VALUES ('it''s done', 'a,d')",
+                  "INSERT INTO item (state, tags) VALUES ('it''s done', '')", "INSERT INTO item (tags) VALUES (NULL)"},
+                 {true, false, false, true, true});
+}
