@@ -26,7 +26,7 @@ int typeCode(const std::vector<std::string>& words) {
       {"TIMESTAMPTZ", 12}, {"TIMESTAMP WITH LOCAL TIME ZONE", 12}, {"INTERVAL", 13}, {"CHAR", 14},
       {"CHARACTER", 14}, {"BPCHAR", 14}, {"NCHAR", 14}, {"NATIONAL CHARACTER", 14}, {"TEXT", 15},
       {"TINYTEXT", 15}, {"MEDIUMTEXT", 31}, {"LONGTEXT", 32}, {"CLOB", 16}, {"NCLOB", 16}, {"LONG", 16},
-      {"BLOB", 17}, {"TINYBLOB", 17}, {"MEDIUMBLOB", 17}, {"LONG RAW", 17}, {"VARBINARY", 17}, {"BINARY", 17},
+      {"BLOB", 17}, {"TINYBLOB", 17}, {"MEDIUMBLOB", 17}, {"LONG RAW", 17}, {"VARBINARY", 33}, {"BINARY", 17},
       {"LONGBLOB", 35}, {"BYTEA", 18}, {"RAW", 33}, {"UUID", 19}, {"JSON", 20}, {"JSONB", 21}, {"SERIAL", 22},
       {"SERIAL4", 22}, {"SMALLSERIAL", 22}, {"SERIAL2", 22}, {"BIGSERIAL", 23}, {"SERIAL8", 23},
       {"VARCHAR2", 25}, {"NVARCHAR2", 26}, {"VARCHAR", 27}, {"CHARACTER VARYING", 27}, {"CHAR VARYING", 27},
@@ -230,6 +230,7 @@ void bound(Schema& schema, std::vector<std::string>& warnings) {
       if (c.defaultValue && chars(*c.defaultValue) > kMaxLineChars) c.defaultValue.reset();
       if (c.doc.size() > kMaxBodyBytes) c.doc.clear();
       if (c.typeText.size() > kMaxLineChars) c.typeText.clear();
+      if (c.onUpdate.size() > kMaxLineChars) c.onUpdate.clear();
       if (c.values.size() > kMaxListItems) c.values.clear(), c.multiple = false;
       for (const std::string& v : c.values)
         if (chars(v) > kMaxLineChars) c.values.clear(), c.multiple = false;
@@ -286,6 +287,7 @@ Json parsedForm(const Schema& schema, Dialect dialect) {
       if (c.unsignedNumber && c.code) col["unsigned"] = true;
       if (!c.values.empty()) col["values"] = c.values;
       if (c.multiple) col["multiple"] = true;
+      if (!c.onUpdate.empty()) col["onUpdate"] = c.onUpdate;
       if (c.defaultValue) col["default"] = *c.defaultValue;
       if (!c.doc.empty()) col["doc"] = c.doc;
       columns.push_back(std::move(col));

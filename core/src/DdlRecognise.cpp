@@ -455,6 +455,9 @@ void Recogniser::columnDefinition(Table& table, bool merge) {
     if (c.code && (words[w] == "UNSIGNED" || words[w] == "ZEROFILL")) c.unsignedNumber = true;
     if (c.code && (words[w] == "ZEROFILL" || words[w] == "BINARY")) dropped_.push_back(clip(table.name + "." + c.name) + ": " + words[w]);
   }
+  // MySQL's TIMESTAMP is an instant (kept in UTC, shown in the session's zone), as PostgreSQL's
+  // TIMESTAMP WITH TIME ZONE; its DATETIME is a wall-clock time.
+  if (c.code == 11 && dialect_ == Dialect::MySQL) c.code = 12;
   if (c.code && !args.empty()) c.length = args[0];
   if (c.code && args.size() > 1) c.scale = args[1];
   if (!c.code && !words.empty()) unknownTypes_.insert(clip(c.typeText));
@@ -537,10 +540,14 @@ void Recogniser::columnModifiers(Table& table, Column& c) {
     } else if (up(i_) == "CHECK") {
       check(table, constraintName);
     } else if (word("ON")) {
-      // MySQL's ON UPDATE CURRENT_TIMESTAMP[(…)].
-      if (word("UPDATE") && i_ < end_) ++i_;
+      // MySQL's ON UPDATE CURRENT_TIMESTAMP[(…)], NOW([…]).
+      const bool update = word("UPDATE");
+      const std::size_t value = i_;
+      if (update && i_ < end_) ++i_;
       if (punct(i_, '(')) skipOne();
-      drop(where, from, i_);
+      const std::string now = upperWord(s_, (*t_)[std::min(value, end_ - 1)]);
+      if (update && (now == "CURRENT_TIMESTAMP" || now == "NOW" || now == "LOCALTIMESTAMP")) c.onUpdate = source(value, i_);
+      else drop(where, from, i_);
     } else if (up(i_) == "ENABLE" || up(i_) == "VISIBLE" || up(i_) == "SIGNED") {
       ++i_; // what the database does anyway
     } else {

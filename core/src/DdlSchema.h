@@ -19,6 +19,7 @@ struct Column {
   bool unsignedNumber = false; // MySQL's UNSIGNED (or ZEROFILL): no value below 0
   std::vector<std::string> values; // MySQL's ENUM('a', …) or SET('a', …): the values it takes
   bool multiple = false;           // SET: any of them, joined by commas
+  std::string onUpdate;            // MySQL's ON UPDATE CURRENT_TIMESTAMP: the value written on every update
   std::optional<std::string> defaultValue;
   std::string doc;
 };

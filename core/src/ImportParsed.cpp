@@ -27,6 +27,7 @@ struct InColumn {
   std::optional<std::string> defaultValue;
   Json values;           // the texts an ENUM or SET takes; null for none
   bool multiple = false; // SET
+  std::optional<std::string> onUpdate; // the value an update writes (MySQL's ON UPDATE CURRENT_TIMESTAMP)
 };
 
 struct InIndex {
@@ -147,6 +148,8 @@ InColumn readColumn(const Json& c, const std::string& where) {
     }
   }
   out.multiple = flagAt(c, "multiple", false, where);
+  out.onUpdate = textAt(c, "onUpdate", where);
+  if (out.onUpdate && chars(*out.onUpdate) > kMaxLineChars) bad(where + ".onUpdate");
   textAt(c, "type", where);
   out.defaultValue = textAt(c, "default", where);
   if (out.defaultValue && chars(*out.defaultValue) > kMaxLineChars) refuse(L("기본값이 너무 깁니다: {0}", {where}));
@@ -335,6 +338,7 @@ void importParsed(Tx& tx) {
       if (c.unsignedNumber) column["unsigned"] = true;
       if (!c.values.is_null()) column["values"] = c.values;
       if (c.multiple) column["multiple"] = true;
+      if (c.onUpdate) column["onUpdate"] = *c.onUpdate;
       tx.insert(TableId::Elements, std::move(column));
       ref.columns.emplace(c.name, id);
       if (c.pk) ref.keys.push_back(id);

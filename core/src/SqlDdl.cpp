@@ -57,9 +57,16 @@ std::string columnDefinition(const PlannedColumn& c, const std::string& name, co
     tail += ' ';
     tail += defaultText(c.type.code, *c.defaultValue, w);
   }
+  if (c.updateTime) {
+    tail += ' ';
+    tail += w.kw("ON UPDATE CURRENT_TIMESTAMP");
+  }
   if (!c.nullable) {
     tail += ' ';
     tail += w.kw("NOT NULL");
+  } else if (d.explicitNull.count(c.type.code)) {
+    tail += ' ';
+    tail += w.kw("NULL");
   }
   if (d.inlineComments && w.options().comments && !c.model->doc.empty()) {
     tail += ' ';

@@ -123,6 +123,7 @@ SqlDialect makePostgres() {
   d.caseBlindText = false;
   d.unsignedTypes = false;
   d.valueTypes = false;
+  d.updateTime = false;
   d.setCheck = "string_to_array({c}, ',') <@ ARRAY[{v}]::text[]";
   return d;
 }
@@ -172,6 +173,7 @@ SqlDialect makeOracle() {
   d.caseBlindText = false;
   d.unsignedTypes = false;
   d.valueTypes = false;
+  d.updateTime = false;
   return d;
 }
 
@@ -214,7 +216,7 @@ SqlDialect makeMysql() {
   d.countingNeedsIndex = true;
   d.countingNullable = false;
   d.booleanType = true;
-  d.nearTypes = {12, 13}; // no time zone in DATETIME, no INTERVAL
+  d.nearTypes = {13}; // no INTERVAL
   // utf8mb4: four bytes a character, within a row's 65,535 bytes and InnoDB's 3,072 of a key.
   d.longestVarchar = 16383;
   d.maxKeyBytes = 3072;
@@ -225,6 +227,9 @@ SqlDialect makeMysql() {
   d.caseBlindText = true; // utf8mb4's default collations ignore case
   d.unsignedTypes = true;
   d.valueTypes = true;
+  d.updateTime = true;
+  d.explicitNull = {12};
+  d.instantRange = "1970–2038";
   return d;
 }
 
@@ -460,7 +465,7 @@ const std::map<int, TypeRow>& typeTable() {
       {9, {"DATE", "DATE", "DATE"}},
       {10, {"TIME", "TIMESTAMP", "TIME"}},
       {11, {"TIMESTAMP", "TIMESTAMP", "DATETIME"}},
-      {12, {"TIMESTAMP WITH TIME ZONE", "TIMESTAMP WITH TIME ZONE", "DATETIME"}},
+      {12, {"TIMESTAMP WITH TIME ZONE", "TIMESTAMP WITH TIME ZONE", "TIMESTAMP"}},
       {13, {"INTERVAL", "INTERVAL DAY TO SECOND", "VARCHAR(64)"}},
       {14, {"CHAR%", "CHAR%", "CHAR%"}},
       {15, {"TEXT", "CLOB", "TEXT"}},

@@ -58,6 +58,9 @@ struct SqlDialect {
   bool unsignedTypes;        // number types take UNSIGNED
   bool valueTypes;           // ENUM('a', …) and SET('a', …) are types
   std::string setCheck;      // a CHECK that each comma-separated part of {c} is one of {v} (empty: none)
+  bool updateTime;           // a column can take the time of every update (ON UPDATE CURRENT_TIMESTAMP)
+  std::set<int> explicitNull; // types whose nullable columns say NULL (MySQL's TIMESTAMP is else NOT NULL on some servers)
+  std::string instantRange;   // the years an instant (TIMESTAMP WITH TIME ZONE) holds, where fewer than the others' ("": all)
 };
 
 // The dialect of an id ("postgresql", "oracle", "mysql"); a CoreError for any other.

@@ -176,6 +176,17 @@ private:
     }
     if (p.defaultValue) planDefault(t, c, p, references);
     if (!c.values.empty() && p.type.code == kVarchar) planValues(t, c, p);
+    if (!c.onUpdate.empty()) {
+      const bool time = p.type.code == 11 || p.type.code == 12 || p.type.code == 29;
+      p.updateTime = d_.updateTime && time;
+      if (!p.updateTime)
+        note(SqlChange::Default, t.id, c.id,
+             L("{0}: {1}에는 고칠 때마다 시각을 넣는 열이 없어(트리거로 만듭니다) ON UPDATE {2} 을(를) 뺐습니다",
+               {shown, d_.label, c.onUpdate}));
+    }
+    if (p.type.code == 12 && !d_.instantRange.empty() && t.dialect != d_.id)
+      note(SqlChange::Type, t.id, c.id,
+           L("{0}: {1}의 TIMESTAMP 는 {2}년의 시각만 담습니다", {shown, d_.label, d_.instantRange}));
   }
 
   // A number that is never below 0: UNSIGNED where the dialect has it; elsewhere the next wider

@@ -41,6 +41,7 @@ struct PlannedColumn {
   bool counting = false; // the database fills it in
   bool unsignedNumber = false; // written UNSIGNED
   std::string typeValues;      // after the type: ENUM's and SET's values
+  bool updateTime = false;     // ON UPDATE CURRENT_TIMESTAMP
   std::vector<CheckPiece> typeCheck; // a CHECK for what the model's type holds and the dialect's does not
   bool nullable = true;
   std::optional<std::string> defaultValue;

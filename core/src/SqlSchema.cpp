@@ -18,7 +18,8 @@ using browse::textRef;
 struct Fields {
   const Json *id = nullptr, *type = nullptr, *name = nullptr, *doc = nullptr, *dataType = nullptr, *length = nullptr,
              *scale = nullptr, *pk = nullptr, *nullable = nullptr, *defaultValue = nullptr, *parent = nullptr,
-             *ord = nullptr, *unsignedNumber = nullptr, *values = nullptr, *multiple = nullptr;
+             *ord = nullptr, *unsignedNumber = nullptr, *values = nullptr, *multiple = nullptr,
+             *onUpdate = nullptr;
 
   explicit Fields(const Json& record) {
     if (!record.is_object()) return;
@@ -39,6 +40,7 @@ struct Fields {
       else if (k == "unsigned") unsignedNumber = &value;
       else if (k == "values") values = &value;
       else if (k == "multiple") multiple = &value;
+      else if (k == "onUpdate") onUpdate = &value;
     }
   }
 
@@ -84,6 +86,7 @@ SqlColumn readColumn(const Fields& f) {
     for (const Json& v : *f.values)
       if (v.is_string()) col.values.push_back(v.get<std::string>());
   col.multiple = !col.values.empty() && Fields::flag(f.multiple, false);
+  col.onUpdate = Fields::text(f.onUpdate);
   if (f.defaultValue && f.defaultValue->is_string() && !f.defaultValue->get_ref<const std::string&>().empty())
     col.defaultValue = f.defaultValue->get<std::string>();
   return col;

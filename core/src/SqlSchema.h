@@ -29,6 +29,7 @@ struct SqlColumn {
   bool unsignedNumber = false; // "unsigned": holds no value below 0 (MySQL's UNSIGNED)
   std::vector<std::string> values; // "values": the only texts it takes (MySQL's ENUM and SET)
   bool multiple = false;           // "multiple": any of them, joined by commas (SET)
+  std::string onUpdate;            // "onUpdate": the time every update writes (MySQL's ON UPDATE), empty for none
   std::optional<std::string> defaultValue;
 };
 

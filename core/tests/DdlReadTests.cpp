@@ -333,9 +333,11 @@ TEST(DdlRead, ClausesWithoutAPlaceAreListedByTableAndColumn) {
   ASSERT_TRUE(m);
   EXPECT_EQ(field(columnNamed(*m, "login"), "dataType"), "27"); // VARCHAR(64) BINARY is a VARCHAR
   EXPECT_EQ(field(columnNamed(*m, "id"), "unsigned"), "true");
+  // MySQL's TIMESTAMP is an instant, updated on every change of the row.
+  EXPECT_EQ(field(columnNamed(*m, "seen"), "dataType"), "12");
+  EXPECT_EQ(field(columnNamed(*m, "seen"), "onUpdate"), "\"CURRENT_TIMESTAMP\"");
   EXPECT_EQ(my["dropped"], Json::parse(R"j([
     "m.login: BINARY",
-    "m.seen: ON UPDATE CURRENT_TIMESTAMP",
     "m.body: CHARACTER SET latin1",
     "m: FULLTEXT KEY m_body (body)",
     "m: KEY m_login (login DESC)",

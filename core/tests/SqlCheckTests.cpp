@@ -153,3 +153,28 @@ TEST(SqlCheck, EnumAndSetAreWrittenForEachDialect) {
     for (const char* part : c.has) EXPECT_NE(sql.find(part), std::string::npos) << c.dialect << ": " << part << "\n" << sql;
   }
 }
+
+// MySQL's TIMESTAMP is an instant and its DATETIME a wall-clock time: TIMESTAMP WITH TIME ZONE and
+// TIMESTAMP elsewhere, back as TIMESTAMP and DATETIME for MySQL; a nullable TIMESTAMP says NULL
+// (some servers make it NOT NULL otherwise); ON UPDATE CURRENT_TIMESTAMP is kept for MySQL and
+// said where the dialect has none.
+TEST(SqlCheck, TimestampsKeepTheirMeaningInEachDialect) {
+  const SqlSchema schema = readSchema(
+      imported(readDdl("CREATE TABLE `t` (`id` int NOT NULL, `seen` timestamp NULL DEFAULT NULL ON UPDATE CURRENT_TIMESTAMP,"
+                       " `made` timestamp NOT NULL DEFAULT CURRENT_TIMESTAMP, `due` datetime DEFAULT NULL) ENGINE=InnoDB;")),
+      SqlScope::project());
+  const struct {
+    const char* dialect;
+    std::vector<const char*> has;
+  } cases[] = {
+      {"mysql", {"seen TIMESTAMP ON UPDATE CURRENT_TIMESTAMP NULL", "made TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL",
+                 "due DATETIME\n"}},
+      {"postgresql", {"seen TIMESTAMP WITH TIME ZONE,", "made TIMESTAMP WITH TIME ZONE DEFAULT CURRENT_TIMESTAMP NOT NULL",
+                      "due TIMESTAMP\n", "-- t.seen: PostgreSQL에는 고칠 때마다 시각을 넣는 열이 없어"}},
+      {"oracle", {"seen TIMESTAMP WITH TIME ZONE,", "due TIMESTAMP\n"}},
+  };
+  for (const auto& c : cases) {
+    const std::string sql = compact(sqlDocument(schema, c.dialect, false, false, "colon"));
+    for (const char* part : c.has) EXPECT_NE(sql.find(part), std::string::npos) << c.dialect << ": " << part << "\n" << sql;
+  }
+}

@@ -233,7 +233,9 @@ Catalogue MariaDb::catalogue() {
                             "ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = c.TABLE_NAME "
                             "WHERE c.TABLE_SCHEMA = DATABASE() AND t.TABLE_TYPE = 'BASE TABLE'")) {
     const bool counting = text(r[4]).find("auto_increment") != std::string::npos;
-    c.details.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + (counting ? "counting" : defaultFact(r[3])));
+    const bool updated = text(r[4]).find("on update") != std::string::npos;
+    c.details.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + (counting ? "counting" : defaultFact(r[3])) +
+                     (updated ? "|on update" : ""));
   }
   for (const Row& r : query("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()"))
     c.views.insert(text(r[0]));

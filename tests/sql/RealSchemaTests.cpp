@@ -42,6 +42,7 @@ const Fixture kFixtures[] = {
     {"pdns.postgresql.sql", "postgresql"},      {"pdns.mysql.sql", "mysql"},
     {"icinga2-ido.postgresql.sql", "postgresql"}, {"icinga2-ido.mysql.sql", "mysql"},
     {"zabbix.postgresql.sql", "postgresql"},    {"zabbix.mysql.sql", "mysql"},
+    {"icingaweb2.postgresql.sql", "postgresql"}, {"icingaweb2.mysql.sql", "mysql"},
 };
 
 // A difference that cannot be kept: in `fixture` (or "*" for all of one dialect's, "*.mysql" /
@@ -56,14 +57,16 @@ struct Known {
 
 const Known kKnown[] = {
     {"*.mysql", "indexNames", "+", "MariaDB adds an index for a foreign key without one; named after the key"},
-    {"*.mysql", "details", "|timestamp|", "the model has one TIMESTAMP, written as DATETIME for MySQL"},
-    {"*.mysql", "details", "|datetime|", "the model has one TIMESTAMP, written as DATETIME for MySQL"},
     {"*.mysql", "indexes", "|fulltext|", "FULLTEXT indexes have no place in the model: the import lists them"},
     {"*.mysql", "indexes", "+", "MariaDB adds an index for a foreign key without one; named after the key"},
     {"*.postgresql", "indexes", " WHERE ", "partial indexes have no place in the model: the import lists them"},
     {"*.postgresql", "indexes", "expr", "indexes on expressions have no place in the model: the import lists them"},
     {"*.mysql", "indexes", ")", "prefix lengths of index columns have no place in the model: the generator fits each "
                                 "entry to InnoDB's 3,072 bytes itself"},
+    {"icingaweb2.postgresql.sql", "indexNames", "|idx_", "unique indexes on lower(name): expressions have no place in the "
+                                                         "model, the import lists them"},
+    {"icingaweb2.postgresql.sql", "primaryKeys", "icingaweb_user_preference|", "a key is its columns in table order "
+                                                 "in the model; the shipped key lists them otherwise (same rows unique)"},
     {"tt-rss.postgresql.sql", "columns", "tsvector_combined", "tsvector is no type of the model: written as VARCHAR(255), listed on import"},
     {"tt-rss.postgresql.sql", "details", "tsvector_combined", "tsvector is no type of the model: written as VARCHAR(255), listed on import"},
     {"pdns.postgresql.sql", "columns", "supermasters|ip|", "inet is no type of the model: written as VARCHAR(255), listed on import"},
@@ -313,4 +316,41 @@ TEST(RealSchemas, EnumAndSetTakeTheSameRowsOnBothDatabases) {
                   "INSERT INTO item (state, tags) VALUES ('it''s done', 'a,d')",
                   "INSERT INTO item (state, tags) VALUES ('it''s done', '')", "INSERT INTO item (tags) VALUES (NULL)"},
                  {true, false, false, true, true});
+}
+
+// An instant (MySQL's TIMESTAMP, PostgreSQL's TIMESTAMP WITH TIME ZONE) shows the same moment in
+// another session's time zone; a wall-clock time (DATETIME, TIMESTAMP) shows the same digits. The
+// schema read from either database keeps that on both.
+TEST(RealSchemas, TimestampsKeepTheirMeaningOnBothDatabases) {
+  NEED_DATABASES();
+  for (const char* ddl : {"CREATE TABLE `item` (`id` int NOT NULL, `at` timestamp NULL DEFAULT NULL, `wall` datetime DEFAULT NULL,"
+                          " PRIMARY KEY (`id`)) ENGINE=InnoDB;",
+                          "CREATE TABLE item (id integer NOT NULL PRIMARY KEY, at timestamptz, wall timestamp without time zone);"}) {
+    SCOPED_TRACE(ddl);
+    const SqlSchema schema = readSchema(placedImport(readDdl(ddl)), SqlScope::project());
+    const std::string insert = "INSERT INTO item (id, at, wall) VALUES (1, '2024-01-01 12:00:00', '2024-01-01 12:00:00')";
+    {
+      Postgres db(pgPort());
+      ASSERT_FALSE(db.run(sqlDocument(schema, "postgresql", false, false, "colon")));
+      ASSERT_FALSE(db.run("SET TimeZone = 'UTC'; " + insert + "; SET TimeZone = 'Asia/Seoul'"));
+      EXPECT_EQ(db.query("SELECT to_char(at, 'HH24'), to_char(wall, 'HH24') FROM item"), (Rows{{"21", "12"}}));
+    }
+    {
+      MariaDb db(mariaPort());
+      ASSERT_FALSE(db.run(sqlDocument(schema, "mysql", false, false, "colon")));
+      ASSERT_FALSE(db.run("SET time_zone = '+00:00'; " + insert + "; SET time_zone = '+09:00'"));
+      EXPECT_EQ(db.query("SELECT DATE_FORMAT(at, '%H'), DATE_FORMAT(wall, '%H') FROM item"), (Rows{{"21", "12"}}));
+    }
+  }
+}
+
+// MySQL's ON UPDATE CURRENT_TIMESTAMP comes back: an update of the row sets the time.
+TEST(RealSchemas, UpdateTimesComeBackForMySql) {
+  NEED_DATABASES();
+  const Json answer = readDdl(fixtureText("icingaweb2.mysql.sql"));
+  MariaDb db(mariaPort());
+  ASSERT_FALSE(db.run(sqlDocument(readSchema(placedImport(answer), SqlScope::project()), "mysql", false, false, "colon")));
+  ASSERT_FALSE(db.run("INSERT INTO icingaweb_user (name, active, password_hash) VALUES ('a', 1, 'x'); "
+                      "UPDATE icingaweb_user SET active = 0"));
+  EXPECT_EQ(db.query("SELECT mtime IS NOT NULL FROM icingaweb_user"), (Rows{{"1"}}));
 }
