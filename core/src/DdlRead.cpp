@@ -217,6 +217,8 @@ void bound(Schema& schema, std::vector<std::string>& warnings) {
       continue;
     }
     if (t.doc.size() > kMaxBodyBytes) t.doc.clear();
+    if (chars(t.charset) > kMaxNameChars) t.charset.clear();
+    if (chars(t.collation) > kMaxNameChars) t.collation.clear();
     std::vector<Column> columns;
     for (Column& c : t.columns) {
       if (chars(c.name) > kMaxNameChars || c.name.empty()) {
@@ -231,6 +233,8 @@ void bound(Schema& schema, std::vector<std::string>& warnings) {
       if (c.doc.size() > kMaxBodyBytes) c.doc.clear();
       if (c.typeText.size() > kMaxLineChars) c.typeText.clear();
       if (c.onUpdate.size() > kMaxLineChars) c.onUpdate.clear();
+      if (chars(c.charset) > kMaxNameChars) c.charset.clear();
+      if (chars(c.collation) > kMaxNameChars) c.collation.clear();
       if (c.values.size() > kMaxListItems) c.values.clear(), c.multiple = false;
       for (const std::string& v : c.values)
         if (chars(v) > kMaxLineChars) c.values.clear(), c.multiple = false;
@@ -288,6 +292,9 @@ Json parsedForm(const Schema& schema, Dialect dialect) {
       if (!c.values.empty()) col["values"] = c.values;
       if (c.multiple) col["multiple"] = true;
       if (!c.onUpdate.empty()) col["onUpdate"] = c.onUpdate;
+      if (!c.charset.empty()) col["charset"] = c.charset;
+      if (!c.collation.empty()) col["collation"] = c.collation;
+      if (c.binary) col["binary"] = true;
       if (c.defaultValue) col["default"] = *c.defaultValue;
       if (!c.doc.empty()) col["doc"] = c.doc;
       columns.push_back(std::move(col));
@@ -302,6 +309,8 @@ Json parsedForm(const Schema& schema, Dialect dialect) {
       table["checks"] = std::move(checks);
     }
     if (!t.schema.empty()) table["schema"] = t.schema;
+    if (!t.charset.empty()) table["charset"] = t.charset;
+    if (!t.collation.empty()) table["collation"] = t.collation;
     if (!t.doc.empty()) table["doc"] = t.doc;
     tables.push_back(std::move(table));
   }

@@ -151,6 +151,15 @@ std::string Recogniser::source(std::size_t from, std::size_t to) const {
   return std::string(s_.substr((*t_)[from].begin, (*t_)[to - 1].end - (*t_)[from].begin));
 }
 
+// A character set's or collation's name: as written, without quotes.
+std::string Recogniser::settingAt(std::size_t i) const {
+  if (i >= end_) return {};
+  const Token& t = (*t_)[i];
+  if (t.kind == Tok::String) return stringValue(s_, t, dialect_);
+  if (t.kind == Tok::Name) return nameAt(i);
+  return t.kind == Tok::Word ? std::string(s_.substr(t.begin, t.end - t.begin)) : std::string();
+}
+
 // Whether what follows an index's columns changes which rows it takes (a partial index's WHERE,
 // INCLUDE, NULLS NOT DISTINCT, a deferred check), as against storage clauses of no meaning here.
 bool Recogniser::meaningfulTail() const {
@@ -252,13 +261,13 @@ Outcome Recogniser::createTable() {
     if (punct(i_, ',')) ++i_;
   }
   if (i_ < end_) ++i_;
-  // MySQL's table options: COMMENT='…'; a character set or collation has no place in the model.
+  // MySQL's table options: COMMENT='…', [DEFAULT] CHARSET / CHARACTER SET / COLLATE [=] name.
   for (; i_ < end_; ++i_) {
     if (up(i_) == "CHARSET" || up(i_) == "COLLATE" || (up(i_) == "CHARACTER" && up(i_ + 1) == "SET")) {
-      const std::size_t from = i_;
+      const bool collate = up(i_) == "COLLATE";
       i_ += up(i_) == "CHARACTER" ? 2 : 1;
       if (punct(i_, '=')) ++i_;
-      drop(table.name, from, std::min(i_ + 1, end_));
+      (collate ? table.collation : table.charset) = settingAt(i_);
       continue;
     }
     if (up(i_) != "COMMENT") continue;
@@ -453,7 +462,8 @@ void Recogniser::columnDefinition(Table& table, bool merge) {
   }
   for (std::size_t w = 1; w < words.size(); ++w) {
     if (c.code && (words[w] == "UNSIGNED" || words[w] == "ZEROFILL")) c.unsignedNumber = true;
-    if (c.code && (words[w] == "ZEROFILL" || words[w] == "BINARY")) dropped_.push_back(clip(table.name + "." + c.name) + ": " + words[w]);
+    if (c.code && words[w] == "BINARY") c.binary = true;
+    if (c.code && words[w] == "ZEROFILL") dropped_.push_back(clip(table.name + "." + c.name) + ": " + words[w]);
   }
   // MySQL's TIMESTAMP is an instant (kept in UTC, shown in the session's zone), as PostgreSQL's
   // TIMESTAMP WITH TIME ZONE; its DATETIME is a wall-clock time.
@@ -531,12 +541,13 @@ void Recogniser::columnModifiers(Table& table, Column& c) {
       if (punct(i_, '(')) skipOne();
     } else if (word("COMMENT")) {
       if (i_ < end_ && (*t_)[i_].kind == Tok::String) c.doc = stringValue(s_, (*t_)[i_++], dialect_);
-    } else if (word("COLLATE") || word("CHARSET")) {
+    } else if (word("COLLATE")) {
+      c.collation = settingAt(i_);
       if (i_ < end_) ++i_;
-      drop(where, from, i_);
-    } else if (up(i_) == "CHARACTER" && up(i_ + 1) == "SET") {
-      i_ = std::min(i_ + 3, end_);
-      drop(where, from, i_);
+    } else if (word("CHARSET") || (up(i_) == "CHARACTER" && up(i_ + 1) == "SET")) {
+      if (up(from) == "CHARACTER") i_ += 2;
+      c.charset = settingAt(i_);
+      if (i_ < end_) ++i_;
     } else if (up(i_) == "CHECK") {
       check(table, constraintName);
     } else if (word("ON")) {

@@ -38,6 +38,7 @@ private:
   void skipOne();
   std::optional<std::vector<std::string>> nameList();
   std::string source(std::size_t from, std::size_t to) const;
+  std::string settingAt(std::size_t i) const;
 
   Outcome create();
   Outcome createTable();

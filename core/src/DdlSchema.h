@@ -20,6 +20,8 @@ struct Column {
   std::vector<std::string> values; // MySQL's ENUM('a', …) or SET('a', …): the values it takes
   bool multiple = false;           // SET: any of them, joined by commas
   std::string onUpdate;            // MySQL's ON UPDATE CURRENT_TIMESTAMP: the value written on every update
+  std::string charset, collation;  // as the database names them (MySQL's latin1, PostgreSQL's "C")
+  bool binary = false;             // MySQL's VARCHAR(n) BINARY: its character set's binary (case-sensitive) collation
   std::optional<std::string> defaultValue;
   std::string doc;
 };
@@ -38,6 +40,7 @@ struct Check {
 
 struct Table {
   std::string name, schema, doc;
+  std::string charset, collation; // MySQL's table defaults
   std::vector<Column> columns;
   std::unordered_map<std::string, std::size_t> byName;
   std::vector<Index> indexes;

@@ -28,6 +28,8 @@ struct InColumn {
   Json values;           // the texts an ENUM or SET takes; null for none
   bool multiple = false; // SET
   std::optional<std::string> onUpdate; // the value an update writes (MySQL's ON UPDATE CURRENT_TIMESTAMP)
+  std::string charset, collation;      // as the database of the DDL names them
+  bool binary = false;                 // MySQL's BINARY: the character set's binary collation
 };
 
 struct InIndex {
@@ -41,6 +43,7 @@ struct InCheck {
 
 struct InTable {
   std::string name, doc;
+  std::string charset, collation;
   std::vector<InColumn> columns;
   std::vector<InIndex> indexes;
   std::vector<InCheck> checks;
@@ -150,6 +153,9 @@ InColumn readColumn(const Json& c, const std::string& where) {
   out.multiple = flagAt(c, "multiple", false, where);
   out.onUpdate = textAt(c, "onUpdate", where);
   if (out.onUpdate && chars(*out.onUpdate) > kMaxLineChars) bad(where + ".onUpdate");
+  out.charset = nameAt(c, "charset", where, false);
+  out.collation = nameAt(c, "collation", where, false);
+  out.binary = flagAt(c, "binary", false, where);
   textAt(c, "type", where);
   out.defaultValue = textAt(c, "default", where);
   if (out.defaultValue && chars(*out.defaultValue) > kMaxLineChars) refuse(L("기본값이 너무 깁니다: {0}", {where}));
@@ -175,6 +181,8 @@ Payload readPayload(const Json& parsed) {
     table.doc = textAt(t, "doc", where).value_or("");
     if (table.doc.size() > kMaxBodyBytes) refuse(L("설명이 너무 깁니다: {0}", {where}));
     textAt(t, "schema", where);
+    table.charset = nameAt(t, "charset", where, false);
+    table.collation = nameAt(t, "collation", where, false);
     const Json& columns = listAt(t, "columns", where);
     if (columns.size() > kMaxColumns)
       refuse(L("테이블 {0} 의 열이 {1}개를 넘습니다", {table.name, std::to_string(kMaxColumns)}));
@@ -324,6 +332,8 @@ void importParsed(Tx& tx) {
     if (!owner.empty()) table["parent"] = owner;
     // What the table's words (CHECK expressions, collations) were written for.
     if (!p.dialect.empty()) table["dialect"] = p.dialect;
+    if (!t.charset.empty()) table["charset"] = t.charset;
+    if (!t.collation.empty()) table["collation"] = t.collation;
     tx.insert(TableId::Elements, std::move(table));
     double columnOrd = 0;
     for (const InColumn& c : t.columns) {
@@ -339,6 +349,9 @@ void importParsed(Tx& tx) {
       if (!c.values.is_null()) column["values"] = c.values;
       if (c.multiple) column["multiple"] = true;
       if (c.onUpdate) column["onUpdate"] = *c.onUpdate;
+      if (!c.charset.empty()) column["charset"] = c.charset;
+      if (!c.collation.empty()) column["collation"] = c.collation;
+      if (c.binary) column["binary"] = true;
       tx.insert(TableId::Elements, std::move(column));
       ref.columns.emplace(c.name, id);
       if (c.pk) ref.keys.push_back(id);

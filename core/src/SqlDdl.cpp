@@ -47,7 +47,11 @@ std::string columnDefinition(const PlannedColumn& c, const std::string& name, co
                              size_t typeWidth) {
   const SqlDialect& d = w.dialect();
   const bool formatted = w.options().formatted;
-  const std::string type = w.kw(c.typeText) + c.typeValues;
+  std::string type = w.kw(c.typeText) + c.typeValues;
+  // Names of the database's own, always quoted so that they reach it as written ("C" stays C).
+  if (c.binary) type += " " + w.kw("BINARY");
+  if (!c.charset.empty()) type += " " + w.kw("CHARACTER SET") + " " + sqlName(d, c.charset, true);
+  if (!c.collation.empty()) type += " " + w.kw("COLLATE") + " " + sqlName(d, c.collation, true);
   std::string out = formatted ? padded(name, nameWidth) : name;
   out += ' ';
   std::string tail;
@@ -135,6 +139,8 @@ std::string createTable(const PlannedTable& t, const SqlWriter& w) {
   }
   out += formatted ? "\n)" : ")";
   out += d.tableOptions;
+  if (!t.charset.empty()) out += " " + w.kw("DEFAULT CHARSET") + "=" + sqlName(d, t.charset, true);
+  if (!t.collation.empty()) out += " " + w.kw("COLLATE") + "=" + sqlName(d, t.collation, true);
   if (d.inlineComments && w.options().comments && !t.model->doc.empty())
     out += " " + w.kw("COMMENT") + "=" + w.literal(t.model->doc);
   out += w.end();

@@ -124,6 +124,8 @@ SqlDialect makePostgres() {
   d.unsignedTypes = false;
   d.valueTypes = false;
   d.updateTime = false;
+  d.charsets = false;
+  d.collations = true;
   d.setCheck = "string_to_array({c}, ',') <@ ARRAY[{v}]::text[]";
   return d;
 }
@@ -174,6 +176,7 @@ SqlDialect makeOracle() {
   d.unsignedTypes = false;
   d.valueTypes = false;
   d.updateTime = false;
+  d.charsets = d.collations = false;
   return d;
 }
 
@@ -228,6 +231,7 @@ SqlDialect makeMysql() {
   d.unsignedTypes = true;
   d.valueTypes = true;
   d.updateTime = true;
+  d.charsets = d.collations = true;
   d.explicitNull = {12};
   d.instantRange = "1970–2038";
   return d;
@@ -371,12 +375,13 @@ bool nameNeedsQuotes(const SqlDialect& d, const std::string& raw) {
   return !plainForm(d, raw) || d.reserved->count(upperAscii(raw)) != 0;
 }
 
-std::string sqlName(const SqlDialect& d, const std::string& raw, bool quoteAll) {
+std::string sqlName(const SqlDialect& d, const std::string& raw, bool quoteAll, bool keepCase) {
   const std::string name = nameText(d, raw);
   const bool plain = plainForm(d, raw) && name == raw;
-  if (!quoteAll && plain && !d.reserved->count(upperAscii(name))) return name;
+  const bool folds = keepCase && folded(d, name) != name;
+  if (!quoteAll && plain && !folds && !d.reserved->count(upperAscii(name))) return name;
   // Quoted only for being a reserved word: keep the name the database would have made of it.
-  const std::string inner = !quoteAll && plain ? folded(d, name) : name;
+  const std::string inner = !quoteAll && plain && !keepCase ? folded(d, name) : name;
   std::string out(1, d.quote);
   for (char c : inner) {
     out += c;
@@ -386,8 +391,8 @@ std::string sqlName(const SqlDialect& d, const std::string& raw, bool quoteAll) 
   return out;
 }
 
-std::string storedName(const SqlDialect& d, const std::string& raw, bool quoteAll) {
-  const std::string written = sqlName(d, raw, quoteAll);
+std::string storedName(const SqlDialect& d, const std::string& raw, bool quoteAll, bool keepCase) {
+  const std::string written = sqlName(d, raw, quoteAll, keepCase);
   if (!written.empty() && written.front() == d.quote) {
     std::string out;
     for (size_t i = 1; i + 1 < written.size(); ++i) {

@@ -60,6 +60,8 @@ struct SqlDialect {
   std::string setCheck;      // a CHECK that each comma-separated part of {c} is one of {v} (empty: none)
   bool updateTime;           // a column can take the time of every update (ON UPDATE CURRENT_TIMESTAMP)
   std::set<int> explicitNull; // types whose nullable columns say NULL (MySQL's TIMESTAMP is else NOT NULL on some servers)
+  bool charsets;             // a column and a table take CHARACTER SET (and a table COLLATE)
+  bool collations;           // a column takes COLLATE
   std::string instantRange;   // the years an instant (TIMESTAMP WITH TIME ZONE) holds, where fewer than the others' ("": all)
 };
 
@@ -75,9 +77,11 @@ bool nameNeedsQuotes(const SqlDialect& d, const std::string& name);
 // A name that is quoted only because it is reserved is folded the way the database folds an
 // unquoted name, so that it reaches the database as the same name either way. Characters that
 // no quoting can carry are replaced (see `nameText`); the quote character is doubled.
-std::string sqlName(const SqlDialect& d, const std::string& name, bool quoteAll);
+// With `keepCase` a name is also quoted where the database would fold its case (a name read from
+// that database as quoted: Oracle's "users", PostgreSQL's "USERS").
+std::string sqlName(const SqlDialect& d, const std::string& name, bool quoteAll, bool keepCase = false);
 // The name as the database will store it for that SQL (what its catalogue reports).
-std::string storedName(const SqlDialect& d, const std::string& name, bool quoteAll);
+std::string storedName(const SqlDialect& d, const std::string& name, bool quoteAll, bool keepCase = false);
 // The characters of a name that the dialect can carry at all: no NUL, Oracle has no '"' inside a
 // name, MySQL has no characters beyond the Basic Multilingual Plane and no trailing spaces.
 std::string nameText(const SqlDialect& d, const std::string& name);

@@ -48,6 +48,18 @@ private:
   std::set<std::string> used_;
 };
 
+// The most bytes a character of a MySQL character set takes; 4 for one not known here.
+size_t charsetBytes(const std::string& charset) {
+  static const std::map<std::string, size_t> bytes = {
+      {"ascii", 1},  {"binary", 1}, {"latin1", 1}, {"latin2", 1}, {"latin5", 1}, {"latin7", 1}, {"cp1250", 1},
+      {"cp1251", 1}, {"cp1256", 1}, {"cp1257", 1}, {"cp850", 1},  {"greek", 1},  {"hebrew", 1}, {"koi8r", 1},
+      {"koi8u", 1},  {"swe7", 1},   {"tis620", 1}, {"ucs2", 2},   {"big5", 2},   {"gbk", 2},    {"sjis", 2},
+      {"euckr", 2},  {"cp932", 2},  {"utf8", 3},   {"utf8mb3", 3}, {"ujis", 3},  {"eucjpms", 3}, {"utf16", 4},
+      {"utf16le", 4}, {"utf32", 4}, {"utf8mb4", 4}, {"gb18030", 4}};
+  const auto it = bytes.find(lowerAscii(charset));
+  return it == bytes.end() ? 4 : it->second;
+}
+
 std::string typeName(const SqlDialect& d, const ColumnType& t, bool counting) {
   return columnTypeText(d, t.code, t.length, t.scale, counting);
 }
@@ -80,6 +92,16 @@ public:
     std::map<std::string, int> uses;
     for (const SqlForeignKey& fk : schema_.foreignKeys) ++uses[lowerAscii(fk.name)];
     for (const SqlForeignKey& fk : schema_.foreignKeys) plan_.foreignKeys.push_back(planForeignKey(fk, uses));
+    for (const PlannedTable& t : plan_.tables) {
+      if (t.model->dialect != d_.id) continue;
+      plan_.keepCase.insert(t.name);
+      for (const PlannedColumn& c : t.columns) plan_.keepCase.insert(c.name);
+      for (const PlannedIndex& i : t.indexes) plan_.keepCase.insert(i.name);
+      for (const PlannedCheck& c : t.checks) plan_.keepCase.insert(c.name);
+    }
+    for (const PlannedForeignKey& fk : plan_.foreignKeys)
+      if (const PlannedTable* child = plannedTable(fk.model->child); child && child->model->dialect == d_.id)
+        plan_.keepCase.insert(fk.name);
     return std::move(plan_);
   }
 
@@ -136,13 +158,17 @@ private:
       note(SqlChange::Type, t.id, c.id,
            L("{0}: 외래 키 열은 스스로 세지 않으므로 {1} 대신 {2}(으)로 만들었습니다", {shown, was, typeName(d_, p.type, false)}));
     }
+    planCharacters(t, c, p);
     const bool varchar = p.type.code == 25 || p.type.code == 26 || p.type.code == 27;
-    if (varchar && p.type.length && *p.type.length > d_.longestVarchar) {
+    // The longest VARCHAR is counted in bytes: a character set of fewer bytes a character holds more.
+    const long long longest = d_.keyCharBytes ? d_.longestVarchar * static_cast<long long>(d_.keyCharBytes / p.charBytes)
+                                              : d_.longestVarchar;
+    if (varchar && p.type.length && *p.type.length > longest) {
       const std::string was = typeName(d_, p.type, false);
       p.type = {31, std::nullopt, std::nullopt};
       note(SqlChange::Type, t.id, c.id,
            L("{0}: {1}의 VARCHAR 는 {2}자까지라 {3} 대신 {4}(으)로 만들었습니다",
-             {shown, d_.label, std::to_string(d_.longestVarchar), was, typeName(d_, p.type, false)}));
+             {shown, d_.label, std::to_string(longest), was, typeName(d_, p.type, false)}));
     }
     bool indexed = false;
     for (const SqlIndex& index : t.indexes)
@@ -187,6 +213,23 @@ private:
     if (p.type.code == 12 && !d_.instantRange.empty() && t.dialect != d_.id)
       note(SqlChange::Type, t.id, c.id,
            L("{0}: {1}의 TIMESTAMP 는 {2}년의 시각만 담습니다", {shown, d_.label, d_.instantRange}));
+  }
+
+  // A column's character set and collation are names of the database its DDL was read from: kept
+  // for that database, left out (said so) for another, whose defaults then apply.
+  void planCharacters(const SqlTable& t, const SqlColumn& c, PlannedColumn& p) {
+    const bool own = !t.dialect.empty() && t.dialect == d_.id;
+    const std::string charset = c.charset.empty() ? t.charset : c.charset;
+    p.charBytes = own && d_.charsets && !charset.empty() ? charsetBytes(charset) : std::max<size_t>(d_.keyCharBytes, 1);
+    if (own && d_.charsets) p.charset = c.charset;
+    if (own && d_.collations) p.collation = c.collation;
+    // Elsewhere text compares case by case already (PostgreSQL's and Oracle's default collations).
+    p.binary = c.binary && own && d_.charsets;
+    const std::string lost = (p.charset.empty() && !c.charset.empty() ? "CHARACTER SET " + c.charset : "") +
+                             (p.collation.empty() && !c.collation.empty() ? " COLLATE " + c.collation : "");
+    if (!lost.empty())
+      note(SqlChange::Type, t.id, c.id,
+           L("{0}: {1}에는 {2} 이(가) 없어 뺐습니다 — 데이터베이스의 기본값을 씁니다", {t.name + "." + c.name, d_.label, trimmed(lost)}));
   }
 
   // A number that is never below 0: UNSIGNED where the dialect has it; elsewhere the next wider
@@ -317,6 +360,14 @@ private:
       planColumn(t, c, p);
     }
     planCounting(pt);
+    const bool own = !t.dialect.empty() && t.dialect == d_.id && d_.charsets;
+    pt.charset = own ? t.charset : "";
+    pt.collation = own ? t.collation : "";
+    if (!own && (!t.charset.empty() || !t.collation.empty()))
+      note(SqlChange::Type, t.id, "",
+           L("{0}: {1}에는 {2} 이(가) 없어 뺐습니다 — 데이터베이스의 기본값을 씁니다",
+             {t.name, d_.label, trimmed((t.charset.empty() ? "" : "CHARACTER SET " + t.charset) +
+                                        (t.collation.empty() ? "" : " COLLATE " + t.collation))}));
     for (PlannedColumn& c : pt.columns) {
       c.typeText = c.typeValues.empty() ? typeName(d_, c.type, c.counting) : c.model->multiple ? "SET" : "ENUM";
       // UNSIGNED stands before AUTO_INCREMENT.
@@ -388,7 +439,7 @@ private:
   // a prefix until the entry fits; a unique index then holds only the prefixes unique (said so).
   void fitKey(const PlannedTable& pt, PlannedIndex& index) {
     if (!d_.maxKeyBytes) return;
-    std::vector<size_t> bytes(index.columns.size(), 8);
+    std::vector<size_t> bytes(index.columns.size(), 8), perChar(index.columns.size(), d_.keyCharBytes);
     std::vector<bool> character(index.columns.size(), false);
     size_t total = 0;
     for (size_t i = 0; i < index.columns.size(); ++i) {
@@ -397,22 +448,23 @@ private:
         if (candidate.name == index.columns[i]) c = &candidate;
       const int code = c ? c->type.code : 0;
       character[i] = code == 14 || code == 25 || code == 26 || code == 27 || index.prefixes[i];
-      if (index.prefixes[i]) bytes[i] = index.prefixes[i] * d_.keyCharBytes;
-      else if (character[i] && c->type.length) bytes[i] = static_cast<size_t>(*c->type.length) * d_.keyCharBytes;
+      if (c && c->charBytes) perChar[i] = c->charBytes;
+      if (index.prefixes[i]) bytes[i] = index.prefixes[i] * perChar[i];
+      else if (character[i] && c->type.length) bytes[i] = static_cast<size_t>(*c->type.length) * perChar[i];
       total += bytes[i];
     }
     while (total > d_.maxKeyBytes) {
       size_t longest = index.columns.size();
       for (size_t i = 0; i < index.columns.size(); ++i)
-        if (character[i] && bytes[i] > d_.keyCharBytes && (longest == index.columns.size() || bytes[i] > bytes[longest]))
+        if (character[i] && bytes[i] > perChar[i] && (longest == index.columns.size() || bytes[i] > bytes[longest]))
           longest = i;
       if (longest == index.columns.size()) return;
       const size_t others = total - bytes[longest];
-      const size_t room = others < d_.maxKeyBytes ? (d_.maxKeyBytes - others) / d_.keyCharBytes : 1;
-      const size_t prefix = std::max<size_t>(1, std::min(room, bytes[longest] / d_.keyCharBytes - 1));
+      const size_t room = others < d_.maxKeyBytes ? (d_.maxKeyBytes - others) / perChar[longest] : 1;
+      const size_t prefix = std::max<size_t>(1, std::min(room, bytes[longest] / perChar[longest] - 1));
       index.prefixes[longest] = prefix;
-      total = others + prefix * d_.keyCharBytes;
-      bytes[longest] = prefix * d_.keyCharBytes;
+      total = others + prefix * perChar[longest];
+      bytes[longest] = prefix * perChar[longest];
       if (index.kind != "index")
         note(SqlChange::Index, pt.model->id, "",
              L("{0}: {1}은(는) 인덱스 항목이 {2}바이트까지라 {3} 의 앞 {4}자만으로 고유 인덱스를 만듭니다",

@@ -42,6 +42,9 @@ struct PlannedColumn {
   bool unsignedNumber = false; // written UNSIGNED
   std::string typeValues;      // after the type: ENUM's and SET's values
   bool updateTime = false;     // ON UPDATE CURRENT_TIMESTAMP
+  std::string charset, collation; // written after the type; empty: the table's (or database's)
+  bool binary = false;            // BINARY after the type: the character set's binary collation
+  size_t charBytes = 0;        // bytes a character takes against the dialect's key and row limits
   std::vector<CheckPiece> typeCheck; // a CHECK for what the model's type holds and the dialect's does not
   bool nullable = true;
   std::optional<std::string> defaultValue;
@@ -67,6 +70,7 @@ struct PlannedTable {
   std::vector<std::string> keyColumns;
   std::vector<PlannedIndex> indexes;
   std::vector<PlannedCheck> checks;
+  std::string charset, collation; // the table's defaults; empty: the database's
   bool omitted = false; // neither created nor dropped: the dialect has no table without columns
   const PlannedColumn* column(const std::string& modelName) const;
 };
@@ -83,6 +87,9 @@ struct SqlPlan {
   std::vector<PlannedForeignKey> foreignKeys; // as schema.foreignKeys
   std::vector<std::string> views, sequences;  // names, as schema.views and schema.sequences
   std::vector<SqlNote> notes;
+  // Names of tables read from the target's own dialect, and of their columns, indexes and
+  // constraints: written so that the database keeps their case as it had it.
+  std::set<std::string> keepCase;
   // The comment lines of the notes about a table (or, with `foreignKey`, about a relationship).
   std::string comments(const std::string& table, const std::string& foreignKey = {}) const;
 };

@@ -19,7 +19,7 @@ struct Fields {
   const Json *id = nullptr, *type = nullptr, *name = nullptr, *doc = nullptr, *dataType = nullptr, *length = nullptr,
              *scale = nullptr, *pk = nullptr, *nullable = nullptr, *defaultValue = nullptr, *parent = nullptr,
              *ord = nullptr, *unsignedNumber = nullptr, *values = nullptr, *multiple = nullptr,
-             *onUpdate = nullptr;
+             *onUpdate = nullptr, *charset = nullptr, *collation = nullptr, *binary = nullptr;
 
   explicit Fields(const Json& record) {
     if (!record.is_object()) return;
@@ -41,6 +41,9 @@ struct Fields {
       else if (k == "values") values = &value;
       else if (k == "multiple") multiple = &value;
       else if (k == "onUpdate") onUpdate = &value;
+      else if (k == "charset") charset = &value;
+      else if (k == "collation") collation = &value;
+      else if (k == "binary") binary = &value;
     }
   }
 
@@ -87,6 +90,9 @@ SqlColumn readColumn(const Fields& f) {
       if (v.is_string()) col.values.push_back(v.get<std::string>());
   col.multiple = !col.values.empty() && Fields::flag(f.multiple, false);
   col.onUpdate = Fields::text(f.onUpdate);
+  col.charset = Fields::text(f.charset);
+  col.collation = Fields::text(f.collation);
+  col.binary = Fields::flag(f.binary, false);
   if (f.defaultValue && f.defaultValue->is_string() && !f.defaultValue->get_ref<const std::string&>().empty())
     col.defaultValue = f.defaultValue->get<std::string>();
   return col;
@@ -98,6 +104,8 @@ SqlTable readTable(const ElementTree& tree, const Json& record, const Fields& t)
   table.name = nameOf(t);
   table.doc = Fields::text(t.doc);
   table.dialect = textRef(record, "dialect");
+  table.charset = Fields::text(t.charset);
+  table.collation = Fields::text(t.collation);
   const auto& children = tree.children(table.id);
   std::map<std::string, std::string> columnNames;
   std::vector<const Json*> indexes;

@@ -30,6 +30,8 @@ struct SqlColumn {
   std::vector<std::string> values; // "values": the only texts it takes (MySQL's ENUM and SET)
   bool multiple = false;           // "multiple": any of them, joined by commas (SET)
   std::string onUpdate;            // "onUpdate": the time every update writes (MySQL's ON UPDATE), empty for none
+  std::string charset, collation;  // "charset", "collation": as the table's dialect names them
+  bool binary = false;             // "binary": its character set's binary collation (MySQL's BINARY)
   std::optional<std::string> defaultValue;
 };
 
@@ -47,6 +49,7 @@ struct SqlCheck {
 struct SqlTable {
   std::string id, name, doc;
   std::string dialect; // the dialect its DDL was read in (its CHECKs' words): "postgresql", …, or ""
+  std::string charset, collation; // the table's defaults, as that dialect names them
   std::vector<SqlColumn> columns;
   std::vector<SqlIndex> indexes;
   std::vector<SqlCheck> checks;

@@ -6,6 +6,7 @@
 #include "SqlGenerator.h"
 #include "SqlPlan.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ public:
 
   // Key words and types, given in upper case.
   std::string kw(const std::string& upperText) const;
-  std::string name(const std::string& raw) const { return sqlName(d_, raw, o_.quoteAll); }
+  std::string name(const std::string& raw) const { return sqlName(d_, raw, o_.quoteAll, keepCase_.count(raw) != 0); }
+  // Names written with their case kept (the plan's, of tables read from this very dialect).
+  void keepCase(std::set<std::string> names) { keepCase_ = std::move(names); }
   std::string names(const std::vector<std::string>& raw) const;
   std::string literal(const std::string& text) const { return sqlString(d_, text, d_.maxCommentBytes); }
   // Ends a statement: the delimiter and a line break.
@@ -32,6 +35,7 @@ private:
   const SqlOptions& o_;
   const SqlDialect& d_;
   std::string delimiter_;
+  std::set<std::string> keepCase_;
 };
 
 // Statement builders, one file each.

@@ -94,7 +94,7 @@ TEST(DdlRead, ReadsTheRealToolsDumps) {
     std::size_t dropped; // clauses the model has no place for: CHECKs, an index on an expression, tables' character sets
   } cases[] = {
       {"pg_dump full", ddlfixture::kPostgresFull, 4, 3, R"(["주문","customer","line","line_note"])", 1},
-      {"mariadb-dump full", ddlfixture::kMariaDbFull, 3, 2, R"(["customer","line","주문"])", 6},
+      {"mariadb-dump full", ddlfixture::kMariaDbFull, 3, 2, R"(["customer","line","주문"])", 0},
       {"Oracle metadata", ddlfixture::kOracle, 2, 1, R"(["DEPARTMENTS","EMPLOYEES"])", 0},
   };
   for (const auto& c : cases) {
@@ -318,8 +318,8 @@ TEST(DdlRead, ClausesWithoutAPlaceAreListedByTableAndColumn) {
   // CHECKs are the table's constraints, kept.
   EXPECT_EQ((*t)["checks"], Json::parse(R"j([{"name": "", "expression": "exclude >= 0"},
                                              {"name": "positive", "expression": "id > 0"}])j"));
+  EXPECT_EQ(field(columnNamed(*t, "name"), "collation"), "\"C\"");
   EXPECT_EQ(pg["dropped"], Json::parse(R"j([
-    "t.name: COLLATE \"C\"",
     "t.total: GENERATED ALWAYS AS (id * 2) STORED",
     "t t_name: CREATE UNIQUE INDEX t_name ON t (name) WHERE period > 0",
     "t t_desc: CREATE INDEX t_desc ON t USING gin (name gin_trgm_ops)",
@@ -337,11 +337,11 @@ TEST(DdlRead, ClausesWithoutAPlaceAreListedByTableAndColumn) {
   EXPECT_EQ(field(columnNamed(*m, "seen"), "dataType"), "12");
   EXPECT_EQ(field(columnNamed(*m, "seen"), "onUpdate"), "\"CURRENT_TIMESTAMP\"");
   EXPECT_EQ(my["dropped"], Json::parse(R"j([
-    "m.login: BINARY",
-    "m.body: CHARACTER SET latin1",
     "m: FULLTEXT KEY m_body (body)",
-    "m: KEY m_login (login DESC)",
-    "m: CHARSET=latin1"])j"));
+    "m: KEY m_login (login DESC)"])j"));
+  EXPECT_EQ(field(columnNamed(*m, "body"), "charset"), "\"latin1\"");
+  EXPECT_EQ(field(columnNamed(*m, "login"), "binary"), "true");
+  EXPECT_EQ((*m)["charset"], "latin1");
 }
 
 // Oracle's numbering before identity columns, a sequence and a trigger, makes a counting column.

@@ -178,3 +178,35 @@ TEST(SqlCheck, TimestampsKeepTheirMeaningInEachDialect) {
     for (const char* part : c.has) EXPECT_NE(sql.find(part), std::string::npos) << c.dialect << ": " << part << "\n" << sql;
   }
 }
+
+// Character sets and collations are names of the database the DDL came from: kept for it (a
+// latin1 VARCHAR holds 64,000 characters, BINARY stays case by case), left out with a word for
+// another.
+TEST(SqlCheck, CharacterSetsAndCollationsStayWithTheirDatabase) {
+  const SqlSchema schema = readSchema(
+      imported(readDdl("CREATE TABLE `t` (`id` int NOT NULL, `body` varchar(64000) DEFAULT NULL, `login` varchar(64) BINARY NOT NULL,"
+                       " `name` varchar(255) character set latin1 collate latin1_general_cs DEFAULT NULL)"
+                       " ENGINE=InnoDB CHARACTER SET 'latin1' COLLATE=latin1_swedish_ci;")),
+      SqlScope::project());
+  const struct {
+    const char* dialect;
+    std::vector<const char*> has;
+  } cases[] = {
+      {"mysql", {"body VARCHAR(64000)", "login VARCHAR(64) BINARY NOT NULL",
+                 "name VARCHAR(255) CHARACTER SET `latin1` COLLATE `latin1_general_cs`",
+                 "ENGINE=InnoDB DEFAULT CHARSET=`latin1` COLLATE=`latin1_swedish_ci`"}},
+      {"postgresql", {"login VARCHAR(64) NOT NULL", "name VARCHAR(255)\n",
+                      "-- t.name: PostgreSQL에는 CHARACTER SET latin1 COLLATE latin1_general_cs 가 없어 뺐습니다",
+                      "-- t: PostgreSQL에는 CHARACTER SET latin1 COLLATE latin1_swedish_ci 가 없어 뺐습니다"}},
+  };
+  for (const auto& c : cases) {
+    const std::string sql = compact(sqlDocument(schema, c.dialect, false, false, "colon"));
+    for (const char* part : c.has) EXPECT_NE(sql.find(part), std::string::npos) << c.dialect << ": " << part << "\n" << sql;
+  }
+  // PostgreSQL's own collation names come back for PostgreSQL, quoted as written.
+  const std::string pg = sqlDocument(readSchema(imported(readDdl("CREATE TABLE t (id serial, name text COLLATE \"C\");")),
+                                                SqlScope::project()),
+                                     "postgresql", false, false, "colon");
+  EXPECT_NE(pg.find("TEXT COLLATE \"C\""), std::string::npos) << pg;
+}
+

@@ -71,11 +71,6 @@ const Known kKnown[] = {
     {"tt-rss.postgresql.sql", "details", "tsvector_combined", "tsvector is no type of the model: written as VARCHAR(255), listed on import"},
     {"pdns.postgresql.sql", "columns", "supermasters|ip|", "inet is no type of the model: written as VARCHAR(255), listed on import"},
     {"pdns.postgresql.sql", "details", "supermasters|ip|", "inet is no type of the model: written as VARCHAR(255), listed on import"},
-    {"pdns.mysql.sql", "columns", "|len=64000", "the tables' CHARACTER SET latin1 has no place in the model: in utf8mb4 a "
-                                              "VARCHAR holds 16,383 characters, so MEDIUMTEXT holds the same texts"},
-    {"pdns.mysql.sql", "columns", "|YES|", "as above: the MEDIUMTEXT that stands for VARCHAR(64000)"},
-    {"pdns.mysql.sql", "details", "|options|", "as above"},
-    {"pdns.mysql.sql", "details", "|content|", "as above"},
 };
 
 bool covers(const Known& k, const std::string& fixture, const char* dialect) {
@@ -353,4 +348,40 @@ TEST(RealSchemas, UpdateTimesComeBackForMySql) {
   ASSERT_FALSE(db.run("INSERT INTO icingaweb_user (name, active, password_hash) VALUES ('a', 1, 'x'); "
                       "UPDATE icingaweb_user SET active = 0"));
   EXPECT_EQ(db.query("SELECT mtime IS NOT NULL FROM icingaweb_user"), (Rows{{"1"}}));
+}
+
+// A case-sensitive collation stays so: 'BOB' and 'bob' are two users on a unique key, as the
+// shipped schema has them (Roundcube's username is VARCHAR(128) BINARY).
+TEST(RealSchemas, CaseSensitiveNamesStayApartOnMySql) {
+  NEED_DATABASES();
+  MariaDb db(mariaPort());
+  ASSERT_FALSE(db.run(regenerated({"roundcube.mysql.sql", "mysql"}, "mysql")));
+  const auto error = db.run("INSERT INTO users (username, mail_host) VALUES ('BOB', 'h'), ('bob', 'h')");
+  EXPECT_FALSE(error) << *error;
+}
+
+// Names keep the case their own database gave them: Oracle's quoted lower-case names come back
+// quoted for Oracle (it would fold them to capitals; read only, there is no Oracle here),
+// PostgreSQL's quoted capitals come back as capitals on PostgreSQL; for another database the names
+// follow that one's folding.
+TEST(RealSchemas, NamesKeepTheirCaseForTheirOwnDatabase) {
+  const SqlSchema oracle = readSchema(placedImport(readDdl(fixtureText("roundcube.oracle.sql"))), SqlScope::project());
+  const std::string ora = sqlDocument(oracle, "oracle", false, false, "colon");
+  EXPECT_NE(ora.find("CREATE TABLE \"users\" ("), std::string::npos) << ora;
+  EXPECT_NE(ora.find("\"user_id\""), std::string::npos) << ora;
+  EXPECT_NE(ora.find("CREATE INDEX \"session_changed_idx\" ON \"session\" (\"changed\")"), std::string::npos) << ora;
+  EXPECT_NE(sqlDocument(oracle, "postgresql", false, false, "colon").find("CREATE TABLE users ("), std::string::npos);
+
+  NEED_DATABASES();
+  const SqlSchema pg = readSchema(
+      placedImport(readDdl("CREATE TABLE \"USERS\" (\"ID\" serial PRIMARY KEY, name text, \"Nick\" text);\n"
+                           "CREATE INDEX \"USERS_NAME\" ON \"USERS\" (name);")),
+      SqlScope::project());
+  EXPECT_NE(sqlDocument(pg, "oracle", false, false, "colon").find("CREATE TABLE USERS ("), std::string::npos);
+  Postgres db(pgPort());
+  ASSERT_FALSE(db.run(sqlDocument(pg, "postgresql", false, false, "colon")));
+  const Catalogue c = db.catalogue();
+  EXPECT_EQ(c.tables, (std::set<std::string>{"USERS"}));
+  EXPECT_EQ(c.indexNames, (std::set<std::string>{"USERS|USERS_NAME"}));
+  EXPECT_EQ(c.primaryKeys, (std::set<std::string>{"USERS|ID|1"}));
 }
