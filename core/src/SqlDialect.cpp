@@ -378,7 +378,7 @@ bool nameNeedsQuotes(const SqlDialect& d, const std::string& raw) {
 std::string sqlName(const SqlDialect& d, const std::string& raw, bool quoteAll, bool keepCase) {
   const std::string name = nameText(d, raw);
   const bool plain = plainForm(d, raw) && name == raw;
-  const bool folds = keepCase && folded(d, name) != name;
+  const bool folds = keepCase && d.fold != NameFold::None && folded(d, name) != name;
   if (!quoteAll && plain && !folds && !d.reserved->count(upperAscii(name))) return name;
   // Quoted only for being a reserved word: keep the name the database would have made of it.
   const std::string inner = !quoteAll && plain && !keepCase ? folded(d, name) : name;

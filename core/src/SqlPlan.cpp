@@ -93,14 +93,15 @@ public:
     for (const SqlForeignKey& fk : schema_.foreignKeys) ++uses[lowerAscii(fk.name)];
     for (const SqlForeignKey& fk : schema_.foreignKeys) plan_.foreignKeys.push_back(planForeignKey(fk, uses));
     for (const PlannedTable& t : plan_.tables) {
-      if (t.model->dialect != d_.id) continue;
+      if (t.model->dialect != d_.id || d_.fold == NameFold::None) continue;
       plan_.keepCase.insert(t.name);
       for (const PlannedColumn& c : t.columns) plan_.keepCase.insert(c.name);
       for (const PlannedIndex& i : t.indexes) plan_.keepCase.insert(i.name);
       for (const PlannedCheck& c : t.checks) plan_.keepCase.insert(c.name);
     }
     for (const PlannedForeignKey& fk : plan_.foreignKeys)
-      if (const PlannedTable* child = plannedTable(fk.model->child); child && child->model->dialect == d_.id)
+      if (const PlannedTable* child = plannedTable(fk.model->child);
+          child && child->model->dialect == d_.id && d_.fold != NameFold::None)
         plan_.keepCase.insert(fk.name);
     return std::move(plan_);
   }
@@ -219,12 +220,13 @@ private:
   // for that database, left out (said so) for another, whose defaults then apply.
   void planCharacters(const SqlTable& t, const SqlColumn& c, PlannedColumn& p) {
     const bool own = !t.dialect.empty() && t.dialect == d_.id;
-    const std::string charset = c.charset.empty() ? t.charset : c.charset;
+    const std::string& charset = c.charset.empty() ? t.charset : c.charset;
     p.charBytes = own && d_.charsets && !charset.empty() ? charsetBytes(charset) : std::max<size_t>(d_.keyCharBytes, 1);
     if (own && d_.charsets) p.charset = c.charset;
     if (own && d_.collations) p.collation = c.collation;
     // Elsewhere text compares case by case already (PostgreSQL's and Oracle's default collations).
     p.binary = c.binary && own && d_.charsets;
+    if (c.charset.empty() && c.collation.empty()) return;
     const std::string lost = (p.charset.empty() && !c.charset.empty() ? "CHARACTER SET " + c.charset : "") +
                              (p.collation.empty() && !c.collation.empty() ? " COLLATE " + c.collation : "");
     if (!lost.empty())

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kestrova {
@@ -89,7 +90,7 @@ struct SqlPlan {
   std::vector<SqlNote> notes;
   // Names of tables read from the target's own dialect, and of their columns, indexes and
   // constraints: written so that the database keeps their case as it had it.
-  std::set<std::string> keepCase;
+  std::unordered_set<std::string> keepCase;
   // The comment lines of the notes about a table (or, with `foreignKey`, about a relationship).
   std::string comments(const std::string& table, const std::string& foreignKey = {}) const;
 };

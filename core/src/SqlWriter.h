@@ -6,8 +6,8 @@
 #include "SqlGenerator.h"
 #include "SqlPlan.h"
 
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kestrova {
@@ -21,9 +21,12 @@ public:
 
   // Key words and types, given in upper case.
   std::string kw(const std::string& upperText) const;
-  std::string name(const std::string& raw) const { return sqlName(d_, raw, o_.quoteAll, keepCase_.count(raw) != 0); }
-  // Names written with their case kept (the plan's, of tables read from this very dialect).
-  void keepCase(std::set<std::string> names) { keepCase_ = std::move(names); }
+  std::string name(const std::string& raw) const {
+    return sqlName(d_, raw, o_.quoteAll, keepCase_ && keepCase_->count(raw) != 0);
+  }
+  // Names written with their case kept (the plan's, of tables read from this very dialect); the
+  // set outlives the writer's use.
+  void keepCase(const std::unordered_set<std::string>& names) { keepCase_ = names.empty() ? nullptr : &names; }
   std::string names(const std::vector<std::string>& raw) const;
   std::string literal(const std::string& text) const { return sqlString(d_, text, d_.maxCommentBytes); }
   // Ends a statement: the delimiter and a line break.
@@ -35,7 +38,7 @@ private:
   const SqlOptions& o_;
   const SqlDialect& d_;
   std::string delimiter_;
-  std::set<std::string> keepCase_;
+  const std::unordered_set<std::string>* keepCase_ = nullptr;
 };
 
 // Statement builders, one file each.
