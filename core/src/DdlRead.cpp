@@ -26,7 +26,7 @@ int typeCode(const std::vector<std::string>& words) {
       {"TIMESTAMPTZ", 12}, {"TIMESTAMP WITH LOCAL TIME ZONE", 12}, {"INTERVAL", 13}, {"CHAR", 14},
       {"CHARACTER", 14}, {"BPCHAR", 14}, {"NCHAR", 14}, {"NATIONAL CHARACTER", 14}, {"TEXT", 15},
       {"TINYTEXT", 15}, {"MEDIUMTEXT", 31}, {"LONGTEXT", 32}, {"CLOB", 16}, {"NCLOB", 16}, {"LONG", 16},
-      {"BLOB", 17}, {"TINYBLOB", 17}, {"MEDIUMBLOB", 17}, {"LONG RAW", 17}, {"VARBINARY", 17}, {"BINARY", 17},
+      {"BLOB", 17}, {"TINYBLOB", 17}, {"MEDIUMBLOB", 17}, {"LONG RAW", 17}, {"VARBINARY", 33}, {"BINARY", 17},
       {"LONGBLOB", 35}, {"BYTEA", 18}, {"RAW", 33}, {"UUID", 19}, {"JSON", 20}, {"JSONB", 21}, {"SERIAL", 22},
       {"SERIAL4", 22}, {"SMALLSERIAL", 22}, {"SERIAL2", 22}, {"BIGSERIAL", 23}, {"SERIAL8", 23},
       {"VARCHAR2", 25}, {"NVARCHAR2", 26}, {"VARCHAR", 27}, {"CHARACTER VARYING", 27}, {"CHAR VARYING", 27},
@@ -217,6 +217,8 @@ void bound(Schema& schema, std::vector<std::string>& warnings) {
       continue;
     }
     if (t.doc.size() > kMaxBodyBytes) t.doc.clear();
+    if (chars(t.charset) > kMaxNameChars) t.charset.clear();
+    if (chars(t.collation) > kMaxNameChars) t.collation.clear();
     std::vector<Column> columns;
     for (Column& c : t.columns) {
       if (chars(c.name) > kMaxNameChars || c.name.empty()) {
@@ -230,6 +232,12 @@ void bound(Schema& schema, std::vector<std::string>& warnings) {
       if (c.defaultValue && chars(*c.defaultValue) > kMaxLineChars) c.defaultValue.reset();
       if (c.doc.size() > kMaxBodyBytes) c.doc.clear();
       if (c.typeText.size() > kMaxLineChars) c.typeText.clear();
+      if (c.onUpdate.size() > kMaxLineChars) c.onUpdate.clear();
+      if (chars(c.charset) > kMaxNameChars) c.charset.clear();
+      if (chars(c.collation) > kMaxNameChars) c.collation.clear();
+      if (c.values.size() > kMaxListItems) c.values.clear(), c.multiple = false;
+      for (const std::string& v : c.values)
+        if (chars(v) > kMaxLineChars) c.values.clear(), c.multiple = false;
       if (c.length && *c.length < 1) c.length.reset();
       if (c.scale && *c.scale < 0) c.scale.reset();
       columns.push_back(std::move(c));
@@ -244,6 +252,14 @@ void bound(Schema& schema, std::vector<std::string>& warnings) {
       if (ok) indexes.push_back(std::move(index));
     }
     t.indexes = std::move(indexes);
+    std::vector<Check> checks;
+    for (Check& c : t.checks) {
+      if (chars(c.name) <= kMaxNameChars && chars(c.expression) <= kMaxLineChars && checks.size() < kMaxListItems)
+        checks.push_back(std::move(c));
+      else
+        warnings.push_back(L("너무 길어 CHECK 제약을 뺐습니다: {0}", {clip(t.name + " " + c.name)}));
+    }
+    t.checks = std::move(checks);
     kept.push_back(std::move(t));
   }
   schema.tables = std::move(kept);
@@ -272,6 +288,13 @@ Json parsedForm(const Schema& schema, Dialect dialect) {
       if (type && type->length && c.length) col["length"] = *c.length;
       if (type && type->scale && c.length && c.scale) col["scale"] = *c.scale;
       if (c.identity) col["identity"] = true;
+      if (c.unsignedNumber && c.code) col["unsigned"] = true;
+      if (!c.values.empty()) col["values"] = c.values;
+      if (c.multiple) col["multiple"] = true;
+      if (!c.onUpdate.empty()) col["onUpdate"] = c.onUpdate;
+      if (!c.charset.empty()) col["charset"] = c.charset;
+      if (!c.collation.empty()) col["collation"] = c.collation;
+      if (c.binary) col["binary"] = true;
       if (c.defaultValue) col["default"] = *c.defaultValue;
       if (!c.doc.empty()) col["doc"] = c.doc;
       columns.push_back(std::move(col));
@@ -280,7 +303,14 @@ Json parsedForm(const Schema& schema, Dialect dialect) {
     for (const Index& index : t.indexes)
       indexes.push_back({{"name", index.name}, {"kind", index.kind}, {"columns", index.columns}});
     Json table = {{"name", t.name}, {"columns", std::move(columns)}, {"indexes", std::move(indexes)}};
+    if (!t.checks.empty()) {
+      Json checks = Json::array();
+      for (const Check& c : t.checks) checks.push_back({{"name", c.name}, {"expression", c.expression}});
+      table["checks"] = std::move(checks);
+    }
     if (!t.schema.empty()) table["schema"] = t.schema;
+    if (!t.charset.empty()) table["charset"] = t.charset;
+    if (!t.collation.empty()) table["collation"] = t.collation;
     if (!t.doc.empty()) table["doc"] = t.doc;
     tables.push_back(std::move(table));
   }

@@ -3,12 +3,20 @@
 // Everything else is counted as skipped, or passed over as a dump's own housekeeping.
 #include "DdlRecognise.h"
 
+#include "DataTypes.h"
+
 #include <algorithm>
 #include <charconv>
 #include <set>
 
 namespace kestrova::ddl {
 namespace {
+
+std::size_t chars(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
 
 bool isPunct(std::string_view text, const Token& t, char c) {
   return t.kind == Tok::Punct && t.end == t.begin + 1 && text[t.begin] == c;
@@ -143,6 +151,15 @@ std::string Recogniser::source(std::size_t from, std::size_t to) const {
   return std::string(s_.substr((*t_)[from].begin, (*t_)[to - 1].end - (*t_)[from].begin));
 }
 
+// A character set's or collation's name: as written, without quotes.
+std::string Recogniser::settingAt(std::size_t i) const {
+  if (i >= end_) return {};
+  const Token& t = (*t_)[i];
+  if (t.kind == Tok::String) return stringValue(s_, t, dialect_);
+  if (t.kind == Tok::Name) return nameAt(i);
+  return t.kind == Tok::Word ? std::string(s_.substr(t.begin, t.end - t.begin)) : std::string();
+}
+
 // Whether what follows an index's columns changes which rows it takes (a partial index's WHERE,
 // INCLUDE, NULLS NOT DISTINCT, a deferred check), as against storage clauses of no meaning here.
 bool Recogniser::meaningfulTail() const {
@@ -244,13 +261,13 @@ Outcome Recogniser::createTable() {
     if (punct(i_, ',')) ++i_;
   }
   if (i_ < end_) ++i_;
-  // MySQL's table options: COMMENT='…'; a character set or collation has no place in the model.
+  // MySQL's table options: COMMENT='…', [DEFAULT] CHARSET / CHARACTER SET / COLLATE [=] name.
   for (; i_ < end_; ++i_) {
     if (up(i_) == "CHARSET" || up(i_) == "COLLATE" || (up(i_) == "CHARACTER" && up(i_ + 1) == "SET")) {
-      const std::size_t from = i_;
+      const bool collate = up(i_) == "COLLATE";
       i_ += up(i_) == "CHARACTER" ? 2 : 1;
       if (punct(i_, '=')) ++i_;
-      drop(table.name, from, std::min(i_ + 1, end_));
+      (collate ? table.collation : table.charset) = settingAt(i_);
       continue;
     }
     if (up(i_) != "COMMENT") continue;
@@ -336,9 +353,25 @@ void Recogniser::constraint(Table& table) {
     while (i_ < end_ && !punct(i_, '(')) ++i_;
     if (auto cols = nameList()) table.indexes.push_back({given.empty() ? indexName(table, *cols, false) : given, "index", *cols});
     if (special || listExtras_) drop(table.name, start, end_); // kept as a plain index
+  } else if (up(i_) == "CHECK") {
+    check(table, given);
   } else {
-    drop(table.name, start, end_); // CHECK, EXCLUDE, LIKE, PERIOD FOR
+    drop(table.name, start, end_); // EXCLUDE, LIKE, PERIOD FOR
   }
+}
+
+// At CHECK (…): the expression inside the brackets; what follows it (Oracle's ENABLE, PostgreSQL's
+// NOT VALID) changes nothing for new rows.
+void Recogniser::check(Table& table, const std::string& name) {
+  const std::size_t start = i_;
+  ++i_;
+  if (!punct(i_, '(')) return drop(table.name, start, i_);
+  const std::size_t open = i_;
+  skipOne();
+  const std::string expression = source(open + 1, i_ - 1);
+  if (expression.empty() || i_ <= open + 1 || !punct(i_ - 1, ')')) return drop(table.name, start, i_);
+  if (up(i_) == "NO" && up(i_ + 1) == "INHERIT") i_ += 2;
+  table.checks.push_back({name, expression});
 }
 
 // After REFERENCES: table [(columns)] [MATCH …] [ON DELETE a] [ON UPDATE a] ….
@@ -380,6 +413,7 @@ void Recogniser::columnDefinition(Table& table, bool merge) {
   const std::size_t typeFrom = i_;
   std::vector<std::string> words;
   std::vector<std::optional<long long>> args;
+  std::vector<std::string> values; // ENUM('a', 'b')
   while (i_ < end_) {
     const Token& t = (*t_)[i_];
     if (t.kind == Tok::Word) {
@@ -397,6 +431,7 @@ void Recogniser::columnDefinition(Table& table, bool merge) {
       ++i_;
       while (i_ < end_ && !punct(i_, ')')) {
         if ((*t_)[i_].kind == Tok::Number) args.push_back(numberOf(s_, (*t_)[i_]));
+        else if ((*t_)[i_].kind == Tok::String) values.push_back(stringValue(s_, (*t_)[i_], dialect_));
         else if (punct(i_, '*')) args.push_back(std::nullopt);
         ++i_;
       }
@@ -412,9 +447,27 @@ void Recogniser::columnDefinition(Table& table, bool merge) {
   }
   c.typeText = source(typeFrom, i_);
   c.code = typeCode(words);
-  for (std::size_t w = 1; w < words.size(); ++w)
-    if (c.code && (words[w] == "UNSIGNED" || words[w] == "ZEROFILL" || words[w] == "BINARY"))
-      dropped_.push_back(clip(table.name + "." + c.name) + ": " + words[w]);
+  if (words.size() == 1 && (words[0] == "ENUM" || words[0] == "SET") && !values.empty()) {
+    // A text column of those values: as long as the longest one (a SET, as all of them joined).
+    c.code = kVarchar;
+    c.multiple = words[0] == "SET";
+    long long longest = 1, joined = 0;
+    for (const std::string& v : values) {
+      longest = std::max(longest, static_cast<long long>(chars(v)));
+      joined += static_cast<long long>(chars(v)) + (joined ? 1 : 0);
+    }
+    c.length = c.multiple ? std::max(joined, 1LL) : longest;
+    c.values = std::move(values);
+    args.clear();
+  }
+  for (std::size_t w = 1; w < words.size(); ++w) {
+    if (c.code && (words[w] == "UNSIGNED" || words[w] == "ZEROFILL")) c.unsignedNumber = true;
+    if (c.code && words[w] == "BINARY") c.binary = true;
+    if (c.code && words[w] == "ZEROFILL") dropped_.push_back(clip(table.name + "." + c.name) + ": " + words[w]);
+  }
+  // MySQL's TIMESTAMP is an instant (kept in UTC, shown in the session's zone), as PostgreSQL's
+  // TIMESTAMP WITH TIME ZONE; its DATETIME is a wall-clock time.
+  if (c.code == 11 && dialect_ == Dialect::MySQL) c.code = 12;
   if (c.code && !args.empty()) c.length = args[0];
   if (c.code && args.size() > 1) c.scale = args[1];
   if (!c.code && !words.empty()) unknownTypes_.insert(clip(c.typeText));
@@ -488,17 +541,24 @@ void Recogniser::columnModifiers(Table& table, Column& c) {
       if (punct(i_, '(')) skipOne();
     } else if (word("COMMENT")) {
       if (i_ < end_ && (*t_)[i_].kind == Tok::String) c.doc = stringValue(s_, (*t_)[i_++], dialect_);
-    } else if (word("COLLATE") || word("CHARSET")) {
+    } else if (word("COLLATE")) {
+      c.collation = settingAt(i_);
       if (i_ < end_) ++i_;
-      drop(where, from, i_);
-    } else if (up(i_) == "CHARACTER" && up(i_ + 1) == "SET") {
-      i_ = std::min(i_ + 3, end_);
-      drop(where, from, i_);
-    } else if (word("CHECK") || word("ON")) {
-      // CHECK (…), MySQL's ON UPDATE CURRENT_TIMESTAMP[(…)].
-      if (word("UPDATE") && i_ < end_) ++i_;
+    } else if (word("CHARSET") || (up(i_) == "CHARACTER" && up(i_ + 1) == "SET")) {
+      if (up(from) == "CHARACTER") i_ += 2;
+      c.charset = settingAt(i_);
+      if (i_ < end_) ++i_;
+    } else if (up(i_) == "CHECK") {
+      check(table, constraintName);
+    } else if (word("ON")) {
+      // MySQL's ON UPDATE CURRENT_TIMESTAMP[(…)], NOW([…]).
+      const bool update = word("UPDATE");
+      const std::size_t value = i_;
+      if (update && i_ < end_) ++i_;
       if (punct(i_, '(')) skipOne();
-      drop(where, from, i_);
+      const std::string now = upperWord(s_, (*t_)[std::min(value, end_ - 1)]);
+      if (update && (now == "CURRENT_TIMESTAMP" || now == "NOW" || now == "LOCALTIMESTAMP")) c.onUpdate = source(value, i_);
+      else drop(where, from, i_);
     } else if (up(i_) == "ENABLE" || up(i_) == "VISIBLE" || up(i_) == "SIGNED") {
       ++i_; // what the database does anyway
     } else {

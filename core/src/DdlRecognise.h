@@ -38,12 +38,14 @@ private:
   void skipOne();
   std::optional<std::vector<std::string>> nameList();
   std::string source(std::size_t from, std::size_t to) const;
+  std::string settingAt(std::size_t i) const;
 
   Outcome create();
   Outcome createTable();
   void tableElement(std::size_t from, std::size_t to);
   bool inlineIndex() const;
   void constraint(Table& table);
+  void check(Table& table, const std::string& name);
   void references(const std::string& child, const std::string& name, const std::vector<std::string>& columns);
   void columnDefinition(Table& table, bool merge);
   void columnModifiers(Table& table, Column& c);

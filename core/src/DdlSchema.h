@@ -16,6 +16,12 @@ struct Column {
   int code = 0;          // DataTypes.h code; 0 when the type is not one of them
   std::optional<long long> length, scale;
   bool nullable = true, pk = false, identity = false;
+  bool unsignedNumber = false; // MySQL's UNSIGNED (or ZEROFILL): no value below 0
+  std::vector<std::string> values; // MySQL's ENUM('a', …) or SET('a', …): the values it takes
+  bool multiple = false;           // SET: any of them, joined by commas
+  std::string onUpdate;            // MySQL's ON UPDATE CURRENT_TIMESTAMP: the value written on every update
+  std::string charset, collation;  // as the database names them (MySQL's latin1, PostgreSQL's "C")
+  bool binary = false;             // MySQL's VARCHAR(n) BINARY: its character set's binary (case-sensitive) collation
   std::optional<std::string> defaultValue;
   std::string doc;
 };
@@ -26,11 +32,19 @@ struct Index {
   std::vector<std::string> columns;
 };
 
+// A CHECK constraint, of the table or of one column (the same rule to the database). An unnamed
+// one stays unnamed: the database it is written for names it.
+struct Check {
+  std::string name, expression; // the expression as written, without its outer brackets
+};
+
 struct Table {
   std::string name, schema, doc;
+  std::string charset, collation; // MySQL's table defaults
   std::vector<Column> columns;
   std::unordered_map<std::string, std::size_t> byName;
   std::vector<Index> indexes;
+  std::vector<Check> checks;
   std::vector<std::string> primaryKey; // from a PRIMARY KEY constraint
   Column* column(const std::string& n) {
     const auto it = byName.find(n);

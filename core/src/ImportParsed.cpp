@@ -23,8 +23,13 @@ struct InColumn {
   std::string name, doc;
   std::optional<int> dataType;
   std::optional<long long> length, scale;
-  bool pk = false, nullable = true;
+  bool pk = false, nullable = true, unsignedNumber = false;
   std::optional<std::string> defaultValue;
+  Json values;           // the texts an ENUM or SET takes; null for none
+  bool multiple = false; // SET
+  std::optional<std::string> onUpdate; // the value an update writes (MySQL's ON UPDATE CURRENT_TIMESTAMP)
+  std::string charset, collation;      // as the database of the DDL names them
+  bool binary = false;                 // MySQL's BINARY: the character set's binary collation
 };
 
 struct InIndex {
@@ -32,10 +37,16 @@ struct InIndex {
   std::vector<std::string> columns;
 };
 
+struct InCheck {
+  std::string name, expression;
+};
+
 struct InTable {
   std::string name, doc;
+  std::string charset, collation;
   std::vector<InColumn> columns;
   std::vector<InIndex> indexes;
+  std::vector<InCheck> checks;
 };
 
 struct InForeignKey {
@@ -44,6 +55,7 @@ struct InForeignKey {
 };
 
 struct Payload {
+  std::string dialect; // the dialect the DDL was written in: "postgresql", "mysql", "oracle" or ""
   std::vector<InTable> tables;
   std::vector<InForeignKey> foreignKeys;
 };
@@ -130,6 +142,20 @@ InColumn readColumn(const Json& c, const std::string& where) {
   out.pk = flagAt(c, "pk", false, where);
   out.nullable = !out.pk && flagAt(c, "nullable", true, where);
   flagAt(c, "identity", false, where);
+  out.unsignedNumber = flagAt(c, "unsigned", false, where);
+  if (c.contains("values")) {
+    out.values = Json::array();
+    for (std::string& v : namesAt(c, "values", where)) {
+      if (chars(v) > kMaxLineChars) bad(where + ".values");
+      out.values.push_back(std::move(v));
+    }
+  }
+  out.multiple = flagAt(c, "multiple", false, where);
+  out.onUpdate = textAt(c, "onUpdate", where);
+  if (out.onUpdate && chars(*out.onUpdate) > kMaxLineChars) bad(where + ".onUpdate");
+  out.charset = nameAt(c, "charset", where, false);
+  out.collation = nameAt(c, "collation", where, false);
+  out.binary = flagAt(c, "binary", false, where);
   textAt(c, "type", where);
   out.defaultValue = textAt(c, "default", where);
   if (out.defaultValue && chars(*out.defaultValue) > kMaxLineChars) refuse(L("기본값이 너무 깁니다: {0}", {where}));
@@ -155,6 +181,8 @@ Payload readPayload(const Json& parsed) {
     table.doc = textAt(t, "doc", where).value_or("");
     if (table.doc.size() > kMaxBodyBytes) refuse(L("설명이 너무 깁니다: {0}", {where}));
     textAt(t, "schema", where);
+    table.charset = nameAt(t, "charset", where, false);
+    table.collation = nameAt(t, "collation", where, false);
     const Json& columns = listAt(t, "columns", where);
     if (columns.size() > kMaxColumns)
       refuse(L("테이블 {0} 의 열이 {1}개를 넘습니다", {table.name, std::to_string(kMaxColumns)}));
@@ -176,8 +204,20 @@ Payload readPayload(const Json& parsed) {
         if (!columnNames.count(c)) refuse(L("인덱스 {0} 의 열 {1} 이(가) 테이블 {2} 에 없습니다", {index.name, c, table.name}));
       table.indexes.push_back(std::move(index));
     }
+    const Json& checks = listAt(t, "checks", where);
+    if (checks.size() > kMaxListItems) bad(where + ".checks");
+    for (std::size_t k = 0; k < checks.size(); ++k) {
+      const std::string at = where + ".checks[" + std::to_string(k) + "]";
+      if (!checks[k].is_object()) bad(at);
+      InCheck check{nameAt(checks[k], "name", at, false), textAt(checks[k], "expression", at).value_or("")};
+      if (check.expression.empty()) bad(at + ".expression");
+      if (chars(check.expression) > kMaxLineChars) refuse(L("CHECK 식이 너무 깁니다: {0}", {at}));
+      table.checks.push_back(std::move(check));
+    }
     p.tables.push_back(std::move(table));
   }
+  p.dialect = textAt(parsed, "dialect", "parsed").value_or("");
+  if (p.dialect != "" && p.dialect != "postgresql" && p.dialect != "mysql" && p.dialect != "oracle") bad("parsed.dialect");
   const Json& fks = listAt(parsed, "foreignKeys", "parsed");
   if (fks.size() > kMaxForeignKeys) bad("parsed.foreignKeys");
   for (std::size_t i = 0; i < fks.size(); ++i) {
@@ -290,6 +330,10 @@ void importParsed(Tx& tx) {
     ref.id = tx.newId();
     Json table = {{"id", ref.id}, {"type", kind::Table}, {"name", t.name}, {"ord", ++ord}, {"doc", t.doc}};
     if (!owner.empty()) table["parent"] = owner;
+    // What the table's words (CHECK expressions, collations) were written for.
+    if (!p.dialect.empty()) table["dialect"] = p.dialect;
+    if (!t.charset.empty()) table["charset"] = t.charset;
+    if (!t.collation.empty()) table["collation"] = t.collation;
     tx.insert(TableId::Elements, std::move(table));
     double columnOrd = 0;
     for (const InColumn& c : t.columns) {
@@ -301,6 +345,13 @@ void importParsed(Tx& tx) {
       if (type && type->length && c.length) column["length"] = *c.length;
       if (type && type->scale && c.length && c.scale) column["scale"] = *c.scale;
       if (c.defaultValue) column["default"] = *c.defaultValue;
+      if (c.unsignedNumber) column["unsigned"] = true;
+      if (!c.values.is_null()) column["values"] = c.values;
+      if (c.multiple) column["multiple"] = true;
+      if (c.onUpdate) column["onUpdate"] = *c.onUpdate;
+      if (!c.charset.empty()) column["charset"] = c.charset;
+      if (!c.collation.empty()) column["collation"] = c.collation;
+      if (c.binary) column["binary"] = true;
       tx.insert(TableId::Elements, std::move(column));
       ref.columns.emplace(c.name, id);
       if (c.pk) ref.keys.push_back(id);
@@ -313,6 +364,10 @@ void importParsed(Tx& tx) {
       tx.insert(TableId::Elements, {{"id", tx.newId()}, {"type", "DBIndex"}, {"parent", ref.id}, {"name", name},
                                     {"ord", columnOrd++}, {"kind", index.kind}, {"columns", std::move(ids)}});
     }
+    // A CHECK is a constraint of its table, with the expression as read.
+    for (const InCheck& check : t.checks)
+      tx.insert(TableId::Elements, {{"id", tx.newId()}, {"type", "DBConstraint"}, {"parent", ref.id},
+                                    {"name", check.name}, {"ord", columnOrd++}, {"expression", check.expression}});
     const auto [w, h] = boxSize(t);
     if (inRow == perRow) x = boxes ? left : 40, y += rowHeight + 60, rowHeight = 0, inRow = 0;
     const std::string shape = tx.newId();

@@ -47,7 +47,11 @@ std::string columnDefinition(const PlannedColumn& c, const std::string& name, co
                              size_t typeWidth) {
   const SqlDialect& d = w.dialect();
   const bool formatted = w.options().formatted;
-  const std::string type = w.kw(c.typeText);
+  std::string type = w.kw(c.typeText) + c.typeValues;
+  // Names of the database's own, always quoted so that they reach it as written ("C" stays C).
+  if (c.binary) type += " " + w.kw("BINARY");
+  if (!c.charset.empty()) type += " " + w.kw("CHARACTER SET") + " " + sqlName(d, c.charset, true);
+  if (!c.collation.empty()) type += " " + w.kw("COLLATE") + " " + sqlName(d, c.collation, true);
   std::string out = formatted ? padded(name, nameWidth) : name;
   out += ' ';
   std::string tail;
@@ -57,9 +61,16 @@ std::string columnDefinition(const PlannedColumn& c, const std::string& name, co
     tail += ' ';
     tail += defaultText(c.type.code, *c.defaultValue, w);
   }
+  if (c.updateTime) {
+    tail += ' ';
+    tail += w.kw("ON UPDATE CURRENT_TIMESTAMP");
+  }
   if (!c.nullable) {
     tail += ' ';
     tail += w.kw("NOT NULL");
+  } else if (d.explicitNull.count(c.type.code)) {
+    tail += ' ';
+    tail += w.kw("NULL");
   }
   if (d.inlineComments && w.options().comments && !c.model->doc.empty()) {
     tail += ' ';
@@ -83,6 +94,12 @@ std::string indexColumns(const PlannedIndex& index, const SqlWriter& w) {
   return out;
 }
 
+std::string checkText(const std::vector<CheckPiece>& pieces, const SqlWriter& w) {
+  std::string out;
+  for (const CheckPiece& p : pieces) out += p.column ? w.name(p.text) : p.text;
+  return out;
+}
+
 std::string createTable(const PlannedTable& t, const SqlWriter& w) {
   const bool formatted = w.options().formatted;
   const SqlDialect& d = w.dialect();
@@ -100,6 +117,9 @@ std::string createTable(const PlannedTable& t, const SqlWriter& w) {
   if (!t.keyColumns.empty())
     parts.push_back(w.kw("CONSTRAINT") + " " + w.name(t.keyName) + " " + w.kw("PRIMARY KEY") + " (" +
                     w.names(t.keyColumns) + ")");
+  for (const PlannedCheck& check : t.checks)
+    parts.push_back((check.name.empty() ? "" : w.kw("CONSTRAINT") + " " + w.name(check.name) + " ") + w.kw("CHECK") + " (" +
+                    checkText(check.pieces, w) + ")");
   // An index the table cannot be created without stands inside its definition.
   for (const PlannedIndex& index : t.indexes)
     if (index.kind == "counting") parts.push_back(w.kw("INDEX") + " " + w.name(index.name) + " (" + indexColumns(index, w) + ")");
@@ -119,6 +139,8 @@ std::string createTable(const PlannedTable& t, const SqlWriter& w) {
   }
   out += formatted ? "\n)" : ")";
   out += d.tableOptions;
+  if (!t.charset.empty()) out += " " + w.kw("DEFAULT CHARSET") + "=" + sqlName(d, t.charset, true);
+  if (!t.collation.empty()) out += " " + w.kw("COLLATE") + "=" + sqlName(d, t.collation, true);
   if (d.inlineComments && w.options().comments && !t.model->doc.empty())
     out += " " + w.kw("COMMENT") + "=" + w.literal(t.model->doc);
   out += w.end();

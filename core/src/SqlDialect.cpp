@@ -119,6 +119,14 @@ SqlDialect makePostgres() {
   d.maxKeyBytes = 0;
   d.keyCharBytes = 0;
   d.tableIndexNames = false;
+  d.tableCheckNames = true;
+  d.caseBlindText = false;
+  d.unsignedTypes = false;
+  d.valueTypes = false;
+  d.updateTime = false;
+  d.charsets = false;
+  d.collations = true;
+  d.setCheck = "string_to_array({c}, ',') <@ ARRAY[{v}]::text[]";
   return d;
 }
 
@@ -163,6 +171,12 @@ SqlDialect makeOracle() {
   d.maxKeyBytes = 0;
   d.keyCharBytes = 0;
   d.tableIndexNames = false;
+  d.tableCheckNames = false;
+  d.caseBlindText = false;
+  d.unsignedTypes = false;
+  d.valueTypes = false;
+  d.updateTime = false;
+  d.charsets = d.collations = false;
   return d;
 }
 
@@ -205,12 +219,21 @@ SqlDialect makeMysql() {
   d.countingNeedsIndex = true;
   d.countingNullable = false;
   d.booleanType = true;
-  d.nearTypes = {12, 13}; // no time zone in DATETIME, no INTERVAL
+  d.nearTypes = {13}; // no INTERVAL
   // utf8mb4: four bytes a character, within a row's 65,535 bytes and InnoDB's 3,072 of a key.
   d.longestVarchar = 16383;
   d.maxKeyBytes = 3072;
   d.keyCharBytes = 4;
   d.tableIndexNames = true;
+  // MySQL 8 holds CHECK names per schema (MariaDB per table): distinct across tables suits both.
+  d.tableCheckNames = false;
+  d.caseBlindText = true; // utf8mb4's default collations ignore case
+  d.unsignedTypes = true;
+  d.valueTypes = true;
+  d.updateTime = true;
+  d.charsets = d.collations = true;
+  d.explicitNull = {12};
+  d.instantRange = "1970–2038";
   return d;
 }
 
@@ -352,12 +375,13 @@ bool nameNeedsQuotes(const SqlDialect& d, const std::string& raw) {
   return !plainForm(d, raw) || d.reserved->count(upperAscii(raw)) != 0;
 }
 
-std::string sqlName(const SqlDialect& d, const std::string& raw, bool quoteAll) {
+std::string sqlName(const SqlDialect& d, const std::string& raw, bool quoteAll, bool keepCase) {
   const std::string name = nameText(d, raw);
   const bool plain = plainForm(d, raw) && name == raw;
-  if (!quoteAll && plain && !d.reserved->count(upperAscii(name))) return name;
+  const bool folds = keepCase && d.fold != NameFold::None && folded(d, name) != name;
+  if (!quoteAll && plain && !folds && !d.reserved->count(upperAscii(name))) return name;
   // Quoted only for being a reserved word: keep the name the database would have made of it.
-  const std::string inner = !quoteAll && plain ? folded(d, name) : name;
+  const std::string inner = !quoteAll && plain && !keepCase ? folded(d, name) : name;
   std::string out(1, d.quote);
   for (char c : inner) {
     out += c;
@@ -367,8 +391,8 @@ std::string sqlName(const SqlDialect& d, const std::string& raw, bool quoteAll) 
   return out;
 }
 
-std::string storedName(const SqlDialect& d, const std::string& raw, bool quoteAll) {
-  const std::string written = sqlName(d, raw, quoteAll);
+std::string storedName(const SqlDialect& d, const std::string& raw, bool quoteAll, bool keepCase) {
+  const std::string written = sqlName(d, raw, quoteAll, keepCase);
   if (!written.empty() && written.front() == d.quote) {
     std::string out;
     for (size_t i = 1; i + 1 < written.size(); ++i) {
@@ -446,7 +470,7 @@ const std::map<int, TypeRow>& typeTable() {
       {9, {"DATE", "DATE", "DATE"}},
       {10, {"TIME", "TIMESTAMP", "TIME"}},
       {11, {"TIMESTAMP", "TIMESTAMP", "DATETIME"}},
-      {12, {"TIMESTAMP WITH TIME ZONE", "TIMESTAMP WITH TIME ZONE", "DATETIME"}},
+      {12, {"TIMESTAMP WITH TIME ZONE", "TIMESTAMP WITH TIME ZONE", "TIMESTAMP"}},
       {13, {"INTERVAL", "INTERVAL DAY TO SECOND", "VARCHAR(64)"}},
       {14, {"CHAR%", "CHAR%", "CHAR%"}},
       {15, {"TEXT", "CLOB", "TEXT"}},

@@ -53,6 +53,16 @@ struct SqlDialect {
   size_t maxKeyBytes;        // the most bytes an index entry may hold (0: no such limit)
   size_t keyCharBytes;       // bytes a character counts against that limit
   bool tableIndexNames;      // index names are the table's own (two tables may have an index of one name)
+  bool tableCheckNames;      // CHECK constraint names are the table's own
+  bool caseBlindText;        // text compares without regard to case under the default collation
+  bool unsignedTypes;        // number types take UNSIGNED
+  bool valueTypes;           // ENUM('a', …) and SET('a', …) are types
+  std::string setCheck;      // a CHECK that each comma-separated part of {c} is one of {v} (empty: none)
+  bool updateTime;           // a column can take the time of every update (ON UPDATE CURRENT_TIMESTAMP)
+  std::set<int> explicitNull; // types whose nullable columns say NULL (MySQL's TIMESTAMP is else NOT NULL on some servers)
+  bool charsets;             // a column and a table take CHARACTER SET (and a table COLLATE)
+  bool collations;           // a column takes COLLATE
+  std::string instantRange;   // the years an instant (TIMESTAMP WITH TIME ZONE) holds, where fewer than the others' ("": all)
 };
 
 // The dialect of an id ("postgresql", "oracle", "mysql"); a CoreError for any other.
@@ -67,9 +77,11 @@ bool nameNeedsQuotes(const SqlDialect& d, const std::string& name);
 // A name that is quoted only because it is reserved is folded the way the database folds an
 // unquoted name, so that it reaches the database as the same name either way. Characters that
 // no quoting can carry are replaced (see `nameText`); the quote character is doubled.
-std::string sqlName(const SqlDialect& d, const std::string& name, bool quoteAll);
+// With `keepCase` a name is also quoted where the database would fold its case (a name read from
+// that database as quoted: Oracle's "users", PostgreSQL's "USERS").
+std::string sqlName(const SqlDialect& d, const std::string& name, bool quoteAll, bool keepCase = false);
 // The name as the database will store it for that SQL (what its catalogue reports).
-std::string storedName(const SqlDialect& d, const std::string& name, bool quoteAll);
+std::string storedName(const SqlDialect& d, const std::string& name, bool quoteAll, bool keepCase = false);
 // The characters of a name that the dialect can carry at all: no NUL, Oracle has no '"' inside a
 // name, MySQL has no characters beyond the Basic Multilingual Plane and no trailing spaces.
 std::string nameText(const SqlDialect& d, const std::string& name);

@@ -83,8 +83,9 @@ std::string SqlWriter::commentLine(const std::string& text) {
 
 SqlTexts generateSql(const SqlSchema& schema, const SqlOptions& options) {
   SqlTexts texts;
-  const SqlWriter w(options);
+  SqlWriter w(options);
   const SqlPlan plan = planSql(schema, w.dialect(), options.quoteAll);
+  w.keepCase(plan.keepCase);
   texts.create = createStatements(schema, plan, w);
   texts.drop = dropStatements(schema, plan, w);
   for (const PlannedTable& t : plan.tables) {
@@ -107,8 +108,9 @@ std::string sqlDocument(const SqlSchema& schema, const std::string& dialect, boo
   o.withConstraint = true;
   o.comments = true;
   o = SqlOptions::fromJson(o.toJson()); // the same checks as the sheet's options
-  const SqlWriter w(o);
+  SqlWriter w(o);
   const SqlPlan plan = planSql(schema, w.dialect(), o.quoteAll);
+  w.keepCase(plan.keepCase);
   if (!crud) return createStatements(schema, plan, w);
   std::string out;
   for (const PlannedTable& t : plan.tables) {

@@ -48,6 +48,18 @@ private:
   std::set<std::string> used_;
 };
 
+// The most bytes a character of a MySQL character set takes; 4 for one not known here.
+size_t charsetBytes(const std::string& charset) {
+  static const std::map<std::string, size_t> bytes = {
+      {"ascii", 1},  {"binary", 1}, {"latin1", 1}, {"latin2", 1}, {"latin5", 1}, {"latin7", 1}, {"cp1250", 1},
+      {"cp1251", 1}, {"cp1256", 1}, {"cp1257", 1}, {"cp850", 1},  {"greek", 1},  {"hebrew", 1}, {"koi8r", 1},
+      {"koi8u", 1},  {"swe7", 1},   {"tis620", 1}, {"ucs2", 2},   {"big5", 2},   {"gbk", 2},    {"sjis", 2},
+      {"euckr", 2},  {"cp932", 2},  {"utf8", 3},   {"utf8mb3", 3}, {"ujis", 3},  {"eucjpms", 3}, {"utf16", 4},
+      {"utf16le", 4}, {"utf32", 4}, {"utf8mb4", 4}, {"gb18030", 4}};
+  const auto it = bytes.find(lowerAscii(charset));
+  return it == bytes.end() ? 4 : it->second;
+}
+
 std::string typeName(const SqlDialect& d, const ColumnType& t, bool counting) {
   return columnTypeText(d, t.code, t.length, t.scale, counting);
 }
@@ -80,6 +92,17 @@ public:
     std::map<std::string, int> uses;
     for (const SqlForeignKey& fk : schema_.foreignKeys) ++uses[lowerAscii(fk.name)];
     for (const SqlForeignKey& fk : schema_.foreignKeys) plan_.foreignKeys.push_back(planForeignKey(fk, uses));
+    for (const PlannedTable& t : plan_.tables) {
+      if (t.model->dialect != d_.id || d_.fold == NameFold::None) continue;
+      plan_.keepCase.insert(t.name);
+      for (const PlannedColumn& c : t.columns) plan_.keepCase.insert(c.name);
+      for (const PlannedIndex& i : t.indexes) plan_.keepCase.insert(i.name);
+      for (const PlannedCheck& c : t.checks) plan_.keepCase.insert(c.name);
+    }
+    for (const PlannedForeignKey& fk : plan_.foreignKeys)
+      if (const PlannedTable* child = plannedTable(fk.model->child);
+          child && child->model->dialect == d_.id && d_.fold != NameFold::None)
+        plan_.keepCase.insert(fk.name);
     return std::move(plan_);
   }
 
@@ -128,6 +151,7 @@ private:
       note(SqlChange::Type, t.id, c.id,
            L("{0}: 데이터 형식이 없어 {1}(으)로 만들었습니다", {shown, typeName(d_, p.type, false)}));
     }
+    if (c.unsignedNumber) planUnsigned(t, c, p);
     const bool references = references_[t.id].count(c.name) != 0;
     if (references && countingType(p.type.code)) {
       const std::string was = typeName(d_, p.type, true);
@@ -135,13 +159,17 @@ private:
       note(SqlChange::Type, t.id, c.id,
            L("{0}: 외래 키 열은 스스로 세지 않으므로 {1} 대신 {2}(으)로 만들었습니다", {shown, was, typeName(d_, p.type, false)}));
     }
+    planCharacters(t, c, p);
     const bool varchar = p.type.code == 25 || p.type.code == 26 || p.type.code == 27;
-    if (varchar && p.type.length && *p.type.length > d_.longestVarchar) {
+    // The longest VARCHAR is counted in bytes: a character set of fewer bytes a character holds more.
+    const long long longest = d_.keyCharBytes ? d_.longestVarchar * static_cast<long long>(d_.keyCharBytes / p.charBytes)
+                                              : d_.longestVarchar;
+    if (varchar && p.type.length && *p.type.length > longest) {
       const std::string was = typeName(d_, p.type, false);
       p.type = {31, std::nullopt, std::nullopt};
       note(SqlChange::Type, t.id, c.id,
            L("{0}: {1}의 VARCHAR 는 {2}자까지라 {3} 대신 {4}(으)로 만들었습니다",
-             {shown, d_.label, std::to_string(d_.longestVarchar), was, typeName(d_, p.type, false)}));
+             {shown, d_.label, std::to_string(longest), was, typeName(d_, p.type, false)}));
     }
     bool indexed = false;
     for (const SqlIndex& index : t.indexes)
@@ -174,6 +202,74 @@ private:
       }
     }
     if (p.defaultValue) planDefault(t, c, p, references);
+    if (!c.values.empty() && p.type.code == kVarchar) planValues(t, c, p);
+    if (!c.onUpdate.empty()) {
+      const bool time = p.type.code == 11 || p.type.code == 12 || p.type.code == 29;
+      p.updateTime = d_.updateTime && time;
+      if (!p.updateTime)
+        note(SqlChange::Default, t.id, c.id,
+             L("{0}: {1}에는 고칠 때마다 시각을 넣는 열이 없어(트리거로 만듭니다) ON UPDATE {2} 을(를) 뺐습니다",
+               {shown, d_.label, c.onUpdate}));
+    }
+    if (p.type.code == 12 && !d_.instantRange.empty() && t.dialect != d_.id)
+      note(SqlChange::Type, t.id, c.id,
+           L("{0}: {1}의 TIMESTAMP 는 {2}년의 시각만 담습니다", {shown, d_.label, d_.instantRange}));
+  }
+
+  // A column's character set and collation are names of the database its DDL was read from: kept
+  // for that database, left out (said so) for another, whose defaults then apply.
+  void planCharacters(const SqlTable& t, const SqlColumn& c, PlannedColumn& p) {
+    const bool own = !t.dialect.empty() && t.dialect == d_.id;
+    const std::string& charset = c.charset.empty() ? t.charset : c.charset;
+    p.charBytes = own && d_.charsets && !charset.empty() ? charsetBytes(charset) : std::max<size_t>(d_.keyCharBytes, 1);
+    if (own && d_.charsets) p.charset = c.charset;
+    if (own && d_.collations) p.collation = c.collation;
+    // Elsewhere text compares case by case already (PostgreSQL's and Oracle's default collations).
+    p.binary = c.binary && own && d_.charsets;
+    if (c.charset.empty() && c.collation.empty()) return;
+    const std::string lost = (p.charset.empty() && !c.charset.empty() ? "CHARACTER SET " + c.charset : "") +
+                             (p.collation.empty() && !c.collation.empty() ? " COLLATE " + c.collation : "");
+    if (!lost.empty())
+      note(SqlChange::Type, t.id, c.id,
+           L("{0}: {1}에는 {2} 이(가) 없어 뺐습니다 — 데이터베이스의 기본값을 씁니다", {t.name + "." + c.name, d_.label, trimmed(lost)}));
+  }
+
+  // A number that is never below 0: UNSIGNED where the dialect has it; elsewhere the next wider
+  // type (so every value still fits) with a CHECK that refuses what UNSIGNED refuses.
+  void planUnsigned(const SqlTable& t, const SqlColumn& c, PlannedColumn& p) {
+    static const std::map<int, ColumnType> wider = {
+        {28, {3}}, {3, {2}}, {2, {1}}, {22, {23}}, {1, {5, 20, 0}}, {23, {23}},
+        {4, {4}}, {5, {5}}, {24, {24}}, {6, {6}}, {7, {7}}, {30, {30}}, {34, {34}}};
+    const auto to = wider.find(p.type.code);
+    if (to == wider.end()) return;
+    if (d_.unsignedTypes) {
+      p.unsignedNumber = true;
+      return;
+    }
+    const std::string was = typeName(d_, p.type, countingType(p.type.code)) + " UNSIGNED";
+    if (to->second.code != p.type.code) p.type = to->second;
+    if (!countingType(p.type.code)) p.typeCheck = notNegative(p.name);
+    note(SqlChange::Type, t.id, c.id,
+         L("{0}: {1}에는 UNSIGNED 가 없어 {2} 대신 {3}(으)로 만들었습니다",
+           {t.name + "." + c.name, d_.label, was,
+            typeName(d_, p.type, countingType(p.type.code)) + (p.typeCheck.empty() ? "" : " CHECK (" + c.name + " >= 0)")}));
+  }
+
+  // The only texts a column takes: MySQL's ENUM or SET where the dialect has them, elsewhere a text
+  // column with a CHECK that takes those texts alone (left out, said so, where it has none).
+  void planValues(const SqlTable& t, const SqlColumn& c, PlannedColumn& p) {
+    const char* kind = c.multiple ? "SET" : "ENUM";
+    if (d_.valueTypes) {
+      p.typeValues = valueList(d_, c.values);
+      return;
+    }
+    p.typeCheck = c.multiple ? partsOf(d_, p.name, c.values) : oneOf(d_, p.name, c.values);
+    note(p.typeCheck.empty() ? SqlChange::Check : SqlChange::Type, t.id, c.id,
+         p.typeCheck.empty()
+             ? L("{0}: {1}에는 {2} 형식도 같은 뜻의 CHECK 도 없어 값을 가리지 않는 {3}(으)로 만들었습니다",
+                 {t.name + "." + c.name, d_.label, kind, typeName(d_, p.type, false)})
+             : L("{0}: {1}에는 {2} 형식이 없어 {3} 와(과) 그 값만 받는 CHECK 로 만들었습니다",
+                 {t.name + "." + c.name, d_.label, kind, typeName(d_, p.type, false)}));
   }
 
   bool hasSequence(const std::string& name) const {
@@ -266,7 +362,20 @@ private:
       planColumn(t, c, p);
     }
     planCounting(pt);
-    for (PlannedColumn& c : pt.columns) c.typeText = typeName(d_, c.type, c.counting);
+    const bool own = !t.dialect.empty() && t.dialect == d_.id && d_.charsets;
+    pt.charset = own ? t.charset : "";
+    pt.collation = own ? t.collation : "";
+    if (!own && (!t.charset.empty() || !t.collation.empty()))
+      note(SqlChange::Type, t.id, "",
+           L("{0}: {1}에는 {2} 이(가) 없어 뺐습니다 — 데이터베이스의 기본값을 씁니다",
+             {t.name, d_.label, trimmed((t.charset.empty() ? "" : "CHARACTER SET " + t.charset) +
+                                        (t.collation.empty() ? "" : " COLLATE " + t.collation))}));
+    for (PlannedColumn& c : pt.columns) {
+      c.typeText = c.typeValues.empty() ? typeName(d_, c.type, c.counting) : c.model->multiple ? "SET" : "ENUM";
+      // UNSIGNED stands before AUTO_INCREMENT.
+      if (c.unsignedNumber)
+        c.typeText.insert(c.counting ? c.typeText.size() - d_.autoIncrement.size() : c.typeText.size(), " UNSIGNED");
+    }
     for (const PlannedColumn& c : pt.columns)
       if (c.model->pk) pt.keyColumns.push_back(c.name);
     if (!pt.keyColumns.empty()) pt.keyName = names_.made("pk_" + t.name);
@@ -299,13 +408,40 @@ private:
       fitKey(pt, p);
       pt.indexes.push_back(std::move(p));
     }
+    planChecks(pt);
+  }
+
+  // The table's CHECKs in the dialect's words, the columns they name by their written names; one
+  // the dialect has no words for is left out with the reason.
+  void planChecks(PlannedTable& pt) {
+    const SqlTable& t = *pt.model;
+    for (const PlannedColumn& c : pt.columns)
+      if (!c.typeCheck.empty()) pt.checks.push_back({"", c.typeCheck});
+    const auto column = [&](const std::string& name) -> std::optional<std::string> {
+      for (const PlannedColumn& c : pt.columns)
+        if (lowerAscii(c.model->name) == lowerAscii(name)) return c.name;
+      return std::nullopt;
+    };
+    for (const SqlCheck& check : t.checks) {
+      WrittenCheck written = checkFor(d_, t.dialect, check.expression, column);
+      if (written.pieces.empty()) {
+        note(SqlChange::Check, t.id, check.id,
+             L("{0}: {1} — CHECK ({2}) 을(를) 뺐습니다", {t.name + (blank(check.name) ? "" : " " + check.name), written.why,
+                                                       check.expression}));
+        continue;
+      }
+      PlannedCheck p;
+      p.pieces = std::move(written.pieces);
+      if (!blank(check.name)) p.name = madeName(checkNames(t.id), check.name, check.name, t.id, check.id, "", t.name + " " + check.name);
+      pt.checks.push_back(std::move(p));
+    }
   }
 
   // Where an index entry may hold only so many bytes, the longest character columns are indexed by
   // a prefix until the entry fits; a unique index then holds only the prefixes unique (said so).
   void fitKey(const PlannedTable& pt, PlannedIndex& index) {
     if (!d_.maxKeyBytes) return;
-    std::vector<size_t> bytes(index.columns.size(), 8);
+    std::vector<size_t> bytes(index.columns.size(), 8), perChar(index.columns.size(), d_.keyCharBytes);
     std::vector<bool> character(index.columns.size(), false);
     size_t total = 0;
     for (size_t i = 0; i < index.columns.size(); ++i) {
@@ -314,22 +450,23 @@ private:
         if (candidate.name == index.columns[i]) c = &candidate;
       const int code = c ? c->type.code : 0;
       character[i] = code == 14 || code == 25 || code == 26 || code == 27 || index.prefixes[i];
-      if (index.prefixes[i]) bytes[i] = index.prefixes[i] * d_.keyCharBytes;
-      else if (character[i] && c->type.length) bytes[i] = static_cast<size_t>(*c->type.length) * d_.keyCharBytes;
+      if (c && c->charBytes) perChar[i] = c->charBytes;
+      if (index.prefixes[i]) bytes[i] = index.prefixes[i] * perChar[i];
+      else if (character[i] && c->type.length) bytes[i] = static_cast<size_t>(*c->type.length) * perChar[i];
       total += bytes[i];
     }
     while (total > d_.maxKeyBytes) {
       size_t longest = index.columns.size();
       for (size_t i = 0; i < index.columns.size(); ++i)
-        if (character[i] && bytes[i] > d_.keyCharBytes && (longest == index.columns.size() || bytes[i] > bytes[longest]))
+        if (character[i] && bytes[i] > perChar[i] && (longest == index.columns.size() || bytes[i] > bytes[longest]))
           longest = i;
       if (longest == index.columns.size()) return;
       const size_t others = total - bytes[longest];
-      const size_t room = others < d_.maxKeyBytes ? (d_.maxKeyBytes - others) / d_.keyCharBytes : 1;
-      const size_t prefix = std::max<size_t>(1, std::min(room, bytes[longest] / d_.keyCharBytes - 1));
+      const size_t room = others < d_.maxKeyBytes ? (d_.maxKeyBytes - others) / perChar[longest] : 1;
+      const size_t prefix = std::max<size_t>(1, std::min(room, bytes[longest] / perChar[longest] - 1));
       index.prefixes[longest] = prefix;
-      total = others + prefix * d_.keyCharBytes;
-      bytes[longest] = prefix * d_.keyCharBytes;
+      total = others + prefix * perChar[longest];
+      bytes[longest] = prefix * perChar[longest];
       if (index.kind != "index")
         note(SqlChange::Index, pt.model->id, "",
              L("{0}: {1}은(는) 인덱스 항목이 {2}바이트까지라 {3} 의 앞 {4}자만으로 고유 인덱스를 만듭니다",
@@ -368,6 +505,11 @@ private:
   NameScope& indexNames(const std::string& table) {
     if (!d_.tableIndexNames) return names_;
     return tableIndexNames_.try_emplace(table, d_, quoteAll_).first->second;
+  }
+
+  NameScope& checkNames(const std::string& table) {
+    if (!d_.tableCheckNames) return names_;
+    return tableCheckNames_.try_emplace(table, d_, quoteAll_).first->second;
   }
 
   const PlannedTable* plannedTable(const std::string& id) const {
@@ -436,6 +578,7 @@ private:
   bool quoteAll_;
   NameScope names_;
   std::map<std::string, NameScope> tableIndexNames_; // table id → its index names, where they are the table's own
+  std::map<std::string, NameScope> tableCheckNames_; // table id → its CHECK names, likewise
   std::map<std::string, std::set<std::string>> references_; // table id → its foreign-key columns
   std::map<std::string, std::set<std::string>> referenced_; // table id → its columns others reference
   std::unordered_map<std::string_view, size_t> tableAt_;    // table id → its place in plan_.tables

@@ -4,11 +4,13 @@
 // is given, which columns the database counts (left out of INSERT), and the actions a foreign key
 // can carry. Wherever the SQL cannot say what the model says, a note tells what was written
 // instead; the generator writes the notes as comments.
+#include "SqlCheck.h"
 #include "SqlDialect.h"
 #include "SqlSchema.h"
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kestrova {
@@ -22,6 +24,7 @@ enum class SqlChange {
   OnDelete, // a foreign-key action left out
   OnUpdate,
   Omitted,  // a table the database cannot hold, left out
+  Check,    // a CHECK left out (the dialect has no words for it)
 };
 
 struct SqlNote {
@@ -37,6 +40,13 @@ struct PlannedColumn {
   std::string name; // as given to the database, before quoting
   ColumnType type;  // as written; a code of DataTypes.h
   bool counting = false; // the database fills it in
+  bool unsignedNumber = false; // written UNSIGNED
+  std::string typeValues;      // after the type: ENUM's and SET's values
+  bool updateTime = false;     // ON UPDATE CURRENT_TIMESTAMP
+  std::string charset, collation; // written after the type; empty: the table's (or database's)
+  bool binary = false;            // BINARY after the type: the character set's binary collation
+  size_t charBytes = 0;        // bytes a character takes against the dialect's key and row limits
+  std::vector<CheckPiece> typeCheck; // a CHECK for what the model's type holds and the dialect's does not
   bool nullable = true;
   std::optional<std::string> defaultValue;
   std::string typeText; // the dialect's spelling, upper case
@@ -48,6 +58,11 @@ struct PlannedIndex {
   std::vector<size_t> prefixes; // per column: the leading characters indexed, 0 for all
 };
 
+struct PlannedCheck {
+  std::string name; // empty: the database names it
+  std::vector<CheckPiece> pieces;
+};
+
 struct PlannedTable {
   const SqlTable* model = nullptr;
   std::string name;
@@ -55,6 +70,8 @@ struct PlannedTable {
   std::vector<PlannedColumn> columns;
   std::vector<std::string> keyColumns;
   std::vector<PlannedIndex> indexes;
+  std::vector<PlannedCheck> checks;
+  std::string charset, collation; // the table's defaults; empty: the database's
   bool omitted = false; // neither created nor dropped: the dialect has no table without columns
   const PlannedColumn* column(const std::string& modelName) const;
 };
@@ -71,6 +88,9 @@ struct SqlPlan {
   std::vector<PlannedForeignKey> foreignKeys; // as schema.foreignKeys
   std::vector<std::string> views, sequences;  // names, as schema.views and schema.sequences
   std::vector<SqlNote> notes;
+  // Names of tables read from the target's own dialect, and of their columns, indexes and
+  // constraints: written so that the database keeps their case as it had it.
+  std::unordered_set<std::string> keepCase;
   // The comment lines of the notes about a table (or, with `foreignKey`, about a relationship).
   std::string comments(const std::string& table, const std::string& foreignKey = {}) const;
 };

@@ -18,7 +18,8 @@ using browse::textRef;
 struct Fields {
   const Json *id = nullptr, *type = nullptr, *name = nullptr, *doc = nullptr, *dataType = nullptr, *length = nullptr,
              *scale = nullptr, *pk = nullptr, *nullable = nullptr, *defaultValue = nullptr, *parent = nullptr,
-             *ord = nullptr;
+             *ord = nullptr, *unsignedNumber = nullptr, *values = nullptr, *multiple = nullptr,
+             *onUpdate = nullptr, *charset = nullptr, *collation = nullptr, *binary = nullptr;
 
   explicit Fields(const Json& record) {
     if (!record.is_object()) return;
@@ -36,6 +37,13 @@ struct Fields {
       else if (k == "default") defaultValue = &value;
       else if (k == "parent") parent = &value;
       else if (k == "ord") ord = &value;
+      else if (k == "unsigned") unsignedNumber = &value;
+      else if (k == "values") values = &value;
+      else if (k == "multiple") multiple = &value;
+      else if (k == "onUpdate") onUpdate = &value;
+      else if (k == "charset") charset = &value;
+      else if (k == "collation") collation = &value;
+      else if (k == "binary") binary = &value;
     }
   }
 
@@ -76,16 +84,28 @@ SqlColumn readColumn(const Fields& f) {
   col.scale = Fields::integer(f.scale);
   col.pk = Fields::flag(f.pk, false);
   col.nullable = !col.pk && Fields::flag(f.nullable, true);
+  col.unsignedNumber = Fields::flag(f.unsignedNumber, false);
+  if (f.values && f.values->is_array())
+    for (const Json& v : *f.values)
+      if (v.is_string()) col.values.push_back(v.get<std::string>());
+  col.multiple = !col.values.empty() && Fields::flag(f.multiple, false);
+  col.onUpdate = Fields::text(f.onUpdate);
+  col.charset = Fields::text(f.charset);
+  col.collation = Fields::text(f.collation);
+  col.binary = Fields::flag(f.binary, false);
   if (f.defaultValue && f.defaultValue->is_string() && !f.defaultValue->get_ref<const std::string&>().empty())
     col.defaultValue = f.defaultValue->get<std::string>();
   return col;
 }
 
-SqlTable readTable(const ElementTree& tree, const Fields& t) {
+SqlTable readTable(const ElementTree& tree, const Json& record, const Fields& t) {
   SqlTable table;
   table.id = Fields::text(t.id);
   table.name = nameOf(t);
   table.doc = Fields::text(t.doc);
+  table.dialect = textRef(record, "dialect");
+  table.charset = Fields::text(t.charset);
+  table.collation = Fields::text(t.collation);
   const auto& children = tree.children(table.id);
   std::map<std::string, std::string> columnNames;
   std::vector<const Json*> indexes;
@@ -97,6 +117,8 @@ SqlTable readTable(const ElementTree& tree, const Fields& t) {
       columnNames[table.columns.back().id] = table.columns.back().name;
     } else if (type == "DBIndex") {
       indexes.push_back(c);
+    } else if (type == "DBConstraint") {
+      table.checks.push_back({Fields::text(f.id), Fields::text(f.name), textRef(*c, "expression")});
     }
   }
   for (const Json* c : indexes) {
@@ -217,7 +239,7 @@ SqlSchema readSchema(const Model& model, const SqlScope& scope) {
     }
     if (!scope.covers(id)) continue;
     if (type == kind::Table) {
-      schema.tables.push_back(readTable(tree, f));
+      schema.tables.push_back(readTable(tree, *e, f));
     } else if (type == kind::View) {
       schema.views.push_back({id, nameOf(*e), textRef(*e, "query"), textRef(*e, "doc")});
     } else if (type == "DBSequence") {

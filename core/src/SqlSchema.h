@@ -5,7 +5,8 @@
 //
 // Besides the fields of core/docs/model.md it reads, where present: a column's "default" (the
 // default as SQL text), indexes as "DBIndex" children of a table ({name, kind: "index" | "unique"
-// | "constraint", columns: [column ids]}) and sequences as "DBSequence" elements (optional
+// | "constraint", columns: [column ids]}), CHECK constraints as "DBConstraint" children of a table
+// ({name, expression}) with the table's "dialect", and sequences as "DBSequence" elements (optional
 // integers "start", "increment", "minValue", "maxValue", "cache"; "cycle" and "order" 0, 1, 2).
 #include "Model.h"
 
@@ -25,6 +26,12 @@ struct SqlColumn {
   std::optional<long long> length, scale;
   bool pk = false;
   bool nullable = true;
+  bool unsignedNumber = false; // "unsigned": holds no value below 0 (MySQL's UNSIGNED)
+  std::vector<std::string> values; // "values": the only texts it takes (MySQL's ENUM and SET)
+  bool multiple = false;           // "multiple": any of them, joined by commas (SET)
+  std::string onUpdate;            // "onUpdate": the time every update writes (MySQL's ON UPDATE), empty for none
+  std::string charset, collation;  // "charset", "collation": as the table's dialect names them
+  bool binary = false;             // "binary": its character set's binary collation (MySQL's BINARY)
   std::optional<std::string> defaultValue;
 };
 
@@ -34,10 +41,18 @@ struct SqlIndex {
   std::vector<std::string> columns; // names
 };
 
+// A CHECK constraint: a "DBConstraint" child of its table.
+struct SqlCheck {
+  std::string id, name, expression;
+};
+
 struct SqlTable {
   std::string id, name, doc;
+  std::string dialect; // the dialect its DDL was read in (its CHECKs' words): "postgresql", …, or ""
+  std::string charset, collation; // the table's defaults, as that dialect names them
   std::vector<SqlColumn> columns;
   std::vector<SqlIndex> indexes;
+  std::vector<SqlCheck> checks;
   std::vector<const SqlColumn*> keyColumns() const;
 };
 

@@ -7,6 +7,7 @@
 #include "SqlPlan.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kestrova {
@@ -20,7 +21,12 @@ public:
 
   // Key words and types, given in upper case.
   std::string kw(const std::string& upperText) const;
-  std::string name(const std::string& raw) const { return sqlName(d_, raw, o_.quoteAll); }
+  std::string name(const std::string& raw) const {
+    return sqlName(d_, raw, o_.quoteAll, keepCase_ && keepCase_->count(raw) != 0);
+  }
+  // Names written with their case kept (the plan's, of tables read from this very dialect); the
+  // set outlives the writer's use.
+  void keepCase(const std::unordered_set<std::string>& names) { keepCase_ = names.empty() ? nullptr : &names; }
   std::string names(const std::vector<std::string>& raw) const;
   std::string literal(const std::string& text) const { return sqlString(d_, text, d_.maxCommentBytes); }
   // Ends a statement: the delimiter and a line break.
@@ -32,6 +38,7 @@ private:
   const SqlOptions& o_;
   const SqlDialect& d_;
   std::string delimiter_;
+  const std::unordered_set<std::string>* keepCase_ = nullptr;
 };
 
 // Statement builders, one file each.

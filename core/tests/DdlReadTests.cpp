@@ -93,9 +93,9 @@ TEST(DdlRead, ReadsTheRealToolsDumps) {
     const char* firstNames;
     std::size_t dropped; // clauses the model has no place for: CHECKs, an index on an expression, tables' character sets
   } cases[] = {
-      {"pg_dump full", ddlfixture::kPostgresFull, 4, 3, R"(["주문","customer","line","line_note"])", 2},
-      {"mariadb-dump full", ddlfixture::kMariaDbFull, 3, 2, R"(["customer","line","주문"])", 6},
-      {"Oracle metadata", ddlfixture::kOracle, 2, 1, R"(["DEPARTMENTS","EMPLOYEES"])", 1},
+      {"pg_dump full", ddlfixture::kPostgresFull, 4, 3, R"(["주문","customer","line","line_note"])", 1},
+      {"mariadb-dump full", ddlfixture::kMariaDbFull, 3, 2, R"(["customer","line","주문"])", 0},
+      {"Oracle metadata", ddlfixture::kOracle, 2, 1, R"(["DEPARTMENTS","EMPLOYEES"])", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -315,11 +315,12 @@ TEST(DdlRead, ClausesWithoutAPlaceAreListedByTableAndColumn) {
   std::vector<std::string> columns;
   for (const Json& c : (*t)["columns"]) columns.push_back(c["name"]);
   EXPECT_EQ(columns, (std::vector<std::string>{"id", "period", "exclude", "name", "total"}));
+  // CHECKs are the table's constraints, kept.
+  EXPECT_EQ((*t)["checks"], Json::parse(R"j([{"name": "", "expression": "exclude >= 0"},
+                                             {"name": "positive", "expression": "id > 0"}])j"));
+  EXPECT_EQ(field(columnNamed(*t, "name"), "collation"), "\"C\"");
   EXPECT_EQ(pg["dropped"], Json::parse(R"j([
-    "t.exclude: CHECK (exclude >= 0)",
-    "t.name: COLLATE \"C\"",
     "t.total: GENERATED ALWAYS AS (id * 2) STORED",
-    "t: CONSTRAINT positive CHECK (id > 0)",
     "t t_name: CREATE UNIQUE INDEX t_name ON t (name) WHERE period > 0",
     "t t_desc: CREATE INDEX t_desc ON t USING gin (name gin_trgm_ops)",
     "t t_lower: CREATE INDEX t_lower ON t (lower(name))"])j"));
@@ -331,14 +332,16 @@ TEST(DdlRead, ClausesWithoutAPlaceAreListedByTableAndColumn) {
   const Json* m = tableNamed(my, "m");
   ASSERT_TRUE(m);
   EXPECT_EQ(field(columnNamed(*m, "login"), "dataType"), "27"); // VARCHAR(64) BINARY is a VARCHAR
+  EXPECT_EQ(field(columnNamed(*m, "id"), "unsigned"), "true");
+  // MySQL's TIMESTAMP is an instant, updated on every change of the row.
+  EXPECT_EQ(field(columnNamed(*m, "seen"), "dataType"), "12");
+  EXPECT_EQ(field(columnNamed(*m, "seen"), "onUpdate"), "\"CURRENT_TIMESTAMP\"");
   EXPECT_EQ(my["dropped"], Json::parse(R"j([
-    "m.id: UNSIGNED",
-    "m.login: BINARY",
-    "m.seen: ON UPDATE CURRENT_TIMESTAMP",
-    "m.body: CHARACTER SET latin1",
     "m: FULLTEXT KEY m_body (body)",
-    "m: KEY m_login (login DESC)",
-    "m: CHARSET=latin1"])j"));
+    "m: KEY m_login (login DESC)"])j"));
+  EXPECT_EQ(field(columnNamed(*m, "body"), "charset"), "\"latin1\"");
+  EXPECT_EQ(field(columnNamed(*m, "login"), "binary"), "true");
+  EXPECT_EQ((*m)["charset"], "latin1");
 }
 
 // Oracle's numbering before identity columns, a sequence and a trigger, makes a counting column.

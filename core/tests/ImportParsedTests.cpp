@@ -50,8 +50,8 @@ TEST(ImportParsed, PlacesTheReadDumpBelowTheLowestBox) {
   EXPECT_EQ(report["foreignKeys"], 3);
   EXPECT_EQ(report["unresolved"], Json::array());
   EXPECT_EQ(change["label"], "DDL 가져오기");
-  // 3 tables, 4 + 3 + 3 columns, 1 index, 3 relationships; 3 boxes and 3 lines.
-  EXPECT_EQ(count(change["rows"], "elements"), 3u + 10u + 1u + 3u);
+  // 3 tables, 4 + 3 + 3 columns, 1 index, 1 CHECK, 3 relationships; 3 boxes and 3 lines.
+  EXPECT_EQ(count(change["rows"], "elements"), 3u + 10u + 1u + 1u + 3u);
   EXPECT_EQ(count(change["rows"], "shapes"), 6u);
   for (const Json& r : change["rows"])
     if (r["t"] == "shapes" && r["row"].contains("y")) EXPECT_GE(r["row"]["y"].get<double>(), 380.0);

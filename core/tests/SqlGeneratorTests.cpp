@@ -527,7 +527,7 @@ TEST(SqlGenerator, FaultModelsAreWrittenAsEachDialectTakesThem) {
       {"SET NULL on NOT NULL", "mysql", "ON DELETE SET NULL ON UPDATE CASCADE", "ON UPDATE SET NULL"},
       {"default on counting", "postgresql", "n INTEGER DEFAULT 42", "DEFAULT 1"},
       {"silent changes", "oracle", "DEFAULT 1", "DEFAULT true"},
-      {"silent changes", "mysql", "at DATETIME", "SET DEFAULT"},
+      {"silent changes", "mysql", "at TIMESTAMP NULL", "SET DEFAULT"},
       {"silent changes", "oracle", "REFERENCES plain_parent (id);", "ON UPDATE"},
   };
   std::map<std::string, SqlSchema> schemas;

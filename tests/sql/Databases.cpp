@@ -135,12 +135,14 @@ Catalogue Postgres::catalogue() {
                                "WHERE rc.constraint_schema = 'public'"))
     c.foreignKeys.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + text(r[3]) + "|" + text(r[4]) + "|" +
                          text(r[5]) + "|" + text(r[6]));
-  for (const Row& r : query("SELECT table_name, column_name, data_type, column_default FROM information_schema.columns c "
+  for (const Row& r : query("SELECT table_name, column_name, data_type, column_default, collation_name "
+                            "FROM information_schema.columns c "
                             "WHERE table_schema = 'public' AND EXISTS (SELECT 1 FROM information_schema.tables t "
                             "WHERE t.table_schema = c.table_schema AND t.table_name = c.table_name "
                             "AND t.table_type = 'BASE TABLE')")) {
     const bool counting = text(r[3]).rfind("nextval(", 0) == 0;
-    c.details.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + (counting ? "counting" : defaultFact(r[3])));
+    c.details.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + (counting ? "counting" : defaultFact(r[3])) +
+                     (r[4] ? "|" + text(r[4]) : ""));
   }
   for (const Row& r : query("SELECT table_name FROM information_schema.views WHERE table_schema = 'public'"))
     c.views.insert(text(r[0]));
@@ -226,12 +228,21 @@ Catalogue MariaDb::catalogue() {
                                "WHERE k.TABLE_SCHEMA = DATABASE() AND k.REFERENCED_TABLE_NAME IS NOT NULL"))
     c.foreignKeys.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + text(r[3]) + "|" + text(r[4]) + "|" +
                          text(r[5]) + "|" + text(r[6]));
-  for (const Row& r : query("SELECT c.TABLE_NAME, c.COLUMN_NAME, c.DATA_TYPE, c.COLUMN_DEFAULT, c.EXTRA "
+  // A collation other than the database's own is a fact of the column.
+  const std::string usual = text(query("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
+                                       "WHERE SCHEMA_NAME = DATABASE()")
+                                     .at(0)
+                                     .at(0));
+  for (const Row& r : query("SELECT c.TABLE_NAME, c.COLUMN_NAME, "
+                            "CONCAT(c.DATA_TYPE, IF(c.COLUMN_TYPE LIKE '% unsigned%', ' unsigned', '')), "
+                            "c.COLUMN_DEFAULT, c.EXTRA, c.COLLATION_NAME "
                             "FROM information_schema.COLUMNS c JOIN information_schema.TABLES t "
                             "ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = c.TABLE_NAME "
                             "WHERE c.TABLE_SCHEMA = DATABASE() AND t.TABLE_TYPE = 'BASE TABLE'")) {
     const bool counting = text(r[4]).find("auto_increment") != std::string::npos;
-    c.details.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + (counting ? "counting" : defaultFact(r[3])));
+    const bool updated = text(r[4]).find("on update") != std::string::npos;
+    c.details.insert(text(r[0]) + "|" + text(r[1]) + "|" + text(r[2]) + "|" + (counting ? "counting" : defaultFact(r[3])) +
+                     (updated ? "|on update" : "") + (r[5] && text(r[5]) != usual ? "|" + text(r[5]) : ""));
   }
   for (const Row& r : query("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()"))
     c.views.insert(text(r[0]));

@@ -42,6 +42,7 @@ const Fixture kFixtures[] = {
     {"pdns.postgresql.sql", "postgresql"},      {"pdns.mysql.sql", "mysql"},
     {"icinga2-ido.postgresql.sql", "postgresql"}, {"icinga2-ido.mysql.sql", "mysql"},
     {"zabbix.postgresql.sql", "postgresql"},    {"zabbix.mysql.sql", "mysql"},
+    {"icingaweb2.postgresql.sql", "postgresql"}, {"icingaweb2.mysql.sql", "mysql"},
 };
 
 // A difference that cannot be kept: in `fixture` (or "*" for all of one dialect's, "*.mysql" /
@@ -55,25 +56,21 @@ struct Known {
 };
 
 const Known kKnown[] = {
-    {"*", "checks", "-", "CHECK constraints have no place in the model: the import lists them as left out"},
     {"*.mysql", "indexNames", "+", "MariaDB adds an index for a foreign key without one; named after the key"},
-    {"*.mysql", "details", "|timestamp|", "the model has one TIMESTAMP, written as DATETIME for MySQL"},
-    {"*.mysql", "details", "|datetime|", "the model has one TIMESTAMP, written as DATETIME for MySQL"},
     {"*.mysql", "indexes", "|fulltext|", "FULLTEXT indexes have no place in the model: the import lists them"},
     {"*.mysql", "indexes", "+", "MariaDB adds an index for a foreign key without one; named after the key"},
     {"*.postgresql", "indexes", " WHERE ", "partial indexes have no place in the model: the import lists them"},
     {"*.postgresql", "indexes", "expr", "indexes on expressions have no place in the model: the import lists them"},
     {"*.mysql", "indexes", ")", "prefix lengths of index columns have no place in the model: the generator fits each "
                                 "entry to InnoDB's 3,072 bytes itself"},
+    {"icingaweb2.postgresql.sql", "indexNames", "|idx_", "unique indexes on lower(name): expressions have no place in the "
+                                                         "model, the import lists them"},
+    {"icingaweb2.postgresql.sql", "primaryKeys", "icingaweb_user_preference|", "a key is its columns in table order "
+                                                 "in the model; the shipped key lists them otherwise (same rows unique)"},
     {"tt-rss.postgresql.sql", "columns", "tsvector_combined", "tsvector is no type of the model: written as VARCHAR(255), listed on import"},
     {"tt-rss.postgresql.sql", "details", "tsvector_combined", "tsvector is no type of the model: written as VARCHAR(255), listed on import"},
     {"pdns.postgresql.sql", "columns", "supermasters|ip|", "inet is no type of the model: written as VARCHAR(255), listed on import"},
     {"pdns.postgresql.sql", "details", "supermasters|ip|", "inet is no type of the model: written as VARCHAR(255), listed on import"},
-    {"pdns.mysql.sql", "columns", "|len=64000", "the tables' CHARACTER SET latin1 has no place in the model: in utf8mb4 a "
-                                              "VARCHAR holds 16,383 characters, so MEDIUMTEXT holds the same texts"},
-    {"pdns.mysql.sql", "columns", "|YES|", "as above: the MEDIUMTEXT that stands for VARCHAR(64000)"},
-    {"pdns.mysql.sql", "details", "|options|", "as above"},
-    {"pdns.mysql.sql", "details", "|content|", "as above"},
 };
 
 bool covers(const Known& k, const std::string& fixture, const char* dialect) {
@@ -225,4 +222,166 @@ TEST(RealSchemas, SequenceNumberedRowsStillGetTheirNumbers) {
     EXPECT_EQ(message, "");
     EXPECT_EQ(db.query("SELECT user_id FROM users ORDER BY user_id"), (Rows{{"1"}, {"2"}}));
   }
+}
+
+namespace {
+
+// Whether each row is taken by the table, on a database that ran the schema.
+template <class Db>
+std::vector<bool> taken(Db& db, const std::vector<std::string>& inserts);
+
+template <>
+std::vector<bool> taken(Postgres& db, const std::vector<std::string>& inserts) {
+  std::vector<bool> out;
+  for (const std::string& insert : inserts) {
+    std::string message;
+    db.query(insert, {}, &message, nullptr);
+    out.push_back(message.empty());
+  }
+  return out;
+}
+
+template <>
+std::vector<bool> taken(MariaDb& db, const std::vector<std::string>& inserts) {
+  std::vector<bool> out;
+  for (const std::string& insert : inserts) {
+    std::string message;
+    db.query(insert, &message, nullptr);
+    out.push_back(message.empty());
+  }
+  return out;
+}
+
+// A schema read from `ddl`, written for PostgreSQL and for MySQL: each database takes exactly the
+// rows `expected` says.
+void expectSameRows(const std::string& ddl, const std::vector<std::string>& inserts, const std::vector<bool>& expected) {
+  const Json answer = readDdl(ddl);
+  const SqlSchema schema = readSchema(placedImport(answer), SqlScope::project());
+  {
+    Postgres db(pgPort());
+    const std::string sql = sqlDocument(schema, "postgresql", false, false, "colon");
+    ASSERT_FALSE(db.run(sql)) << sql;
+    EXPECT_EQ(taken(db, inserts), expected) << "PostgreSQL\n" << sql;
+  }
+  {
+    MariaDb db(mariaPort());
+    const std::string sql = sqlDocument(schema, "mysql", false, false, "colon");
+    ASSERT_FALSE(db.run(sql)) << sql;
+    EXPECT_EQ(taken(db, inserts), expected) << "MariaDB\n" << sql;
+  }
+}
+
+} // namespace
+
+// CHECKs of a table and of its columns refuse the same rows wherever the schema is written.
+TEST(RealSchemas, ChecksRefuseTheSameRowsOnBothDatabases) {
+  NEED_DATABASES();
+  for (const char* ddl :
+       {"CREATE TABLE item (id serial PRIMARY KEY, price numeric(8,2) CONSTRAINT item_price_positive "
+        "CHECK (price > (0)::numeric), qty integer, CHECK (qty BETWEEN 1 AND 10 OR qty IS NULL));",
+        "CREATE TABLE `item` (`id` int AUTO_INCREMENT PRIMARY KEY, `price` decimal(8,2) CHECK (`price` > 0), "
+        "`qty` int, CONSTRAINT `item_qty` CHECK (`qty` between 1 and 10 or `qty` is null)) ENGINE=InnoDB;"}) {
+    SCOPED_TRACE(ddl);
+    expectSameRows(ddl,
+                   {"INSERT INTO item (price, qty) VALUES (5, 3)", "INSERT INTO item (price, qty) VALUES (-1, 3)",
+                    "INSERT INTO item (price, qty) VALUES (5, 11)", "INSERT INTO item (price, qty) VALUES (5, NULL)"},
+                   {true, false, false, true});
+  }
+}
+
+// Numbers that are never below 0 stay so: UNSIGNED in MySQL, a wider type with a CHECK elsewhere, so
+// that every value MySQL takes is taken and every one it refuses is refused.
+TEST(RealSchemas, UnsignedNumbersTakeTheSameRowsOnBothDatabases) {
+  NEED_DATABASES();
+  expectSameRows("CREATE TABLE `item` (`id` int(10) unsigned NOT NULL AUTO_INCREMENT, `qty` smallint unsigned, "
+                 "`big` int unsigned, `price` decimal(8,2) unsigned, PRIMARY KEY (`id`)) ENGINE=InnoDB;",
+                 {"INSERT INTO item (qty, big, price) VALUES (65535, 4000000000, 1.5)",
+                  "INSERT INTO item (qty, big, price) VALUES (-1, 1, 1)", "INSERT INTO item (qty, big, price) VALUES (1, -5, 1)",
+                  "INSERT INTO item (qty, big, price) VALUES (1, 1, -0.5)", "INSERT INTO item (qty, big, price) VALUES (0, 0, 0)"},
+                 {true, false, false, false, true});
+}
+
+// MySQL's ENUM and SET take the same texts wherever the schema is written: as themselves in MySQL,
+// as a text column with a CHECK in PostgreSQL.
+TEST(RealSchemas, EnumAndSetTakeTheSameRowsOnBothDatabases) {
+  NEED_DATABASES();
+  expectSameRows("CREATE TABLE `item` (`id` int NOT NULL AUTO_INCREMENT, `state` enum('new','it''s done') NOT NULL "
+                 "DEFAULT 'new', `tags` set('a','b','c') DEFAULT NULL, PRIMARY KEY (`id`)) ENGINE=InnoDB;",
+                 {"INSERT INTO item (state, tags) VALUES ('new', 'a,c')", "INSERT INTO item (state, tags) VALUES ('old', 'a')",
+                  "INSERT INTO item (state, tags) VALUES ('it''s done', 'a,d')",
+                  "INSERT INTO item (state, tags) VALUES ('it''s done', '')", "INSERT INTO item (tags) VALUES (NULL)"},
+                 {true, false, false, true, true});
+}
+
+// An instant (MySQL's TIMESTAMP, PostgreSQL's TIMESTAMP WITH TIME ZONE) shows the same moment in
+// another session's time zone; a wall-clock time (DATETIME, TIMESTAMP) shows the same digits. The
+// schema read from either database keeps that on both.
+TEST(RealSchemas, TimestampsKeepTheirMeaningOnBothDatabases) {
+  NEED_DATABASES();
+  for (const char* ddl : {"CREATE TABLE `item` (`id` int NOT NULL, `at` timestamp NULL DEFAULT NULL, `wall` datetime DEFAULT NULL,"
+                          " PRIMARY KEY (`id`)) ENGINE=InnoDB;",
+                          "CREATE TABLE item (id integer NOT NULL PRIMARY KEY, at timestamptz, wall timestamp without time zone);"}) {
+    SCOPED_TRACE(ddl);
+    const SqlSchema schema = readSchema(placedImport(readDdl(ddl)), SqlScope::project());
+    const std::string insert = "INSERT INTO item (id, at, wall) VALUES (1, '2024-01-01 12:00:00', '2024-01-01 12:00:00')";
+    {
+      Postgres db(pgPort());
+      ASSERT_FALSE(db.run(sqlDocument(schema, "postgresql", false, false, "colon")));
+      ASSERT_FALSE(db.run("SET TimeZone = 'UTC'; " + insert + "; SET TimeZone = 'Asia/Seoul'"));
+      EXPECT_EQ(db.query("SELECT to_char(at, 'HH24'), to_char(wall, 'HH24') FROM item"), (Rows{{"21", "12"}}));
+    }
+    {
+      MariaDb db(mariaPort());
+      ASSERT_FALSE(db.run(sqlDocument(schema, "mysql", false, false, "colon")));
+      ASSERT_FALSE(db.run("SET time_zone = '+00:00'; " + insert + "; SET time_zone = '+09:00'"));
+      EXPECT_EQ(db.query("SELECT DATE_FORMAT(at, '%H'), DATE_FORMAT(wall, '%H') FROM item"), (Rows{{"21", "12"}}));
+    }
+  }
+}
+
+// MySQL's ON UPDATE CURRENT_TIMESTAMP comes back: an update of the row sets the time.
+TEST(RealSchemas, UpdateTimesComeBackForMySql) {
+  NEED_DATABASES();
+  const Json answer = readDdl(fixtureText("icingaweb2.mysql.sql"));
+  MariaDb db(mariaPort());
+  ASSERT_FALSE(db.run(sqlDocument(readSchema(placedImport(answer), SqlScope::project()), "mysql", false, false, "colon")));
+  ASSERT_FALSE(db.run("INSERT INTO icingaweb_user (name, active, password_hash) VALUES ('a', 1, 'x'); "
+                      "UPDATE icingaweb_user SET active = 0"));
+  EXPECT_EQ(db.query("SELECT mtime IS NOT NULL FROM icingaweb_user"), (Rows{{"1"}}));
+}
+
+// A case-sensitive collation stays so: 'BOB' and 'bob' are two users on a unique key, as the
+// shipped schema has them (Roundcube's username is VARCHAR(128) BINARY).
+TEST(RealSchemas, CaseSensitiveNamesStayApartOnMySql) {
+  NEED_DATABASES();
+  MariaDb db(mariaPort());
+  ASSERT_FALSE(db.run(regenerated({"roundcube.mysql.sql", "mysql"}, "mysql")));
+  const auto error = db.run("INSERT INTO users (username, mail_host) VALUES ('BOB', 'h'), ('bob', 'h')");
+  EXPECT_FALSE(error) << *error;
+}
+
+// Names keep the case their own database gave them: Oracle's quoted lower-case names come back
+// quoted for Oracle (it would fold them to capitals; read only, there is no Oracle here),
+// PostgreSQL's quoted capitals come back as capitals on PostgreSQL; for another database the names
+// follow that one's folding.
+TEST(RealSchemas, NamesKeepTheirCaseForTheirOwnDatabase) {
+  const SqlSchema oracle = readSchema(placedImport(readDdl(fixtureText("roundcube.oracle.sql"))), SqlScope::project());
+  const std::string ora = sqlDocument(oracle, "oracle", false, false, "colon");
+  EXPECT_NE(ora.find("CREATE TABLE \"users\" ("), std::string::npos) << ora;
+  EXPECT_NE(ora.find("\"user_id\""), std::string::npos) << ora;
+  EXPECT_NE(ora.find("CREATE INDEX \"session_changed_idx\" ON \"session\" (\"changed\")"), std::string::npos) << ora;
+  EXPECT_NE(sqlDocument(oracle, "postgresql", false, false, "colon").find("CREATE TABLE users ("), std::string::npos);
+
+  NEED_DATABASES();
+  const SqlSchema pg = readSchema(
+      placedImport(readDdl("CREATE TABLE \"USERS\" (\"ID\" serial PRIMARY KEY, name text, \"Nick\" text);\n"
+                           "CREATE INDEX \"USERS_NAME\" ON \"USERS\" (name);")),
+      SqlScope::project());
+  EXPECT_NE(sqlDocument(pg, "oracle", false, false, "colon").find("CREATE TABLE USERS ("), std::string::npos);
+  Postgres db(pgPort());
+  ASSERT_FALSE(db.run(sqlDocument(pg, "postgresql", false, false, "colon")));
+  const Catalogue c = db.catalogue();
+  EXPECT_EQ(c.tables, (std::set<std::string>{"USERS"}));
+  EXPECT_EQ(c.indexNames, (std::set<std::string>{"USERS|USERS_NAME"}));
+  EXPECT_EQ(c.primaryKeys, (std::set<std::string>{"USERS|ID|1"}));
 }

@@ -54,7 +54,7 @@ std::string catalogueType(int code, bool mariadb) {
       {3, {"smallint", "smallint"}},      {4, {"numeric", "decimal"}},
       {5, {"numeric", "decimal"}},        {8, {"boolean", "tinyint"}},
       {9, {"date", "date"}},              {11, {"timestamp without time zone", "datetime"}},
-      {12, {"timestamp with time zone", "datetime"}}, {14, {"character", "char"}},
+      {12, {"timestamp with time zone", "timestamp"}}, {14, {"character", "char"}},
       {15, {"text", "text"}},             {17, {"bytea", "blob"}},
       {22, {"integer", "int"}},           {23, {"bigint", "bigint"}},
       {24, {"numeric", "decimal"}},       {25, {"character varying", "varchar"}},
