@@ -26,7 +26,8 @@ pids+=($!)
 home=$work/home
 mkdir -p "$home" "$work/unpacked"
 tar xzf "$work/seven/Kestrova-0.1.0-000000000007-linux-x86_64.tar.gz" -C "$work/unpacked"
-run() { env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u DBUS_SESSION_BUS_ADDRESS HOME="$home" "$@"; }
+# The application speaks Korean here, the language the window titles below are in.
+run() { env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u DBUS_SESSION_BUS_ADDRESS HOME="$home" LANG=C.UTF-8 LANGUAGE=ko "$@"; }
 run "$work/unpacked/install.sh" >/dev/null
 data=$home/.local/share
 
