@@ -3,6 +3,8 @@
 #include "ApiError.h"
 #include "App.h"
 #include "MemberSearch.h"
+#include "Model.h"
+#include "Particles.h"
 #include "ProjectRoutes.h"
 #include "ShareBook.h"
 
@@ -66,7 +68,7 @@ bool flagOf(const json& body, const char* key) {
   return it->get<bool>();
 }
 
-// The rights as the notice lists them, in the sheet's order.
+// The rights as the notice lists them, in the sheet's order: codes the application translates.
 json permissionWords(const ShareRow& s) {
   json out = json::array();
   if (s.view) out.push_back("VIEW");
@@ -77,23 +79,55 @@ json permissionWords(const ShareRow& s) {
   return out;
 }
 
+// The same rights as a person reads them in a mail.
+std::string permissionText(const ShareRow& s) {
+  const std::pair<bool, const char*> rights[] = {{s.view, "보기"},
+                                                 {s.edit, "편집"},
+                                                 {s.saveOwner, "공유자 저장소에 저장"},
+                                                 {s.saveOwn, "본인 저장소에 저장"},
+                                                 {s.print, "인쇄"}};
+  std::string out;
+  for (const auto& [on, word] : rights)
+    if (on) out += (out.empty() ? "" : " · ") + std::string(word);
+  return out;
+}
+
+// The name of the shared diagram as the project holds it now; its id when it has none.
+std::string diagramName(App& app, const std::string& projectId, const std::string& diagramId) {
+  std::string name;
+  app.workspace().read(projectId, [&](const kestrova::Model& m) {
+    if (const auto* d = m.diagrams.find(diagramId)) name = kestrova::text(*d, "name");
+  });
+  return name.empty() ? diagramId : name;
+}
+
 // Tells the grantee of a new share or of new rights: a notice, and a mail when they want one.
-// A failed mail does not undo the share.
+// Both name the project, and the diagram when one diagram is shared. A failed mail does not undo
+// the share.
 void tellGrantee(App& app, const ProjectRow& project, const Member& owner, const Member& grantee, const ShareBook::Put& put) {
   const std::string who = owner.name.empty() ? owner.email : owner.name;
+  const std::string& diagramId = put.stored.diagramId;
+  const std::string diagram = diagramId.empty() ? std::string() : diagramName(app, project.id, diagramId);
   NoticeDraft draft;
-  draft.title = put.made ? who + "님이 「" + project.name + "」 프로젝트를 공유했습니다"
-                         : who + "님이 「" + project.name + "」 프로젝트의 공유 권한을 바꾸었습니다";
+  if (diagramId.empty()) {
+    const std::string what = who + "님이 「" + project.name + "」 프로젝트";
+    draft.title = put.made ? what + "를 공유했습니다" : what + "의 공유 권한을 바꾸었습니다";
+  } else {
+    const std::string what = who + "님이 「" + project.name + "」의 다이어그램 「" + diagram + "」";
+    draft.title = kestrova::withParticles(put.made ? what + "을(를) 공유했습니다" : what + " 공유 권한을 바꾸었습니다");
+  }
   draft.projectId = project.id;
   draft.body = {{"projectName", project.name}, {"permissions", permissionWords(put.stored)}, {"ownerEmail", owner.email}};
-  if (!put.stored.diagramId.empty()) draft.body["diagramId"] = put.stored.diagramId;
+  if (!diagramId.empty()) {
+    draft.body["diagramId"] = diagramId;
+    draft.body["diagramName"] = diagram;
+  }
   if (!app.notices().postMerging(grantee.id, "share", draft)) return;
   if (!app.lists().settings(grantee.id).notifyMail) return;
-  std::string words;
-  for (const auto& w : draft.body["permissions"]) words += (words.empty() ? "" : " · ") + w.get<std::string>();
+  std::string text = draft.title + "\n\n" + "권한: " + permissionText(put.stored) + "\n" + "프로젝트: 「" + project.name + "」\n";
+  if (!diagramId.empty()) text += "다이어그램: 「" + diagram + "」\n";
   try {
-    app.mailer().send({grantee.email, draft.title,
-                       draft.title + "\n\n" + "권한: " + words + "\n" + "프로젝트: " + project.id + "\n"});
+    app.mailer().send({grantee.email, draft.title, text});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "[server] share mail: %s\n", e.what());
   }
