@@ -111,6 +111,7 @@ TEST_F(PersonRoad, ANewProjectIsAServerProjectFromItsFirstEdit) {
     return app->windows().size() == 2 && app->frontWindow() != first && model().opened() &&
            model().opened()->name == QStringLiteral("Second") && model().opened()->revision;
   })) << why();
+  EXPECT_TRUE(until([&] { return model().editing(); })) << "a project just made opens ready to edit";
   ASSERT_TRUE(first->model()->opened());
   EXPECT_EQ(first->model()->opened()->id, id);
 

@@ -59,6 +59,7 @@ QCoro::Task<void> makeForNewWindow(QPointer<AppModel> model, std::function<void(
   WindowTarget target;
   target.project = made->id;
   target.name = made->name;
+  target.editing = true; // as a project made in its own window is
   openWindow(target);
 }
 
