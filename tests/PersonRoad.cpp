@@ -157,9 +157,9 @@ void PersonRoad::newProject(const QString& name) {
   ASSERT_TRUE(until([&] { return (sheet = window().findChild<NewProjectSheet*>()) && sheet->isVisible(); }));
   type("newProject.name", name, sheet);
   click("newProject.create", sheet);
-  // The server copy is taken once the read has ended, a turn after the project shows.
-  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->name == name && model().scene() && canvas() && model().scratch; }))
-      << why();
+  ASSERT_TRUE(until([&] {
+    return model().opened() && model().opened()->name == name && model().opened()->revision && model().scene() && canvas();
+  })) << why();
 }
 
 void PersonRoad::menu(const char* name) {
@@ -193,10 +193,15 @@ void PersonRoad::chord(const QKeySequence& keys) {
 }
 
 void PersonRoad::click(const char* name, QWidget* in) {
-  auto* button = find<QAbstractButton>(in ? *in : window(), name);
-  if (!button) return;
-  ASSERT_TRUE(until([&] { return button->isEnabled() && button->isVisible(); })) << name;
-  QTest::mouseClick(button, Qt::LeftButton);
+  // Found afresh at each look: a bar drawn again while the person waits has a new button.
+  QWidget& root = in ? *in : window();
+  const auto button = [&] { return root.findChild<QAbstractButton*>(QString::fromUtf8(name)); };
+  if (!find<QAbstractButton>(root, name)) return;
+  ASSERT_TRUE(until([&] {
+    QAbstractButton* b = button();
+    return b && b->isEnabled() && b->isVisible();
+  })) << name;
+  QTest::mouseClick(button(), Qt::LeftButton);
 }
 
 void PersonRoad::accountMenuItem(const char* name) {

@@ -80,7 +80,8 @@ protected:
   void reopenFromStart(const QString& projectId);
   // A click on the diagram list's row of the diagram of that name; waits until it is shown.
   void openFromList(const QString& name);
-  // A new server project from File ▸ New project… through its sheet; waits until it is shown.
+  // A new server project from File ▸ New project… through its sheet, in a window that shows no
+  // project; waits until it is shown.
   void newProject(const QString& name);
   // The menu bar's item of that objectName, once it is there and enabled, as a click on it.
   void menu(const char* name);

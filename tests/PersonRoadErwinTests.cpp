@@ -142,11 +142,11 @@ TEST_F(PersonRoadErwin, ThreeSubjectAreasBecomeThreeDiagramsOfANewProject) {
   ASSERT_TRUE(until([&] { return !model().tidying(); })) << why();
   EXPECT_FALSE(model().error()) << model().error()->toStdString();
   ASSERT_TRUE(settled()) << why();
-  ASSERT_TRUE(model().scratch) << why();
+  ASSERT_TRUE(model().opened() && model().opened()->revision) << why();
   EXPECT_TRUE(typed);
   EXPECT_TRUE(notices->contains(L(QStringLiteral("ERwin 파일을 넣는 중입니다 — 끝난 뒤에 편집하세요.")))) << notices->join(u'|').toStdString();
 
-  const kestrova::Model stored = serverModel(model().scratch->id);
+  const kestrova::Model stored = serverModel(model().opened()->id);
   auto diagrams = diagramsByName(stored);
   ASSERT_EQ(diagrams.size(), 3u);
   ASSERT_TRUE(diagrams.count("Main") && diagrams.count("Sales") && diagrams.count("People"));
@@ -185,23 +185,25 @@ TEST_F(PersonRoadErwin, AnEditRefusedHalfwayEndsTheImportWithItsReason) {
   QString project;
   QByteArray trashed;
   whenCoverReads(areaText(3, "People"), [&] {
-    project = model().scratch ? model().scratch->id : QString();
+    project = model().opened() ? model().opened()->id : QString();
     trashed = sentAlone(*elsewhere, server->port(), QStringLiteral("POST"),
                         QStringLiteral("/projects/") + KestrovaClient::segment(project) + QStringLiteral("/trash"));
   });
   click("erwin.import", sheet);
-  const QString failed = L(QStringLiteral("ERwin 파일을 다 넣지 못했습니다: {0}"), L(QStringLiteral("편집하지 못했습니다 — {0}"), QString()));
-  ASSERT_TRUE(until([&] { return model().error() && model().error()->startsWith(failed); }, 60000)) << why();
+  // The import's project is a server project the window follows live: the trash ends that too, so
+  // the window ends up saying that the project is gone, whichever of the two it heard first.
+  const QString failed = L(QStringLiteral("ERwin 파일을 다 넣지 못했습니다: {0}"), QString());
+  const QString gone = QStringLiteral("더 볼 수 없습니다");
+  ASSERT_TRUE(until([&] { return !model().tidying() && model().opened() && model().opened()->gone; }, 60000)) << why();
   EXPECT_EQ(trashed, "HTTP/1.1 200 OK");
-  ASSERT_TRUE(until([&] { return !model().tidying(); })) << why();
-  EXPECT_FALSE(model().tidying());
+  ASSERT_TRUE(model().error());
+  EXPECT_TRUE(model().error()->startsWith(failed) || model().error()->contains(gone)) << why();
   shot(QStringLiteral("erwin-failed"));
 
   // The import stopped there: no save panel, the project still the window's, with what was done.
   ASSERT_TRUE(settled()) << why();
   EXPECT_EQ(*panels, 0);
-  ASSERT_TRUE(model().scratch);
-  EXPECT_EQ(model().scratch->id, project);
+  EXPECT_EQ(model().opened()->id, project);
   await(elsewhere->restoreProject(project));
   const kestrova::Model stored = serverModel(project);
   auto diagrams = diagramsByName(stored);

@@ -1,10 +1,12 @@
-// A person's roads through the files: a new project saved with Ctrl+S stays on the server as a
-// project of its own, a picture chosen in the file panel lands on the diagram and on the server,
+// A person's roads through the files: a new project is a server project of its own from the
+// start, a picture chosen in the file panel lands on the diagram and on the server,
 // File ▸ Save as PDF… writes a PDF of the diagram, and a project another client trashed leaves
 // the start page, the recent menu and the projects navigator after a refresh.
 #include "PersonRoad.h"
 
+#include "App/WindowRoot.h"
 #include "Main/StartView.h"
+#include "Views/ServerProjectsSheet.h"
 
 #include "KestrovaServer/Words.h"
 
@@ -14,6 +16,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QToolButton>
 
@@ -53,18 +56,30 @@ void refreshFromAccountMenu(QWidget& window) {
 
 } // namespace
 
-TEST_F(PersonRoad, ANewProjectIsSavedOnTheServerWithoutAFilePanel) {
+// A new project is the member's server project from its first edit: named so in the title,
+// never marked modified, not offered for upload, listed, stored as it is edited, closed without a
+// question; another new project from its window gets a window of its own.
+TEST_F(PersonRoad, ANewProjectIsAServerProjectFromItsFirstEdit) {
   launch();
   signUp();
   newProject(QStringLiteral("Shop"));
-  ASSERT_TRUE(model().scratch) << "a new project is edited through its server copy";
-  const QString copy = model().scratch->id;
-  const kestrova::Model made = serverModel(copy);
+  const QString id = model().opened()->id;
+  const kestrova::Model made = serverModel(id);
+  EXPECT_TRUE(window().windowTitle().contains(QStringLiteral("Shop"))) << window().windowTitle().toStdString();
 
-  // A table from the menu bar, then Ctrl+S with the canvas focused.
+  // A table from the menu bar: stored at once, nothing to save, nothing to upload.
   menu("insert.table");
   ASSERT_TRUE(until([&] { return canvas()->scene().shapes.size() > made.shapes.size(); })) << why();
   ASSERT_TRUE(settled()) << why();
+  EXPECT_GT(serverModel(id).shapes.size(), made.shapes.size()) << "stored as it was made";
+  EXPECT_FALSE(window().isWindowModified());
+  EXPECT_FALSE(window().windowTitle().contains(L(QStringLiteral("이 컴퓨터의 파일")))) << window().windowTitle().toStdString();
+  QAction* upload = nullptr;
+  for (QMenu* m : window().menuBar()->findChildren<QMenu*>())
+    for (QAction* a : m->actions())
+      if (a->objectName() == QLatin1String("file.upload")) upload = a;
+  ASSERT_TRUE(upload);
+  EXPECT_FALSE(upload->isEnabled()) << upload->text().toStdString();
   auto panels = std::make_shared<int>(0);
   answer<QFileDialog>("panel.save", [panels](QFileDialog& panel) {
     ++*panels;
@@ -72,47 +87,51 @@ TEST_F(PersonRoad, ANewProjectIsSavedOnTheServerWithoutAFilePanel) {
   });
   QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(canvas()->width() - 40, canvas()->height() - 40));
   chord(QKeySequence(Qt::CTRL | Qt::Key_S));
-  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->revision.has_value(); })) << why();
+  ASSERT_TRUE(until([&] { return model().notice() && model().notice()->startsWith(QStringLiteral("서버에 저장돼 있습니다")); })) << why();
   EXPECT_EQ(*panels, 0) << "no file is asked for";
-  EXPECT_FALSE(model().opened()->isNew());
-  EXPECT_FALSE(model().scratch) << "the server copy is the project now";
-
-  // The server holds the project in the member's list, at a revision past the one it was made
-  // at, with the table.
-  const QString id = model().opened()->id;
-  std::vector<ProjectItem> listed = await(serverClient()->projects());
-  EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
-                          [&](const ProjectItem& p) { return p.projectId == id && p.name == QStringLiteral("Shop"); }));
-  const ProjectFile file = await(serverClient()->projectFile(id));
-  EXPECT_GT(file.revision(), 1);
-  const kestrova::Model kept = serverModel(id);
-  std::vector<std::string> added;
-  for (const auto& shape : idsOf(kept.shapes))
-    if (!made.shapes.has(shape)) added.push_back(shape);
-  ASSERT_EQ(added.size(), 1u);
-  EXPECT_TRUE(kept.elements.has(kestrova::text(*kept.shapes.find(added.front()), "element")));
-  shot(QStringLiteral("files-new-saved"));
-
-  // A later edit and Ctrl+S: still no panel, the edit is on the server already.
-  const auto drawn = canvas()->scene().shapes.size();
-  menu("insert.table");
-  ASSERT_TRUE(until([&] { return canvas()->scene().shapes.size() > drawn; })) << why();
-  ASSERT_TRUE(settled()) << why();
-  EXPECT_GT(serverModel(id).shapes.size(), kept.shapes.size()) << "stored as it was made";
-  QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(canvas()->width() - 40, canvas()->height() - 40));
-  chord(QKeySequence(Qt::CTRL | Qt::Key_S));
-  const QString stored = QStringLiteral("(r%1)").arg(*model().opened()->revision);
-  ASSERT_TRUE(until([&] { return model().notice() && model().notice()->contains(stored); })) << why();
-  EXPECT_EQ(*panels, 0);
   EXPECT_EQ(model().opened()->id, id);
+
+  // The projects sheet lists it.
+  menu("file.openServer");
+  ServerProjectsSheet* sheet = nullptr;
+  ASSERT_TRUE(until([&] { return (sheet = window().findChild<ServerProjectsSheet*>()) && sheet->isVisible(); }));
+  EXPECT_TRUE(until([&] { return sheet->list()->rowRect(id).has_value(); })) << "the new project is listed";
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  ASSERT_TRUE(until([&] { return !sheet->isVisible(); }));
+  shot(QStringLiteral("files-new-project"));
+
+  // A second new project leaves this window's project where it is and comes in a window of its own.
+  WindowRoot* first = app->frontWindow();
+  menu("file.newProject");
+  QDialog* created = nullptr;
+  ASSERT_TRUE(until([&] { return (created = shownDialog("newProject.sheet")) != nullptr; }));
+  type("newProject.name", QStringLiteral("Second"), created);
+  click("newProject.create", created);
+  ASSERT_TRUE(until([&] {
+    return app->windows().size() == 2 && app->frontWindow() != first && model().opened() &&
+           model().opened()->name == QStringLiteral("Second") && model().opened()->revision;
+  })) << why();
+  EXPECT_TRUE(until([&] { return model().editing(); })) << "a project just made opens ready to edit";
+  ASSERT_TRUE(first->model()->opened());
+  EXPECT_EQ(first->model()->opened()->id, id);
+
+  // Closing a window of a new project asks nothing: the server holds every edit.
+  int asked = 0;
+  answer<QMessageBox>("alert.unsaved", [&](QMessageBox& box) {
+    ++asked;
+    box.reject();
+  });
+  closeRequest(*first);
+  ASSERT_TRUE(until([&] { return app->windows().size() == 1; }));
+  QTest::qWait(300);
+  EXPECT_EQ(asked, 0);
 }
 
 TEST_F(PersonRoad, APictureChosenInTheFilePanelLandsOnTheDiagramAndTheServer) {
   launch();
   signUp();
   newProject(QStringLiteral("Pictures"));
-  ASSERT_TRUE(model().scratch);
-  const QString copy = model().scratch->id;
+  const QString copy = model().opened()->id;
   const kestrova::Model before = serverModel(copy);
   const QString picture = dir.filePath(QStringLiteral("logo.png"));
   QImage image(QSize(240, 160), QImage::Format_RGB32);

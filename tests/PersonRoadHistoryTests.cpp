@@ -12,6 +12,7 @@
 #include "NativeSql.h"
 #include "ProjectFile.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -127,6 +128,23 @@ TEST_F(PersonRoadHistory, TheSheetRestoresComparesNamesAndOpensAPastRevision) {
   chord(QKeySequence(Qt::CTRL | Qt::Key_Z));
   ASSERT_TRUE(until([&] { return serverRevision() == 9 && settled(100); })) << why();
   EXPECT_TRUE(serverModel(projectId) == at7);
+
+  // The history tells the undo from the restore it took back.
+  menu("diagram.history");
+  sheet = openSheet(window());
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(until([&] { return sheet->findChild<QWidget*>(QStringLiteral("history.row.9")) != nullptr; }));
+  const auto labelOf = [&](int revision) {
+    QStringList texts;
+    if (auto* row = sheet->findChild<QWidget*>(QStringLiteral("history.row.%1").arg(revision)))
+      for (QLabel* l : row->findChildren<QLabel*>()) texts << l->toolTip();
+    return texts;
+  };
+  EXPECT_TRUE(labelOf(8).contains(QStringLiteral("r3 판으로 되돌리기"))) << labelOf(8).join(u'|').toStdString();
+  EXPECT_TRUE(labelOf(9).contains(QStringLiteral("실행 취소 — r3 판으로 되돌리기"))) << labelOf(9).join(u'|').toStdString();
+  shot(QStringLiteral("history-undo-restore"), sheet);
+  click("history.close", sheet);
+  ASSERT_TRUE(until([&] { return !window().findChild<HistorySheet*>() || !window().findChild<HistorySheet*>()->isVisible(); }));
 
   // r7 is what the project now holds: restoring it adds nothing.
   menu("diagram.history");

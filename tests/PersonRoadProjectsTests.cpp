@@ -201,7 +201,7 @@ TEST_F(ProjectsRoad, ANewDiagramAndARenameThroughTheirSheets) {
   click("newProject.db.16", created);
   shots(QStringLiteral("new-project"), created);
   click("newProject.create", created);
-  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->isNew() && model().scene(); })) << why();
+  ASSERT_TRUE(until([&] { return model().opened() && model().opened()->revision && model().scene(); })) << why();
   EXPECT_EQ(model().opened()->name, QStringLiteral("Sheets"));
   EXPECT_EQ(model().opened()->database.value_or(QString()).toLower(), QStringLiteral("oracle"));
   EXPECT_TRUE(diagramNames().contains(L(QStringLiteral("{0} ERD"), QStringLiteral("Sheets")))) << diagramNames().join(u',').toStdString();

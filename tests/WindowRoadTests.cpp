@@ -167,22 +167,27 @@ TEST_F(WindowRoad, APastRevisionOpensReadOnly) {
   EXPECT_TRUE(channels.empty()) << "a past revision gets no channel";
 }
 
-TEST_F(WindowRoad, ANewProjectIsMadeOnTheServerAndSaveKeepsItThere) {
+TEST_F(WindowRoad, ANewProjectIsTheMembersServerProjectFromTheStart) {
   auto m = window();
   await(m->newProject(QStringLiteral("  Shop  "), 256, QStringLiteral("Model"), QStringLiteral("ERD")));
   ASSERT_TRUE(m->opened()) << (m->error() ? m->error()->toStdString() : "");
-  EXPECT_EQ(m->opened()->id, QStringLiteral("new:Shop"));
-  ASSERT_TRUE(m->scratch);
-  const WorkingCopy copy = *m->scratch;
-  EXPECT_NO_THROW(await(admin->projectFile(copy.id))) << "the working copy is the server's project";
+  const QString id = m->opened()->id;
+  EXPECT_FALSE(m->opened()->isNew());
+  EXPECT_FALSE(m->scratch) << "no working copy stands between the window and its project";
+  EXPECT_EQ(m->opened()->revision, await(admin->projectFile(id)).revision());
+  EXPECT_EQ(m->opened()->access, AppModel::ownerAccess());
   EXPECT_TRUE(m->editing());
   EXPECT_FALSE(m->busy());
-  EXPECT_TRUE(channels.empty());
-  EXPECT_TRUE(account->recent().isEmpty());
-  const QStringList made = diagramsOf(*m);
-  EXPECT_FALSE(made.isEmpty());
+  EXPECT_FALSE(m->hasUnsavedEdits());
+  ASSERT_EQ(channels.size(), 1u);
+  EXPECT_EQ(channels[0]->project, id);
+  ASSERT_FALSE(account->recent().isEmpty());
+  EXPECT_EQ(account->recent().front().id, id);
+  std::vector<ProjectItem> listed = await(admin->projects());
+  EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const ProjectItem& p) { return p.projectId == id; }));
+  EXPECT_FALSE(diagramsOf(*m).isEmpty());
 
-  // Save asks nothing and writes no file: the working copy becomes the member's own project.
+  // Save asks nothing and writes no file: every edit is on the server already.
   m->asks.savePanel = [](const QString&, const QStringList&, const QString&) -> std::optional<QString> {
     ADD_FAILURE() << "a new project lives on the server";
     return std::nullopt;
@@ -192,27 +197,9 @@ TEST_F(WindowRoad, ANewProjectIsMadeOnTheServerAndSaveKeepsItThere) {
     return SaveKind::cancel;
   };
   await(m->save());
-  ASSERT_TRUE(m->opened()->revision) << (m->error() ? m->error()->toStdString() : "");
-  EXPECT_EQ(m->opened()->id, copy.id);
-  EXPECT_EQ(*m->opened()->revision, await(admin->projectFile(copy.id)).revision());
-  EXPECT_EQ(m->opened()->access, AppModel::ownerAccess());
-  EXPECT_FALSE(m->scratch);
-  EXPECT_FALSE(m->hasUnsavedEdits());
-  EXPECT_FALSE(QFile::exists(QStringLiteral("new:Shop")));
+  EXPECT_EQ(m->opened()->id, id);
   ASSERT_TRUE(m->notice());
-  EXPECT_TRUE(m->notice()->contains(QStringLiteral("(r%1)").arg(*m->opened()->revision))) << "Save says where it stored it";
-  ASSERT_EQ(channels.size(), 1u);
-  EXPECT_EQ(channels[0]->project, copy.id);
-  const auto listed = await(admin->projects());
-  EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const ProjectItem& p) { return p.projectId == copy.id; }));
-  auto again = window();
-  await(again->open(copy.id, QStringLiteral("Shop")));
-  EXPECT_EQ(diagramsOf(*again), made);
-
-  // A second Save has nothing to keep: the project is stored with every edit.
-  await(m->save());
-  ASSERT_TRUE(m->notice());
-  EXPECT_TRUE(m->notice()->contains(QStringLiteral("(r%1)").arg(*m->opened()->revision)));
+  EXPECT_TRUE(m->notice()->contains(QStringLiteral("(r%1)").arg(*m->opened()->revision))) << "Save says where it is stored";
 }
 
 TEST_F(WindowRoad, ASignedSaveNeverHandsAWorkingCopyToAProjectOpenedMeanwhile) {

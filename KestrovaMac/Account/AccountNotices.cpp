@@ -172,7 +172,13 @@ void AccountState::noticeMessage(const Json& message) {
                        stringField(notice, "projectId"), QStringLiteral("Kestrova"), stringField(notice, "title")});
     }
   } else if (kind == QLatin1String("welcome") || kind == QLatin1String("unread")) {
-    if (const auto unread = integerField(message, "unread")) setNoticesUnread(*unread);
+    const auto unread = integerField(message, "unread");
+    if (!unread) return;
+    // More unread without a new notice: a read one was brought up to date (a share changed again
+    // soon after), and the list shows it as it is now.
+    const bool renewed = kind == QLatin1String("unread") && *unread > noticesUnread_;
+    setNoticesUnread(*unread);
+    if (renewed) loadNotices(); // runs on by itself
   }
 }
 
@@ -297,7 +303,8 @@ QCoro::Task<void> AccountState::openNotice(QPointer<AppModel> model, Json notice
   const auto project = notice.find("projectId");
   if (!self || !model || project == notice.end() || !project->is_string()) co_return;
   const QString projectId = QString::fromStdString(project->get<std::string>());
-  if (model->opened() && model->opened()->id == projectId) co_return; // already on screen
+  // Already on screen, unless what shows is a project the member had lost (a new share opens it).
+  if (model->opened() && model->opened()->id == projectId && !model->opened()->gone) co_return;
   QString name = L(QStringLiteral("프로젝트"));
   if (const auto body = notice.find("body"); body != notice.end() && body->is_object()) {
     if (const auto n = body->find("projectName"); n != body->end() && n->is_string())

@@ -151,7 +151,10 @@ QCoro::Task<void> WindowContent::openTarget() {
     co_await model_.openPast(*target.project, target.name.value_or(*target.project), *target.revision);
   } else if (target.project && signedIn) {
     co_await model_.open(*target.project, target.name.value_or(*target.project));
-    if (model && model->opened() && model->opened()->id == *target.project) model->setSelection(target.project);
+    if (model && model->opened() && model->opened()->id == *target.project) {
+      model->setSelection(target.project);
+      if (target.editing) model->setEditing(model->canEdit());
+    }
   }
   // A project target waits for a sign-in: the key changes then and this runs again.
 }

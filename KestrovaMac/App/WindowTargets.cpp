@@ -56,6 +56,7 @@ std::optional<QString> identity(const std::optional<OpenedProject>& opened) {
 
 WindowTarget kept(WindowTarget target, const std::optional<OpenedProject>& opened,
                   const std::optional<PastRevision>& past, const std::optional<QString>& diagramId) {
+  target.editing = false; // asked for once, at the opening
   if (past) {
     target.project = past->projectId;
     target.name = past->name;

@@ -58,6 +58,7 @@ QPushButton* small(const QString& text, const QString& name, const QString& tip,
 class CutLabel : public QLabel {
 public:
   CutLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+    setToolTip(full_); // the whole text, wherever the row cuts it
     setMinimumWidth(20);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   }

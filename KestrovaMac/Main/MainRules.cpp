@@ -1,5 +1,6 @@
 #include "Main/MainRules.h"
 
+#include "KestrovaServer/SharedItem.h"
 #include "KestrovaServer/Words.h"
 
 #include <QDateTime>
@@ -25,6 +26,8 @@ QString subtitle(const OpenedProject* opened, const std::optional<QString>& diag
   if (const auto* d = diagramOf(opened, diagramId)) parts << d->name;
   if (pastRevision)
     parts << L(QStringLiteral("r{0} 판(보기만)"), qint64(*pastRevision));
+  else if (opened->gone)
+    parts << L(QStringLiteral("더 볼 수 없는 프로젝트 — 마지막으로 받은 내용"));
   else if (!opened->revision)
     parts << L(QStringLiteral("이 컴퓨터의 파일"));
   else
@@ -114,7 +117,8 @@ QString noticeLine(const nlohmann::json& notice) {
           texts = false;
           break;
         }
-        rights << QString::fromStdString(right.get<std::string>());
+        const QString code = QString::fromStdString(right.get<std::string>());
+        rights << rightWord(code).value_or(code);
       }
       if (texts && !rights.isEmpty()) parts << rights.join(QStringLiteral(" · "));
     }

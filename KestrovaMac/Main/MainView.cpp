@@ -183,7 +183,7 @@ void MainView::openSelection() {
     return;
   }
   const QString id = *selection;
-  if (opened && opened->id == id) return;
+  if (opened && opened->id == id && !opened->gone) return;
   QString name = id;
   bool found = false;
   for (const auto& p : model_.account().projects)

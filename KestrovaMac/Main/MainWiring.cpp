@@ -150,7 +150,9 @@ MainHooks hooks(AppModel& model, AppHooks app) {
 
   hooks.sheets.insert(QStringLiteral("password"), &present<PasswordSheet>);
   hooks.sheets.insert(QStringLiteral("erwin"), &present<ErwinSheet>);
-  hooks.sheets.insert(QStringLiteral("newProject"), &present<NewProjectSheet>);
+  hooks.sheets.insert(QStringLiteral("newProject"), [openWindow = hooks.openWindow](QWidget* window, AppModel& model) {
+    presentSheet(new NewProjectSheet(model, openWindow, window), model);
+  });
   hooks.sheets.insert(QStringLiteral("share"), &present<ShareSheet>);
   // The projects sheet opens projects in new windows through the application.
   hooks.sheets.insert(QStringLiteral("projects"), [openWindow = hooks.openWindow](QWidget* window, AppModel& model) {

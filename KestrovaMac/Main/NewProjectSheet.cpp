@@ -48,7 +48,25 @@ QString NewProjectSheet::erd(const QString& name, const QString& diagram) {
   return L(QStringLiteral("{0} ERD"), project.isEmpty() ? L(QStringLiteral("새 프로젝트")) : project);
 }
 
-NewProjectSheet::NewProjectSheet(AppModel& model, QWidget* parent) : QDialog(parent), model_(&model) {
+namespace {
+
+// Made on the server from this window, opened in a window of its own.
+QCoro::Task<void> makeForNewWindow(QPointer<AppModel> model, std::function<void(const WindowTarget&)> openWindow,
+                                   QString name, int database, QString modelName, QString diagram) {
+  if (!model) co_return;
+  const auto made = co_await model->makeProject(name, database, modelName, diagram);
+  if (!made) co_return;
+  WindowTarget target;
+  target.project = made->id;
+  target.name = made->name;
+  target.editing = true; // as a project made in its own window is
+  openWindow(target);
+}
+
+} // namespace
+
+NewProjectSheet::NewProjectSheet(AppModel& model, std::function<void(const WindowTarget&)> openWindow, QWidget* parent)
+    : QDialog(parent), model_(&model), openWindow_(std::move(openWindow)) {
   setObjectName(QStringLiteral("newProject.sheet"));
   setWindowModality(Qt::WindowModal);
   setWindowTitle(L(QStringLiteral("새 프로젝트")));
@@ -139,5 +157,8 @@ void NewProjectSheet::create() {
   const int database = database_;
   const QPointer<AppModel> model = model_;
   accept();
-  if (model) start(model->newProject(name, database, modelName, diagram));
+  if (!model) return;
+  // A new project never takes the place of the one the window shows.
+  if (model->opened() && openWindow_) start(makeForNewWindow(model, openWindow_, name, database, modelName, diagram));
+  else start(model->newProject(name, database, modelName, diagram));
 }

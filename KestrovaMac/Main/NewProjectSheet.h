@@ -2,8 +2,12 @@
 // The new-project sheet: the project's name, its database, the names of its first model and ER
 // diagram. Confirming closes the sheet at once and leaves the making (on the server) and its
 // reporting to the window model; nothing typed is remembered between showings.
+#include "Window/WindowTarget.h"
+
 #include <QDialog>
 #include <QPointer>
+
+#include <functional>
 
 class AppModel;
 class SegStrip;
@@ -13,7 +17,9 @@ class QPushButton;
 class NewProjectSheet : public QDialog {
   Q_OBJECT
 public:
-  explicit NewProjectSheet(AppModel& model, QWidget* parent = nullptr);
+  // A window that already shows a project gets the new one in a new window, through openWindow
+  // (when given); an empty window opens it itself.
+  NewProjectSheet(AppModel& model, std::function<void(const WindowTarget&)> openWindow, QWidget* parent = nullptr);
 
   // The databases offered, as (flag sent to the server, label): the flags are powers of two.
   struct Database {
@@ -35,6 +41,7 @@ private:
   void update();
 
   QPointer<AppModel> model_;
+  std::function<void(const WindowTarget&)> openWindow_;
   QLineEdit* name_;
   QLineEdit* modelName_;
   QLineEdit* diagram_;

@@ -43,9 +43,15 @@ QCoro::Task<void> switchMail(QPointer<AccountState> account, bool on) {
   co_await switching;
 }
 
+constexpr int listWidth = 360;
+constexpr int listMargin = 14;
+
 // One notice: its title (semibold while unread) over its date and rights.
 class NoticeRow : public QPushButton {
 public:
+  // The width its text has inside the list, beside a vertical scroll bar.
+  static constexpr int textWidth = listWidth - 2 * listMargin - 16;
+
   NoticeRow(const nlohmann::json& notice, QWidget* parent) : QPushButton(parent) {
     setObjectName(QStringLiteral("notice.") + field(notice, "noticeId"));
     setFlat(true);
@@ -63,9 +69,13 @@ public:
       l->setTextFormat(Qt::PlainText);
       l->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // A long title wraps within the list's width rather than being cut.
+    title->setWordWrap(true);
     column->addWidget(title);
     column->addWidget(line);
-    setMinimumHeight(column->sizeHint().height());
+    const QMargins m = column->contentsMargins();
+    setMinimumHeight(m.top() + m.bottom() + column->spacing() + title->heightForWidth(textWidth) +
+                     line->sizeHint().height());
   }
 };
 
@@ -76,9 +86,9 @@ NoticesPopover::NoticesPopover(AccountState& account, AppModel& model, QWidget* 
   setObjectName(QStringLiteral("notices.popover"));
   setAttribute(Qt::WA_DeleteOnClose);
   setFrameShape(QFrame::StyledPanel);
-  setFixedWidth(360);
+  setFixedWidth(listWidth);
   rows_ = new QVBoxLayout(this);
-  rows_->setContentsMargins(14, 14, 14, 14);
+  rows_->setContentsMargins(listMargin, listMargin, listMargin, listMargin);
   rows_->setSpacing(8);
   for (auto signal : {&AccountState::noticesChanged, &AccountState::noticesUnreadChanged, &AccountState::noticeMailChanged})
     connect(&account, signal, this, &NoticesPopover::rebuild);

@@ -1,5 +1,6 @@
 #include "Main/ShareRules.h"
 
+#include "KestrovaServer/SharedItem.h"
 #include "KestrovaServer/Words.h"
 
 #include <QDateTime>
@@ -17,11 +18,12 @@ bool blank(QChar c) { return c == u' ' || c == u'\t'; }
 } // namespace
 
 const QList<Right>& names() {
-  static const QList<Right> list{{"view", L(QStringLiteral("보기"))},
-                                 {"edit", L(QStringLiteral("편집"))},
-                                 {"saveOwner", L(QStringLiteral("공유자 저장소에 저장"))},
-                                 {"saveOwn", L(QStringLiteral("본인 저장소에 저장"))},
-                                 {"print", L(QStringLiteral("인쇄"))}};
+  static const QList<Right> list = [] {
+    QList<Right> out;
+    for (const char* key : {"view", "edit", "saveOwner", "saveOwn", "print"})
+      out.append({key, *rightWord(QLatin1String(key))});
+    return out;
+  }();
   return list;
 }
 

@@ -76,19 +76,25 @@ QString elementHelp(const CoreEngine::Found::Element& element) {
 
 
 QString caption(const RecentFile& entry, const std::vector<ProjectItem>& ownProjects) {
+  // Only the parts there are, so that no separator is left hanging.
+  const auto joined = [](const QString& kind, QStringList parts) {
+    parts.removeAll(QString());
+    parts.prepend(kind);
+    return parts.join(QStringLiteral(" · "));
+  };
   const QString detail = entry.detail.value_or(QString());
   switch (entry.kind) {
   case RecentFile::Kind::server: {
     QString revision;
     for (const auto& project : ownProjects)
       if (project.projectId == entry.id) {
-        revision = QStringLiteral("r%1 · ").arg(project.revision);
+        revision = QStringLiteral("r%1").arg(project.revision);
         break;
       }
-    return L(QStringLiteral("서버 · {0}{1}"), revision, detail);
+    return joined(L(QStringLiteral("서버")), {revision, detail});
   }
   case RecentFile::Kind::shared:
-    return L(QStringLiteral("공유받음 · {0}"), detail);
+    return joined(L(QStringLiteral("공유받음")), {detail});
   case RecentFile::Kind::local: {
     QString where = entry.detail.value_or(entry.id);
     const QString home = QDir::homePath();

@@ -180,7 +180,7 @@ void ProjectNavigator::follow() {
 void ProjectNavigator::chosen(QTreeWidgetItem* item) {
   if (following_ || !item) return;
   const QString id = item->data(0, IdRole).toString();
-  if (id.isEmpty() || (model_.opened() && model_.opened()->id == id)) return;
+  if (id.isEmpty() || (model_.opened() && model_.opened()->id == id && !model_.opened()->gone)) return;
   for (const RecentFile& entry : model_.shownRecent())
     if (entry.id == id) {
       model_.reopen(entry);

@@ -78,10 +78,12 @@ TEST(MainToolbarRules, BadgeColoursHelpsBellAndTypeNames) {
                             .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
   EXPECT_EQ(MainRules::noticeLine(nlohmann::json::object()), QString());
   EXPECT_EQ(MainRules::noticeLine({{"createdOn", "2026-12-01T09:30:00.123Z"}}), local);
-  EXPECT_EQ(MainRules::noticeLine({{"createdOn", "yesterday"}, {"body", {{"permissions", {"VIEW", "EDIT"}}}}}),
-            QStringLiteral("VIEW · EDIT"));
-  EXPECT_EQ(MainRules::noticeLine({{"createdOn", "2026-12-01T09:30:00Z"}, {"body", {{"permissions", {"VIEW"}}}}}),
-            local + QStringLiteral(" · VIEW"));
+  // Rights in the share sheet's words; a code this version does not know stays as it came.
+  EXPECT_EQ(MainRules::noticeLine({{"createdOn", "yesterday"}, {"body", {{"permissions", {"VIEW", "EDIT", "SAVE_OWNER"}}}}}),
+            QStringLiteral("보기 · 편집 · 공유자 저장소에 저장"));
+  EXPECT_EQ(MainRules::noticeLine({{"createdOn", "2026-12-01T09:30:00Z"}, {"body", {{"permissions", {"VIEW", "PRINT"}}}}}),
+            local + QStringLiteral(" · 보기 · 인쇄"));
+  EXPECT_EQ(MainRules::noticeLine({{"body", {{"permissions", {"SAVE_OWN", "STAMP"}}}}}), QStringLiteral("본인 저장소에 저장 · STAMP"));
   EXPECT_EQ(MainRules::noticeLine({{"body", {{"permissions", {"VIEW", 3}}}}}), QString()) << "not all texts";
 }
 
@@ -140,7 +142,7 @@ TEST_F(MainToolbarTest, TheNewProjectSheetSendsTheTrimmedProposalAndClosesAtOnce
 
   auto model = window();
   QWidget host;
-  auto* sheet = new NewProjectSheet(*model, &host);
+  auto* sheet = new NewProjectSheet(*model, {}, &host);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   QPointer<NewProjectSheet> alive(sheet);
   sheet->show();

@@ -137,7 +137,9 @@ TEST(NavigatorProjectRules, Captions) {
   } cases[] = {
       {entry(RecentFile::Kind::server, QStringLiteral("p1"), QStringLiteral("A"), QStringLiteral("d")), QStringLiteral("서버 · r7 · d")},
       {entry(RecentFile::Kind::server, QStringLiteral("p9"), QStringLiteral("A"), QStringLiteral("d")), QStringLiteral("서버 · d")},
-      {entry(RecentFile::Kind::shared, QStringLiteral("p2"), QStringLiteral("A"), std::nullopt), QStringLiteral("공유받음 · ")},
+      {entry(RecentFile::Kind::server, QStringLiteral("p1"), QStringLiteral("A"), std::nullopt), QStringLiteral("서버 · r7")},
+      {entry(RecentFile::Kind::server, QStringLiteral("p9"), QStringLiteral("A"), std::nullopt), QStringLiteral("서버")},
+      {entry(RecentFile::Kind::shared, QStringLiteral("p2"), QStringLiteral("A"), std::nullopt), QStringLiteral("공유받음")},
       {entry(RecentFile::Kind::local, QDir::homePath() + QStringLiteral("/m/a.vpp"), QStringLiteral("A"), std::nullopt),
        QStringLiteral("이 컴퓨터 · ~/m/a.vpp")},
   };

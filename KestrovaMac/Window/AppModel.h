@@ -226,6 +226,8 @@ public:
 
   // ---- Opening (AppModelOpen.cpp) ----
   QCoro::Task<void> open(QString projectId, QString name);
+  // The same once the window may be replaced (open() asks first).
+  QCoro::Task<void> download(QString projectId, QString name);
   QCoro::Task<void> openLocal(QString path);
   QCoro::Task<void> openBytesAsPast(QByteArray bytes, PastRevision past);
   QCoro::Task<void> openFile(QString path);
@@ -237,6 +239,9 @@ public:
   QCoro::Task<bool> closeProject();
   // Whether unsaved local edits would be lost.
   bool hasUnsavedEdits() const;
+  // The server says the open project is not there for the member any more: the window keeps what
+  // it shows, without rights and without its live channel, and says why.
+  void loseProject();
   // Before anything replaces the window's project: with unsaved local edits the view is asked
   // (save, discard or cancel); false when the project stays.
   QCoro::Task<bool> mayReplace();
@@ -297,6 +302,14 @@ public:
   bool writeFile(const QByteArray& data, const QString& path);
 
   // ---- New projects and diagrams (AppModelNew.cpp) ----
+  // A new project made on the server and kept as the member's own; none when that failed (the
+  // reason is the window's error).
+  struct MadeProject {
+    QString id;
+    QString name;
+  };
+  QCoro::Task<std::optional<MadeProject>> makeProject(QString name, int database, QString model, QString diagram);
+  // A new project made and opened in this window.
   QCoro::Task<void> newProject(QString name, int database, QString model, QString diagram);
   QCoro::Task<std::optional<JSONValue::Object>> newDiagramInfo();
   QCoro::Task<bool> newDiagram(JSONValue::Object description);

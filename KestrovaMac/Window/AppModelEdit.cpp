@@ -138,6 +138,18 @@ QCoro::Task<std::optional<CoreEngine::Applied>> AppModel::editJob(QString op, Co
   if (failure) {
     editFailure = failure;
     setError(L(QStringLiteral("편집하지 못했습니다 — {0}"), describe(failure)));
+    const QString code = WindowErrors::serverCode(failure);
+    if (target && target->bound && opened_ && opened_->id == target->id &&
+        (code == QLatin1String("NOT_FOUND") || code == QLatin1String("FORBIDDEN"))) {
+      // The server no longer takes this member's edits of the project: the window reads it again
+      // to learn what is left (fewer rights, or none).
+      QMetaObject::invokeMethod(
+          this,
+          [self, id = target->id, name = opened_->name] {
+            if (self && self->opened() && self->opened()->id == id && !self->opened()->gone) self->open(id, name);
+          },
+          Qt::QueuedConnection);
+    }
     // The server holds a change the core refused: the window must not go on without it.
     if (applying) co_await reconcile(*target);
     co_return std::nullopt;

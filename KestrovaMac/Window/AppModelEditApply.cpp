@@ -103,6 +103,19 @@ QCoro::Task<bool> AppModel::remoteChange(QByteArray rows, std::int64_t revision,
                                          std::optional<QString> name, std::optional<QString> label) {
   if (!engine_) co_return true;
   QPointer<AppModel> self(this);
+  const auto raise = [&] {
+    if (opened_ && opened_->revision && opened_->id == channelProject && *opened_->revision < revision) {
+      auto opened = opened_;
+      opened->revision = revision;
+      setOpened(std::move(opened));
+    }
+  };
+  // A revision that did nothing to what this window holds (a change to a diagram not shared with
+  // the member) only keeps the revisions in step: nothing to apply, nothing to tell.
+  if (rows.trimmed() == "[]") {
+    raise();
+    co_return true;
+  }
   const std::shared_ptr<CoreEngine> engine = engine_;
   CoreEngine::Applied applied;
   try {
@@ -111,11 +124,7 @@ QCoro::Task<bool> AppModel::remoteChange(QByteArray rows, std::int64_t revision,
     co_return false;
   }
   if (!self || engine_ != engine) co_return true;
-  if (opened_ && opened_->revision && opened_->id == channelProject && *opened_->revision < revision) {
-    auto opened = opened_;
-    opened->revision = revision;
-    setOpened(std::move(opened));
-  }
+  raise();
   co_await changed(applied.model, applied.diagrams, applied.models, applied.state, std::nullopt);
   if (!self) co_return true;
   say(L(QStringLiteral("{0} — {1}"), name.value_or(L(QStringLiteral("다른 사람"))),

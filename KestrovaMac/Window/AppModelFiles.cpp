@@ -62,7 +62,7 @@ QCoro::Task<bool> AppModel::saveVpp(QString path) {
   QPointer<AppModel> self(this);
   const auto client = account_.client();
   try {
-    if (opened_->revision && client) {
+    if (opened_->revision && client && !opened_->gone) {
       const QString id = opened_->id;
       co_await settled();
       if (!self) co_return false;
@@ -126,7 +126,7 @@ QCoro::Task<bool> AppModel::saveAs(QString path) {
 
 QCoro::Task<void> AppModel::save() {
   if (!opened_) co_return;
-  if (past_) {
+  if (past_ || opened_->gone) {
     co_await saveCopy();
     co_return;
   }
@@ -182,6 +182,14 @@ QCoro::Task<void> AppModel::save() {
 
 QCoro::Task<void> AppModel::saveCopy() {
   if (!opened_ || !may(QStringLiteral("saveOwn"))) co_return;
+  if (opened_->gone) {
+    // Only the window's own edits are left to keep, and only as a project file: the server signs
+    // nothing of a project the member may not read. Once written, nothing is left unsaved.
+    QPointer<AppModel> self(this);
+    const auto chosen = savePanel(WindowRules::safeFileName(opened_->name) + QStringLiteral(".vpp"), {QStringLiteral("vpp")});
+    if (chosen && co_await saveVpp(*chosen) && self) dropScratch();
+    co_return;
+  }
   const QString base = opened_->isLocalFile() && !past_ ? WindowRules::baseName(opened_->id)
                                                         : WindowRules::safeFileName(opened_->name);
   const auto chosen = savePanel(base + QStringLiteral(".kest"), {QStringLiteral("kest"), QStringLiteral("vpp")});

@@ -31,7 +31,7 @@ PastRevision pastRevision(const QString& projectId, const QString& name, std::in
 
 std::optional<QString> AppModel::historyProject() const {
   if (past_) return past_->projectId;
-  if (opened_ && opened_->revision && !opened_->id.startsWith(QLatin1String("new:")) &&
+  if (opened_ && opened_->revision && !opened_->gone && !opened_->id.startsWith(QLatin1String("new:")) &&
       !opened_->access.contains(QStringLiteral("part")))
     return opened_->id;
   return std::nullopt;

@@ -16,20 +16,15 @@ std::optional<JSONValue::Object> objectOf(const std::optional<QByteArray>& text)
 }
 } // namespace
 
-QCoro::Task<void> AppModel::newProject(QString name, int database, QString model, QString diagram) {
+QCoro::Task<std::optional<AppModel::MadeProject>> AppModel::makeProject(QString name, int database, QString model,
+                                                                       QString diagram) {
   const auto client = account_.client();
   if (!client) {
     setError(L(QStringLiteral("로그인한 뒤 쓸 수 있습니다.")));
-    co_return;
+    co_return std::nullopt;
   }
   QPointer<AppModel> self(this);
-  if (!co_await mayReplace() || !self) co_return;
-  // A new project replaces what the window holds, as every open does.
-  const std::int64_t ticket = ++opening;
-  const OpenBusy busy(*this);
   std::optional<QString> made;
-  std::exception_ptr failure;
-  bool took = false;
   try {
     nlohmann::json request = {{"name", name.toStdString()}, {"database", database}, {"model", model.toStdString()},
                               {"diagram", diagram.toStdString()}};
@@ -38,27 +33,61 @@ QCoro::Task<void> AppModel::newProject(QString name, int database, QString model
       throw ServerError::badAnswer(0);
     made = QString::fromStdString(answer["projectId"].get<std::string>());
     if (answer.contains("name") && answer["name"].is_string()) name = QString::fromStdString(answer["name"].get<std::string>());
-    const ProjectFile file = co_await client->projectFile(*made);
-    if (!self) co_return;
-    if (newest(ticket)) {
-      took = co_await read(file.bytes(), WindowRules::newProjectId(name), name, std::nullopt, {}, ticket);
-      if (took && self) scratch = WorkingCopy{*made, file.revision()};
-    }
+    // The server makes it as a working copy; it is the member's project from the start, with
+    // every edit stored, listed and shared like any other.
+    co_await client->keep(*made, name);
+    if (account_.refreshLists && self) co_await account_.refreshLists(*this);
+    co_return MadeProject{*made, name};
   } catch (...) {
-    failure = std::current_exception();
+    if (made) {
+      // A working copy nobody will open: it goes.
+      [](std::shared_ptr<KestrovaClient> client, QString id) -> QCoro::Task<void> {
+        try {
+          co_await client->deleteProject(id);
+        } catch (...) {
+        }
+      }(client, *made);
+    }
+    if (self) setError(L(QStringLiteral("새 프로젝트를 만들지 못했습니다: {0}"), words(std::current_exception())));
   }
-  // A project the server made but the window could not take would be reachable by nobody: it goes.
-  if (made && !took) {
-    [](std::shared_ptr<KestrovaClient> client, QString id) -> QCoro::Task<void> {
-      try {
-        co_await client->deleteProject(id);
-      } catch (...) {
-      }
-    }(client, *made);
+  co_return std::nullopt;
+}
+
+QCoro::Task<void> AppModel::newProject(QString name, int database, QString model, QString diagram) {
+  if (!account_.client()) {
+    setError(L(QStringLiteral("로그인한 뒤 쓸 수 있습니다.")));
+    co_return;
   }
+  QPointer<AppModel> self(this);
+  if (!co_await mayReplace() || !self) co_return;
+  std::optional<MadeProject> made;
+  {
+    const OpenBusy busy(*this);
+    made = co_await makeProject(std::move(name), database, std::move(model), std::move(diagram));
+  }
+  if (!self || !made) co_return;
+  // Opened as every server project is: its revision, the owner's rights, its live channel and its
+  // place in the recent list.
+  const std::int64_t ticket = opening + 1; // the download's
+  co_await download(made->id, made->name);
   if (!self || !newest(ticket)) co_return;
-  if (failure) setError(L(QStringLiteral("새 프로젝트를 만들지 못했습니다: {0}"), words(failure)));
-  else if (took) setEditing(canEdit());
+  if (!opened_ || opened_->id != made->id) {
+    // Made but never shown: nobody asked for an empty project of that name.
+    if (const auto client = account_.client()) {
+      [](std::shared_ptr<KestrovaClient> client, QString id) -> QCoro::Task<void> {
+        try {
+          co_await client->deleteProject(id);
+        } catch (...) {
+        }
+      }(client, made->id);
+    }
+    forget(made->id);
+    setError(L(QStringLiteral("새 프로젝트를 만들지 못했습니다: {0}"), error_.value_or(L(QStringLiteral("처리하지 못했습니다.")))));
+    if (account_.refreshLists) co_await account_.refreshLists(*this);
+    co_return;
+  }
+  setSelection(made->id);
+  setEditing(canEdit());
 }
 
 QCoro::Task<std::optional<JSONValue::Object>> AppModel::newDiagramInfo() {

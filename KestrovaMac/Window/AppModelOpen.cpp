@@ -23,10 +23,16 @@ AppModel::OpenBusy::~OpenBusy() {
 }
 
 QCoro::Task<void> AppModel::open(QString projectId, QString name) {
+  if (!account_.client()) co_return;
+  QPointer<AppModel> self(this);
+  if (!co_await mayReplace() || !self) co_return;
+  co_await download(std::move(projectId), std::move(name));
+}
+
+QCoro::Task<void> AppModel::download(QString projectId, QString name) {
   const auto client = account_.client();
   if (!client) co_return;
   QPointer<AppModel> self(this);
-  if (!co_await mayReplace() || !self) co_return;
   const std::int64_t ticket = ++opening;
   const OpenBusy busy(*this);
   std::exception_ptr failure;
@@ -39,9 +45,31 @@ QCoro::Task<void> AppModel::open(QString projectId, QString name) {
   }
   if (!self || !newest(ticket)) co_return;
   if (failure) {
-    if (WindowErrors::serverCode(failure) == QLatin1String("NOT_FOUND")) forget(projectId);
-    setError(describe(failure));
+    const bool missing = WindowErrors::serverCode(failure) == QLatin1String("NOT_FOUND");
+    if (missing) forget(projectId);
+    // The project the window shows is no longer there for the member: the window keeps it.
+    if (missing && opened_ && opened_->id == projectId && opened_->revision && !past_) loseProject();
+    else setError(describe(failure));
   }
+}
+
+void AppModel::loseProject() {
+  stopLive();
+  setEditing(false);
+  auto lost = *opened_;
+  lost.gone = true;
+  // Edits made through the window's own working copy never reached the project: they stay the
+  // member's to keep as a file.
+  const bool ownEdits = scratch && editState_ && editState_->edits > 0;
+  lost.access = ownEdits ? QStringList{QStringLiteral("saveOwn")} : QStringList{};
+  setOpened(std::move(lost));
+  setSelection(std::nullopt); // choosing the project again reads it again
+  setError(ownEdits ? L(QStringLiteral("「{0}」을(를) 더 볼 수 없습니다 — 공유가 거두어졌거나 프로젝트가 지워졌습니다. "
+                                       "이 창에서 고친 내용은 「사본 저장」으로 파일에 남길 수 있습니다."),
+                        opened_->name)
+                    : L(QStringLiteral("「{0}」을(를) 더 볼 수 없습니다 — 공유가 거두어졌거나 프로젝트가 지워졌습니다. "
+                                       "창에는 마지막으로 받은 내용이 보기 전용으로 남습니다."),
+                        opened_->name));
 }
 
 QCoro::Task<void> AppModel::openLocal(QString path) {
@@ -180,6 +208,7 @@ void AppModel::startLive() {
 }
 
 bool AppModel::hasUnsavedEdits() const {
+  if (opened_ && opened_->gone) return scratch && editState_ && editState_->edits > 0;
   return opened_ && !opened_->revision && !past_ && editState_ && editState_->dirty;
 }
 

@@ -100,14 +100,14 @@ QCoro::Task<void> ErwinImport::run(ErwinAsk ask, bool udps) {
   QPointer<AppModel> self = model_;
   QPointer<ErwinImport> me(this);
   const QString name = projectName(ask.fileName);
-  // newProject opens the project it made as the window's server working copy; anything else
-  // (cancelled, failed, superseded) leaves the window as it was and the import ends.
-  const QString before = self->scratch ? self->scratch->id : QString();
+  // newProject opens the server project it made in the window; anything else (cancelled, failed,
+  // superseded) leaves the window as it was and the import ends.
+  const QString before = self->opened() ? self->opened()->id : QString();
   // Named outside the co_await: g++ 12 destroys a conditional's temporary in one twice.
   const QString firstDiagram = ask.areas.isEmpty() ? QStringLiteral("ERD") : ask.areas.front();
   co_await self->newProject(name, 256, name, firstDiagram);
-  if (!self || !me || !self->scratch || self->scratch->id == before || !self->opened() || self->opened()->diagrams.isEmpty() ||
-      !self->engine())
+  if (!self || !me || !self->opened() || !self->opened()->revision || self->opened()->id == before ||
+      self->opened()->diagrams.isEmpty() || !self->engine())
     co_return;
   const auto engine = self->engine();
   const QString first = self->opened()->diagrams.front().id;

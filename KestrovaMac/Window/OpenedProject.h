@@ -20,6 +20,9 @@ struct OpenedProject {
   std::optional<QString> database;
   std::int64_t models = 0;
   QList<CoreEngine::DiagramInfo> diagrams;
+  // The member may no longer read the server project (its share was withdrawn, or it went): the
+  // window keeps what it last read, with no rights, until another project is read.
+  bool gone = false;
 
   bool isLocalFile() const;
   bool isNew() const { return id.startsWith(QLatin1String("new:")); }

@@ -15,6 +15,8 @@ struct WindowTarget {
   std::optional<QString> local;
   std::optional<QString> diagram;
   std::optional<std::int64_t> revision;
+  // Opened in edit mode when the member may edit (a project just made); never kept.
+  bool editing = false;
 
   bool operator==(const WindowTarget&) const = default;
 

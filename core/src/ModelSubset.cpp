@@ -2,7 +2,9 @@
 
 #include "Deletion.h"
 #include "Kinds.h"
+#include "Rows.h"
 
+#include <iterator>
 #include <vector>
 
 namespace kestrova {
@@ -99,6 +101,37 @@ Model modelSubset(const Model& model, const std::set<std::string>& diagramIds) {
   }
   for (const std::string& key : pictures) {
     if (const Json* p = model.pictures.find(key)) out.pictures.put(*p);
+  }
+  return out;
+}
+
+Json subsetRows(const Model& before, const Json& rows, const std::set<std::string>& diagramIds) {
+  Model after = before;
+  applyRows(after, rows);
+  const Model was = modelSubset(before, diagramIds);
+  const Model now = modelSubset(after, diagramIds);
+  Json out = Json::array();
+  if (was.meta != now.meta) {
+    Json set = Json::object(), unset = Json::array();
+    for (const auto& [key, value] : now.meta.items())
+      if (!was.meta.contains(key) || was.meta[key] != value) set[key] = value;
+    for (const auto& [key, value] : was.meta.items())
+      if (!now.meta.contains(key)) unset.push_back(key);
+    out.push_back(row::update("meta", "", set, unset));
+  }
+  // Owners before what they hold: the tables in their order for what comes or changes, and the
+  // other way round for what goes.
+  for (const TableId t : kAllTables) {
+    const Table& old = was.table(t);
+    for (const auto& [id, record] : now.table(t).rows()) {
+      const Json* had = old.find(id);
+      if (!had || *had != record) out.push_back(row::insert(tableName(t), record));
+    }
+  }
+  for (auto t = std::rbegin(kAllTables); t != std::rend(kAllTables); ++t) {
+    const Table& kept = now.table(*t);
+    for (const auto& [id, record] : was.table(*t).rows())
+      if (!kept.has(id)) out.push_back(row::remove(tableName(*t), id));
   }
   return out;
 }

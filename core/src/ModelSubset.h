@@ -15,4 +15,10 @@ namespace kestrova {
 // them. The project settings are kept as they are.
 Model modelSubset(const Model& model, const std::set<std::string>& diagramIds);
 
+// The rows that take the part of `before` seen through those diagrams to the part of the model
+// that `rows` make of it: what a member who sees only those diagrams receives of one change.
+// Records come whole (an insert replaces), removals last; empty when the change does not touch
+// the part.
+Json subsetRows(const Model& before, const Json& rows, const std::set<std::string>& diagramIds);
+
 } // namespace kestrova

@@ -4,6 +4,9 @@
 #include "Kinds.h"
 #include "ModelCheck.h"
 #include "ModelSubset.h"
+#include "ModelBuilder.h"
+#include "OpTestSupport.h"
+#include "Rows.h"
 #include "SampleProject.h"
 
 #include <gtest/gtest.h>
@@ -103,4 +106,41 @@ TEST(ModelSubset, AGeneratedDiagramKeepsItsTablesAndLines) {
   EXPECT_EQ(part.shapes.size(), whole.shapes.size());
   EXPECT_EQ(part.elements.size(), whole.elements.size());
   EXPECT_EQ(modelSubset(whole, {}).elements.size(), 0u);
+}
+
+// What a member who sees one diagram receives of each change: their part of the model before,
+// with those rows applied, is their part of the model after; a change elsewhere sends nothing.
+TEST(ModelSubset, AChangeReachesAPartAsThatPartsOwnRows) {
+  const Model sample = sampleProject();
+  const std::string er = erDiagram(sample);
+  std::string states;
+  for (const auto& [id, d] : sample.diagrams.rows())
+    if (text(d, "type") == "StateDiagram") states = id;
+  ASSERT_FALSE(states.empty());
+  const std::string customer = elementNamed(sample, "DBTable", "customer");
+  const std::string email = elementNamed(sample, "DBColumn", "email");
+  struct Case {
+    const char* what;
+    std::string op;
+    Json args;
+    bool reachesEr;
+  };
+  const Case cases[] = {
+      {"a table renamed", "renameNode", {customer, "client"}, true},
+      {"a column removed", "deleteColumn", {email}, true},
+      {"a table added", "addTable", {er, {900, 900}}, true},
+      {"a table moved", "move", {er, {shapeOf(sample, customer)}, {20, 0}}, true},
+      {"another diagram's new state", "addElement", {states, "state", {400, 200}}, false},
+      {"another diagram renamed", "renameDiagram", {states, "flow"}, false},
+  };
+  for (const Case& c : cases) {
+    Model whole = sample;
+    const Model before = whole;
+    const Json change = optest::run(whole, c.op, c.args);
+    const Json rows = subsetRows(before, change["rows"], {er});
+    EXPECT_EQ(!rows.empty(), c.reachesEr) << c.what << ": " << rows.dump();
+    Model part = modelSubset(before, {er});
+    applyRows(part, rows);
+    EXPECT_TRUE(part == modelSubset(whole, {er})) << c.what;
+  }
 }

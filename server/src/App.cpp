@@ -3,6 +3,7 @@
 #include "ApiError.h"
 #include "JsonDepth.h"
 #include "KeySessionRule.h"
+#include "ModelSubset.h"
 #include "Migrations.h"
 #include "PasswordHash.h"
 #include "ProjectRoutes.h"
@@ -166,7 +167,9 @@ App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std:
   migrate(db_);
   aiProviders_.configure(options);
   workspace_.onCommitted([this](const std::string& projectId, std::int64_t revision, const std::string& memberId,
-                                const nlohmann::json& change) { publishChange(projectId, revision, memberId, change); });
+                                const nlohmann::json& change, const kestrova::Model& before) {
+    publishChange(projectId, revision, memberId, change, before);
+  });
   sessions_.purge();
   invites_.keepStartCode(startCodeFile(), members_.count() > 0);
 }
@@ -343,14 +346,17 @@ void App::startUpkeep() {
 }
 
 void App::publishChange(const std::string& projectId, std::int64_t revision, const std::string& memberId,
-                        const nlohmann::json& change) {
+                        const nlohmann::json& change, const kestrova::Model& before) {
   // The same item as the catch-up's, so that a client treats both alike.
   try {
     nlohmann::json item = change;
     item["revision"] = revision;
     item["by"] = memberId;
     if (const auto member = members_.byId(memberId)) item["name"] = member->name;
-    hub_.publishChange(projectId, std::move(item));
+    // A member who follows only some diagrams gets only what the change does to them.
+    LiveHub::PartRows parts;
+    for (const auto& diagrams : hub_.partsOn(projectId)) parts[diagrams] = kestrova::subsetRows(before, change.at("rows"), diagrams);
+    hub_.publishChange(projectId, std::move(item), parts);
   } catch (const std::exception& e) {
     logFailure("live change", e);
   }

@@ -130,7 +130,7 @@ public:
 
 private:
   void publishChange(const std::string& projectId, std::int64_t revision, const std::string& memberId,
-                     const nlohmann::json& change);
+                     const nlohmann::json& change, const kestrova::Model& before);
   HttpReply handleSealed(const HttpRequest& request, const RouteMatch& match, std::string_view path,
                          std::string_view target, Lang lang, Parked* parked, std::string_view source);
 

@@ -122,14 +122,50 @@ void LiveHub::received(SocketId id, const json& message) {
   sendProject(socket.projectId, OutMessage::of(std::move(relayed)), id);
 }
 
-void LiveHub::publishChange(const std::string& projectId, json item) {
+void LiveHub::publishChange(const std::string& projectId, json item, const PartRows& parts) {
   const std::int64_t revision = item.value("revision", std::int64_t(0));
   item["t"] = "change";
+  std::map<std::set<std::string>, std::shared_ptr<const OutMessage>> partMessages;
+  for (const auto& [diagrams, rows] : parts) {
+    json part = {{"t", "change"}, {"revision", revision}, {"rows", rows}};
+    if (!rows.empty()) {
+      for (const char* key : {"by", "name", "label", "step", "client"})
+        if (item.contains(key)) part[key] = item[key];
+    }
+    partMessages[diagrams] = OutMessage::of(std::move(part));
+  }
   auto message = OutMessage::of(std::move(item));
   std::lock_guard lock(mutex_);
   auto& last = published_[projectId];
   last = std::max(last, revision);
-  sendProject(projectId, message);
+  const auto it = projects_.find(projectId);
+  if (it == projects_.end()) return;
+  std::shared_ptr<const OutMessage> reread;
+  for (const SocketId id : it->second) {
+    const Socket& socket = sockets_.at(id);
+    if (socket.who.part.empty()) {
+      socket.outlet->send(message);
+      continue;
+    }
+    if (const auto part = partMessages.find(socket.who.part); part != partMessages.end()) {
+      socket.outlet->send(part->second);
+      continue;
+    }
+    if (!reread) reread = OutMessage::of({{"t", "revision"}, {"revision", revision}});
+    socket.outlet->send(reread);
+  }
+}
+
+std::vector<std::set<std::string>> LiveHub::partsOn(const std::string& projectId) {
+  std::lock_guard lock(mutex_);
+  std::vector<std::set<std::string>> out;
+  const auto it = projects_.find(projectId);
+  if (it == projects_.end()) return out;
+  for (const SocketId id : it->second) {
+    const auto& part = sockets_.at(id).who.part;
+    if (!part.empty() && std::find(out.begin(), out.end(), part) == out.end()) out.push_back(part);
+  }
+  return out;
 }
 
 void LiveHub::publishRevision(const std::string& projectId, std::int64_t revision) {

@@ -56,6 +56,8 @@ struct Attendee {
   std::string memberId;
   std::string name;
   std::string token; // the session's, to check it again while the socket stays open
+  // Live: the diagrams of a member who sees only those of the project; empty for the whole.
+  std::set<std::string> part;
 };
 
 class LiveHub {
@@ -82,9 +84,15 @@ public:
   // A message that opened on a socket: presence is checked and relayed, the rest is ignored.
   void received(SocketId id, const nlohmann::json& message);
 
+  // What one change does to each part of the project that some socket follows, by its diagrams.
+  using PartRows = std::map<std::set<std::string>, nlohmann::json>;
   // A committed revision as the catch-up lists it, sent as "change" to every socket of the
-  // project, the editor's too.
-  void publishChange(const std::string& projectId, nlohmann::json item);
+  // project, the editor's too. A socket that follows a part gets a change of that revision with
+  // the part's rows alone, and without who made it or what it was when the part's rows are empty
+  // (it keeps the revisions in step); a part missing from `parts` is told to read it again.
+  void publishChange(const std::string& projectId, nlohmann::json item, const PartRows& parts = {});
+  // The parts of the project that its sockets follow.
+  std::vector<std::set<std::string>> partsOn(const std::string& projectId);
   // The project moved to a revision that its change rows do not lead to: every socket of it gets
   // "revision", and its members reload.
   void publishRevision(const std::string& projectId, std::int64_t revision);

@@ -139,10 +139,19 @@ Reached reachFor(App& app, const std::string& memberId, const std::string& id, b
 
 bool mayFollow(App& app, const std::string& memberId, const std::string& id) {
   try {
-    return reachFor(app, memberId, id).rights.whole;
+    const Reached r = reachFor(app, memberId, id);
+    return r.rights.whole || !sharedDiagrams(app, id, memberId).empty();
   } catch (const ApiError&) {
     return false;
   }
+}
+
+std::set<std::string> sharedDiagrams(App& app, const std::string& projectId, const std::string& memberId) {
+  std::set<std::string> diagrams;
+  for (const ShareRow& s : app.projects().shares(projectId, memberId)) {
+    if (!s.diagramId.empty() && (s.view || s.edit)) diagrams.insert(s.diagramId);
+  }
+  return diagrams;
 }
 
 Result kestPublicKey(App& app, Call&) {
@@ -243,10 +252,7 @@ namespace {
 // diagrams a file of those diagrams alone.
 Workspace::File fileFor(App& app, const Reached& r, const std::string& memberId) {
   if (r.rights.whole) return app.workspace().current(r.project.id);
-  std::set<std::string> diagrams;
-  for (const ShareRow& s : app.projects().shares(r.project.id, memberId)) {
-    if (!s.diagramId.empty() && (s.view || s.edit)) diagrams.insert(s.diagramId);
-  }
+  const std::set<std::string> diagrams = sharedDiagrams(app, r.project.id, memberId);
   kestrova::Model part;
   Workspace::File file;
   file.revision = app.workspace().read(r.project.id, [&](const kestrova::Model& m) { part = kestrova::modelSubset(m, diagrams); });
@@ -292,10 +298,14 @@ Result runStep(App& app, Call& call) { return edit(app, call, true); }
 
 Result changesSince(App& app, Call& call) {
   const Reached r = reach(app, call, projectIdParam(call));
-  requireWhole(r);
   const auto since = parseInteger(call.queryValue("since").value_or(""));
   if (!since) throw ApiError(400, "BAD_REQUEST");
-  return {200, app.revisions().since(r.project.id, *since, r.project.revision, app.workspace().options().catchUpMost)};
+  const std::int64_t most = app.workspace().options().catchUpMost;
+  if (r.rights.whole) return {200, app.revisions().since(r.project.id, *since, r.project.revision, most)};
+  // Nothing of the other diagrams' changes: a part that changed is read again.
+  const std::set<std::string> diagrams = sharedDiagrams(app, r.project.id, call.member->id);
+  if (diagrams.empty()) throw ApiError(403, "FORBIDDEN");
+  return {200, app.revisions().partSince(r.project.id, *since, r.project.revision, most, diagrams)};
 }
 
 Result history(App& app, Call& call) {

@@ -6,6 +6,9 @@
 #include "Rights.h"
 #include "Routes.h"
 
+#include <set>
+#include <string>
+
 namespace server {
 
 // The project of a route as the calling member reaches it. NOT_FOUND when it does not exist for
@@ -16,9 +19,11 @@ struct Reached {
 };
 Reached reach(App& app, const Call& call, const std::string& id, bool trashedToo = false);
 Reached reachFor(App& app, const std::string& memberId, const std::string& id, bool trashedToo = false);
-// What the live channel of a project needs: reached, and seen whole (its changes hold every
-// diagram's rows).
+// What the live channel of a project needs: reached, whole or in part (a part's socket gets only
+// what each change does to its diagrams).
 bool mayFollow(App& app, const std::string& memberId, const std::string& id);
+// The diagrams of the project shared with the member one by one (empty when none is).
+std::set<std::string> sharedDiagrams(App& app, const std::string& projectId, const std::string& memberId);
 
 // Project ids are ours: letters, digits, "-" and "_", at most 64.
 bool idAcceptable(std::string_view id);

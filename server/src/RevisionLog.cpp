@@ -101,6 +101,29 @@ json RevisionLog::since(std::string_view projectId, std::int64_t since, std::int
   return out;
 }
 
+json RevisionLog::partSince(std::string_view projectId, std::int64_t since, std::int64_t current, std::int64_t most,
+                             const std::set<std::string>& diagrams) {
+  json out = {{"reload", false}, {"revision", current}, {"items", json::array()}};
+  if (since < 1 || since > current || current - since > most) {
+    out["reload"] = true;
+    return out;
+  }
+  auto lock = db_.lock();
+  for (const std::string& d : diagrams) {
+    auto touched = db_.prepare("SELECT 1 FROM revision_diagrams WHERE project_id = ? AND diagram_id = ? AND revision > ? "
+                               "AND revision <= ? LIMIT 1");
+    touched.bind(1, projectId).bind(2, d).bind(3, since).bind(4, current);
+    if (touched.step()) {
+      out["reload"] = true;
+      return out;
+    }
+  }
+  auto s = db_.prepare("SELECT revision FROM revisions WHERE project_id = ? AND revision > ? AND revision <= ? ORDER BY revision");
+  s.bind(1, projectId).bind(2, since).bind(3, current);
+  while (s.step()) out["items"].push_back({{"revision", s.integer(0)}, {"rows", json::array()}});
+  return out;
+}
+
 json RevisionLog::page(std::string_view projectId, std::optional<std::int64_t> before, std::int64_t limit,
                        const std::optional<std::string>& diagram) {
   auto lock = db_.lock();

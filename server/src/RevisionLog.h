@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,10 @@ public:
   // change with "revision", "by" and "name"; "reload" and no items when more than `most` are
   // missing or `since` is not a revision the project has had.
   nlohmann::json since(std::string_view projectId, std::int64_t since, std::int64_t current, std::int64_t most);
+  // The same for a member who follows only those diagrams: each revision with no rows, or "reload"
+  // when any of them touched one of the diagrams (the member reads their part again).
+  nlohmann::json partSince(std::string_view projectId, std::int64_t since, std::int64_t current, std::int64_t most,
+                           const std::set<std::string>& diagrams);
   // One page of history, newest first: {"items", "next"?}.
   nlohmann::json page(std::string_view projectId, std::optional<std::int64_t> before, std::int64_t limit,
                       const std::optional<std::string>& diagram);

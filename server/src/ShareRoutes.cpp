@@ -4,6 +4,8 @@
 #include "App.h"
 #include "MemberSearch.h"
 #include "Messages.h"
+#include "Model.h"
+#include "Particles.h"
 #include "ProjectRoutes.h"
 #include "ShareBook.h"
 #include "WordBook.h"
@@ -68,7 +70,7 @@ bool flagOf(const json& body, const char* key) {
   return it->get<bool>();
 }
 
-// The rights as the notice lists them, in the sheet's order.
+// The rights as the notice lists them, in the sheet's order: codes the application translates.
 json permissionWords(const ShareRow& s) {
   json out = json::array();
   if (s.view) out.push_back("VIEW");
@@ -79,27 +81,64 @@ json permissionWords(const ShareRow& s) {
   return out;
 }
 
+// The same rights as a person reads them in a mail, in the reader's language.
+std::string permissionText(const ShareRow& s, std::string_view lang) {
+  const std::pair<bool, const char*> rights[] = {{s.view, "보기"},
+                                                 {s.edit, "편집"},
+                                                 {s.saveOwner, "공유자 저장소에 저장"},
+                                                 {s.saveOwn, "본인 저장소에 저장"},
+                                                 {s.print, "인쇄"}};
+  std::string out;
+  for (const auto& [on, word] : rights)
+    if (on) out += (out.empty() ? "" : " · ") + inLanguage(lang, word, {});
+  return out;
+}
+
+// The name of the shared diagram as the project holds it now; its id when it has none.
+std::string diagramName(App& app, const std::string& projectId, const std::string& diagramId) {
+  std::string name;
+  app.workspace().read(projectId, [&](const kestrova::Model& m) {
+    if (const auto* d = m.diagrams.find(diagramId)) name = kestrova::text(*d, "name");
+  });
+  return name.empty() ? diagramId : name;
+}
+
 // Tells the grantee of a new share or of new rights: a notice, and a mail when they want one.
-// A failed mail does not undo the share.
+// Both name the project, and the diagram when one diagram is shared. A failed mail does not undo
+// the share.
 void tellGrantee(App& app, const ProjectRow& project, const Member& owner, const Member& grantee, const ShareBook::Put& put) {
   const std::string who = owner.name.empty() ? owner.email : owner.name;
-  // The grantee reads the notice and the mail in the language of their own settings.
+  // The grantee reads the notice and the mail in the language of their own settings; Korean
+  // settles its particles once the names are in.
   const MemberSettings settings = app.lists().settings(grantee.id);
   const std::string lang(langId(langOf(settings.lang.value_or("ko"))));
+  const auto say = [&lang](const std::string& korean, std::initializer_list<std::string> args) {
+    const std::string text = inLanguage(lang, korean, args);
+    return lang == "ko" ? kestrova::withParticles(text) : text;
+  };
+  const std::string& diagramId = put.stored.diagramId;
+  const std::string diagram = diagramId.empty() ? std::string() : diagramName(app, project.id, diagramId);
   NoticeDraft draft;
-  draft.title = put.made ? inLanguage(lang, "{0}님이 「{1}」 프로젝트를 공유했습니다", {who, project.name})
-                         : inLanguage(lang, "{0}님이 「{1}」 프로젝트의 공유 권한을 바꾸었습니다", {who, project.name});
+  if (diagramId.empty()) {
+    draft.title = put.made ? say("{0}님이 「{1}」 프로젝트를 공유했습니다", {who, project.name})
+                           : say("{0}님이 「{1}」 프로젝트의 공유 권한을 바꾸었습니다", {who, project.name});
+  } else {
+    draft.title = put.made ? say("{0}님이 「{1}」의 다이어그램 「{2}」을(를) 공유했습니다", {who, project.name, diagram})
+                           : say("{0}님이 「{1}」의 다이어그램 「{2}」 공유 권한을 바꾸었습니다", {who, project.name, diagram});
+  }
   draft.projectId = project.id;
   draft.body = {{"projectName", project.name}, {"permissions", permissionWords(put.stored)}, {"ownerEmail", owner.email}};
-  if (!put.stored.diagramId.empty()) draft.body["diagramId"] = put.stored.diagramId;
+  if (!diagramId.empty()) {
+    draft.body["diagramId"] = diagramId;
+    draft.body["diagramName"] = diagram;
+  }
   if (!app.notices().postMerging(grantee.id, "share", draft)) return;
   if (!settings.notifyMail) return;
-  std::string words;
-  for (const auto& w : draft.body["permissions"]) words += (words.empty() ? "" : " · ") + w.get<std::string>();
+  std::string text = draft.title + "\n\n" + say("권한: {0}", {permissionText(put.stored, lang)}) + "\n" +
+                     say("프로젝트: 「{0}」", {project.name}) + "\n";
+  if (!diagramId.empty()) text += say("다이어그램: 「{0}」", {diagram}) + "\n";
   try {
-    app.mailer().send({grantee.email, draft.title,
-                       draft.title + "\n\n" + inLanguage(lang, "권한: {0}", {words}) + "\n" +
-                           inLanguage(lang, "프로젝트: {0}", {project.id}) + "\n"});
+    app.mailer().send({grantee.email, draft.title, text});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "[server] share mail: %s\n", e.what());
   }

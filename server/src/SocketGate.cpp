@@ -61,17 +61,20 @@ SocketAdmission admitSocket(App& app, const HttpRequest& request, const SocketPa
     // reads its notices by request only, where they are filtered.
     if (path.channel == liveChannel ? !key->reaches(path.projectId) : key->projects.has_value()) return out;
   }
+  std::set<std::string> part;
   if (path.channel == liveChannel) {
     try {
       const Reached r = reachFor(app, member->id, path.projectId);
-      if (!r.rights.whole) return out;
+      // A member who sees only some diagrams follows those.
+      if (!r.rights.whole) part = sharedDiagrams(app, path.projectId, member->id);
+      if (!r.rights.whole && part.empty()) return out;
       out.revision = r.project.revision;
     } catch (const ApiError&) {
       return out;
     }
   }
   out.verdict = SocketAdmission::Verdict::open;
-  out.who = {member->id, member->name, std::string(token)};
+  out.who = {member->id, member->name, std::string(token), std::move(part)};
   out.key = session->key;
   return out;
 }

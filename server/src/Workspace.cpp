@@ -173,7 +173,7 @@ json Workspace::edit(const std::string& projectId, const std::string& memberId, 
   record.seq = seq;
   record.bodyHash = hash;
   if (!log_.commit(record)) throw ApiError(404, "NOT_FOUND");
-  if (committed_) committed_(projectId, record.revision, memberId, change);
+  if (committed_) committed_(projectId, record.revision, memberId, change, held->model);
   try {
     kestrova::applyRows(held->model, rows);
   } catch (...) {

@@ -84,8 +84,9 @@ public:
 
   // Told of every committed revision while the project's edits are still held, so that it sees
   // the revisions of one project in order. Set once, before edits run; it must not throw.
+  // `before` is the project's model as the change found it.
   using Committed = std::function<void(const std::string& projectId, std::int64_t revision, const std::string& memberId,
-                                       const nlohmann::json& change)>;
+                                       const nlohmann::json& change, const kestrova::Model& before)>;
   void onCommitted(Committed listener) { committed_ = std::move(listener); }
 
 private:

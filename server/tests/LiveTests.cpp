@@ -2,7 +2,9 @@
 // what order, frames that do not open, withdrawn rights, limits, a slow reader, stop and TLS.
 #include "LiveFixture.h"
 
+#include "ModelSubset.h"
 #include "Presence.h"
+#include "Rows.h"
 #include "SocketGate.h"
 
 #include <openssl/evp.h>
@@ -226,8 +228,6 @@ TEST_F(LiveFixture, RefusedUpgradesCloseWithPolicyViolation) {
   serve();
   const std::string id = sharedProject(false);
   const std::string own = upload(owner, kestrova::sampleProject());
-  const std::string part = upload(owner, kestrova::sampleProject());
-  app->projects().share(part, {other.member.id, erDiagram(kestrova::sampleProject()), true, false, false, false, false, now});
   const std::string trashed = upload(owner, kestrova::sampleProject());
   ASSERT_TRUE(post(owner, "/projects/" + trashed + "/trash", Json::object()).ok());
   const Caller gone = signIn("owner@example.com", "Owner");
@@ -243,7 +243,6 @@ TEST_F(LiveFixture, RefusedUpgradesCloseWithPolicyViolation) {
       {"unknown token", owner, id, "kv_session=nonsense"},
       {"revoked session", gone, id, ""},
       {"not shared", other, own, ""},
-      {"one diagram shared", other, part, ""},
       {"in the trash", owner, trashed, ""},
       {"no such project", owner, "p404", ""},
       {"notices without a session", owner, "", "kv_session=nonsense"},
@@ -261,6 +260,45 @@ TEST_F(LiveFixture, RefusedUpgradesCloseWithPolicyViolation) {
   // Without the upgrade, the socket paths are no REST routes.
   server::HttpRequest plain{http_verb::get, "/api/live/" + id, 11};
   EXPECT_EQ(app->handle(plain).result_int(), 404);
+}
+
+// A member who sees one diagram follows that diagram: each revision comes, with only what it did
+// to the diagram's part of the model, and nothing of who did what elsewhere; the catch-up keeps
+// the same bounds.
+TEST_F(LiveFixture, APartsSocketGetsOnlyWhatEachChangeDoesToItsDiagram) {
+  serve();
+  const kestrova::Model sample = kestrova::sampleProject();
+  const std::string id = upload(owner, sample);
+  const std::string er = erDiagram(sample);
+  app->projects().share(id, {other.member.id, er, true, false, false, false, false, now});
+  std::string states;
+  for (const auto& [d, row] : sample.diagrams.rows())
+    if (kestrova::text(row, "type") == "StateDiagram") states = d;
+  auto part = live(other, id);
+  ASSERT_TRUE(part->next("welcome"));
+  Editor e(*this, owner, id, "mo");
+  const std::string customer = elementNamed(sample, "DBTable", "customer");
+  ASSERT_TRUE(e.edit("renameNode", {customer, "client"}).ok());          // r2: on the diagram
+  ASSERT_TRUE(e.edit("addElement", {states, "state", {400, 200}}).ok()); // r3: elsewhere
+
+  kestrova::Model seen = kestrova::modelSubset(sample, {er});
+  const auto mine = part->next("change");
+  ASSERT_TRUE(mine);
+  EXPECT_EQ((*mine)["revision"], 2);
+  EXPECT_EQ((*mine)["by"], owner.member.id);
+  kestrova::applyRows(seen, (*mine)["rows"]);
+  EXPECT_EQ(kestrova::text(*seen.elements.find(customer), "name"), "client");
+  const auto elsewhere = part->next("change");
+  ASSERT_TRUE(elsewhere);
+  EXPECT_EQ(*elsewhere, (Json{{"t", "change"}, {"revision", 3}, {"rows", Json::array()}}));
+  const kestrova::Model server = ProjectFixture::modelOf(get(owner, "/projects/" + id + "/vpp").body);
+  EXPECT_TRUE(seen == kestrova::modelSubset(server, {er}));
+
+  // Catching up: revisions that left the diagram alone come bare; one that touched it asks for a
+  // new read of the part.
+  const Json bare = get(other, "/projects/" + id + "/changes?since=2").data;
+  EXPECT_EQ(bare, (Json{{"reload", false}, {"revision", 3}, {"items", {{{"revision", 3}, {"rows", Json::array()}}}}}));
+  EXPECT_EQ(get(other, "/projects/" + id + "/changes?since=1").data["reload"], true);
 }
 
 TEST_F(LiveFixture, UnreadableFramesCloseOnlyTheirSocket) {

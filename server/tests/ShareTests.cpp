@@ -95,6 +95,10 @@ TEST_F(ShareTest, WholeShareReachesTheGranteeWhoThenEditsLive) {
   EXPECT_NE((*notice)["notice"]["title"].get<std::string>().find("Owner"), std::string::npos);
   ASSERT_EQ(mails(), 1u);
   EXPECT_NE(allMail().find("other@example.com"), std::string::npos);
+  // The mail reads as the notice does: rights in words, the project by its name, never its id.
+  EXPECT_NE(allMail().find("권한: 보기 · 편집 · 공유자 저장소에 저장"), std::string::npos) << allMail();
+  EXPECT_NE(allMail().find("프로젝트: 「" + app->projects().find(id)->name + "」"), std::string::npos) << allMail();
+  EXPECT_EQ(allMail().find(id), std::string::npos) << allMail();
 
   // B opens the whole project and both edit it live.
   auto mine = live(owner, id);
@@ -257,9 +261,17 @@ TEST_F(ShareTest, AOneDiagramRecipientGetsThatDiagramOnly) {
     if (kestrova::text(e, "type") == "DBTable") EXPECT_TRUE(shownHere.count(eid)) << eid;
   EXPECT_EQ(part.shapes.size(), sample.shapes.with("diagram", diagram).size());
 
-  // History, changes, past revisions and the signed file stay whole-project only.
+  // The notice names the diagram, not the whole project.
+  const Json told = app->notices().list(third.member.id);
+  ASSERT_FALSE(told.empty());
+  const std::string title = told.front()["title"];
+  EXPECT_NE(title.find("다이어그램 「" + kestrova::text(*sample.diagrams.find(diagram), "name") + "」"), std::string::npos) << title;
+
+  // History, past revisions and the signed file stay whole-project only; the changes since a
+  // revision come as the part sees them.
   EXPECT_EQ(get(third, "/projects/" + id + "/history").status, 403);
-  EXPECT_EQ(get(third, "/projects/" + id + "/changes?since=1").status, 403);
+  EXPECT_EQ(get(third, "/projects/" + id + "/changes?since=1").data,
+            (Json{{"reload", false}, {"revision", 1}, {"items", Json::array()}}));
   EXPECT_EQ(get(third, "/projects/" + id + "/history/1/vpp").status, 403);
   EXPECT_EQ(get(third, "/projects/" + id + "/kest").status, 403);
   ASSERT_TRUE(shareTo(id, body("third@example.com", diagram, false, false, true)).ok());

@@ -5,19 +5,31 @@
 
 using namespace JsonFields;
 
+std::optional<QString> rightWord(const QString& key) {
+  struct Right {
+    const char* key;
+    const char* code;
+    const char* word;
+  };
+  static const Right rights[] = {{"view", "VIEW", "보기"},
+                                 {"edit", "EDIT", "편집"},
+                                 {"saveOwner", "SAVE_OWNER", "공유자 저장소에 저장"},
+                                 {"saveOwn", "SAVE_OWN", "본인 저장소에 저장"},
+                                 {"print", "PRINT", "인쇄"}};
+  for (const Right& r : rights)
+    if (key == QLatin1String(r.key) || key == QLatin1String(r.code)) return L(r.word);
+  return std::nullopt;
+}
+
 QString rightsWords(const std::optional<bool>& view, const std::optional<bool>& edit,
                     const std::optional<bool>& saveOwner, const std::optional<bool>& saveOwn,
                     const std::optional<bool>& print) {
-  const std::pair<const std::optional<bool>*, QString> rights[] = {
-      {&view, L("보기")},
-      {&edit, L("편집")},
-      {&saveOwner, L("공유자 저장소에 저장")},
-      {&saveOwn, L("본인 저장소에 저장")},
-      {&print, L("인쇄")},
+  const std::pair<const std::optional<bool>*, const char*> rights[] = {
+      {&view, "view"}, {&edit, "edit"}, {&saveOwner, "saveOwner"}, {&saveOwn, "saveOwn"}, {&print, "print"},
   };
   QStringList kept;
-  for (const auto& [right, word] : rights) {
-    if (right->value_or(false)) kept.append(word);
+  for (const auto& [right, key] : rights) {
+    if (right->value_or(false)) kept.append(*rightWord(QLatin1String(key)));
   }
   return kept.join(QStringLiteral(" \u00B7 "));
 }

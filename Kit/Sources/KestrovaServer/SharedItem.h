@@ -61,6 +61,11 @@ struct SharedItem {
   bool operator==(const SharedItem&) const = default;
 };
 
+// The word a person reads for one right, by its key ("view", "edit", "saveOwner", "saveOwn",
+// "print") or by the code a notice carries ("VIEW", "EDIT", "SAVE_OWNER", "SAVE_OWN", "PRINT");
+// none for anything else.
+std::optional<QString> rightWord(const QString& key);
+
 // The rights words of five rights (view, edit, saveOwner, saveOwn, print), for tests and both
 // record kinds.
 QString rightsWords(const std::optional<bool>& view, const std::optional<bool>& edit,
