@@ -30,9 +30,10 @@ data=$home/.local/share
 desktop-file-validate "$data/applications/kestrova.desktop" || fail "desktop entry"
 grep -q "^Exec=\"$home/.local/bin/kestrova\" %F$" "$data/applications/kestrova.desktop" || fail "entry's Exec"
 cp "$build/sample.vpp" "$home/A model.vpp"
-[ "$(run gio info -a standard::content-type "$home/A model.vpp" | sed -n 's/.*content-type: //p')" = application/x-kestrova-project ] ||
+# gio's own words are read below: in English, whatever language the test names.
+[ "$(run env LC_ALL=C.UTF-8 LANGUAGE= gio info -a standard::content-type "$home/A model.vpp" | sed -n 's/.*content-type: //p')" = application/x-kestrova-project ] ||
   fail "a .vpp file is not a Kestrova project to the desktop"
-run gio mime application/x-kestrova-project | grep -q "Default application.*kestrova.desktop" || fail "no default application"
+run env LC_ALL=C.UTF-8 LANGUAGE= gio mime application/x-kestrova-project | grep -q "Default application.*kestrova.desktop" || fail "no default application"
 [ -f "$data/icons/hicolor/scalable/apps/kestrova.svg" ] || fail "no icon"
 run env QT_QPA_PLATFORM=offscreen "$home/.local/bin/kestrova" -coreCheck "$home/A model.vpp" -coreOut "$work/check" >"$work/check.log" 2>&1 ||
   { tail -5 "$work/check.log"; fail "the installed copy's self-test"; }

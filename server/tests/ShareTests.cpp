@@ -479,5 +479,5 @@ TEST_F(ShareTest, TheGranteeReadsTheNoticeInTheirLanguage) {
   const std::string name = app->projects().find(id)->name;
   EXPECT_EQ((*notice)["notice"]["title"], "Owner hat das Projekt „" + name + "“ für Sie freigegeben");
   ASSERT_EQ(mails(), 1u);
-  EXPECT_NE(allMail().find("Rechte: VIEW"), std::string::npos) << allMail();
+  EXPECT_NE(allMail().find("Rechte: Ansicht"), std::string::npos) << allMail();
 }
