@@ -29,7 +29,7 @@ data=$home/.local/share
 [ "$(readlink "$data/kestrova/current")" = versions/000000000007 ] || fail "current names $(readlink "$data/kestrova/current")"
 desktop-file-validate "$data/applications/kestrova.desktop" || fail "desktop entry"
 grep -q "^Exec=\"$home/.local/bin/kestrova\" %F$" "$data/applications/kestrova.desktop" || fail "entry's Exec"
-cp "$build/sample.vpp" "$home/A model.vpp"
+"$build/kestrova-sample" "$home/A model.vpp"
 # gio's own words are read below: in English, whatever language the test names.
 [ "$(run env LC_ALL=C.UTF-8 LANGUAGE= gio info -a standard::content-type "$home/A model.vpp" | sed -n 's/.*content-type: //p')" = application/x-kestrova-project ] ||
   fail "a .vpp file is not a Kestrova project to the desktop"
