@@ -62,6 +62,25 @@ TEST(RealCoreErwin, RefusesWhatItMustAndReadsUtf16) {
   EXPECT_TRUE(readBytes(engine, "<erwin><EMX:Model>").contains("error")); // cut short
 }
 
+// The facade's own refusals (of the ERwin reading and of an API document) speak the language of the
+// word table the core was started with, as the core's messages do.
+TEST(RealCoreErwin, TheFacadesRefusalsSpeakTheRunsLanguage) {
+  QFile table(QStringLiteral(KESTROVA_BUILD_DIR "/Core/en.json"));
+  ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+  auto out = CoreTest::startAt(QStringLiteral(KESTROVA_BUILD_DIR), {QStringLiteral("en"), QString::fromUtf8(table.readAll())});
+  ASSERT_TRUE(out.value) << describe(out);
+  const auto engine = *out.value;
+  EXPECT_EQ(readBytes(engine, QByteArray("<html><body/></html>"))["error"],
+            "Only ERwin files saved as XML can be read — save the model as XML in ERwin and open that.");
+  QByteArray deep;
+  for (int i = 0; i < 300; ++i) deep += "<a>";
+  EXPECT_EQ(readBytes(engine, "<erwin>" + deep)["error"], "The XML is nested deeper than 256 levels, so it is not read.");
+  const auto api = CoreTest::wait(engine->group(QStringLiteral("imports"), QStringLiteral("api"), {nlohmann::json("openapi: [3\n  bad: : :\n")}));
+  ASSERT_TRUE(api.value && *api.value) << describe(api);
+  const std::string error = nlohmann::json::parse((*api.value)->toStdString()).value("error", "");
+  EXPECT_EQ(error.rfind("YAML line ", 0), 0u) << error;
+}
+
 TEST(RealCoreErwin, TheReadModelLandsThroughTheServersExecutor) {
   const auto engine = start();
   ASSERT_TRUE(engine);

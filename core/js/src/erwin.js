@@ -2,6 +2,7 @@
 // (element name, kept attributes, children, text) of only the elements the reader names. The XML
 // is read strictly; nothing in it is fetched or expanded.
 import { SaxesParser } from 'saxes';
+import { L } from './words.js';
 
 export const MOST_BYTES = 64 * 1024 * 1024;
 const MOST_DEPTH = 256;
@@ -9,7 +10,7 @@ const MOST_DEPTH = 256;
 const MOST_KEPT_DEPTH = 28;
 const MOST_TEXT = 1 << 20;
 
-export const NOT_XML = 'XML 로 저장한 ERwin 파일만 읽을 수 있습니다 — ERwin 에서 XML 로 저장해 여세요.';
+const notXml = () => L('XML 로 저장한 ERwin 파일만 읽을 수 있습니다 — ERwin 에서 XML 로 저장해 여세요.');
 
 class Refusal extends Error {}
 
@@ -49,7 +50,7 @@ function kept(names, name) {
 
 // The compact tree of the XML text, or {error}.
 export function compactTree(text, names) {
-  if (!/^\s*</.test(text.slice(0, 4096))) return { error: NOT_XML };
+  if (!/^\s*</.test(text.slice(0, 4096))) return { error: notXml() };
   const parser = new SaxesParser({ position: false });
   const keepNames = { keep: new Set(names.keep), prefixes: names.prefixes };
   const attributes = names.attributes;
@@ -58,11 +59,11 @@ export function compactTree(text, names) {
   const stack = []; // kept node or null (a skipped subtree), one per open element
   let keptDepth = 0;
   parser.on('doctype', (doctype) => {
-    if (/<!ENTITY/i.test(doctype)) throw new Refusal('ERwin 파일에 엔티티를 선언한 DOCTYPE 이 있어 읽지 않습니다.');
+    if (/<!ENTITY/i.test(doctype)) throw new Refusal(L('ERwin 파일에 엔티티를 선언한 DOCTYPE 이 있어 읽지 않습니다.'));
   });
   parser.on('opentag', (tag) => {
     depth += 1;
-    if (depth > MOST_DEPTH) throw new Refusal(`XML 이 ${MOST_DEPTH}단계보다 깊게 겹쳐 있어 읽지 않습니다.`);
+    if (depth > MOST_DEPTH) throw new Refusal(L('XML 이 {0}단계보다 깊게 겹쳐 있어 읽지 않습니다.', [MOST_DEPTH]));
     const parent = stack.length ? stack[stack.length - 1] : undefined;
     let node = null;
     if (parent === undefined || (parent !== null && kept(keepNames, tag.name))) {
@@ -80,7 +81,7 @@ export function compactTree(text, names) {
       if (parent === undefined) root = node;
       else (parent.c || (parent.c = [])).push(node);
       keptDepth += 1;
-      if (keptDepth > MOST_KEPT_DEPTH) throw new Refusal(`ERwin 모델의 요소가 ${MOST_KEPT_DEPTH}단계보다 깊게 겹쳐 있어 읽지 않습니다.`);
+      if (keptDepth > MOST_KEPT_DEPTH) throw new Refusal(L('ERwin 모델의 요소가 {0}단계보다 깊게 겹쳐 있어 읽지 않습니다.', [MOST_KEPT_DEPTH]));
     }
     stack.push(node);
   });
@@ -100,8 +101,8 @@ export function compactTree(text, names) {
     parser.write(text).close();
   } catch (e) {
     if (e instanceof Refusal) return { error: e.message };
-    return { error: `XML 을 읽지 못했습니다: ${String(e && e.message ? e.message : e)}` };
+    return { error: L('XML 을 읽지 못했습니다: {0}', [String(e && e.message ? e.message : e)]) };
   }
-  if (!root) return { error: NOT_XML };
+  if (!root) return { error: notXml() };
   return { tree: root };
 }

@@ -8,6 +8,7 @@ import { blocksOf, documentsOf } from './markdown.js';
 import { MarkdownPieces } from './markdownPieces.js';
 import { readDocument, yamlTokens } from './yaml.js';
 import { MOST_BYTES, compactTree, decode } from './erwin.js';
+import { L } from './words.js';
 
 const state = { SQL: null, core: null };
 
@@ -572,7 +573,7 @@ Object.assign(KestrovaCore.imports, {
   // the erwin* questions that follow.
   erwinRead(bytes) {
     if (!(bytes instanceof Uint8Array)) throw new TypeError('erwinRead needs the file as Uint8Array');
-    if (bytes.length > MOST_BYTES) return JSON.stringify({ error: 'ERwin 파일이 64 MiB 를 넘어 읽지 않습니다.' });
+    if (bytes.length > MOST_BYTES) return JSON.stringify({ error: L('ERwin 파일이 64 MiB 를 넘어 읽지 않습니다.') });
     if (!erwinNames) erwinNames = JSON.parse(call('imports.erwinNames', []));
     const read = compactTree(decode(bytes), erwinNames);
     if (read.error) return JSON.stringify({ error: read.error });

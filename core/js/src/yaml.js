@@ -3,6 +3,7 @@
 // text may be hostile: its size, nesting and aliases are capped before anything grows from it.
 // Nothing here reads files or the network.
 import { Composer, LineCounter, Lexer, Parser, CST, YAMLParseError, isMap, isScalar } from 'yaml';
+import { L } from './words.js';
 
 export const maxBytes = 8 * 1024 * 1024;
 export const maxDepth = 64;
@@ -136,6 +137,10 @@ function parsedDocument(body, counter) {
   return doc;
 }
 
+function reason(e) {
+  return String(e && e.message ? e.message : e);
+}
+
 function failed(message) {
   return { error: message };
 }
@@ -143,9 +148,9 @@ function failed(message) {
 // {doc: JSON text of the document, spans} or {error}: the document as plain JSON, keys in the
 // order written (handed on as text so that the order survives), or why it cannot be read.
 export function readDocument(text) {
-  if (typeof text !== 'string') return failed('문서가 글이 아닙니다');
-  if (tooLarge(text)) return failed('문서가 8 MiB 를 넘어 읽지 않습니다');
-  if (nestingOf(text) > maxDepth * 2) return failed(`문서가 ${maxDepth}단계보다 깊게 겹쳐 있습니다`);
+  if (typeof text !== 'string') return failed(L('문서가 글이 아닙니다'));
+  if (tooLarge(text)) return failed(L('문서가 8 MiB 를 넘어 읽지 않습니다'));
+  if (nestingOf(text) > maxDepth * 2) return failed(L('문서가 {0}단계보다 깊게 겹쳐 있습니다', [maxDepth]));
   const body = text.replace(/^\uFEFF/, '');
   let value;
   let spans = [];
@@ -153,7 +158,7 @@ export function readDocument(text) {
     try {
       value = JSON.parse(body);
     } catch (e) {
-      return failed(`JSON 을 읽지 못했습니다: ${e && e.message ? e.message : e}`);
+      return failed(L('JSON 을 읽지 못했습니다: {0}', [reason(e)]));
     }
   } else {
     const counter = new LineCounter();
@@ -161,29 +166,29 @@ export function readDocument(text) {
     try {
       doc = parsedDocument(body, counter);
     } catch (e) {
-      return failed(`YAML 을 읽지 못했습니다: ${e && e.message ? e.message : e}`);
+      return failed(L('YAML 을 읽지 못했습니다: {0}', [reason(e)]));
     }
     if (doc.errors.length) {
       const first = doc.errors[0];
       const line = first.linePos && first.linePos[0] ? first.linePos[0].line : lineOf(counter, first.pos[0]) + 1;
       const message = String(first.message).split('\n')[0].replace(/ at line \d+, column \d+:?$/, '');
-      return failed(`YAML ${line}번째 줄: ${message}`);
+      return failed(L('YAML {0}번째 줄: {1}', [line, message]));
     }
     try {
       value = doc.toJS({ maxAliasCount: maxAliases });
     } catch (e) {
-      return failed(`YAML 을 읽지 못했습니다: ${e && e.message ? e.message : e}`);
+      return failed(L('YAML 을 읽지 못했습니다: {0}', [reason(e)]));
     }
     spans = spansOf(doc, counter);
   }
-  if (depthOf(value) > maxDepth) return failed(`문서가 ${maxDepth}단계보다 깊게 겹쳐 있습니다`);
+  if (depthOf(value) > maxDepth) return failed(L('문서가 {0}단계보다 깊게 겹쳐 있습니다', [maxDepth]));
   let json;
   try {
     json = JSON.stringify(value === undefined ? null : value);
   } catch (e) {
-    return failed(`문서를 JSON 으로 옮기지 못했습니다: ${e && e.message ? e.message : e}`);
+    return failed(L('문서를 JSON 으로 옮기지 못했습니다: {0}', [reason(e)]));
   }
-  if (json.length > maxBytes * 2) return failed('문서가 8 MiB 를 넘어 읽지 않습니다');
+  if (json.length > maxBytes * 2) return failed(L('문서가 8 MiB 를 넘어 읽지 않습니다'));
   return { doc: json, spans };
 }
 
