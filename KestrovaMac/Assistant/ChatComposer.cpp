@@ -265,7 +265,7 @@ void ChatComposerArea::attach(AiChatState& state, const QList<ChatFile::Result>&
 }
 
 void ChatComposerArea::choose() {
-  QFileDialog panel(window(), L(QStringLiteral("AI 에게 보낼 그림 · 글 파일을 고르세요.")));
+  QFileDialog panel(window(), L(QStringLiteral("AI 에게 보낼 파일")));
   panel.setObjectName(QStringLiteral("panel.attach"));
   panel.setFileMode(QFileDialog::ExistingFiles);
   panel.setAcceptMode(QFileDialog::AcceptOpen);
