@@ -1,6 +1,7 @@
 #include "Words.h"
 
 #include "Particles.h"
+#include "Plurals.h"
 
 #include <cstdlib>
 #include <map>
@@ -12,6 +13,11 @@ std::map<std::string, std::string>& table() {
   return words;
 }
 
+std::string& language() {
+  static std::string lang = "ko";
+  return lang;
+}
+
 bool readIndex(const std::string& digits, size_t count, size_t& index) {
   if (digits.empty() || digits.size() > 9) return false;
   for (char c : digits)
@@ -21,12 +27,14 @@ bool readIndex(const std::string& digits, size_t count, size_t& index) {
 }
 } // namespace
 
-void setWordTable(const Json& words) {
+void setWordTable(const Json& words, const std::string& lang) {
   table().clear();
+  language() = "ko";
   if (!words.is_object()) return;
   for (const auto& [key, value] : words.items())
     if (!value.is_string()) return;
   for (const auto& [key, value] : words.items()) table()[key] = value.get<std::string>();
+  language() = lang;
 }
 
 std::string L(const std::string& text, const std::vector<std::string>& args) {
@@ -44,8 +52,13 @@ std::string L(const std::string& text, const std::vector<std::string>& args) {
     filled += out.substr(at, open - at);
     const size_t close = out.find('}', open);
     size_t index = 0;
-    if (close != std::string::npos && readIndex(out.substr(open + 1, close - open - 1), args.size(), index)) {
+    std::string_view forms;
+    const std::string inside = close != std::string::npos ? out.substr(open + 1, close - open - 1) : std::string();
+    if (close != std::string::npos && readIndex(inside, args.size(), index)) {
       filled += args[index];
+      at = close + 1;
+    } else if (close != std::string::npos && pluralPlaceholder(inside, index, forms) && index < args.size()) {
+      filled += pluralForm(language(), args[index], forms);
       at = close + 1;
     } else {
       filled += '{';

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 using emscripten::val;
 using namespace kestrova;
@@ -59,11 +60,19 @@ public:
     });
   }
 
-  std::string setWords(const std::string& tableJson) {
+  std::string setWords(const std::string& tableJson, const std::string& lang) {
     return guarded([&] {
-      setWordTable(Json::parse(tableJson, nullptr, false));
+      setWordTable(Json::parse(tableJson, nullptr, false), lang);
       return std::string("null");
     });
+  }
+  // One of the script facade's own texts through the same table and rules as the core's.
+  std::string say(const std::string& text, const std::string& argsJson) {
+    std::vector<std::string> args;
+    const Json parsed = Json::parse(argsJson, nullptr, false);
+    if (parsed.is_array())
+      for (const auto& a : parsed) args.push_back(a.is_string() ? a.get<std::string>() : a.dump());
+    return L(text, args);
   }
   std::string open(val db, val helper, const std::string& name) {
     return guarded([&] {
@@ -145,6 +154,7 @@ EMSCRIPTEN_BINDINGS(kestrova_core) {
   emscripten::class_<WasmCore>("Core")
       .constructor<>()
       .function("setWords", &WasmCore::setWords)
+      .function("say", &WasmCore::say)
       .function("open", &WasmCore::open)
       .function("exportTo", &WasmCore::exportTo)
       .function("compare", &WasmCore::compare)

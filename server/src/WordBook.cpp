@@ -1,5 +1,7 @@
 #include "WordBook.h"
 
+#include "Plurals.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -71,9 +73,14 @@ std::string inLanguage(std::string_view lang, const std::string& korean, std::in
     const std::string digits = text.substr(open + 1, close - open - 1);
     const bool index = !digits.empty() && digits.size() < 4 && digits.find_first_not_of("0123456789") == std::string::npos;
     const std::size_t n = index ? std::stoul(digits) : args.size();
+    std::size_t counted = args.size();
+    std::string_view forms;
     out += text.substr(pos, open - pos);
     if (n < args.size()) {
       out += *(args.begin() + n);
+      pos = close + 1;
+    } else if (kestrova::pluralPlaceholder(digits, counted, forms) && counted < args.size()) {
+      out += kestrova::pluralForm(lang, *(args.begin() + counted), forms);
       pos = close + 1;
     } else {
       // Anything that is not a placeholder of a given value stays as written.

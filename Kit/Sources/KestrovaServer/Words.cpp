@@ -5,6 +5,7 @@
 #include "KestrovaServer/WordsTables.h"
 
 #include "Particles.h"
+#include "Plurals.h"
 
 #include <QDir>
 #include <QFile>
@@ -404,9 +405,17 @@ QString fillFrom(const QString& text, const QVariantList& args, qsizetype brace)
       pos = brace;
       break;
     }
-    const auto index = readIndex(QStringView(text).sliced(brace + 1, close - brace - 1));
+    const QStringView inside = QStringView(text).sliced(brace + 1, close - brace - 1);
+    const auto index = readIndex(inside);
+    std::size_t counted = 0;
+    std::string_view forms;
+    const std::string plural = inside.contains(u'|') ? inside.toString().toStdString() : std::string();
     if (index && *index >= 0 && *index < args.size()) {
       out += args[qsizetype(*index)].toString();
+      pos = close + 1;
+    } else if (!plural.empty() && kestrova::pluralPlaceholder(plural, counted, forms) && counted < std::size_t(args.size())) {
+      // A word form that follows a count: {0|file|files}
+      out += QString::fromStdString(kestrova::pluralForm(langRef().toStdString(), args[qsizetype(counted)].toString().toStdString(), forms));
       pos = close + 1;
     } else {
       out += u'{';

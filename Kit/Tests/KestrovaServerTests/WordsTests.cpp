@@ -443,6 +443,28 @@ TEST_F(WordsProcess, ChosenLanguageUsesTheCoreTable) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// A count's word form follows the chosen language's rule, through L and through translate.
+TEST_F(WordsProcess, CountsPickTheirWordFormByTheLanguagesRule) {
+  const QByteArray counts = R"({"테이블 {0}개 · 관계 {1}개": "{0} {0|table|tables} · {1} {1|relationship|relationships}"})";
+  writeFile(bundle.path() + "/Core/en.json", counts);
+  writeFile(bundle.path() + "/Core/fr.json", R"({"테이블 {0}개 · 관계 {1}개": "{0} {0|table|tables} · {1} {1|relation|relations}"})");
+  for (const char* lang : {"en", "fr"}) {
+    QSettings().setValue(Words::key, lang);
+    EXPECT_EXIT(
+        {
+          ProcessCheck check;
+          const bool french = Words::lang() == "fr";
+          check.equal(L("테이블 {0}개 · 관계 {1}개", 1, 2), french ? "1 table · 2 relations" : "1 table · 2 relationships", "1, 2");
+          check.equal(L("테이블 {0}개 · 관계 {1}개", 0, 1), french ? "0 table · 1 relation" : "0 tables · 1 relationship", "0, 1");
+          check.equal(Words::translate("테이블 1개 · 관계 3개"), french ? "1 table · 3 relations" : "1 table · 3 relationships",
+                      "translate");
+          check.finish();
+        },
+        ::testing::ExitedWithCode(0), "")
+        << lang;
+  }
+}
+
 TEST_F(WordsProcess, ServerTextsAndTheLanguagesWithTables) {
   QSettings().setValue(Words::key, "en");
   writeFile(bundle.path() + "/Core/en.json", englishTable);

@@ -8,7 +8,7 @@ import { blocksOf, documentsOf } from './markdown.js';
 import { MarkdownPieces } from './markdownPieces.js';
 import { readDocument, yamlTokens } from './yaml.js';
 import { MOST_BYTES, compactTree, decode } from './erwin.js';
-import { L } from './words.js';
+import { L, speakThrough } from './words.js';
 
 const state = { SQL: null, core: null };
 
@@ -90,7 +90,8 @@ const KestrovaCore = {
       .then((mod) => {
         const core = new mod.Core();
         const words = globalThis.__kestrovaWords;
-        if (words && typeof words === 'object') unwrap(core.setWords(JSON.stringify(words)));
+        if (words && typeof words === 'object') unwrap(core.setWords(JSON.stringify(words), String(globalThis.__kestrovaLang || 'ko')));
+        speakThrough((text, args) => core.say(text, args));
         state.core = core;
       });
   },
