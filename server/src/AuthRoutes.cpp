@@ -1,5 +1,8 @@
 #include "AuthRoutes.h"
 
+#include "Messages.h"
+#include "WordBook.h"
+
 #include "ApiError.h"
 #include "App.h"
 #include "JsonDepth.h"
@@ -100,9 +103,10 @@ Result signupCode(App& app, Call& call) {
   if (app.members().byEmail(email)) throw ApiError(409, "EMAIL_TAKEN");
 
   const auto started = app.verifications().start(invite->hash, email);
-  app.mailer().send({email, "Kestrova 인증번호 / verification number",
-                     "인증번호: " + started.number + "\nVerification number: " + started.number +
-                         "\n\n10분 안에 넣어 주세요. / Enter it within 10 minutes.\n"});
+  // In the language the application asked in: the person has no settings yet.
+  const std::string_view lang = langId(call.lang);
+  app.mailer().send({email, inLanguage(lang, "Kestrova 인증번호", {}),
+                     inLanguage(lang, "인증번호: {0}\n\n10분 안에 넣어 주세요.", {started.number}) + "\n"});
   return {200, {{"verifyId", started.id}, {"channel", app.mailer().channel()}, {"email", email}}};
 }
 

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace server;
 namespace fs = std::filesystem;
@@ -83,6 +86,45 @@ TEST_F(AppTest, StartCodeIsWrittenOnFirstStartOnly) {
   app.reset();
   app = std::make_unique<App>(options, [this] { return now; });
   EXPECT_FALSE(fs::exists(app->startCodeFile())); // a member exists now
+}
+
+// The sign-up number's mail speaks the language the application asked in, whole (before, every
+// mail was Korean and English at once).
+TEST_F(AppTest, TheSignUpNumberIsMailedInTheLanguageAsked) {
+  struct Case {
+    const char* accept;
+    const char* subject;
+    const char* line;
+    const char* absent;
+  };
+  const Case cases[] = {
+      {"en-US,en;q=0.9", "Subject: Kestrova verification number\n", "Verification number: ", "인증번호"},
+      {"ko-KR", "Subject: Kestrova 인증번호\n", "인증번호: ", "Verification"},
+      {"de", "Subject: Kestrova-Bestätigungsnummer\n", "Bestätigungsnummer: ", "인증번호"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.accept);
+    const auto invite = app->invites().issue(7, std::nullopt, member.id);
+    HttpRequest req{http::verb::post, "/api/v1/auth/signup/code", 11};
+    req.set(http::field::content_type, "application/json");
+    req.set(http::field::accept_language, c.accept);
+    req.body() = nlohmann::json{{"inviteCode", invite.code}, {"email", "new" + std::to_string(++n) + "@example.com"}}.dump();
+    req.prepare_payload();
+    const HttpReply res = app->handle(req);
+    ASSERT_EQ(res.result_int(), 200) << res.body();
+    fs::path newest;
+    for (const auto& entry : fs::directory_iterator(dir / "outbox"))
+      if (newest.empty() || entry.path().filename() > newest.filename()) newest = entry.path();
+    std::ifstream in(newest);
+    const std::string mail((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(mail.find(c.subject), std::string::npos) << mail;
+    const std::size_t at = mail.find(c.line);
+    ASSERT_NE(at, std::string::npos) << mail;
+    const std::string number = mail.substr(at + std::strlen(c.line), 6);
+    EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << mail;
+    EXPECT_EQ(mail.find(c.absent), std::string::npos) << mail;
+  }
 }
 
 TEST(Messages, LanguageOfTheRequest) {
