@@ -241,6 +241,13 @@ TEST_F(PersonRoadMembers, AWithdrawnShareEndsEditingInWordsAndANewShareOpensAgai
   EXPECT_TRUE(boraModel().scene()) << "what the window showed stays";
   EXPECT_FALSE(bora().windowTitle().contains(L(QStringLiteral("이 컴퓨터의 파일")))) << bora().windowTitle().toStdString();
   shot(QStringLiteral("members-withdrawn"), &bora());
+  // With no edits of her own nothing is left to keep: Save is off rather than offered and idle.
+  EXPECT_TRUE(until([&] {
+    for (QMenu* m : bora().menuBar()->findChildren<QMenu*>())
+      for (QAction* a : m->actions())
+        if (a->objectName() == QLatin1String("file.save")) return !a->isEnabled();
+    return false;
+  })) << "Save stays offered with nothing to save";
 
   // A new share: the notice opens the project again, live and editable.
   sheet = shareSheet();

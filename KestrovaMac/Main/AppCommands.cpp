@@ -94,7 +94,7 @@ void addFileMenu(QMenuBar& bar, AppModel& model, const MenuFlags& f, MainHooks& 
   });
 
   menu.addSeparator();
-  item(menu, "file.save", L(QStringLiteral("저장")), f.opened, [m] {
+  item(menu, "file.save", L(QStringLiteral("저장")), f.save, [m] {
     if (m) start(m->save());
   });
   item(menu, "file.saveCopy", L(QStringLiteral("사본 저장…")), f.saveOwn, [m] {

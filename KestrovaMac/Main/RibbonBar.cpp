@@ -251,6 +251,8 @@ void RibbonBar::projectTab() {
                                L(QStringLiteral("저장 — 원래 파일에(서버 프로젝트는 편집할 때마다 저장됨) · 사본 저장 — 다른 파일로(.kest · 프로젝트 파일)")),
                                opened.has_value());
   const bool saveOwn = m.may(QStringLiteral("saveOwn"));
+  // A window whose project went keeps Save only for its own edits, as the menu does.
+  save->setEnabled(opened.has_value() && (!opened->gone || saveOwn));
   QAction* a = save->menu()->addAction(ShortcutTable::shown(L(QStringLiteral("저장 (⌘S)"))));
   connect(a, &QAction::triggered, this, [pm] {
     if (pm) start(pm->save());

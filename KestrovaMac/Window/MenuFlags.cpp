@@ -16,6 +16,7 @@ MenuFlags compute(const MenuInputs& in) {
   f.opened = in.opened != nullptr;
   f.local = in.opened && !in.opened->revision;
   f.saveOwn = WindowRules::may(in.opened, in.pastShown, QStringLiteral("saveOwn"));
+  f.save = in.opened && (!in.opened->gone || f.saveOwn);
   f.print = WindowRules::may(in.opened, in.pastShown, QStringLiteral("print"));
   f.scene = in.sceneType.has_value();
   f.erd = in.sceneType && *in.sceneType == QLatin1String("ERDiagram");

@@ -15,6 +15,8 @@ struct MenuFlags {
   bool opened = false;
   bool local = false;
   bool saveOwn = false;
+  // Save has something to do: not in a window whose project went and holds no own edits.
+  bool save = false;
   bool print = false;
   bool scene = false;
   bool erd = false;
