@@ -83,6 +83,8 @@ const std::map<std::string_view, Texts>& table() {
       {"SHARE_SCRATCH",
        {"작업 사본은 공유할 수 없습니다. 먼저 프로젝트로 저장하세요.",
         "A working copy cannot be shared. Save it as a project first."}},
+      {"SHARE_TOO_OFTEN",
+       {"공유를 너무 자주 바꾸었습니다. 1분 뒤 다시 해 주세요.", "Shares were changed too often. Try again in a minute."}},
       {"SHARE_NOT_FOUND", {"이 프로젝트에 없는 공유입니다.", "The project has no such share."}},
       {"QUERY_TOO_LONG", {"찾을 말이 너무 깁니다(100자 이내).", "The search text is too long (100 characters at most)."}},
       {"SEARCH_TOO_MANY",
