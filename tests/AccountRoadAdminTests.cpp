@@ -10,6 +10,7 @@
 #include "Account/ApiKeysSheet.h"
 #include "Account/MemberPicker.h"
 #include "Views/AppIcons.h"
+#include "Views/ClampedLabel.h"
 #include "Views/Glyph.h"
 #include "Views/SearchBox.h"
 #include "Views/SecretBox.h"
@@ -429,4 +430,30 @@ TEST_F(AdminRoad, AProviderIsAddedThroughTheFormAndARefusedSaveKeepsWhatWasTyped
       << sheet.error().value_or(QString()).toStdString() << " " << sheet.providers()[0].dump();
   const auto after = await(admin->call(QStringLiteral("GET"), QStringLiteral("/admin/ai/providers")));
   EXPECT_EQ(after["items"][0].value("hasKey", false), true) << "a save without a typed key keeps the stored one";
+
+  // Another host with no key typed: the stored key does not go there. The save is refused in
+  // words that ask for the key, the form keeps what was typed, and nothing changed on the server.
+  click(sheet, "admin.ai.edit.Team");
+  ASSERT_TRUE(until([&] { return sheet.findChild<QWidget*>(QStringLiteral("ai.form")) != nullptr; }));
+  type(sheet, "ai.form.baseUrl", QStringLiteral("https://elsewhere.example"));
+  click(sheet, "ai.form.save");
+  const QString again = QStringLiteral("주소를 다른 곳으로 바꾸면 저장된 API 키는 그곳에 보내지 않습니다. 키를 다시 넣어 주세요.");
+  ASSERT_TRUE(until([&] { return sheet.error().has_value() && !sheet.busy(); }));
+  auto* foot = find<ClampedLabel>(sheet, "foot.error");
+  ASSERT_NE(foot, nullptr);
+  EXPECT_TRUE(until([&] { return foot->isVisible(); }));
+  EXPECT_EQ(foot->text(), again);
+  EXPECT_EQ(find<QLineEdit>(sheet, "ai.form.baseUrl")->text(), QStringLiteral("https://elsewhere.example"));
+  const auto kept = await(admin->call(QStringLiteral("GET"), QStringLiteral("/admin/ai/providers")));
+  EXPECT_EQ(kept["items"][0].value("baseUrl", ""), "https://models.example");
+  EXPECT_EQ(kept["items"][0].value("hasKey", false), true);
+  shots(sheet, QStringLiteral("admin-provider-key-again"));
+  // With the key typed again the move is saved and the form closes.
+  type(sheet, "ai.form.key", QStringLiteral("sk-for-elsewhere"));
+  click(sheet, "ai.form.save");
+  ASSERT_TRUE(until([&] { return sheet.findChild<QWidget*>(QStringLiteral("ai.form")) == nullptr && !sheet.busy(); }))
+      << sheet.error().value_or(QString()).toStdString();
+  const auto moved = await(admin->call(QStringLiteral("GET"), QStringLiteral("/admin/ai/providers")));
+  EXPECT_EQ(moved["items"][0].value("baseUrl", ""), "https://elsewhere.example");
+  EXPECT_EQ(moved["items"][0].value("hasKey", false), true);
 }

@@ -131,21 +131,26 @@ bool AiProviders::change(const std::optional<std::string>& ownerId, const std::s
   Transaction t(db_);
   // "IS" so that no owner picks the shared ones.
   std::string was;
+  bool hadKey = false;
   {
-    auto before = db_.prepare("SELECT base_url FROM ai_providers WHERE id = ? AND owner_id IS ?");
+    auto before = db_.prepare("SELECT base_url, key_sealed IS NOT NULL FROM ai_providers WHERE id = ? AND owner_id IS ?");
     if (!before.bind(1, id).bind(2, ownerId).step()) return false;
     was = before.text(0);
+    hadKey = before.integer(1) != 0;
   }
-  // The stored key was given for one place: sent anywhere else it would hand the key over.
+  // The stored key was given for one place: sent anywhere else it would hand the key over. A
+  // change of place that neither gives a key nor drops the stored one is refused with words that
+  // say so, rather than leaving the provider keyless behind the member's back.
   const bool moved = !sameProviderPlace(was, in.baseUrl);
+  if (moved && hadKey && !in.federation && in.keyChange == ProviderInput::Key::keep) throw ApiError(400, "AI_KEY_AGAIN");
   auto s = db_.prepare("UPDATE ai_providers SET name = ?, base_url = ?, model = ?, enabled = ?, organization_id = ?, "
                        "service_account_id = ?, federation_rule_id = ?, workspace_id = ?, modified_at = ? "
                        "WHERE id = ? AND owner_id IS ?");
   bindInput(s, 1, in);
   s.bind(9, now_()).bind(10, id).bind(11, ownerId).run();
   if (db_.changes() == 0) return false;
-  // A federated provider keeps no key; one whose place changed keeps only a key given with it.
-  if (in.federation || in.keyChange == ProviderInput::Key::clear || (moved && in.keyChange == ProviderInput::Key::keep)) {
+  // A federated provider keeps no key.
+  if (in.federation || in.keyChange == ProviderInput::Key::clear) {
     db_.prepare("UPDATE ai_providers SET key_sealed = NULL WHERE id = ?").bind(1, id).run();
   } else if (in.keyChange == ProviderInput::Key::set) {
     db_.prepare("UPDATE ai_providers SET key_sealed = ? WHERE id = ?").bindBlob(1, box_.seal(in.key, id)).bind(2, id).run();

@@ -57,7 +57,9 @@ public:
 
   // Throws ApiError 409 AI_PROVIDERS_TOO_MANY past the member's limit. Answers the new id.
   std::string create(const std::string& memberId, const ProviderInput& input);
-  // False when the member owns no provider of that id.
+  // False when the member owns no provider of that id. A change of address to another place
+  // (scheme, host or port) while a key is stored must give a key or drop it (null): otherwise
+  // 400 AI_KEY_AGAIN, and nothing changes. The same holds for updateShared.
   bool update(const std::string& memberId, const std::string& id, const ProviderInput& input);
   bool remove(const std::string& memberId, const std::string& id);
 

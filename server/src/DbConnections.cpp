@@ -105,15 +105,16 @@ std::optional<json> DbConnections::find(const std::string& memberId, const std::
 void DbConnections::write(const std::string& id, const ConnectionDraft& d) {
   const std::int64_t at = now_();
   // The stored password was given for one server: a record pointed at another (dbms, host or
-  // port) keeps only a password sent with the change.
-  bool moved = true;
+  // port) takes only a password sent with the change, and one sent without it is refused with
+  // words that say so, rather than left without a password behind the member's back.
   {
-    auto before = db_.prepare("SELECT dbms, host, port FROM db_connections WHERE id = ?");
+    auto before = db_.prepare("SELECT dbms, host, port, password IS NOT NULL FROM db_connections WHERE id = ?");
     if (before.bind(1, id).step()) {
-      moved = before.text(0) != d.dbms || lowerHost(before.text(1)) != lowerHost(d.host) || before.integer(2) != d.port;
+      const bool moved =
+          before.text(0) != d.dbms || lowerHost(before.text(1)) != lowerHost(d.host) || before.integer(2) != d.port;
+      if (moved && before.integer(3) != 0 && !d.password) throw ApiError(400, "CONNECTION_PASSWORD_AGAIN");
     }
   }
-  if (moved && !d.password) db_.prepare("UPDATE db_connections SET password = NULL WHERE id = ?").bind(1, id).run();
   auto s = db_.prepare("UPDATE db_connections SET dbms = ?, name = ?, host = ?, port = ?, database_name = ?, user_name = ?, "
                        "options = ?, updated_at = ? WHERE id = ?");
   s.bind(1, d.dbms).bind(2, d.name).bind(3, d.host).bind(4, d.port).bind(5, d.database).bind(6, d.user);

@@ -39,7 +39,9 @@ public:
   // Creates the member's record of the draft's dbms, or updates the one there is; answers it.
   nlohmann::json save(const std::string& memberId, const ConnectionDraft& draft);
   // Updates the member's record of that id (its dbms may change only to one the member has no
-  // other record of); none when the member has no such record.
+  // other record of); none when the member has no such record. For both: a record with a stored
+  // password pointed at another server (dbms, host or port) needs the password with the change,
+  // else 400 CONNECTION_PASSWORD_AGAIN and nothing changes.
   std::optional<nlohmann::json> update(const std::string& memberId, const std::string& id, const ConnectionDraft& draft);
   // The password of the member's record, opened; none without one.
   std::optional<std::string> password(const std::string& memberId, const std::string& id);

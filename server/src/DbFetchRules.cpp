@@ -1,5 +1,7 @@
 #include "DbFetchRules.h"
 
+#include "ProviderAddress.h"
+
 #include <algorithm>
 #include <cctype>
 #include <regex>
@@ -17,15 +19,10 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-// IPv4 inside IPv6, mapped (::ffff:a.b.c.d) or translated (::ffff:0:a.b.c.d), as IPv4.
+// IPv4 inside IPv6 (mapped, translated or NAT64) as IPv4.
 asio::ip::address plain(const asio::ip::address& a) {
   if (!a.is_v6()) return a;
-  if (a.to_v6().is_v4_mapped()) return asio::ip::make_address_v4(asio::ip::v4_mapped, a.to_v6());
-  const auto b = a.to_v6().to_bytes();
-  if (std::all_of(b.begin(), b.begin() + 8, [](unsigned char c) { return c == 0; }) && b[8] == 0xff && b[9] == 0xff &&
-      b[10] == 0 && b[11] == 0) {
-    return asio::ip::make_address_v4(asio::ip::address_v4::bytes_type{b[12], b[13], b[14], b[15]});
-  }
+  if (const auto v4 = carriedV4(a.to_v6())) return *v4;
   return a;
 }
 
@@ -69,7 +66,7 @@ bool guardedAddress(const asio::ip::address& address) {
   const asio::ip::address a = plain(address);
   if (a.is_unspecified() || a.is_loopback() || a.is_multicast()) return true;
   if (a.is_v4()) return inside(a, asio::ip::make_address("169.254.0.0"), 16);
-  return a.to_v6().is_link_local();
+  return a.to_v6().is_link_local() || localNat64(a.to_v6());
 }
 
 DbAllowList DbAllowList::parse(const std::vector<std::string>& entries) {
@@ -96,7 +93,11 @@ DbAllowList DbAllowList::parse(const std::vector<std::string>& entries) {
           prefix = unsigned(std::stoul(digits));
           if (prefix > most) throw std::invalid_argument("not a network: " + item);
         }
-        list.networks_.push_back({plain(base), base.is_v6() && base.to_v6().is_v4_mapped() ? prefix - 96 : prefix});
+        // A network of IPv4 inside IPv6 is listed as the IPv4 network it stands for, as the
+        // addresses it is compared with are; one wider than that part stays IPv6 and so lists
+        // no IPv4 address.
+        const bool carried = base.is_v6() && carriedV4(base.to_v6()) && prefix >= 96;
+        list.networks_.push_back({carried ? plain(base) : base, carried ? prefix - 96 : prefix});
       } else {
         if (slash != std::string::npos || control(item)) throw std::invalid_argument("not a host or network: " + item);
         list.names_.push_back(lower(item));
@@ -120,7 +121,11 @@ std::optional<asio::ip::address> DbAllowList::pick(std::string_view host,
     for (const Network& n : networks_) listed = listed || inside(a, n.base, n.prefix);
     if (!listed && !(named && !guardedAddress(a))) return std::nullopt;
   }
-  return plain(resolved.front());
+  // Reached as resolved when through a NAT64 translator (an IPv6-only network has no other way).
+  const asio::ip::address& first = resolved.front();
+  return first.is_v6() && !first.to_v6().is_v4_mapped() && carriedV4(first.to_v6()) && first.to_v6().to_bytes()[1] == 0x64
+             ? first
+             : plain(first);
 }
 
 bool fetchableName(std::string_view name) {

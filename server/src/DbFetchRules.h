@@ -14,7 +14,8 @@
 namespace server {
 
 // Whether an address is one that is refused unless listed by address: loopback, link-local (the
-// cloud metadata service with it), unspecified or multicast; IPv4 inside IPv6 judged as IPv4.
+// cloud metadata service with it), unspecified, multicast or local-use NAT64 (64:ff9b:1::/48);
+// IPv4 inside IPv6 (mapped, translated, NAT64 64:ff9b::/96) judged as IPv4.
 bool guardedAddress(const boost::asio::ip::address& address);
 
 // The operator's --db-fetch-allow list: host names, addresses and networks (CIDR).

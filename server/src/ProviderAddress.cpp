@@ -46,20 +46,29 @@ bool innerV4(std::uint32_t a) {
 
 } // namespace
 
+std::optional<boost::asio::ip::address_v4> carriedV4(const boost::asio::ip::address_v6& address) {
+  const auto b = address.to_bytes();
+  static constexpr std::array<unsigned char, 12> mapped{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+  static constexpr std::array<unsigned char, 12> translated{0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0, 0};
+  static constexpr std::array<unsigned char, 12> nat64{0, 0x64, 0xff, 0x9b, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (const auto& head : {mapped, translated, nat64}) {
+    if (std::equal(head.begin(), head.end(), b.begin()))
+      return boost::asio::ip::address_v4(boost::asio::ip::address_v4::bytes_type{b[12], b[13], b[14], b[15]});
+  }
+  return std::nullopt;
+}
+
+bool localNat64(const boost::asio::ip::address_v6& address) {
+  const auto b = address.to_bytes();
+  return b[0] == 0 && b[1] == 0x64 && b[2] == 0xff && b[3] == 0x9b && b[4] == 0 && b[5] == 1;
+}
+
 bool innerAddress(const boost::asio::ip::address& address) {
   if (address.is_v4()) return innerV4(address.to_v4().to_uint());
   const auto v6 = address.to_v6();
   const auto b = v6.to_bytes();
-  if (v6.is_v4_mapped()) return innerV4(boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, v6).to_uint());
-  // NAT64 (64:ff9b::/96) and the IPv4-translated form (::ffff:0:a.b.c.d) reach the IPv4 address
-  // in their last four bytes.
-  static constexpr std::array<unsigned char, 12> nat64{0, 0x64, 0xff, 0x9b, 0, 0, 0, 0, 0, 0, 0, 0};
-  static constexpr std::array<unsigned char, 12> translated{0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0, 0};
-  if (std::equal(nat64.begin(), nat64.end(), b.begin()) || std::equal(translated.begin(), translated.end(), b.begin())) {
-    return innerV4(std::uint32_t(b[12]) << 24 | std::uint32_t(b[13]) << 16 | std::uint32_t(b[14]) << 8 | b[15]);
-  }
-  // Local-use NAT64 (64:ff9b:1::/48) reaches a network's own IPv4 addresses, embedded anywhere.
-  if (b[0] == 0 && b[1] == 0x64 && b[2] == 0xff && b[3] == 0x9b && b[4] == 0 && b[5] == 1) return true;
+  if (const auto v4 = carriedV4(v6)) return innerV4(v4->to_uint());
+  if (localNat64(v6)) return true;
   if (v6.is_unspecified() || v6.is_loopback() || v6.is_link_local() || v6.is_site_local() || v6.is_multicast()) return true;
   if ((b[0] & 0xFE) == 0xFC) return true;                                      // unique-local (fd00:ec2::254 too)
   if (b[0] == 0x20 && b[1] == 0x01 && b[2] == 0x0D && b[3] == 0xB8) return true; // documentation

@@ -5,15 +5,23 @@
 // The name is resolved once per call and the connection goes to the address that was checked.
 #include <boost/asio/ip/address.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace server {
 
+// The IPv4 address an IPv6 address stands for: IPv4-mapped (::ffff:a.b.c.d), IPv4-translated
+// (::ffff:0:a.b.c.d) or well-known NAT64 (64:ff9b::a.b.c.d); none for any other.
+std::optional<boost::asio::ip::address_v4> carriedV4(const boost::asio::ip::address_v6& address);
+// Local-use NAT64 (64:ff9b:1::/48): a network's own IPv4 addresses, embedded where its prefix
+// length puts them, so they are judged as inner as a whole.
+bool localNat64(const boost::asio::ip::address_v6& address);
+
 // True for an address a member's provider may not reach: unspecified, loopback, private,
 // carrier-grade NAT, link-local (with the metadata service), multicast, reserved, documentation,
-// unique-local; IPv4 inside IPv6 (mapped, NAT64) is judged as IPv4.
+// unique-local, local-use NAT64; IPv4 inside IPv6 (carriedV4) is judged as IPv4.
 bool innerAddress(const boost::asio::ip::address& address);
 
 class AddressRule {

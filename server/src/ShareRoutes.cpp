@@ -144,10 +144,11 @@ void tellGrantee(App& app, const ProjectRow& project, const Member& owner, const
   }
 }
 
-// Each change of a share may tell its grantee: an owner changes only so many a minute.
+// Each change of a share may tell its grantee: an owner changes only so many a minute, and is
+// told so in words of its own.
 void paceShareChanges(App& app, const Member& owner) {
   if (app.shareChanges().reached(owner.id, shareChangesPerMinute, app.now())) {
-    ApiError refusal(429, "TOO_MANY");
+    ApiError refusal(429, "SHARE_TOO_OFTEN");
     refusal.retryAfter = 60;
     throw refusal;
   }

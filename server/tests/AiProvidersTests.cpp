@@ -534,29 +534,58 @@ TEST_F(AiProviders, AStoredKeyStaysWithThePlaceItWasGivenFor) {
   provider.script(answer);
   elsewhere.script(answer);
   const std::string id = addOwn(owner, own("mine", provider.url() + "/v1"));
-  const auto hasKey = [&] { return get(owner, "/ai/providers").data["mine"][0]["hasKey"]; };
+  const auto mine = [&] { return get(owner, "/ai/providers").data["mine"][0]; };
+  const auto elsewhereSawTheKey = [&] {
+    for (const ChatProviderDouble::Seen& s : elsewhere.seen()) {
+      if (s.authorization.find(ownKey) != std::string::npos) return true;
+      for (const auto& [name, value] : s.headers)
+        if (value.find(ownKey) != std::string::npos) return true;
+    }
+    return false;
+  };
 
-  // Another path at the same place keeps the key.
+  // Another path at the same place keeps the key; the form sends no key when none was typed.
   nlohmann::json change = own("mine", provider.url() + "/api/v1");
   change.erase("apiKey");
   ASSERT_TRUE(put(owner, "/ai/providers/" + id, change).ok());
-  EXPECT_EQ(hasKey(), true);
+  EXPECT_EQ(mine()["hasKey"], true);
 
-  // Another host or port forgets it: the new place never sees the key.
-  change["baseUrl"] = elsewhere.url() + "/v1";
-  ASSERT_TRUE(put(owner, "/ai/providers/" + id, change).ok());
-  EXPECT_EQ(hasKey(), false);
-  run(owner, askWith(id, "q"));
-  for (const ChatProviderDouble::Seen& s : elsewhere.seen()) {
-    EXPECT_EQ(s.authorization.find(ownKey), std::string::npos);
-    for (const auto& [name, value] : s.headers) EXPECT_EQ(value.find(ownKey), std::string::npos) << name;
+  // Another port, host or scheme with no key typed is refused in words, and nothing changes: the
+  // provider still asks at its old place with its key, and the new place never sees the key.
+  const std::string port = elsewhere.url().substr(elsewhere.url().rfind(':') + 1);
+  for (const std::string& moved : {elsewhere.url() + "/v1", "http://localhost:" + port + "/v1",
+                                   "https://127.0.0.1:" + provider.url().substr(provider.url().rfind(':') + 1) + "/v1"}) {
+    SCOPED_TRACE(moved);
+    change["baseUrl"] = moved;
+    const Reply refused = put(owner, "/ai/providers/" + id, change);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.code, "AI_KEY_AGAIN");
+    EXPECT_EQ(message(refused), "주소를 다른 곳으로 바꾸면 저장된 API 키는 그곳에 보내지 않습니다. 키를 다시 넣어 주세요.");
+    EXPECT_EQ(mine()["baseUrl"], provider.url() + "/api/v1");
+    EXPECT_EQ(mine()["hasKey"], true);
   }
+  change["baseUrl"] = elsewhere.url() + "/v1";
+  ASSERT_TRUE(run(owner, askWith(id, "q")).failure.ok());
+  EXPECT_EQ(provider.seen().back().authorization, std::string("Bearer ") + ownKey);
+  EXPECT_TRUE(elsewhere.seen().empty());
+
+  // Dropping the key (null) with the move goes through: the new place is asked without it.
+  change["apiKey"] = nullptr;
+  ASSERT_TRUE(put(owner, "/ai/providers/" + id, change).ok());
+  EXPECT_EQ(mine()["hasKey"], false);
+  run(owner, askWith(id, "q"));
+  EXPECT_FALSE(elsewhereSawTheKey());
 
   // A key given with the change goes there.
+  change["baseUrl"] = provider.url() + "/v1";
+  change["apiKey"] = "sk-given-again";
+  ASSERT_TRUE(put(owner, "/ai/providers/" + id, change).ok());
+  change["baseUrl"] = elsewhere.url() + "/v1";
   change["apiKey"] = "sk-given-for-elsewhere";
   ASSERT_TRUE(put(owner, "/ai/providers/" + id, change).ok());
-  EXPECT_EQ(hasKey(), true);
+  EXPECT_EQ(mine()["hasKey"], true);
   const Followed f = run(owner, askWith(id, "q"));
   ASSERT_TRUE(f.failure.ok()) << f.failure.code;
   EXPECT_EQ(elsewhere.seen().back().authorization, "Bearer sk-given-for-elsewhere");
+  EXPECT_FALSE(elsewhereSawTheKey());
 }

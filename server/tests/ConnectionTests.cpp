@@ -111,39 +111,61 @@ TEST_F(ProjectFixture, APasswordStaysWithTheServerItWasGivenFor) {
     const char* name;
     const char* key;
     json value;
-    bool kept;
+    bool moved;
   } cases[] = {
-      {"another host", "host", "db.attacker.example", false},
-      {"another port", "port", 6543, false},
-      {"another dbms", "dbms", "MYSQL", false},
-      {"the host in capitals", "host", "DB.Example.com", true},
-      {"another database", "database", "other", true},
-      {"another name", "name", "운영", true},
+      {"another host", "host", "db.attacker.example", true},
+      {"another port", "port", 6543, true},
+      {"another dbms", "dbms", "MYSQL", true},
+      {"the host in capitals", "host", "DB.Example.com", false},
+      {"another database", "database", "other", false},
+      {"another name", "name", "운영", false},
   };
+  const std::string stored = "pw-for-db.example.com";
   for (const char* how : {"PUT", "POST"}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(how) + " " + c.name);
       // POST finds the record by its dbms, so it moves a record only within one dbms.
       if (std::string(how) == "POST" && std::string(c.key) == "dbms") continue;
       json body = connection();
-      body["password"] = "pw-for-db.example.com";
+      body["password"] = stored;
       const Reply made = post(owner, "/connections", body);
       ASSERT_TRUE(made.ok()) << made.code;
       const std::string id = made.data["connectionId"];
+      // The sheet sends no password when none was typed.
       json change = connection();
       change[c.key] = c.value;
-      const Reply changed = std::string(how) == "PUT" ? send(owner, http_verb::put, "/connections/" + id, change.dump())
-                                                      : post(owner, "/connections", change);
-      ASSERT_TRUE(changed.ok()) << changed.code;
-      EXPECT_EQ(changed.data["hasPassword"], c.kept);
-      EXPECT_EQ(app->connections().password(owner.member.id, id).has_value(), c.kept);
-      // Given again with the change, the password stays.
+      const auto save = [&] {
+        return std::string(how) == "PUT" ? send(owner, http_verb::put, "/connections/" + id, change.dump())
+                                         : post(owner, "/connections", change);
+      };
+      const Reply changed = save();
+      if (c.moved) {
+        // Refused in words the sheet shows, and nothing changed: the password never goes to the
+        // new server.
+        EXPECT_EQ(changed.status, 400);
+        EXPECT_EQ(changed.code, "CONNECTION_PASSWORD_AGAIN");
+        const json reply = json::parse(changed.body, nullptr, false);
+        EXPECT_EQ(reply["error"]["message"],
+                  "다른 DB 서버로 바꾸면 저장된 비밀번호는 그곳에 보내지 않습니다. 비밀번호를 다시 넣어 주세요.");
+        EXPECT_EQ(get(owner, "/connections").data["items"][0], made.data);
+      } else {
+        ASSERT_TRUE(changed.ok()) << changed.code;
+        EXPECT_EQ(changed.data["hasPassword"], true);
+      }
+      EXPECT_EQ(app->connections().password(owner.member.id, id), stored);
+      // Given again with the change, the new password goes with it.
       change["password"] = "pw-for-the-new-place";
-      const Reply again = send(owner, http_verb::put, "/connections/" + id, change.dump());
+      const Reply again = save();
       ASSERT_TRUE(again.ok()) << again.code;
       EXPECT_EQ(app->connections().password(owner.member.id, id), "pw-for-the-new-place");
       // Back to a clean slate for the next case.
       app->db().exec("DELETE FROM db_connections");
     }
   }
+  // A record without a stored password has nothing to keep from a new server.
+  const Reply bare = post(owner, "/connections", connection());
+  ASSERT_TRUE(bare.ok()) << bare.code;
+  json moved = connection();
+  moved["host"] = "db2.example.com";
+  EXPECT_TRUE(send(owner, http_verb::put, "/connections/" + bare.data["connectionId"].get<std::string>(), moved.dump()).ok());
 }

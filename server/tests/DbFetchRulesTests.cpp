@@ -19,7 +19,10 @@ std::vector<ip::address> addresses(std::initializer_list<const char*> texts) {
 } // namespace
 
 TEST(DbFetchRules, TheAllowListLetsThroughOnlyWhatItNames) {
-  const DbAllowList list = DbAllowList::parse({"db.example.com, 10.1.0.0/16", "127.0.0.1"});
+  // Networks of IPv4 inside IPv6 list the IPv4 networks they stand for; one wider than that part
+  // lists no IPv4 address.
+  const DbAllowList list = DbAllowList::parse(
+      {"db.example.com, 10.1.0.0/16", "127.0.0.1", "::ffff:0:10.3.0.0/112", "64:ff9b::10.4.0.0/112", "64:ff9b::/64"});
   const struct {
     const char* host;
     std::vector<ip::address> resolved;
@@ -37,6 +40,17 @@ TEST(DbFetchRules, TheAllowListLetsThroughOnlyWhatItNames) {
       {"169.254.169.254", addresses({"169.254.169.254"}), nullptr},
       {"other.example.com", addresses({"192.0.2.7"}), nullptr},
       {"db.example.com", {}, nullptr},
+      // IPv4 behind NAT64 is judged as that IPv4: the metadata service and loopback stay out, a
+      // listed network is reached through the translator; local-use NAT64 only when listed.
+      {"db.example.com", addresses({"64:ff9b::a9fe:a9fe"}), nullptr},
+      {"db.example.com", addresses({"64:ff9b::7f00:2"}), nullptr},
+      {"db.example.com", addresses({"64:ff9b:1::a00:1"}), nullptr},
+      {"db.example.com", addresses({"::ffff:0:7f00:2"}), nullptr},
+      {"nat64.example.com", addresses({"64:ff9b::a01:203"}), "64:ff9b::a01:203"},
+      {"10.3.4.5", addresses({"10.3.4.5"}), "10.3.4.5"},
+      {"10.3.4.5", addresses({"::ffff:0:a03:405"}), "10.3.4.5"},
+      {"10.4.0.9", addresses({"10.4.0.9"}), "10.4.0.9"},
+      {"10.5.0.1", addresses({"10.5.0.1"}), nullptr},
   };
   for (const auto& c : cases) {
     const auto picked = list.pick(c.host, c.resolved);
@@ -55,9 +69,10 @@ TEST(DbFetchRules, TheAllowListLetsThroughOnlyWhatItNames) {
 
 TEST(DbFetchRules, GuardedAddressesAreLoopbackLinkLocalUnspecifiedAndMulticast) {
   for (const char* a : {"127.0.0.1", "127.8.8.8", "::1", "169.254.169.254", "fe80::1", "0.0.0.0", "::", "224.0.0.1",
-                        "ff02::1", "::ffff:169.254.169.254", "::ffff:0:169.254.169.254", "::ffff:0:127.0.0.1"})
+                        "ff02::1", "::ffff:169.254.169.254", "::ffff:0:169.254.169.254", "::ffff:0:127.0.0.1",
+                        "64:ff9b::169.254.169.254", "64:ff9b::127.0.0.1", "64:ff9b:1::a00:1", "64:ff9b:1:ffff::808:808"})
     EXPECT_TRUE(guardedAddress(ip::make_address(a))) << a;
-  for (const char* a : {"10.0.0.1", "192.0.2.1", "2001:db8::1"}) EXPECT_FALSE(guardedAddress(ip::make_address(a))) << a;
+  for (const char* a : {"10.0.0.1", "192.0.2.1", "2001:db8::1", "64:ff9b::a00:1"}) EXPECT_FALSE(guardedAddress(ip::make_address(a))) << a;
 }
 
 TEST(DbFetchRules, NamesThatCouldBeReadAsOptionsOrBreakLinesAreRefused) {

@@ -405,7 +405,8 @@ TEST_F(ShareTest, AFloodOfShareChangesReachesTheGranteeAsOneAndIsPaced) {
       continue;
     }
     EXPECT_EQ(r.status, 429) << i;
-    EXPECT_EQ(r.code, "TOO_MANY") << i;
+    EXPECT_EQ(r.code, "SHARE_TOO_OFTEN") << i;
+    EXPECT_EQ(Wire::readEnvelope(r.body).message, "공유를 너무 자주 바꾸었습니다. 1분 뒤 다시 해 주세요.") << i;
     EXPECT_EQ(r.header("Retry-After"), "60") << i;
   }
   EXPECT_EQ(answered, 30);
