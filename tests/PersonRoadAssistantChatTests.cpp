@@ -178,7 +178,8 @@ TEST_F(PersonRoadAssistantChat, AnAnswerIsCopiedSavedAndItsAppliedResultReadsBac
   QApplication::clipboard()->setText(QStringLiteral("before"));
   QTest::mouseClick(button(QStringLiteral("ai.copy")), Qt::LeftButton);
   EXPECT_EQ(QApplication::clipboard()->text(), answerText);
-  EXPECT_EQ(button(QStringLiteral("ai.copy"))->text(), QStringLiteral("✓ 복사됨"));
+  EXPECT_EQ(button(QStringLiteral("ai.copy"))->text(), QStringLiteral("복사됨"));
+  EXPECT_FALSE(button(QStringLiteral("ai.copy"))->icon().isNull());
   EXPECT_TRUE(until([&] { return button(QStringLiteral("ai.copy"))->text() == QStringLiteral("복사"); }, 5000));
 
   // Download suggests the diagram's name and the answer's time, and writes the markdown.

@@ -129,7 +129,11 @@ TEST_F(PersonRoadDdl, PastedDdlIsReadAndAnErrorFreeSummaryShows) {
   openSampleForEditing();
   ImportDdlSheet* sheet = openSheet("tools.importDdl");
   ASSERT_TRUE(sheet);
-  EXPECT_FALSE(sheet->findChild<QPushButton*>(QStringLiteral("ddl.put"))->isEnabled());
+  auto* put = sheet->findChild<QPushButton*>(QStringLiteral("ddl.put"));
+  EXPECT_FALSE(put->isEnabled());
+  // The disabled button shows its label whole, with room on either side of it.
+  EXPECT_TRUE(until([&] { return put->isVisible(); }));
+  EXPECT_GE(put->width(), put->fontMetrics().horizontalAdvance(put->text()) + 2 * 10) << put->width();
   QGuiApplication::clipboard()->setText(QStringLiteral(
       "CREATE TABLE `고객` (`번호` int NOT NULL AUTO_INCREMENT, PRIMARY KEY (`번호`)) ENGINE=InnoDB COMMENT 'a; b';\n"));
   auto* editor = sheet->findChild<QPlainTextEdit*>(QStringLiteral("ddl.source"));

@@ -392,6 +392,11 @@ TEST_F(PersonRoadDocs, PicturesNestedCodeAndWideCodeReadAsWritten) {
   QApplication::clipboard()->clear();
   QTest::mouseClick(copy, Qt::LeftButton);
   EXPECT_TRUE(until([&] { return QApplication::clipboard()->text() == QStringLiteral("select 1;"); }));
+  // The check mark is drawn apart from the word, never glued to it as "✓복사됨" at caption size.
+  EXPECT_EQ(copy->text(), QStringLiteral("복사됨"));
+  EXPECT_FALSE(copy->icon().isNull());
+  EXPECT_LE(copy->iconSize().width() + copy->fontMetrics().horizontalAdvance(copy->text()), copy->width());
+  shot(QStringLiteral("doc-code-copied"), listed);
   // The mermaid code in the quote is drawn as a picture.
   ASSERT_TRUE(until([&] {
     for (QWidget* w : shown("doc.body")->findChildren<QWidget*>(QStringLiteral("doc.picture")))

@@ -402,3 +402,28 @@ TEST_F(SheetsRoad, InANarrowWindowTheColumnsGiveWayBeforeTheCanvas) {
     return list && list->isVisible() && !(navigator && navigator->isVisible());
   })) << "wide again, both columns are open";
 }
+
+// The inspector and the description both open in a window 800 wide: the columns on the right
+// narrow too (the description first, each to its least width), the window keeps the width asked
+// for and the canvas keeps room beside them; wide again, they take their chosen widths back.
+TEST_F(SheetsRoad, InANarrowWindowTheColumnsOnTheRightNarrowToo) {
+  launch();
+  signUp();
+  openSampleForEditing();
+  ASSERT_TRUE(until([&] { return canvas() != nullptr; }));
+  if (!model().inspectorShown()) menu("diagram.inspector");
+  menu("diagram.doc");
+  QWidget* doc = window().findChild<QWidget*>(QStringLiteral("doc.column"));
+  ASSERT_TRUE(doc);
+  ASSERT_TRUE(until([&] { return model().inspectorShown() && doc->isVisible(); })) << why();
+  window().resize(800, 700);
+  ASSERT_TRUE(until([&] { return window().width() == 800; })) << "the window is held at " << window().width();
+  QWidget* inspector = window().findChild<QWidget*>(QStringLiteral("column.inspector"));
+  ASSERT_TRUE(inspector);
+  EXPECT_TRUE(until([&] { return canvas()->width() >= 150; })) << "the canvas keeps room: " << canvas()->width();
+  EXPECT_LT(doc->width(), int(model().docWidth()));
+  shot(QStringLiteral("sheets-narrow-right"));
+  window().resize(1400, 900);
+  EXPECT_TRUE(until([&] { return doc->width() == int(model().docWidth()); }))
+      << "wide again, the description takes its width back: " << doc->width();
+}

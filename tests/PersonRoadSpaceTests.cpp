@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <cmath>
+
 namespace {
 
 class PersonRoadSpace : public PersonRoad {
@@ -38,6 +40,17 @@ protected:
       if ((card.node->position - card.target).length() > 0.01f) return false;
     return true;
   }
+  // Signed up, the sample open, Diagram ▸ 3D: the carousel of the diagram's first table, counted.
+  void openSpace() {
+    launch();
+    signUp();
+    openSampleForEditing();
+    ASSERT_TRUE(until([&] { return canvas() != nullptr; }));
+    menu("diagram.space");
+    ASSERT_TRUE(until([&] { return view() != nullptr; })) << why();
+    ASSERT_TRUE(until([&] { return countLine().startsWith(QStringLiteral("테이블 ")) && countLine() != u"테이블 0 · 관계 0"; }))
+        << countLine().toStdString();
+  }
   // The layer scene is in place once the camera's glide to it has ended.
   bool layersRested() const {
     SpaceView* v = view();
@@ -48,15 +61,9 @@ protected:
 } // namespace
 
 TEST_F(PersonRoadSpace, TheThreeDimensionalViewShowsTablesCentresOnAClickAndEscReturns) {
-  launch();
-  signUp();
-  openSampleForEditing();
-  ASSERT_TRUE(until([&] { return canvas() != nullptr; }));
-  menu("diagram.space");
-  ASSERT_TRUE(until([&] { return view() != nullptr; })) << why();
   // The carousel of the table the diagram starts with: its counts and the line in place of GL.
-  ASSERT_TRUE(until([&] { return countLine().startsWith(QStringLiteral("테이블 ")) && countLine() != u"테이블 0 · 관계 0"; }))
-      << countLine().toStdString();
+  openSpace();
+  if (HasFatalFailure()) return;
   EXPECT_EQ(window().findChild<DiagramPane*>()->centre(), "space");
   ASSERT_TRUE(until([&] { return rested(); }, 5000));
   shot(QStringLiteral("space-carousel"));
@@ -160,4 +167,39 @@ TEST_F(PersonRoadSpace, OfTwoQuickModeSwitchesOnlyTheSecondShowsAndAFloorDoubleC
   EXPECT_FALSE(model().space());
   EXPECT_EQ(model().diagramId(), floorDiagram);
   EXPECT_EQ(window().findChild<DiagramPane*>()->centre(), "canvas");
+}
+
+// The carousel turns by itself. A click means the card the screen shows under the pointer, even
+// while the scene has turned on since that frame and the screen has not shown the next one yet.
+TEST_F(PersonRoadSpace, AClickOnTheTurningCarouselTakesTheCardTheScreenShows) {
+  openSpace();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(until([&] { return rested(); }, 5000));
+  SpaceStage* stage = view()->stage();
+  const SpaceController& controller = view()->controller();
+  ASSERT_TRUE(stage->engine()->autoRotate) << "the carousel turns by itself";
+  const QString before = controller.focus().value_or(QString());
+  // A frame on the screen, and in it the card farthest out (the one the turning moves most).
+  stage->repaint();
+  std::optional<QString> chosen;
+  QPoint at;
+  float reach = -1;
+  for (const auto& [key, card] : stage->engine()->cards()) {
+    const float out = std::hypot(card.node->position.x(), card.node->position.z());
+    const auto p = stage->engine()->toView(card.node->position);
+    if (card.id == before || out <= reach || !p || !stage->rect().contains(p->toPoint())) continue;
+    if (const auto hit = stage->engine()->pick(*p); hit && hit->id == card.id) {
+      chosen = card.id;
+      at = p->toPoint();
+      reach = out;
+    }
+  }
+  ASSERT_TRUE(chosen) << "no card to click";
+  // The screen holds that frame a while (a slow display), then the person clicks what it shows.
+  stage->setUpdatesEnabled(false);
+  QTest::qWait(1500);
+  QTest::mouseClick(stage, Qt::LeftButton, {}, at);
+  stage->setUpdatesEnabled(true);
+  EXPECT_TRUE(until([&] { return controller.focus() == chosen; }))
+      << "clicked " << chosen->toStdString() << ", centred " << controller.focus().value_or(QString()).toStdString();
 }

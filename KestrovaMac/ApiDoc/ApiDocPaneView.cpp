@@ -4,6 +4,7 @@
 #include "ApiDoc/ApiLayoutPicker.h"
 #include "Views/AppIcons.h"
 #include "Views/CodeText.h"
+#include "Views/CopiedMark.h"
 #include "Views/Look.h"
 #include "Window/AppModel.h"
 #include "Window/AppModelApi.h"
@@ -316,7 +317,7 @@ void ApiDocPaneView::refresh() {
   revert_->setEnabled(typed_ && !busy_);
   apply_->setEnabled(changed() && !busy_ && !problem_);
   apply_->setText(busy_ ? L(QStringLiteral("적용 중…")) : L(QStringLiteral("적용")));
-  copy_->setText(copied_ ? L(QStringLiteral("✓ 복사됨")) : L(QStringLiteral("복사")));
+  showCopied(*copy_, copied_);
   moved_banner_->setVisible(moved_);
 }
 

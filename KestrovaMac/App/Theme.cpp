@@ -1,5 +1,7 @@
 #include "App/Theme.h"
 
+#include "App/RoomyStyle.h"
+
 #include <QApplication>
 #include <QStyleFactory>
 
@@ -80,7 +82,7 @@ bool isDark(const QString& setting, std::optional<bool> desktopDark) {
 }
 
 void apply(QApplication& app, bool dark) {
-  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(new RoomyStyle(fusion));
   app.setPalette(dark ? Theme::dark() : Theme::light());
 }
 

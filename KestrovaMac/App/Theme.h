@@ -15,7 +15,7 @@ QPalette dark();
 // Whether to draw dark for the theme setting ("system", "light", "dark") and the desktop's
 // preference (none when the desktop states none).
 bool isDark(const QString& setting, std::optional<bool> desktopDark);
-// Fusion with the palette of that choice.
+// Fusion (buttons with room around their text) with the palette of that choice.
 void apply(QApplication& app, bool dark);
 
 } // namespace Theme

@@ -1,5 +1,6 @@
 #include "Assistant/AnswerActions.h"
 
+#include "Views/CopiedMark.h"
 #include "Views/Look.h"
 #include "Window/AnswerFile.h"
 #include "Window/AppModel.h"
@@ -47,7 +48,7 @@ void CopyAnswer::put(const QString& text) {
 
 void CopyAnswer::setCopied(bool copied) {
   copied_ = copied;
-  setText(copied ? L(QStringLiteral("✓ 복사됨")) : L(QStringLiteral("복사")));
+  showCopied(*this, copied);
 }
 
 DownloadAnswer::DownloadAnswer(AppModel& model, QString text, QDateTime at, QWidget* parent)

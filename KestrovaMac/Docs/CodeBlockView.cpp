@@ -2,6 +2,7 @@
 
 #include "Docs/MdBlock.h"
 
+#include "Views/CopiedMark.h"
 #include "Views/Look.h"
 
 #include "KestrovaServer/Words.h"
@@ -110,7 +111,7 @@ CodeBlockView::CodeBlockView(const QString& lang, const QString& text, const QLi
 }
 
 void CodeBlockView::setCopied(bool value) {
-  copy_->setText(value ? L(QStringLiteral("✓ 복사됨")) : L(QStringLiteral("복사")));
+  showCopied(*copy_, value);
 }
 
 void CodeBlockView::paintEvent(QPaintEvent*) {

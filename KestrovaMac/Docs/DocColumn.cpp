@@ -3,6 +3,7 @@
 #include "Docs/DocPane.h"
 
 #include "Navigator/EmptyState.h"
+#include "Views/ColumnGrip.h"
 #include "Views/Look.h"
 #include "Window/AppModel.h"
 
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 DocColumn::DocColumn(AppModel& model, bool inWindow, QWidget* parent)
     : QWidget(parent), model_(model), inWindow_(inWindow) {
@@ -33,8 +36,8 @@ DocColumn::DocColumn(AppModel& model, bool inWindow, QWidget* parent)
   c->addStretch(1);
   pages_->addWidget(empty);
   if (!inWindow) {
-    setFixedWidth(int(model.docWidth()));
-    connect(&model, &AppModel::docWidthChanged, this, [this] { setFixedWidth(int(model_.docWidth())); });
+    fitWidth();
+    connect(&model, &AppModel::docWidthChanged, this, &DocColumn::fitWidth);
     connect(&model, &AppModel::docShownChanged, this, &DocColumn::follow);
   } else {
     setMinimumSize(360, 420);
@@ -44,6 +47,17 @@ DocColumn::DocColumn(AppModel& model, bool inWindow, QWidget* parent)
     connect(&model, signal, this, &DocColumn::follow);
   projectId_ = model.opened() ? std::optional<QString>(model.opened()->id) : std::nullopt;
   follow();
+}
+
+void DocColumn::fitWidth() {
+  const int chosen = int(model_.docWidth());
+  setFixedWidth(ColumnGrip::capped(chosen, least, cap_));
+}
+
+void DocColumn::setCap(std::optional<int> cap) {
+  if (inWindow_ || cap == cap_) return;
+  cap_ = cap;
+  fitWidth();
 }
 
 void DocColumn::follow() {

@@ -19,9 +19,15 @@ public:
   DocPane* pane() const { return pane_; }
   // The description window's content for a model (made by AppModel::openDocWindow).
   static QWidget* makeWindow(AppModel& model);
+  // The column's width in a narrow window: at most `cap` points (none: the chosen width), never
+  // less than its least width. The chosen width stays as it is.
+  void setCap(std::optional<int> cap);
+  static constexpr int least = 280;
 
 private:
   void follow();
+  void fitWidth();
+  std::optional<int> cap_;
   AppModel& model_;
   bool inWindow_;
   QPointer<DocPane> pane_;

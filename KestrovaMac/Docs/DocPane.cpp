@@ -1,5 +1,6 @@
 #include "Docs/DocPane.h"
 
+#include "Views/CopiedMark.h"
 #include "Views/Glyph.h"
 #include "Views/Look.h"
 #include "Window/AnswerFile.h"
@@ -515,8 +516,8 @@ void DocPane::copy() {
   QClipboard* board = QApplication::clipboard();
   board->clear();
   board->setText(*text);
-  copy_->setText(L(QStringLiteral("✓ 복사됨")));
-  QTimer::singleShot(2000, this, [this] { copy_->setText(L(QStringLiteral("복사"))); });
+  showCopied(*copy_, true);
+  QTimer::singleShot(2000, this, [this] { showCopied(*copy_, false); });
 }
 
 void DocPane::download() {

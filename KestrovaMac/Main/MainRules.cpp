@@ -5,7 +5,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace MainRules {
 
@@ -74,6 +76,18 @@ QString recentLabel(const RecentFile& entry) {
 } // namespace MainRules
 
 namespace MainRules {
+
+RightWidths rightWidths(int room, RightWidths chosen, RightWidths least) {
+  RightWidths out = chosen;
+  int over = out.doc + out.inspector - room;
+  for (auto [width, floor] : {std::pair{&out.doc, least.doc}, std::pair{&out.inspector, least.inspector}}) {
+    if (over <= 0 || *width == 0) continue;
+    const int give = std::clamp(over, 0, std::max(0, *width - floor));
+    *width -= give;
+    over -= give;
+  }
+  return out;
+}
 
 QRgb peerColor(const QString& color) {
   const QString digits = color.mid(1);

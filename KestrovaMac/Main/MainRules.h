@@ -38,6 +38,15 @@ QString recentLabel(const RecentFile& entry);
 const CoreEngine::DiagramInfo* diagramOf(const OpenedProject* opened, const std::optional<QString>& id);
 
 
+// The widths of the columns right of the canvas (0 for one not shown) when `room` points are left
+// for them: the chosen widths while they fit; else the description narrows first, then the
+// inspector, neither below its least width.
+struct RightWidths {
+  int doc = 0, inspector = 0;
+  bool operator==(const RightWidths&) const = default;
+};
+RightWidths rightWidths(int room, RightWidths chosen, RightWidths least);
+
 // A member badge's colour: the text after its first character read as a hexadecimal number whose
 // low 24 bits are red, green and blue; grey when that is empty or not a number.
 QRgb peerColor(const QString& color);

@@ -11,6 +11,7 @@
 #include "Docs/MermaidPicture.h"
 
 #include "Views/LeftColumns.h"
+#include "Views/TrailingColumn.h"
 
 #include "Window/AppModel.h"
 
@@ -23,6 +24,8 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
+
+#include <cmath>
 
 MainView::MainView(AppModel& model, QMainWindow& window, std::optional<QString> local, MainHooks given)
     : QWidget(&window), hooks(std::move(given)), model_(model), window_(window), local_(std::move(local)) {
@@ -92,11 +95,26 @@ constexpr int leastCanvas = 380;
 
 void MainView::fitColumns() {
   auto* left = qobject_cast<LeftColumns*>(leading_);
-  if (!left) return;
-  int beside = 0;
-  for (QWidget* w : {trailing_, doc_})
-    if (w && !w->isHidden()) beside += std::max(w->width(), w->sizeHint().width());
-  left->setRoom(std::max(0, width() - beside - leastCanvas));
+  auto* doc = qobject_cast<DocColumn*>(doc_);
+  auto* inspector = qobject_cast<TrailingColumn*>(trailing_);
+  // The columns on the right narrow (the description first) when the canvas would otherwise get
+  // less than its least width beside the folded left columns.
+  const bool docShown = doc && !doc->isHidden(), inspectorShown = inspector && !inspector->isHidden();
+  const int inspectorFrame = inspectorShown ? inspector->frame() : 0;
+  const MainRules::RightWidths chosen{docShown ? int(model_.docWidth()) : 0,
+                                      inspectorShown ? int(std::lround(model_.inspectorWidth())) : 0};
+  const int folded = (left ? left->foldedWidth() : 0) + inspectorFrame;
+  const MainRules::RightWidths least{DocColumn::least, inspector ? inspector->least() : 0};
+  const auto widths = MainRules::rightWidths(width() - leastCanvas - folded, chosen, least);
+  // The window may be made as narrow as the columns at their least widths allow: the fixed widths
+  // they have now would otherwise hold it wide before they could narrow.
+  setMinimumWidth(folded + (docShown ? std::min(least.doc, chosen.doc) : 0) +
+                  (inspectorShown ? std::min(least.inspector, chosen.inspector) : 0) + pane_->minimumSizeHint().width());
+  if (doc) doc->setCap(docShown && widths.doc < chosen.doc ? std::optional<int>(widths.doc) : std::nullopt);
+  if (inspector)
+    inspector->setCap(inspectorShown && widths.inspector < chosen.inspector ? std::optional<int>(widths.inspector) : std::nullopt);
+  // The left columns take what the right ones leave (their new widths are laid out later).
+  if (left) left->setRoom(std::max(0, width() - widths.doc - widths.inspector - inspectorFrame - leastCanvas));
 }
 
 void MainView::setLeading(QWidget* columns) {

@@ -15,6 +15,8 @@
 #include <QPainterPath>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 SpaceStage::SpaceStage(SpaceController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller), engine_(std::make_shared<SpaceEngine>()) {
   setObjectName(QStringLiteral("space.stage"));
@@ -66,13 +68,7 @@ void SpaceStage::wake() {
   update();
 }
 
-void SpaceStage::frame() {
-  const double t = now();
-  const bool moving = engine_->tick(t, t - last_);
-  last_ = t;
-  update();
-  if (!moving) frames_.stop();
-}
+void SpaceStage::frame() { update(); }
 
 void SpaceStage::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
@@ -83,6 +79,12 @@ void SpaceStage::resizeEvent(QResizeEvent* e) {
 
 void SpaceStage::paintEvent(QPaintEvent*) {
   if (gl_) return; // the GL layer covers the stage
+  // The scene steps as its frame is painted, as the GL view does: a click then picks what the
+  // screen shows, never a step the screen has not shown yet. A frame after a pause moves as one
+  // frame, not by the pause.
+  const double t = now();
+  if (!engine_->tick(t, std::min(t - last_, 0.1))) frames_.stop();
+  last_ = t;
   QPainter p(this);
   p.fillRect(rect(), engine_->background());
   p.setRenderHint(QPainter::Antialiasing);

@@ -59,8 +59,9 @@ TEST_F(AnswerTools, CopyPutsTheMarkdownOnTheClipboardAndConfirmsForAWhile) {
   EXPECT_EQ(copy.objectName(), QStringLiteral("ai.copy"));
   QTest::mouseClick(&copy, Qt::LeftButton);
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("**굵게** 와 `code`"));
-  EXPECT_EQ(copy.text(), QStringLiteral("✓ 복사됨"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return copy.text() == QStringLiteral("복사"); }, 5000));
+  EXPECT_EQ(copy.text(), QStringLiteral("복사됨"));
+  EXPECT_FALSE(copy.icon().isNull()) << "the check mark stands before the word";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return copy.text() == QStringLiteral("복사") && copy.icon().isNull(); }, 5000));
 }
 
 TEST_F(AnswerTools, DownloadSuggestsTheProductNameWithoutADiagramAndEndsTheFileWithALineFeed) {

@@ -295,7 +295,8 @@ TEST_F(ApiDocPane, SaveAndCopyTakeTheEditorsText) {
   auto* copy = named<QPushButton>(*pane, QStringLiteral("apidoc.copy"));
   QTest::mouseClick(copy, Qt::LeftButton);
   EXPECT_EQ(QApplication::clipboard()->text(), pane->text());
-  EXPECT_EQ(copy->text(), QStringLiteral("✓ 복사됨"));
+  EXPECT_EQ(copy->text(), QStringLiteral("복사됨"));
+  EXPECT_FALSE(copy->icon().isNull());
 }
 
 // The pane's rules: stored layouts, the status line, the suggested file name; the colour runs'

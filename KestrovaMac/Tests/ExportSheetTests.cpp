@@ -151,7 +151,8 @@ TEST_F(ExportSheets, SqlFollowsKindScopeAndDialectAndIsCopiedAndSaved) {
   EXPECT_TRUE(sheet.copied());
   auto* copied = named<QPushButton>(sheet, QStringLiteral("export.copied"));
   ASSERT_TRUE(copied);
-  EXPECT_EQ(copied->text(), QStringLiteral("✓ 복사됨"));
+  EXPECT_EQ(copied->text(), QStringLiteral("복사됨"));
+  EXPECT_FALSE(copied->icon().isNull());
   EXPECT_TRUE(until([&] { return !sheet.copied(); }, 5000));
   EXPECT_EQ(copied->objectName(), QStringLiteral("export.copy"));
   EXPECT_EQ(copied->text(), QStringLiteral("복사"));

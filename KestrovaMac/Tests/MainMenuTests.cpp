@@ -380,6 +380,15 @@ TEST_F(MainMenu, TitlesStepsZoomAndDrops) {
   EXPECT_EQ(MainRules::zoomPercent(std::numeric_limits<double>::infinity(), 42), 42);
   EXPECT_EQ(MainRules::zoomPercent(std::nan(""), 42), 42);
 
+  // The columns right of the canvas in a given room (chosen description 420, inspector 320; least
+  // 280 and 260): the description narrows first, neither below its least; a hidden one stays 0.
+  using W = MainRules::RightWidths;
+  const std::pair<int, W> rooms[] = {{800, {420, 320}}, {740, {420, 320}}, {700, {380, 320}}, {600, {280, 320}},
+                                     {560, {280, 280}}, {400, {280, 260}}, {-50, {280, 260}}};
+  for (const auto& [room, want] : rooms) EXPECT_EQ(MainRules::rightWidths(room, {420, 320}, {280, 260}), want) << room;
+  EXPECT_EQ(MainRules::rightWidths(300, {0, 320}, {280, 260}), (W{0, 300}));
+  EXPECT_EQ(MainRules::rightWidths(300, {250, 0}, {280, 260}), (W{250, 0})) << "a chosen width below the least stays";
+
   auto url = [](const char* name) { return QUrl::fromLocalFile(QStringLiteral("/tmp/") + QString::fromLatin1(name)); };
   EXPECT_EQ(MainView::droppedProject({url("notes.txt"), url("Shop.VPP")}), QStringLiteral("/tmp/Shop.VPP"));
   EXPECT_EQ(MainView::droppedProject({url("a.kest"), url("b.vpp")}), QStringLiteral("/tmp/a.kest"));

@@ -10,6 +10,10 @@
 
 #include <algorithm>
 
+int ColumnGrip::capped(int chosen, int least, std::optional<int> cap) {
+  return cap ? std::clamp(*cap, std::min(least, chosen), chosen) : chosen;
+}
+
 double ColumnGrip::dragged(double start, double dx, bool trailing, Range range) {
   const double d = trailing ? -dx : dx;
   return std::min(std::max(start + d, range.min), range.max);

@@ -31,6 +31,9 @@ public:
   std::optional<double> start() const { return start_; }
   // The width for a drag of dx from a start width, within the range.
   static double dragged(double start, double dx, bool trailing, Range range);
+  // A column's width in a narrow window: the chosen width, at most `cap` (none: no cap), never
+  // below the least width (or the chosen one, when that is smaller).
+  static int capped(int chosen, int least, std::optional<int> cap);
 
 protected:
   void paintEvent(QPaintEvent*) override;

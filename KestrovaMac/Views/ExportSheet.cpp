@@ -7,6 +7,7 @@
 #include "Views/BandTone.h"
 #include "Views/Card.h"
 #include "Views/CodeText.h"
+#include "Views/CopiedMark.h"
 #include "Views/Detach.h"
 #include "Views/Dialects.h"
 #include "Views/Glyph.h"
@@ -289,7 +290,7 @@ void ExportSheet::refresh() {
   emptyHint_->setText(hint.value_or(QString()));
   emptyHint_->setVisible(hint.has_value());
   code_->setVisible(!hint);
-  copyButton_->setText(copied_ ? L(QStringLiteral("✓ 복사됨")) : L(QStringLiteral("복사")));
+  showCopied(*copyButton_, copied_);
   copyButton_->setObjectName(copied_ ? QStringLiteral("export.copied") : QStringLiteral("export.copy"));
   copyButton_->setEnabled(!text_.isEmpty());
   saveButton_->setEnabled(!text_.isEmpty());

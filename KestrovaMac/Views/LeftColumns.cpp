@@ -97,6 +97,10 @@ LeftColumns::Fit LeftColumns::fitNow() const {
   return fit(room_, model_.navigatorShown(), model_.navigatorWidth(), model_.listShown(), model_.listWidth(), insisted_);
 }
 
+int LeftColumns::foldedWidth() const {
+  return widthOf(fit(0, model_.navigatorShown(), model_.navigatorWidth(), model_.listShown(), model_.listWidth(), insisted_));
+}
+
 void LeftColumns::setRoom(std::optional<int> room) {
   if (room == room_) return;
   room_ = room;

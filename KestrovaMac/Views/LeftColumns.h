@@ -41,6 +41,8 @@ public:
   static int widthOf(const Fit& fit);
   // The room the window leaves the panel; the panel follows at once.
   void setRoom(std::optional<int> room);
+  // The panel's width with no room at all: its columns folded, but one the person insisted on.
+  int foldedWidth() const;
 
 protected:
   void paintEvent(QPaintEvent*) override;

@@ -7,6 +7,9 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 class TrailingColumn : public QWidget {
   Q_OBJECT
 public:
@@ -17,6 +20,12 @@ public:
   QWidget* panel() const { return panel_; }
   ColumnGrip* grip() const { return grip_; }
   void fitWidth();
+  // The panel's width in a narrow window: at most `cap` points (none: the chosen width), never
+  // less than the grip's least width. The chosen width stays as it is.
+  void setCap(std::optional<int> cap);
+  int least() const { return least_; }
+  // The column's width beyond its panel: the grip and the margins.
+  int frame() const;
 
 protected:
   void paintEvent(QPaintEvent*) override;
@@ -25,4 +34,6 @@ private:
   QWidget* panel_;
   ColumnGrip* grip_;
   std::function<double()> width_;
+  int least_;
+  std::optional<int> cap_;
 };
