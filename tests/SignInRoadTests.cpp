@@ -205,3 +205,34 @@ TEST(SessionStoreKeychain, WithoutASecretServiceTheSessionStaysInMemory) {
   EXPECT_FALSE(SessionStore::load());
   SessionStore::setMode(SessionStore::Mode::memory);
 }
+
+// The device token of a good sign-in goes with the next one: someone behind the same address who
+// guesses at the account slows that address down, never the member's own device; the token
+// outlives a sign-out and each good sign-in brings a new one.
+TEST_F(EndToEnd, TheDeviceOfAPastSignInGetsPastAGuesserBehindTheSameAddress) {
+  SessionStore::setMode(SessionStore::Mode::memory);
+  SessionStore::forgetDevices();
+  const QString base = server->base();
+  const auto admin = signUpAdmin();
+  const auto device = SessionStore::device(base, QString::fromLatin1(adminEmail));
+  ASSERT_TRUE(device) << "signing up keeps the device";
+  await(admin->signOut());
+  SessionStore::remove();
+  EXPECT_EQ(SessionStore::device(base, QStringLiteral(" Admin@Example.com")), device) << "a sign-out keeps it";
+
+  // The guesser's client has no device: its wrong passwords count against the address.
+  SessionStore::forgetDevices();
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(codeOf([&] { await(KestrovaClient::signIn(base, QString::fromLatin1(adminEmail), QStringLiteral("a guess"), &network)); }),
+              "BAD_LOGIN")
+        << i;
+  }
+  // The member's client, with its device, signs in at once and keeps the new device.
+  SessionStore::keepDevice(base, QString::fromLatin1(adminEmail), *device);
+  const auto again = await(KestrovaClient::signIn(base, QStringLiteral("Admin@Example.com"), QString::fromLatin1(adminPassword), &network));
+  EXPECT_EQ(await(again->me()).loginId, "admin@example.com");
+  const auto next = SessionStore::device(base, QString::fromLatin1(adminEmail));
+  ASSERT_TRUE(next);
+  EXPECT_NE(*next, *device);
+  SessionStore::forgetDevices();
+}

@@ -26,7 +26,12 @@ AccountState::AccountState(AccountSwitches switches, QObject* parent)
   refreshLists = [](AppModel& model) { return AccountActions::refresh(model); };
   notifier_->clicked = [this](const DesktopNotifier::Clicked& clicked) { noticeClicked(clicked); };
 
-  if (memoryOnly()) return;
+  if (memoryOnly()) {
+    // Nothing of a memory-only run reaches the secret service: the device tokens of its sign-ins
+    // stay in memory too.
+    SessionStore::setMode(SessionStore::Mode::memory);
+    return;
+  }
   const std::optional<Session> stored = SessionStore::load();
   // With a fixed server, only a session of exactly that server is used.
   if (!stored || (fixed && stored->server != server_)) return;

@@ -10,7 +10,9 @@
 // the arrival of its change at each socket. Then server.login_under_flood_ms: the slowest of five
 // good logins while 64 clients from another loopback address post wrong passwords; and
 // server.login_under_spread_flood_ms: the slowest of five good logins, each from an address the
-// member signed in from before, while 1,024 clients flood from loopback addresses of their own.
+// member signed in from before, while 1,024 clients flood from loopback addresses of their own;
+// server.login_behind_guesser_ms: the slowest of three good logins with the device of the one
+// before, while a guesser behind the member's own address tries passwords on the account.
 // With the test databases of tests/sql/start-databases.sh: server.db_fetch_ms (dbFetchMs below).
 // Last, inside this
 // process: server.history_page_ms and server.history_page_diagram_ms, a page of 100 from a
@@ -27,6 +29,8 @@
 
 #include "App.h"
 #include "AiBench.h"
+#include "LoginBench.h"
+#include "LoopbackClient.h"
 #include "DbTool.h"
 #include "ShareBench.h"
 
@@ -69,13 +73,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using benchloop::Connection;
+using benchloop::die;
+using benchloop::postOpen;
+
 constexpr int clients = 16;
 constexpr auto duration = std::chrono::seconds(10);
-
-[[noreturn]] void die(const std::string& why) {
-  std::fprintf(stderr, "kestrova-server-bench: %s\n", why.c_str());
-  std::exit(1);
-}
 
 double nowMs() {
   using namespace std::chrono;
@@ -121,42 +124,6 @@ Server startServer(const std::string& binary, const fs::path& data) {
   }
   s.port = std::stoi(m[1]);
   return s;
-}
-
-struct Connection {
-  asio::io_context ioc;
-  beast::tcp_stream stream{ioc};
-  beast::flat_buffer buffer;
-
-  // source: the loopback address to send from; any when empty.
-  explicit Connection(int port, const std::string& source = {}) {
-    if (!source.empty()) {
-      stream.socket().open(tcp::v4());
-      stream.socket().bind(tcp::endpoint(asio::ip::make_address(source), 0));
-    }
-    stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
-    stream.socket().set_option(tcp::no_delay(true));
-  }
-
-  http::response<http::string_body> send(http::request<http::string_body>& req) {
-    req.set(http::field::host, "127.0.0.1");
-    req.keep_alive(true);
-    req.prepare_payload();
-    http::write(stream, req);
-    http::response<http::string_body> res;
-    http::read(stream, buffer, res);
-    return res;
-  }
-};
-
-nlohmann::json postOpen(Connection& c, const std::string& path, const nlohmann::json& body) {
-  http::request<http::string_body> req{http::verb::post, "/api/v1" + path, 11};
-  req.set(http::field::content_type, "application/json");
-  req.body() = body.dump();
-  const auto res = c.send(req);
-  const auto env = Wire::readEnvelope(res.body());
-  if (env.kind != Wire::EnvelopeReading::Kind::data) die(path + " failed: " + res.body());
-  return env.data;
 }
 
 struct SessionKeys {
@@ -495,116 +462,6 @@ std::vector<double> liveFanout(int port, const SessionKeys& keys) {
   return delays;
 }
 
-// Good logins of the bench member while 64 clients from another address post wrong passwords
-// for it as fast as they are answered; the slowest of five, in milliseconds.
-double loginUnderFloodMs(int port) {
-  constexpr int flooders = 64;
-  const std::string clientKey = Wire::base64(Wire::KeyPair::generate().publicKey());
-  std::atomic<bool> stop{false};
-  std::atomic<long long> refused{0};
-  std::vector<std::thread> flood;
-  for (int i = 0; i < flooders; ++i) {
-    flood.emplace_back([&] {
-      while (!stop) {
-        try {
-          Connection c(port, "127.0.0.2");
-          while (!stop) {
-            http::request<http::string_body> req{http::verb::post, "/api/v1/auth/login", 11};
-            req.set(http::field::content_type, "application/json");
-            req.body() = nlohmann::json{{"email", "bench@example.com"}, {"password", "not the password"}, {"clientKey", clientKey}}.dump();
-            if (c.send(req).result_int() != 200) ++refused;
-          }
-        } catch (const std::exception&) {
-          // The server closed the connection; another one follows.
-        }
-      }
-    });
-  }
-  while (refused < flooders) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  double slowest = 0;
-  for (int i = 0; i < 5; ++i) {
-    Connection c(port);
-    const auto begin = std::chrono::steady_clock::now();
-    postOpen(c, "/auth/login", {{"email", "bench@example.com"}, {"password", "bench password 1"}, {"clientKey", clientKey}});
-    slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  stop = true;
-  for (auto& t : flood) t.join();
-  return slowest;
-}
-
-// The loopback addresses the bench member signs in from during the spread flood: each signed in
-// once before any flood, so that it is an address of a past good login.
-std::string memberAddress(int i) { return "127.0.2." + std::to_string(i + 1); }
-constexpr int memberAddresses = 5;
-
-void signInFromMemberAddresses(int port) {
-  const std::string clientKey = Wire::base64(Wire::KeyPair::generate().publicKey());
-  for (int i = 0; i < memberAddresses; ++i) {
-    Connection c(port, memberAddress(i));
-    postOpen(c, "/auth/login", {{"email", "bench@example.com"}, {"password", "bench password 1"}, {"clientKey", clientKey}});
-  }
-}
-
-// Good logins of the bench member while 1,024 clients, each from a loopback address of its own
-// (127.1.0.1 onwards), post wrong passwords for made-up accounts as fast as they are answered:
-// five logins, each from one of the member's own addresses (127.0.2.1 to 127.0.2.5). The
-// milliseconds until a login is answered 200, a refusal tried again at once (a minute at most);
-// the slowest of the five.
-double loginUnderSpreadFloodMs(int port) {
-  constexpr int flooders = 1024;
-  const std::string clientKey = Wire::base64(Wire::KeyPair::generate().publicKey());
-  std::atomic<bool> stop{false};
-  std::atomic<int> answered{0}; // flooders answered at least once
-  std::vector<std::thread> flood;
-  for (int i = 0; i < flooders; ++i) {
-    flood.emplace_back([&, i] {
-      bool once = false;
-      const std::string source = "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
-      const std::string email = "flood" + std::to_string(i) + "@example.com";
-      while (!stop) {
-        try {
-          Connection c(port, source);
-          while (!stop) {
-            http::request<http::string_body> req{http::verb::post, "/api/v1/auth/login", 11};
-            req.set(http::field::content_type, "application/json");
-            req.body() = nlohmann::json{{"email", email}, {"password", "not the password"}, {"clientKey", clientKey}}.dump();
-            c.send(req);
-            if (!std::exchange(once, true)) ++answered;
-          }
-        } catch (const std::exception&) {
-          // The server closed the connection; another one follows.
-        }
-      }
-    });
-  }
-  // Every flooder has been answered once and is back: the flood is at full strength.
-  while (answered < flooders) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  double slowest = 0;
-  for (int i = 0; i < memberAddresses; ++i) {
-    const auto begin = std::chrono::steady_clock::now();
-    double took = 60'000;
-    while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(60)) {
-      Connection c(port, memberAddress(i));
-      http::request<http::string_body> req{http::verb::post, "/api/v1/auth/login", 11};
-      req.set(http::field::content_type, "application/json");
-      req.body() = nlohmann::json{{"email", "bench@example.com"}, {"password", "bench password 1"}, {"clientKey", clientKey}}.dump();
-      const auto res = c.send(req);
-      if (res.result_int() == 200) {
-        took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-        break;
-      }
-      if (res.result_int() != 429) die("a good login under the spread flood failed: " + res.body());
-    }
-    slowest = std::max(slowest, took);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  stop = true;
-  for (auto& t : flood) t.join();
-  return slowest;
-}
-
 // server.db_fetch_ms: the median of three reads of a 1,000-table PostgreSQL schema through
 // POST /db/ddl on loopback (pg_dump and the core's count of its tables). None without the test
 // databases of tests/sql/start-databases.sh.
@@ -667,7 +524,7 @@ int main(int argc, char** argv) {
   fs::remove_all(data);
   const Server server = startServer(binary, data);
   const SessionKeys keys = signUp(server.port, data);
-  signInFromMemberAddresses(server.port);
+  benchlogin::signInFromMemberAddresses(server.port);
 
   std::atomic<bool> failed{false};
   std::vector<std::vector<double>> latencies(clients);
@@ -707,8 +564,9 @@ int main(int argc, char** argv) {
   const double rss = rssMb(server.pid);
   const double ops = failed ? 0 : opsPerSecond(server.port, keys);
   const std::vector<double> fanout = failed ? std::vector<double>{0} : liveFanout(server.port, keys);
-  const double loginFlood = failed ? 0 : loginUnderFloodMs(server.port);
-  const double spreadFlood = failed ? 0 : loginUnderSpreadFloodMs(server.port);
+  const double loginFlood = failed ? 0 : benchlogin::loginUnderFloodMs(server.port);
+  const double spreadFlood = failed ? 0 : benchlogin::loginUnderSpreadFloodMs(server.port);
+  const double behindGuesser = failed ? 0 : benchlogin::loginBehindGuesserMs(server.port);
   const std::optional<double> dbFetch = failed ? std::nullopt : dbFetchMs(server.port, keys);
   kill(server.pid, SIGTERM);
   int status = 0;
@@ -728,6 +586,7 @@ int main(int argc, char** argv) {
   std::printf("server.live_fanout_ms_p99 %.2f\n", percentile(fanout, 0.99));
   std::printf("server.login_under_flood_ms %.0f\n", loginFlood);
   std::printf("server.login_under_spread_flood_ms %.0f\n", spreadFlood);
+  std::printf("server.login_behind_guesser_ms %.0f\n", behindGuesser);
   if (dbFetch) std::printf("server.db_fetch_ms %.0f\n", *dbFetch);
   const fs::path openData = fs::temp_directory_path() / ("kestrova-bench-open-" + std::to_string(getpid()));
   fs::remove_all(openData);

@@ -92,6 +92,8 @@ public:
   bool keySessionLive(const SessionInfo& session);
   // Nonces of key sign-ins seen within the time window.
   NonceBook& keyNonces() { return keyNonces_; }
+  // The master key's box: secrets sealed for the server itself (device tokens).
+  const SecretBox& secrets() const { return box_; }
   // Places in the password-hashing queue.
   HashingGate& hashingGate() { return hashingGate_; }
   // Failed logins, by source address and account; sign-up attempts, by source address (AuthRoutes

@@ -5,6 +5,7 @@
 
 #include "ApiError.h"
 #include "App.h"
+#include "DeviceToken.h"
 #include "JsonDepth.h"
 #include "MemberAdmin.h"
 #include "PasswordHash.h"
@@ -60,10 +61,24 @@ nlohmann::json sessionReply(App& app, const std::string& token, const Handshake&
   };
 }
 
+// The id of the account's device token that a login body carries under "device"; empty when it
+// carries none that holds.
+std::string deviceOf(App& app, const nlohmann::json& body, const std::string& account) {
+  const auto it = body.find("device");
+  if (it == body.end() || !it->is_string()) return {};
+  return DeviceToken::idOf(app.secrets(), it->get_ref<const std::string&>(), account, app.now()).value_or(std::string());
+}
+
+// A good login's session reply, with a new device token for the account.
+nlohmann::json withDevice(App& app, nlohmann::json reply, const std::string& account) {
+  reply["device"] = DeviceToken::issue(app.secrets(), account, app.now());
+  return reply;
+}
+
 } // namespace
 
-std::optional<ApiError> loginWait(App& app, std::string_view source, const std::string& account) {
-  const std::int64_t wait = app.loginPace().wait(source, account, app.now());
+std::optional<ApiError> loginWait(App& app, std::string_view source, const std::string& account, std::string_view device) {
+  const std::int64_t wait = app.loginPace().wait(source, account, app.now(), device);
   if (wait <= 0) return std::nullopt;
   ApiError refusal(429, "TOO_MANY");
   refusal.retryAfter = (wait + 999) / 1000;
@@ -154,7 +169,7 @@ Result signUp(App& app, Call& call) {
   // The address a member signed up from is one the member signs in from.
   app.loginPace().succeeded(source, checked.email, app.now());
   if (first) app.invites().keepStartCode(app.startCodeFile(), true);
-  return {200, sessionReply(app, token, h, member)};
+  return {200, withDevice(app, sessionReply(app, token, h, member), checked.email)};
 }
 
 Result logIn(App& app, Call& call) {
@@ -162,16 +177,17 @@ Result logIn(App& app, Call& call) {
   const std::string email = normalizeEmail(requireString(body, "email"));
   const std::string password = requireString(body, "password");
   requireString(body, "clientKey");
-  if (auto refusal = loginWait(app, call.source, email)) throw *refusal;
+  const std::string device = deviceOf(app, body, email);
+  if (auto refusal = loginWait(app, call.source, email, device)) throw *refusal;
   const auto member = app.members().byEmail(email);
   const bool ok = verifyPassword(password, member ? member->passwordHash : app.decoyHash());
   if (!member || !ok) {
-    app.loginPace().failed(call.source, email, app.now());
+    app.loginPace().failed(call.source, email, app.now(), device);
     throw ApiError(401, "BAD_LOGIN");
   }
   if (member->status != "ACTIVE") throw ApiError(403, "ACCOUNT_LOCKED");
-  app.loginPace().succeeded(call.source, email, app.now());
-  nlohmann::json session = openSession(app, *member, body);
+  app.loginPace().succeeded(call.source, email, app.now(), device);
+  nlohmann::json session = withDevice(app, openSession(app, *member, body), email);
   noteLogin(app.db(), member->id, app.now());
   return {200, std::move(session)};
 }
@@ -183,7 +199,8 @@ HashingAdmission admitHashing(App& app, const HttpRequest& request, std::string_
   const auto email = body->find("email");
   if (email == body->end() || !email->is_string()) return {};
   const std::string account = normalizeEmail(email->get<std::string>());
-  return {loginWait(app, source, account), app.loginPace().known(source, account, app.now())};
+  const std::string device = deviceOf(app, *body, account);
+  return {loginWait(app, source, account, device), !device.empty() || app.loginPace().known(source, account, app.now())};
 }
 
 Result me(App&, Call& call) { return {200, memberJson(*call.member)}; }

@@ -20,8 +20,9 @@ Result issueInvite(App& app, Call& call);
 
 // How a request for the hashing pool is let in, judged cheaply before it waits for the pool: a
 // login that must still wait after failed logins (LoginPace) is refused with the seconds to wait
-// (the login itself asks again), and a login from an address its account signed in from before
-// is known, so that it goes before the others and may take the place of one of them.
+// (the login itself asks again), and a login from an address its account signed in from before,
+// or with the account's device token, is known, so that it goes before the others and may take
+// the place of one of them.
 struct HashingAdmission {
   std::optional<ApiError> refusal;
   bool known = false;
@@ -32,7 +33,8 @@ HashingAdmission admitHashing(App& app, const HttpRequest& request, std::string_
 // as the client's handshake reads them. Throws KEY_INVALID for a client key that is no P-256
 // point. Holds the database lock only while the session row is written.
 nlohmann::json openSession(App& app, const Member& member, const nlohmann::json& body, std::string_view apiKeyId = {});
-// The refusal (429 TOO_MANY) while failed sign-ins from the address or on the account must wait.
-std::optional<ApiError> loginWait(App& app, std::string_view source, const std::string& account);
+// The refusal (429 TOO_MANY) while failed sign-ins from the address or on the account (or, for a
+// login with a device token, of that token) must wait.
+std::optional<ApiError> loginWait(App& app, std::string_view source, const std::string& account, std::string_view device = {});
 
 } // namespace server

@@ -16,6 +16,8 @@ std::string accountKey(std::string_view source, std::string_view account) {
   return "a\n" + std::string(source) + "\n" + std::string(account);
 }
 std::string strangersKey(std::string_view account) { return "u\n" + std::string(account); }
+std::string deviceKey(std::string_view device) { return "d\n" + std::string(device); }
+std::string devicesKey(std::string_view account) { return "v\n" + std::string(account); }
 
 std::int64_t delayOf(int failures, const LoginPace::Rule& rule) {
   const int past = failures - rule.free;
@@ -47,8 +49,9 @@ bool LoginPace::known(std::string_view source, std::string_view account, std::in
   return knownLocked(accountKey(source, account), now);
 }
 
-std::int64_t LoginPace::wait(std::string_view source, std::string_view account, std::int64_t now) {
+std::int64_t LoginPace::wait(std::string_view source, std::string_view account, std::int64_t now, std::string_view device) {
   std::lock_guard lock(mutex_);
+  if (!device.empty()) return std::max(waitOf(deviceKey(device), byAccount_, now), waitOf(devicesKey(account), byStrangers_, now));
   const std::string key = accountKey(source, account);
   const std::int64_t own = waitOf(key, byAccount_, now);
   if (knownLocked(key, now)) return own;
@@ -62,10 +65,15 @@ void LoginPace::add(const std::string& key, std::int64_t now) {
   c.last = now;
 }
 
-void LoginPace::failed(std::string_view source, std::string_view account, std::int64_t now) {
+void LoginPace::failed(std::string_view source, std::string_view account, std::int64_t now, std::string_view device) {
   std::lock_guard lock(mutex_);
   if (counts_.size() > sweepAbove) {
     std::erase_if(counts_, [&](const auto& entry) { return now - entry.second.last >= forgetAfter_; });
+  }
+  if (!device.empty()) {
+    add(deviceKey(device), now);
+    add(devicesKey(account), now);
+    return;
   }
   const std::string key = accountKey(source, account);
   add(key, now);
@@ -74,10 +82,11 @@ void LoginPace::failed(std::string_view source, std::string_view account, std::i
   add(strangersKey(account), now);
 }
 
-void LoginPace::succeeded(std::string_view source, std::string_view account, std::int64_t now) {
+void LoginPace::succeeded(std::string_view source, std::string_view account, std::int64_t now, std::string_view device) {
   std::lock_guard lock(mutex_);
   const std::string key = accountKey(source, account);
   counts_.erase(key);
+  if (!device.empty()) counts_.erase(deviceKey(device));
   known_[key] = now;
   if (known_.size() > knownMost) {
     std::erase_if(known_, [&](const auto& entry) { return now - entry.second >= knownForMs; });

@@ -7,7 +7,12 @@
 // member signed in from before is known for the account: logins from it count only against the
 // address on the account, so a flood of guesses from elsewhere, however spread over addresses,
 // never slows that member down; it only spends the account's budget for strangers, which is
-// checked before any password is hashed. A key quiet for a while is forgotten.
+// checked before any password is hashed. A login that carries the device token of a past good
+// login of the account (DeviceToken) counts only against that token, and against the account's
+// devices as a whole as for strangers (every good login brings a new token, so tokens must not
+// add up to a budget of their own): a guesser behind the member's own address cannot slow the
+// member's device down either. A key quiet for a while is
+// forgotten.
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -27,11 +32,12 @@ public:
       : bySource_(bySource), byAccount_(byAccount), byStrangers_(byStrangers), forgetAfter_(forgetAfterMs) {}
 
   // Milliseconds until a login from `source` for `account` may be tried; 0 when it may be now.
-  std::int64_t wait(std::string_view source, std::string_view account, std::int64_t now);
-  void failed(std::string_view source, std::string_view account, std::int64_t now);
-  // A login that succeeded: the address's failures on the account are forgiven and the address
-  // is known for the account from now on.
-  void succeeded(std::string_view source, std::string_view account, std::int64_t now);
+  // `device`: the id of the account's device token that the login carries; empty when none.
+  std::int64_t wait(std::string_view source, std::string_view account, std::int64_t now, std::string_view device = {});
+  void failed(std::string_view source, std::string_view account, std::int64_t now, std::string_view device = {});
+  // A login that succeeded: the address's (and the device's) failures on the account are forgiven
+  // and the address is known for the account from now on.
+  void succeeded(std::string_view source, std::string_view account, std::int64_t now, std::string_view device = {});
   // Whether the account signed in from the address before (and not too long ago).
   bool known(std::string_view source, std::string_view account, std::int64_t now);
 

@@ -209,6 +209,46 @@ TEST_F(Accounts, GuessesOnOneAccountFromManyAddressesAreCutBeforeHashingAndSpare
   EXPECT_EQ(login("127.0.3.30", "other@example.com", "the other's password").status, 200);
 }
 
+TEST_F(Accounts, AGuesserBehindTheMembersOwnAddressDoesNotKeepTheMembersDeviceOut) {
+  serve();
+  app->members().setPassword(owner.member.id, hashPassword("the owner's password"));
+  const std::string email = "owner@example.com";
+  const std::string office = "127.0.0.7";
+  const Posted first = login(office, email, "the owner's password");
+  ASSERT_EQ(first.status, 200);
+  ASSERT_TRUE(first.data.contains("device") && first.data["device"].is_string()) << first.data.dump();
+  const std::string device = first.data["device"];
+  const auto withDevice = [&](const std::string& source, const std::string& password, const std::string& token) {
+    const Wire::KeyPair pair = Wire::KeyPair::generate();
+    return postFrom(port, source, "/auth/login",
+                    {{"email", email}, {"password", password}, {"clientKey", Wire::base64(pair.publicKey())}, {"device", token}});
+  };
+  // Someone behind the same office address guesses at the account until the address waits on it,
+  // and spreads guesses over many addresses until the account's budget for strangers is spent.
+  for (int i = 0; i < 8; ++i) login(office, email, "guess " + std::to_string(i));
+  for (int i = 0; i < 24; ++i) login("127.0.4." + std::to_string(i + 1), email, "guess");
+  EXPECT_EQ(login(office, email, "the owner's password").code, "TOO_MANY");
+  EXPECT_EQ(login("127.0.0.8", email, "the owner's password").code, "TOO_MANY");
+  // The guesser's made-up or borrowed tokens are worth nothing.
+  EXPECT_EQ(withDevice(office, "the owner's password", "made up").code, "TOO_MANY");
+  app->members().setPassword(other.member.id, hashPassword("the other's password"));
+  const Posted others = postFrom(port, "127.0.0.9", "/auth/login",
+                                 {{"email", "other@example.com"}, {"password", "the other's password"},
+                                  {"clientKey", Wire::base64(Wire::KeyPair::generate().publicKey())}});
+  ASSERT_EQ(others.status, 200);
+  EXPECT_EQ(withDevice(office, "the owner's password", others.data["device"]).code, "TOO_MANY");
+  // The member's own device gets through at once, behind the office address or from a new one,
+  // and takes a new token.
+  const Posted again = withDevice(office, "the owner's password", device);
+  ASSERT_EQ(again.status, 200) << again.code;
+  EXPECT_NE(again.data["device"], device);
+  EXPECT_EQ(withDevice("127.0.0.10", "the owner's password", again.data["device"]).status, 200);
+  // A device's own wrong passwords slow only that device.
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(withDevice(office, "typo " + std::to_string(i), device).code, "BAD_LOGIN") << i;
+  EXPECT_EQ(withDevice(office, "the owner's password", device).code, "TOO_MANY");
+  EXPECT_EQ(withDevice(office, "the owner's password", again.data["device"]).status, 200);
+}
+
 TEST_F(Accounts, FailedLoginsSlowTheirAddressDownAndNeverLockAMemberOut) {
   serve();
   app->members().setPassword(owner.member.id, hashPassword("the owner's password"));

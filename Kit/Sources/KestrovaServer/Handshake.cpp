@@ -3,6 +3,7 @@
 #include "KestrovaServer/Envelope.h"
 #include "KestrovaServer/KestrovaClient.h"
 #include "KestrovaServer/SealedRequest.h"
+#include "KestrovaServer/SessionStore.h"
 #include "KestrovaServer/Words.h"
 
 #include "KestrovaWire/Base64.h"
@@ -49,6 +50,8 @@ Reply read(const nlohmann::json& data, int status) {
   r.salt = base64Entry(seal, "salt", status);
   r.serverTime = entry(seal, "serverTime", &nlohmann::json::is_number, status).get<double>();
   r.member = entry(data, "member", &nlohmann::json::is_object, status);
+  // Optional: a server may give none.
+  if (const auto it = data.find("device"); it != data.end() && it->is_string()) r.device = QString::fromStdString(it->get<std::string>());
   return r;
 }
 
@@ -85,6 +88,7 @@ QCoro::Task<std::shared_ptr<KestrovaClient>> authenticate(QString server, QStrin
   const std::string key =
       Wire::sessionKey(secret, std::string_view(reply.salt.constData(), std::size_t(reply.salt.size())));
   const Member member = Member::fromJson(reply.member);
+  if (!reply.device.isEmpty()) SessionStore::keepDevice(base(server), member.loginId, reply.device);
   Session session{base(server), reply.token, QString::fromLatin1(bytes(Wire::base64(key))),
                   reply.serverTime - clockMs(), member};
   co_return std::make_shared<KestrovaClient>(std::move(session), network);

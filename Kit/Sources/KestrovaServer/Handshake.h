@@ -24,6 +24,7 @@ struct Reply {
   QByteArray salt;
   double serverTime = 0;
   nlohmann::json member;
+  QString device; // the device token for the next sign-in; empty when the server gives none
 };
 
 // The server text without its trailing "/"s.
@@ -36,7 +37,8 @@ Reply read(const nlohmann::json& data, int status);
 // (0 when the reply is not HTTP). Throws ServerError::network.
 QCoro::Task<std::pair<QByteArray, int>> openPost(QString server, QString path, nlohmann::json body,
                                                  QNetworkAccessManager* network);
-// The whole handshake; a client for the new session.
+// The whole handshake; a client for the new session. The device token of the reply is kept for
+// the member's address (SessionStore::keepDevice).
 QCoro::Task<std::shared_ptr<KestrovaClient>> authenticate(QString server, QString path, nlohmann::json body,
                                                           QNetworkAccessManager* network);
 

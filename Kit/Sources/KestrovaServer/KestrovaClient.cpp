@@ -1,6 +1,7 @@
 #include "KestrovaServer/KestrovaClient.h"
 
 #include "KestrovaServer/Handshake.h"
+#include "KestrovaServer/SessionStore.h"
 #include "KestrovaServer/SealedRequest.h"
 
 #include "KestrovaWire/Cipher.h"
@@ -132,6 +133,8 @@ QCoro::Task<void> KestrovaClient::signOut() const {
 QCoro::Task<std::shared_ptr<KestrovaClient>> KestrovaClient::signIn(QString server, QString email, QString password,
                                                                     QNetworkAccessManager* network) {
   nlohmann::json body{{"email", email.toStdString()}, {"password", password.toStdString()}};
+  // The device of a past good sign-in goes with it, so that guessers cannot keep this member out.
+  if (const auto device = SessionStore::device(Handshake::base(server), email)) body["device"] = device->toStdString();
   co_return co_await Handshake::authenticate(std::move(server), QStringLiteral("/auth/login"), std::move(body), network);
 }
 

@@ -30,4 +30,12 @@ bool save(const Session& session);
 // Deletes the stored session.
 void remove();
 
+// The device token the server gave at the last good sign-in of the address on the server (its
+// base address): sent with the next sign-in, it tells the server the member's own device, which
+// guessers elsewhere or behind the same network cannot slow down. Kept in an item of its own
+// beside the session, through sign-outs; none when there is none.
+std::optional<QString> device(const QString& server, const QString& email);
+void keepDevice(const QString& server, const QString& email, const QString& token);
+void forgetDevices();
+
 } // namespace SessionStore

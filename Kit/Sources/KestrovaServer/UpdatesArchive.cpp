@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -27,40 +28,65 @@ namespace {
 // Zeros a packer may write after the archive's end (tar pads to whole records of 10 KiB).
 constexpr qint64 trailingMost = 1 << 20;
 
+// The archive's bytes: exactly one gzip stream, inflated with its checksum and length checked,
+// and nothing in the file after it (zlib's own file reader would skip such bytes, or read a second
+// stream on).
 struct Gz {
-  gzFile file = nullptr;
+  int fd = -1;
+  z_stream z{};
+  bool started = false;
+  bool ended = false; // the stream's trailer has been read and checked
+  QByteArray input = QByteArray(1 << 17, Qt::Uninitialized);
+
   ~Gz() {
-    if (file) gzclose(file);
+    if (started) inflateEnd(&z);
+    if (fd >= 0) ::close(fd);
+  }
+  [[noreturn]] static void broken(const QString& why) { refuse(L(QStringLiteral("압축을 풀지 못했습니다({0})"), why)); }
+  void open(const QString& archive) {
+    fd = ::open(QFile::encodeName(archive).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) broken(archive);
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) broken(QStringLiteral("zlib"));
+    started = true;
+  }
+  // More of the file into the input; false at its end.
+  bool fill() {
+    ssize_t got;
+    do got = ::read(fd, input.data(), size_t(input.size()));
+    while (got < 0 && errno == EINTR);
+    if (got < 0) broken(QString::fromLocal8Bit(std::strerror(errno)));
+    z.next_in = reinterpret_cast<Bytef*>(input.data());
+    z.avail_in = uInt(got);
+    return got > 0;
+  }
+  // Up to n bytes; fewer only at the stream's end.
+  size_t some(char* into, size_t n) {
+    z.next_out = reinterpret_cast<Bytef*>(into);
+    z.avail_out = uInt(n);
+    while (z.avail_out > 0 && !ended) {
+      if (z.avail_in == 0 && !fill()) broken(QStringLiteral("short archive"));
+      const int code = inflate(&z, Z_NO_FLUSH);
+      if (code == Z_STREAM_END) ended = true;
+      else if (code != Z_OK && code != Z_BUF_ERROR) broken(QString::fromLatin1(z.msg ? z.msg : "damaged stream"));
+    }
+    return n - z.avail_out;
   }
   // Exactly n bytes, else a refusal (a short or damaged stream, or a bad checksum at its end).
   void read(char* into, size_t n) {
-    while (n > 0) {
-      const int got = gzread(file, into, unsigned(std::min<size_t>(n, 1 << 20)));
-      if (got <= 0) {
-        int code = 0;
-        const char* message = gzerror(file, &code);
-        refuse(L(QStringLiteral("압축을 풀지 못했습니다({0})"),
-                 code != Z_OK && message ? QString::fromLatin1(message) : QStringLiteral("short archive")));
-      }
-      into += got;
-      n -= size_t(got);
-    }
+    if (some(into, n) != n) broken(QStringLiteral("short archive"));
   }
   // Reads on to the stream's true end: only zeros may follow the archive's end (a packer's padding,
-  // at most `most` bytes), and the stream must end whole, its checksum and length read.
+  // at most `most` bytes), the stream must end whole, its checksum and length read, and the file
+  // must end with it.
   void finish(char* buffer, size_t size, qint64 most) {
     qint64 seen = 0;
-    for (;;) {
-      const int got = gzread(file, buffer, unsigned(size));
-      if (got == 0) break;
-      if (got < 0) refuse(L(QStringLiteral("압축을 풀지 못했습니다({0})"), QStringLiteral("damaged end")));
-      seen += got;
+    while (!ended) {
+      const size_t got = some(buffer, size);
+      seen += qint64(got);
       if (seen > most || !std::all_of(buffer, buffer + got, [](char c) { return c == 0; }))
-        refuse(L(QStringLiteral("압축을 풀지 못했습니다({0})"), QStringLiteral("data past the end")));
+        broken(QStringLiteral("data past the end"));
     }
-    int code = Z_OK;
-    const char* message = gzerror(file, &code);
-    if (code != Z_OK) refuse(L(QStringLiteral("압축을 풀지 못했습니다({0})"), QString::fromLatin1(message ? message : "")));
+    if (z.avail_in > 0 || fill()) broken(QStringLiteral("data past the gzip stream"));
   }
 };
 
@@ -95,9 +121,7 @@ std::optional<QStringList> cleanName(const QString& raw) {
 
 void unpack(const QString& archive, const QString& into) {
   Gz gz;
-  gz.file = gzopen(QFile::encodeName(archive).constData(), "rb");
-  if (!gz.file) refuse(L(QStringLiteral("압축을 풀지 못했습니다({0})"), archive));
-  gzbuffer(gz.file, 1 << 17);
+  gz.open(archive);
   const QByteArray root = QFile::encodeName(into);
   int entries = 0;
   qint64 unpacked = 0;

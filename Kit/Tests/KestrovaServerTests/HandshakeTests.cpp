@@ -26,6 +26,12 @@ TEST(Handshake, ReadsTheReplyInTableOrder) {
   EXPECT_EQ(r.token, "t");
   EXPECT_EQ(r.salt, "salt");
   EXPECT_EQ(r.serverTime, 1700000000000.0);
+  EXPECT_EQ(r.device, "") << "a server may give no device token";
+  nlohmann::json withDevice = goodReply();
+  withDevice["device"] = "d";
+  EXPECT_EQ(Handshake::read(withDevice, 200).device, "d");
+  withDevice["device"] = 5;
+  EXPECT_EQ(Handshake::read(withDevice, 200).device, "") << "one of another type is no device, and no failure";
 
   const struct {
     const char* name;
@@ -86,4 +92,27 @@ TEST(SessionStore, MemoryHoldsAtMostOneSession) {
   EXPECT_EQ(SessionStore::load(), b);
   SessionStore::remove();
   EXPECT_FALSE(SessionStore::load());
+}
+
+TEST(SessionStore, DeviceTokensOutliveTheSessionByServerAndAddress) {
+  SessionStore::setMode(SessionStore::Mode::memory);
+  SessionStore::forgetDevices();
+  EXPECT_FALSE(SessionStore::device("http://h", "a@b.c"));
+  SessionStore::keepDevice("http://h", "A@b.c ", "one");
+  SessionStore::keepDevice("http://other", "a@b.c", "two");
+  SessionStore::save({"http://h", "a", "a2V5", 0, {"m1", "a@b.c", "A", "MEMBER"}});
+  SessionStore::remove();
+  EXPECT_EQ(SessionStore::device("http://h", "a@b.c"), "one") << "the address is matched as the server keeps it";
+  EXPECT_EQ(SessionStore::device("http://other", "a@b.c"), "two");
+  EXPECT_FALSE(SessionStore::device("http://h", "b@b.c"));
+  SessionStore::keepDevice("http://h", "a@b.c", "three");
+  EXPECT_EQ(SessionStore::device("http://h", "a@b.c"), "three");
+  // Only the newest sixteen are kept.
+  for (int i = 0; i < 16; ++i) SessionStore::keepDevice("http://h", QStringLiteral("m%1@b.c").arg(i), "t");
+  EXPECT_FALSE(SessionStore::device("http://other", "a@b.c"));
+  EXPECT_FALSE(SessionStore::device("http://h", "a@b.c"));
+  EXPECT_EQ(SessionStore::device("http://h", "m15@b.c"), "t");
+  EXPECT_EQ(SessionStore::device("http://h", "m0@b.c"), "t");
+  SessionStore::forgetDevices();
+  EXPECT_FALSE(SessionStore::device("http://h", "m15@b.c"));
 }

@@ -380,6 +380,9 @@ TEST_F(Updating, TheExtractorTakesFilesAndFoldersAndRefusesEverythingElseWholly)
       {"cut short", gzip(tar({{"a", QByteArray(5000, 'a')}})).left(40)},
       {"cut after the archive's end", cutAfterEnd},
       {"data past the archive's end", pastEnd},
+      {"bytes after the gzip stream", gzip(tar({{"a", "x"}})) + QByteArray("trailing")},
+      {"zeros after the gzip stream", gzip(tar({{"a", "x"}})) + QByteArray(64, 0)},
+      {"a second gzip stream after the first", gzip(tar({{"a", "x"}})) + gzip(QByteArray(512, 0))},
       {"not gzip", QByteArray("plain text, not an archive")},
   };
   for (const auto& c : refused) {
