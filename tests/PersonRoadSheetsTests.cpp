@@ -106,6 +106,30 @@ TEST_F(SheetsRoad, ANewDiagramFromViewModeTakesEditMode) {
 
 }
 
+TEST_F(SheetsRoad, ANewDiagramOfAServerProjectFollowedLiveIsAddedAtOnce) {
+  launch();
+  signUp();
+  newProject(QStringLiteral("Fresh"));
+  ASSERT_TRUE(until([&] { return model().liveState() == QStringLiteral("live"); })) << why();
+  // From view mode and then in edit mode: each Create adds one diagram and closes the sheet.
+  click("toolbar.edit");
+  ASSERT_TRUE(until([&] { return !model().editing(); }));
+  for (const QString& name : {QStringLiteral("First"), QStringLiteral("Second")}) {
+    const int before = int(model().opened()->diagrams.size());
+    menu("diagram.new");
+    NewDiagramSheet* sheet = nullptr;
+    ASSERT_TRUE(until([&] { return (sheet = window().findChild<NewDiagramSheet*>()) && sheet->isVisible(); }));
+    ASSERT_TRUE(until([&] { return !sheet->findChild<QLineEdit*>(QStringLiteral("newDiagram.name"))->text().isEmpty(); }));
+    type("newDiagram.name", name, sheet);
+    click("newDiagram.create", sheet);
+    ASSERT_TRUE(until([&] { return !window().findChild<NewDiagramSheet*>(); })) << name.toStdString() << ": " << why();
+    EXPECT_EQ(int(model().opened()->diagrams.size()), before + 1) << name.toStdString();
+    EXPECT_TRUE(model().editing());
+    EXPECT_FALSE(model().error()) << why();
+    EXPECT_EQ(model().liveState(), QStringLiteral("live"));
+  }
+}
+
 TEST_F(SheetsRoad, ADescriptionBeingWrittenOutlivesAReadOfTheProjectAgain) {
   launch();
   signUp();
