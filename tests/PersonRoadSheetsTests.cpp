@@ -1,11 +1,13 @@
 // A person's roads through the window's sheets and panes where something moved, was refused or
 // was lost: the share sheet's rights, the new-diagram sheet in view mode, a description being
-// written while the project is read again. Clicks, keys and menu items act; the window model and
-// the server are read to check, and the server's word to the live channel is played to it.
+// written while the project is read again, names typed with markup in them. Clicks, keys and menu
+// items act; the window model and the server are read to check, and the server's word to the live
+// channel is played to it.
 #include "PersonRoad.h"
 
 #include "Live/LiveChannel.h"
 #include "Main/ShareSheet.h"
+#include "Navigator/NotationPalette.h"
 #include "Space/SpaceController.h"
 #include "Space/SpaceView.h"
 #include "Views/NewDiagramSheet.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QTreeView>
 
 namespace {
@@ -101,6 +104,30 @@ TEST_F(SheetsRoad, ANewDiagramFromViewModeTakesEditMode) {
   EXPECT_TRUE(model().editing());
   EXPECT_FALSE(model().error()) << why();
 
+}
+
+TEST_F(SheetsRoad, ANewDiagramOfAServerProjectFollowedLiveIsAddedAtOnce) {
+  launch();
+  signUp();
+  newProject(QStringLiteral("Fresh"));
+  ASSERT_TRUE(until([&] { return model().liveState() == QStringLiteral("live"); })) << why();
+  // From view mode and then in edit mode: each Create adds one diagram and closes the sheet.
+  click("toolbar.edit");
+  ASSERT_TRUE(until([&] { return !model().editing(); }));
+  for (const QString& name : {QStringLiteral("First"), QStringLiteral("Second")}) {
+    const int before = int(model().opened()->diagrams.size());
+    menu("diagram.new");
+    NewDiagramSheet* sheet = nullptr;
+    ASSERT_TRUE(until([&] { return (sheet = window().findChild<NewDiagramSheet*>()) && sheet->isVisible(); }));
+    ASSERT_TRUE(until([&] { return !sheet->findChild<QLineEdit*>(QStringLiteral("newDiagram.name"))->text().isEmpty(); }));
+    type("newDiagram.name", name, sheet);
+    click("newDiagram.create", sheet);
+    ASSERT_TRUE(until([&] { return !window().findChild<NewDiagramSheet*>(); })) << name.toStdString() << ": " << why();
+    EXPECT_EQ(int(model().opened()->diagrams.size()), before + 1) << name.toStdString();
+    EXPECT_TRUE(model().editing());
+    EXPECT_FALSE(model().error()) << why();
+    EXPECT_EQ(model().liveState(), QStringLiteral("live"));
+  }
 }
 
 TEST_F(SheetsRoad, ADescriptionBeingWrittenOutlivesAReadOfTheProjectAgain) {
@@ -230,6 +257,50 @@ TEST_F(SheetsRoad, TheTagFieldKeepsItsWidthAndNamesShowAsTyped) {
     return row && row->isVisible();
   }));
   EXPECT_TRUE(shownAsTyped(share->findChild<QWidget*>(QStringLiteral("share.row.0")))) << "the share list";
+}
+
+TEST_F(SheetsRoad, TextsPeopleTypedShowAsTypedWhereverALabelShowsThem) {
+  launch();
+  signUp();
+  newProject(QStringLiteral("<i>Ital</i> plan"));
+  ASSERT_TRUE(until([&] { return model().editing(); })) << why();
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  if (!model().inspectorShown()) menu("diagram.inspector");
+  ASSERT_TRUE(until([&] { return model().inspectorShown(); }));
+
+  // A table placed and named with markup in its name.
+  PaletteRow* table = nullptr;
+  ASSERT_TRUE(until([&] {
+    for (PaletteRow* row : window().findChildren<PaletteRow*>())
+      if (row->isVisible() && row->tool().tool == QLatin1String("table")) table = row;
+    return table != nullptr;
+  }));
+  QTest::mouseClick(table, Qt::LeftButton);
+  const std::size_t before = canvas()->scene().shapes.size();
+  clickAt(QPointF(300, 200));
+  ASSERT_TRUE(until([&] { return canvas() && canvas()->scene().shapes.size() > before && canvas()->renameField(); })) << why();
+  ASSERT_TRUE(until([&] { return QApplication::focusWidget() == canvas()->renameField(); }));
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("<b>Bold</b> buyer"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(until([&] { return canvas() && !canvas()->renameField(); }));
+  ASSERT_TRUE(settled());
+  clickAt(QPointF(300, 200));
+  auto* title = window().findChild<QLabel*>(QStringLiteral("inspector.title"));
+  ASSERT_TRUE(until([&] { return (title = window().findChild<QLabel*>(QStringLiteral("inspector.title"))) && title->isVisible() &&
+                                 title->text().contains(QStringLiteral("Bold")); }))
+      << why();
+
+  // Every label on screen that holds the name or the project's name shows the text itself.
+  QStringList drawnAsMarkup;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (QLabel* l : top->findChildren<QLabel*>())
+      if (l->isVisible() && (l->text().contains(QStringLiteral("Bold")) || l->text().contains(QStringLiteral("Ital"))) &&
+          (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()))) &&
+          !l->text().contains(QStringLiteral("&lt;")))
+        drawnAsMarkup << l->objectName() + QStringLiteral(": ") + l->text();
+  EXPECT_TRUE(drawnAsMarkup.isEmpty()) << drawnAsMarkup.join(QStringLiteral(" | ")).toStdString();
+  shot(QStringLiteral("sheets-markup-names"));
 }
 
 TEST_F(SheetsRoad, DatesFollowTheInterfaceLanguageAndTextsNameThisDesktopsPlaces) {

@@ -219,6 +219,7 @@ SignInView::SignInView(AppModel& model, QWidget* parent) : QWidget(parent), mode
   auto* privacy = new QLabel;
   privacy_ = privacy;
   privacy->setObjectName(QStringLiteral("login.privacy"));
+  privacy->setTextFormat(Qt::RichText);
   privacy->setOpenExternalLinks(true);
   privacy->setAlignment(Qt::AlignCenter);
   QFont caption = privacy->font();

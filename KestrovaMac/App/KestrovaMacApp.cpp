@@ -76,6 +76,11 @@ KestrovaMacApp::~KestrovaMacApp() {
 
 bool KestrovaMacApp::eventFilter(QObject* watched, QEvent* event) {
   if (watched == qApp && event->type() == QEvent::Quit) quitting_ = true;
+  // Labels show names, notes and messages as people typed them: a name holding markup is not
+  // drawn as markup. A label that means markup (a link, a bold part) says so with Qt::RichText.
+  if (event->type() == QEvent::Polish)
+    if (auto* label = qobject_cast<QLabel*>(watched); label && label->textFormat() == Qt::AutoText)
+      label->setTextFormat(Qt::PlainText);
   return QObject::eventFilter(watched, event);
 }
 

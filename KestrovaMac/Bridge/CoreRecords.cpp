@@ -181,6 +181,7 @@ Applied Applied::decode(const nlohmann::json& json) {
   out.diagrams = optionalDiagrams(o, "diagrams");
   out.models = Field::optionalInteger(o, "models");
   out.state = EditState::decode(required(o, "state"));
+  out.edit = Field::optionalText(o, "edit");
   return out;
 }
 

@@ -109,6 +109,7 @@ struct Applied {
   std::optional<QList<DiagramInfo>> diagrams;
   std::optional<std::int64_t> models;
   EditState state;
+  std::optional<QString> edit; // the name of the undo step this edit made, when it made one
 
   static Applied decode(const nlohmann::json& json);
   bool operator==(const Applied&) const = default;

@@ -81,25 +81,41 @@ void ElementFormView::deleteElement() {
   [](QPointer<AppModel> model, QString label, QList<Step> all) -> QCoro::Task<void> {
     if (!model) co_return;
     const auto engine = model->engine();
+    // What joins the group is named by each step's own answer, never counted: a step that changed
+    // nothing, or another edit of the window in between, cannot pull an older edit into it.
+    nlohmann::json made = nlohmann::json::array();
+    QStringList labels;
+    bool whole = true;
     model->groupingUndo = true;
     for (const auto& step : all) {
       auto running = model->runForDialog(step.op, step.args);
       const auto applied = co_await running;
       if (!model) co_return;
       if (!applied) {
-        // Edits already in stay as they are, without an entry of their own.
-        model->groupingUndo = false;
-        co_return;
+        whole = false;
+        break;
+      }
+      if (applied->edit && applied->model) {
+        made.push_back(applied->edit->toStdString());
+        labels << applied->label.value_or(label);
       }
     }
     model->groupingUndo = false;
-    try {
-      auto grouping = engine->group(QStringLiteral("imports"), QStringLiteral("group"), CoreArgs{qint64(all.size()), label});
-      co_await grouping;
-    } catch (...) {
+    bool grouped = false;
+    if (whole && made.size() >= 2 && engine) {
+      try {
+        auto grouping = engine->group(QStringLiteral("imports"), QStringLiteral("groupEdits"), CoreArgs{made, label});
+        const auto answer = co_await grouping;
+        grouped = answer && answer->trimmed() == "true";
+      } catch (...) {
+      }
+      if (!model) co_return;
     }
-    if (!model) co_return;
-    model->registerUndo(label);
+    // Every undo step the core keeps has its entry: the group's, or each edit's own.
+    if (grouped) model->registerUndo(label);
+    else
+      for (const QString& own : labels) model->registerUndo(own);
+    if (!engine) co_return;
     std::optional<CoreEngine::EditState> state;
     try {
       auto reading = engine->editState();

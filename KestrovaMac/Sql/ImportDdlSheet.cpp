@@ -81,6 +81,7 @@ public:
     auto* first = new QLabel(QStringLiteral("<b>%1</b><b style=\"color:%3\">%2</b>")
                                  .arg(L(QStringLiteral(".sql 파일을 끌어 놓거나 ")).toHtmlEscaped(),
                                       L(QStringLiteral("골라 주세요")).toHtmlEscaped(), Look::accent(this).name()));
+    first->setTextFormat(Qt::RichText);
     auto* second = new ClampedLabel(
         L(QStringLiteral("pg_dump --schema-only · mysqldump --no-data · Oracle DBMS_METADATA / SQL Developer DDL — 아래에 "
                          "붙여 넣어도 됩니다.")),

@@ -371,6 +371,43 @@ TEST_F(FormsSheets, ADeleteRunsItsStepsAsOneUndoEntryAndAMalformedListSendsNothi
   EXPECT_FALSE(server->model().elements.find(attribute));
 }
 
+TEST_F(FormsSheets, ADeleteGroupsOnlyTheEditsItsOwnStepsMade) {
+  // An unrelated edit first: one undo must never take it back together with the delete.
+  const std::string customer = idOf("DBTable", "customer");
+  ASSERT_TRUE(WindowTest::run(m->edits.run(QStringLiteral("renameNode"), CoreEngine::EditArgs{customer, "client"})));
+  const QString renamed = m->editState()->undo.value_or(QString());
+  const std::string attribute = idOf("Attribute", "email");
+  m->setInspectedNode(QString::fromStdString(attribute));
+  WindowTest::run(m->inspect());
+  // A preparatory step that changes nothing (the name it already has) makes no undo step.
+  JSONValue::Object form = *m->form();
+  form[QStringLiteral("delete")] = JSONValue::decode(json::parse(
+      std::string(R"({"label":"속성 삭제","op":"deleteAttribute","before":[["renameNode",")") + attribute + R"(","email"]]})"));
+  m->setForm(form);
+  const auto undoBefore = undoEntries.size();
+  {
+    ElementFormView view(*m, nullptr);
+    view.show();
+    auto* button = view.findChild<QPushButton*>(QStringLiteral("form.delete"));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+  }
+  ASSERT_TRUE(waitUntil([&] { return !server->model().elements.find(attribute); }));
+  ASSERT_TRUE(waitUntil([&] { return undoEntries.size() == undoBefore + 1; })) << undoEntries.join(QStringLiteral(" | ")).toStdString();
+  // The core's one step back takes the delete alone: the rename is the next step to undo.
+  WindowTest::run(m->engine()->stepBack(false, 0));
+  const auto found = WindowTest::run(m->engine()->find(QStringLiteral("email")));
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(std::any_of(found->elements.begin(), found->elements.end(), [&](const auto& e) {
+    return e.id == QString::fromStdString(attribute);
+  })) << "the delete is undone";
+  EXPECT_TRUE(RealCore::element(*m->engine(), QStringLiteral("client"), QStringLiteral("DBTable"))) << "the rename is not";
+  const auto state = WindowTest::run(m->engine()->editState());
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->undo.value_or(QString()), renamed);
+}
+
 TEST_F(FormsSheets, FormFieldsSendTrimmedTextRefuseABlankNameAndSendNoResultSetAsNull) {
   // (element, field, what the person does, what is sent: none when nothing may be)
   const struct {

@@ -87,6 +87,14 @@ std::string CoreApi::runParsed(const std::string& method, const Json& args) {
          s.groupLast(a[0].get<long long>(), a[1].get<std::string>());
          return Json(nullptr);
        }},
+      {"imports.groupEdits",
+       [](Session& s, const Json& a) {
+         if (a.size() < 2 || !a[0].is_array() || !a[1].is_string()) throw CoreError(L("'group' 의 인자가 잘못되었습니다"));
+         std::vector<std::string> edits;
+         for (const Json& e : a[0])
+           if (e.is_string()) edits.push_back(e.get<std::string>());
+         return Json(s.groupEdits(edits, a[1].get<std::string>()));
+       }},
       {"stepBack",
        [](Session& s, const Json& a) {
          if (a.size() < 2 || !a[0].is_boolean() || !a[1].is_number())

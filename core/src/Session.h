@@ -46,6 +46,10 @@ public:
   // and merging the last `count` of them into one undo step named `label`.
   long long editCount() const { return static_cast<long long>(position_); }
   void groupLast(long long count, const std::string& label);
+  // Merges the undo steps that these edits made (each named by the "edit" of its answer) into one
+  // named `label`, only when they are the last steps before the current place with no other edit
+  // among them; answers whether it merged. Edits that made no step are passed over.
+  bool groupEdits(const std::vector<std::string>& edits, const std::string& label);
 
   void setMeasure(Measure measure) { measure_ = std::move(measure); }
   const Measure& measure() const { return measure_; }
@@ -68,8 +72,9 @@ public:
 private:
   struct Step {
     std::string label;
-    Json forward; // rows that make the edit
-    Json inverse; // rows that take it back
+    Json forward;    // rows that make the edit
+    Json inverse;    // rows that take it back
+    std::string key; // "client#seq" of the edit that made it
   };
   Json apply(const Json& answer);
   Json withModelChanges(Json answer, const Json& diagramsBefore, int modelsBefore) const;

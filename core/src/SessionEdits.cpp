@@ -77,6 +77,7 @@ Json Session::apply(const Json& answer) {
   const int modelsBefore = modelCount();
 
   bool changed = false;
+  bool madeStep = false;
   if (key.empty() || applied_.insert(key).second) {
     Json inverse;
     applyRows(model_, rows, &inverse);
@@ -84,8 +85,9 @@ Json Session::apply(const Json& answer) {
     if (changed) ++editCount_;
     if (mine && !step && changed) {
       steps_.resize(position_);
-      steps_.push_back({change.value("label", std::string()), rows, std::move(inverse)});
+      steps_.push_back({change.value("label", std::string()), rows, std::move(inverse), key});
       position_ = steps_.size();
+      madeStep = !key.empty();
     }
   }
   if (answer.contains("revision") && answer["revision"].is_number_integer())
@@ -96,6 +98,7 @@ Json Session::apply(const Json& answer) {
   if (change.contains("label") && change["label"].is_string()) out["label"] = change["label"];
   if (change.contains("rest") && !change["rest"].is_null()) out["rest"] = change["rest"];
   if (change.contains("focus") && change["focus"].is_object()) out["focus"] = change["focus"];
+  if (madeStep) out["edit"] = key; // names the undo step, for grouping it with others later
   return withModelChanges(std::move(out), diagramsBefore, modelsBefore);
 }
 
@@ -124,9 +127,25 @@ void Session::groupLast(long long count, const std::string& label) {
   // Taking the group back undoes its edits from the last to the first.
   for (size_t i = position_; i-- > first;)
     for (const Json& r : steps_[i].inverse) merged.inverse.push_back(r);
+  merged.key = steps_[position_ - 1].key;
   steps_.erase(steps_.begin() + static_cast<long>(first), steps_.begin() + static_cast<long>(position_));
   steps_.insert(steps_.begin() + static_cast<long>(first), std::move(merged));
   position_ = first + 1;
+}
+
+bool Session::groupEdits(const std::vector<std::string>& edits, const std::string& label) {
+  std::set<std::string> wanted(edits.begin(), edits.end());
+  wanted.erase(std::string());
+  // The wanted steps must be the last ones done, together: counted from the current place down.
+  size_t first = position_;
+  while (first > 0 && wanted.count(steps_[first - 1].key)) --first;
+  // One of them further down (another edit came in between) or undone: leave them as they are.
+  for (size_t i = 0; i < steps_.size(); ++i)
+    if ((i < first || i >= position_) && wanted.count(steps_[i].key)) return false;
+  const long long count = static_cast<long long>(position_ - first);
+  if (count < 2) return false;
+  groupLast(count, label);
+  return true;
 }
 
 Json Session::stepBack(bool forward, long long revision, const std::string& clientId) {

@@ -326,6 +326,38 @@ TEST(Edits, SeveralEditsGroupedIntoOneUndoStep) {
   EXPECT_EQ(a.session.editState()["undo"], "이름 바꾸기");
 }
 
+TEST(Edits, EditsGroupByTheirOwnNamesNeverTakingInAnother) {
+  Fixture f;
+  EditServer server(f.model);
+  Member a("ma", f.bytes);
+  a.edit(server, "renameNode", {f.orders, "older"});
+  // An edit that changes nothing makes no undo step and names none.
+  const Json first = a.edit(server, "renameNode", {f.customer, "client"});
+  const Json nothing = a.edit(server, "renameNode", {f.customer, "client"});
+  const Json second = a.edit(server, "move", {f.diagram, {f.customerShape}, {10, 10}});
+  ASSERT_TRUE(first.contains("edit") && second.contains("edit"));
+  EXPECT_FALSE(nothing.contains("edit"));
+  const auto name = [](const Json& answer) { return answer.value("edit", std::string()); };
+  EXPECT_TRUE(a.session.groupEdits({name(first), name(nothing), name(second)}, "속성 삭제"));
+  EXPECT_EQ(a.session.editState()["undo"], "속성 삭제");
+  ASSERT_TRUE(a.undo(server));
+  EXPECT_EQ(text(*find(a.session.model(), TableId::Elements, f.customer), "name"), "customer");
+  EXPECT_EQ(text(*find(a.session.model(), TableId::Elements, f.orders), "name"), "older") << "the older edit stays";
+
+  // Another edit in between, or one of them undone: nothing merges.
+  const Json third = a.edit(server, "renameNode", {f.customer, "buyer"});
+  a.edit(server, "renameNode", {f.product, "item"});
+  const Json fourth = a.edit(server, "renameDiagram", {f.diagram, "renamed"});
+  EXPECT_FALSE(a.session.groupEdits({name(third), name(fourth)}, "x"));
+  ASSERT_TRUE(a.undo(server));
+  EXPECT_EQ(text(*find(a.session.model(), TableId::Elements, f.product), "name"), "item");
+  EXPECT_FALSE(a.session.groupEdits({name(fourth), name(third)}, "x"));
+  // One step alone is no group.
+  const Json fifth = a.edit(server, "renameDiagram", {f.diagram, "again"});
+  EXPECT_FALSE(a.session.groupEdits({name(fifth)}, "x"));
+  EXPECT_EQ(a.session.editState()["undo"], fifth["label"]);
+}
+
 TEST(Edits, UndoAndRedoOfEveryOperationPassTheServersChecks) {
   // The server checks undo and redo rows like any edit: the steps the core builds from its own
   // history must pass for every operation there is.

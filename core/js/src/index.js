@@ -121,6 +121,10 @@ const KestrovaCore = {
       call('imports.group', [Number(count), String(label)]);
       return null;
     },
+    // Whether the undo steps of these edits (the "edit" of each answer) became one step.
+    groupEdits(edits, label) {
+      return call('imports.groupEdits', [Array.from(edits, String), String(label)]);
+    },
     // JSON text of what the assistant is told about the diagram; null for an unknown diagram.
     aiContext(diagramId) {
       return query('imports.aiContext', [String(diagramId)]);
