@@ -5,6 +5,8 @@
 //   window.open_core_ms      the core opening those bytes (median of five)
 //   window.open_scene_ms     the core's scene document of the 1,000-table diagram (median of five)
 //   window.open_prepare_ms   that document decoded and prepared (median of five)
+//   window.new_project_ms    a new project made as the menu makes it, until its diagram shows
+//   window.restore_ms        the 1,000-table project restored to its first revision after an edit
 // The canvas paints the prepared scene once one is attached; the window model's part ends here.
 #include "BenchSupport.h"
 
@@ -82,5 +84,36 @@ QCoro::Task<int> windowOpenFigures() {
     prepares.push_back(msSince(start));
   }
   print("window.open_prepare_ms", Bench::median(prepares));
+
+  const auto sharing = [engine]() -> QCoro::Task<std::shared_ptr<CoreEngine>> { co_return engine; };
+  {
+    AppModel window(account);
+    window.engineStarter = sharing;
+    const auto start = Clock::now();
+    co_await window.newProject(QStringLiteral("bench new"), 0, QStringLiteral("Model"), QStringLiteral("ERD"));
+    if (window.diagramId()) co_await window.show(*window.diagramId(), false);
+    if (!window.opened() || !window.opened()->revision || !window.scene()) {
+      qWarning("kestrova-bench: the new project did not open: %s", qPrintable(window.error().value_or(QString())));
+      co_return 1;
+    }
+    print("window.new_project_ms", msSince(start));
+  }
+  {
+    AppModel window(account);
+    window.engineStarter = sharing;
+    co_await window.open(made.projectId, made.name);
+    if (!window.diagramId()) co_return 1;
+    co_await window.show(*window.diagramId(), false);
+    if (!co_await window.renameDiagram(*window.diagramId(), QStringLiteral("renamed for the bench"))) {
+      qWarning("kestrova-bench: the edit before the restore failed: %s", qPrintable(window.error().value_or(QString())));
+      co_return 1;
+    }
+    const auto start = Clock::now();
+    if (!co_await window.restore(1)) {
+      qWarning("kestrova-bench: the restore failed: %s", qPrintable(window.error().value_or(QString())));
+      co_return 1;
+    }
+    print("window.restore_ms", msSince(start));
+  }
   co_return co_await windowEditFigures(client, made.projectId, made.name);
 }
