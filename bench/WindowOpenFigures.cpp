@@ -90,7 +90,7 @@ QCoro::Task<int> windowOpenFigures() {
     AppModel window(account);
     window.engineStarter = sharing;
     const auto start = Clock::now();
-    co_await window.newProject(QStringLiteral("bench new"), 0, QStringLiteral("Model"), QStringLiteral("ERD"));
+    co_await window.newProject(QStringLiteral("bench new"), 256, QStringLiteral("Model"), QStringLiteral("ERD"));
     if (window.diagramId()) co_await window.show(*window.diagramId(), false);
     if (!window.opened() || !window.opened()->revision || !window.scene()) {
       qWarning("kestrova-bench: the new project did not open: %s", qPrintable(window.error().value_or(QString())));
