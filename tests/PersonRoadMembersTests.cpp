@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -189,6 +191,36 @@ protected:
 };
 
 } // namespace
+
+// Suggestions arrive while the owner may be reaching for the controls below the address: they
+// float over the form, nothing under them moves, and a click on one fills the address.
+TEST_F(PersonRoadMembers, SuggestionsFloatOverTheFormAndAPickFillsTheAddress) {
+  ownerOpensSample();
+  ASSERT_FALSE(HasFatalFailure());
+  ShareSheet* sheet = shareSheet();
+  ASSERT_TRUE(sheet);
+  auto* submit = sheet->findChild<QAbstractButton*>(QStringLiteral("share.submit"));
+  auto* edit = sheet->findChild<QAbstractButton*>(QStringLiteral("share.perm.edit"));
+  ASSERT_TRUE(submit && edit);
+  const auto placeOf = [](QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); };
+  type("share.email.field", QStringLiteral("bora"), sheet);
+  // Where the controls stand once the address is typed, before the search's answer comes.
+  QApplication::processEvents();
+  const QRect submitAt = placeOf(submit), editAt = placeOf(edit);
+  QAbstractButton* pick = nullptr;
+  ASSERT_TRUE(until([&] {
+    for (QAbstractButton* b : sheet->findChildren<QAbstractButton*>())
+      if (b->objectName().startsWith(QLatin1String("share.pick.")) && b->isVisible()) pick = b;
+    return pick != nullptr;
+  })) << "no suggestion for Bora";
+  QApplication::processEvents();
+  EXPECT_EQ(placeOf(submit), submitAt) << "the suggestions pushed the share button";
+  EXPECT_EQ(placeOf(edit), editAt) << "the suggestions pushed the rights";
+  shot(QStringLiteral("members-share-suggestions"), sheet);
+  QTest::mouseClick(pick, Qt::LeftButton, {}, pick->rect().center());
+  EXPECT_TRUE(until([&] { return !sheet->findChild<QWidget*>(QStringLiteral("shareSuggestions"))->isVisible(); }));
+  EXPECT_EQ(sheet->findChild<QLineEdit*>(QStringLiteral("share.email.field"))->text(), QString::fromLatin1(boraEmail));
+}
 
 // The owner takes a share back while Bora edits: her window says so in words, stops offering
 // edits and keeps what it shows; a new share opens again as any share does.

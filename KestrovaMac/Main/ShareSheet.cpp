@@ -32,7 +32,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -154,8 +156,9 @@ ShareSheet::ShareSheet(AppModel& model, QWidget* parent)
   email_ = new SearchBox(L(QStringLiteral("이름 · 전자우편으로 찾기")));
   email_->setObjectName(QStringLiteral("share.email"));
   email_->field()->setObjectName(QStringLiteral("share.email.field"));
-  // The suggestion list: on the text background, rounded, with a faint border.
-  auto* suggestionBox = new QFrame;
+  // The suggestion list: on the text background, rounded, with a faint border, floating over
+  // the form below the field (it arrives while a person may be reaching for a control there).
+  auto* suggestionBox = new QFrame(this);
   suggestionBox->setObjectName(QStringLiteral("shareSuggestions"));
   suggestionBox->setStyleSheet(QStringLiteral(
       "QFrame#shareSuggestions { background: palette(base); border: 1px solid palette(mid); border-radius: 7px; }"));
@@ -165,7 +168,6 @@ ShareSheet::ShareSheet(AppModel& model, QWidget* parent)
   suggestionRows_->setSpacing(0);
   suggestions_->setVisible(false);
   recipient->addWidget(email_);
-  recipient->addWidget(suggestions_);
   grid->addWidget(rowLabel(L(QStringLiteral("받는 사람"))), 0, 0);
   grid->addLayout(recipient, 0, 1);
 
@@ -260,6 +262,8 @@ ShareSheet::ShareSheet(AppModel& model, QWidget* parent)
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(column);
+  // The floating suggestions follow their field when the form scrolls.
+  connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeSuggestions(); });
   root->addWidget(scroll, 1);
   root->addWidget(divider());
 
@@ -387,6 +391,20 @@ void ShareSheet::showFound() {
     });
     suggestionRows_->addWidget(row);
   }
+  placeSuggestions();
+}
+
+void ShareSheet::placeSuggestions() {
+  if (!suggestions_->isVisible()) return;
+  suggestions_->setFixedWidth(email_->width());
+  suggestions_->adjustSize();
+  suggestions_->move(email_->mapTo(this, QPoint(0, email_->height() + 4)));
+  suggestions_->raise();
+}
+
+void ShareSheet::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  placeSuggestions();
 }
 
 QString ShareSheet::diagramName(const QString& id) const {

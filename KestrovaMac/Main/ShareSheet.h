@@ -44,6 +44,9 @@ private:
   void setError(std::optional<QString> error);
   void showPerms();
   void showFound();
+  // The suggestions float under the address field, over the form, so nothing below it moves.
+  void placeSuggestions();
+  void resizeEvent(QResizeEvent* event) override;
   void showItems();
   QWidget* shareRow(const nlohmann::json& record);
   QString diagramName(const QString& id) const;
