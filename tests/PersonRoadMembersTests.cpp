@@ -216,6 +216,9 @@ TEST_F(PersonRoadMembers, SuggestionsFloatOverTheFormAndAPickFillsTheAddress) {
   QApplication::processEvents();
   EXPECT_EQ(placeOf(submit), submitAt) << "the suggestions pushed the share button";
   EXPECT_EQ(placeOf(edit), editAt) << "the suggestions pushed the rights";
+  auto* box = sheet->findChild<QWidget*>(QStringLiteral("shareSuggestions"));
+  EXPECT_GE(box->height(), pick->height()) << "the list shows its rows whole";
+  EXPECT_TRUE(QRect(box->mapTo(sheet, QPoint(0, 0)), box->size()).contains(QRect(pick->mapTo(sheet, QPoint(0, 0)), pick->size())));
   shot(QStringLiteral("members-share-suggestions"), sheet);
   QTest::mouseClick(pick, Qt::LeftButton, {}, pick->rect().center());
   EXPECT_TRUE(until([&] { return !sheet->findChild<QWidget*>(QStringLiteral("shareSuggestions"))->isVisible(); }));

@@ -396,9 +396,13 @@ void ShareSheet::showFound() {
 
 void ShareSheet::placeSuggestions() {
   if (!suggestions_->isVisible()) return;
-  suggestions_->setFixedWidth(email_->width());
-  suggestions_->adjustSize();
-  suggestions_->move(email_->mapTo(this, QPoint(0, email_->height() + 4)));
+  // Laid out now: the rows were just added (and are shown only once shown by hand, since the
+  // box is visible already), and the box takes their height at once.
+  for (int i = 0; i < suggestionRows_->count(); ++i)
+    if (QWidget* row = suggestionRows_->itemAt(i)->widget()) row->show();
+  suggestionRows_->activate();
+  const QSize size(email_->width(), suggestionRows_->totalSizeHint().height());
+  suggestions_->setGeometry(QRect(email_->mapTo(this, QPoint(0, email_->height() + 4)), size));
   suggestions_->raise();
 }
 
