@@ -38,6 +38,17 @@ std::optional<unsigned long long> wholeNumber(std::string_view text) {
   return value;
 }
 
+bool readIndex(const std::string& digits, std::size_t count, std::size_t& index) {
+  if (digits.empty() || digits.size() > 9) return false;
+  std::size_t n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  index = n;
+  return index < count;
+}
+
 bool takesOne(std::string_view lang, unsigned long long n) {
   if (lang == "ko" || lang == "ja" || lang == "zh-Hans" || lang == "zh-Hant" || lang == "vi") return false;
   // French and Portuguese count 0 with 1.
@@ -72,6 +83,34 @@ std::string pluralForm(std::string_view lang, std::string_view count, std::strin
   const auto n = wholeNumber(count);
   const std::size_t pick = n && takesOne(lang, *n) ? 0 : 1;
   return std::string(each[pick < each.size() ? pick : each.size() - 1]);
+}
+
+std::string fillIn(std::string_view lang, const std::string& text, const std::vector<std::string>& args) {
+  std::string filled;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t open = text.find('{', at);
+    if (open == std::string::npos) {
+      filled += text.substr(at);
+      break;
+    }
+    filled += text.substr(at, open - at);
+    const std::size_t close = text.find('}', open);
+    std::size_t index = 0;
+    std::string_view forms;
+    const std::string inside = close != std::string::npos ? text.substr(open + 1, close - open - 1) : std::string();
+    if (close != std::string::npos && readIndex(inside, args.size(), index)) {
+      filled += args[index];
+      at = close + 1;
+    } else if (close != std::string::npos && pluralPlaceholder(inside, index, forms) && index < args.size()) {
+      filled += pluralForm(lang, args[index], forms);
+      at = close + 1;
+    } else {
+      filled += '{';
+      at = open + 1;
+    }
+  }
+  return filled;
 }
 
 } // namespace kestrova

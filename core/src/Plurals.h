@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrova {
 
@@ -15,5 +16,9 @@ bool pluralPlaceholder(std::string_view inside, std::size_t& index, std::string_
 // The form of forms ("one|other") that the count's text takes in lang ("en", "fr", "pt-BR", ...).
 // A text that is no whole number takes the last form.
 std::string pluralForm(std::string_view lang, std::string_view count, std::string_view forms);
+
+// text with {0}, {1}, ... replaced by args and {N|one|other} by the form argument N's count takes
+// in lang; a brace that names no given argument stays as written.
+std::string fillIn(std::string_view lang, const std::string& text, const std::vector<std::string>& args);
 
 } // namespace kestrova

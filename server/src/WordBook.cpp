@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace server {
 namespace {
@@ -63,32 +64,7 @@ std::optional<std::string> translated(std::string_view lang, const std::string& 
 }
 
 std::string inLanguage(std::string_view lang, const std::string& korean, std::initializer_list<std::string> args) {
-  const std::string text = translated(lang, korean).value_or(korean);
-  std::string out;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t open = text.find('{', pos);
-    const std::size_t close = open == std::string::npos ? std::string::npos : text.find('}', open);
-    if (close == std::string::npos) break;
-    const std::string digits = text.substr(open + 1, close - open - 1);
-    const bool index = !digits.empty() && digits.size() < 4 && digits.find_first_not_of("0123456789") == std::string::npos;
-    const std::size_t n = index ? std::stoul(digits) : args.size();
-    std::size_t counted = args.size();
-    std::string_view forms;
-    out += text.substr(pos, open - pos);
-    if (n < args.size()) {
-      out += *(args.begin() + n);
-      pos = close + 1;
-    } else if (kestrova::pluralPlaceholder(digits, counted, forms) && counted < args.size()) {
-      out += kestrova::pluralForm(lang, *(args.begin() + counted), forms);
-      pos = close + 1;
-    } else {
-      // Anything that is not a placeholder of a given value stays as written.
-      out += '{';
-      pos = open + 1;
-    }
-  }
-  return out + text.substr(pos);
+  return kestrova::fillIn(lang, translated(lang, korean).value_or(korean), std::vector<std::string>(args));
 }
 
 } // namespace server
