@@ -252,7 +252,7 @@ void RibbonBar::projectTab() {
                                opened.has_value());
   const bool saveOwn = m.may(QStringLiteral("saveOwn"));
   // A window whose project went keeps Save only for its own edits, as the menu does.
-  save->setEnabled(opened.has_value() && (!opened->gone || saveOwn));
+  save->setEnabled(m.menuFlags().save);
   QAction* a = save->menu()->addAction(ShortcutTable::shown(L(QStringLiteral("저장 (⌘S)"))));
   connect(a, &QAction::triggered, this, [pm] {
     if (pm) start(pm->save());
