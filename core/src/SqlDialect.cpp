@@ -82,164 +82,82 @@ const std::set<std::string> kMysqlReserved = {
 
 const std::set<std::string> kAllActions = {"NO ACTION", "RESTRICT", "CASCADE", "SET NULL", "SET DEFAULT"};
 
-SqlDialect makePostgres() {
-  SqlDialect d;
-  d.id = "postgresql";
-  d.label = "PostgreSQL";
-  d.quote = '"';
-  d.fold = NameFold::Lower;
-  d.maxNameBytes = 63;
-  d.maxNameChars = 0;
-  d.maxFileNameBytes = 0;
-  d.leadingUnderscore = true;
-  d.reserved = &kPostgresReserved;
-  d.onDelete = d.onUpdate = kAllActions;
-  d.dropIfExists = true;
-  d.dropCascade = " CASCADE";
-  d.inlineComments = false;
-  d.maxCommentBytes = 0;
-  d.backslashEscapes = false;
-  d.emptyTables = true;
-  d.sequences = true;
-  d.noCycle = "NO CYCLE";
-  d.sequenceOrder = false;
-  d.quoteInNames = true;
-  d.bmpOnlyNames = false;
-  d.trimsNames = false;
-  d.stringEscapePrefix = true;
-  d.typeColumn = 0;
-  d.stringsNeedLength = false;
-  d.textIndexPrefix = 0;
-  d.lobKeys = d.lobIndexes = true;
-  d.manyCounting = true;
-  d.countingNeedsIndex = false;
-  d.countingNullable = true;
-  d.booleanType = true;
-  d.longestVarchar = 10485760;
-  d.maxKeyBytes = 0;
-  d.keyCharBytes = 0;
-  d.tableIndexNames = false;
-  d.tableCheckNames = true;
-  d.caseBlindText = false;
-  d.unsignedTypes = false;
-  d.valueTypes = false;
-  d.updateTime = false;
-  d.charsets = false;
-  d.collations = true;
-  d.setCheck = "string_to_array({c}, ',') <@ ARRAY[{v}]::text[]";
-  return d;
-}
+// The three dialects side by side: each line one trait, its column the value for PostgreSQL,
+// Oracle and MySQL in that order, so a trait is compared across them where it is set.
+enum Column { Pg, Ora, My };
 
-SqlDialect makeOracle() {
-  SqlDialect d;
-  d.id = "oracle";
-  d.label = "Oracle";
-  d.quote = '"';
-  d.fold = NameFold::Upper;
-  d.maxNameBytes = 128;
-  d.maxNameChars = 0;
-  d.maxFileNameBytes = 0;
-  d.leadingUnderscore = false;
-  d.reserved = &kOracleReserved;
-  // No ON UPDATE actions at all, and after ON DELETE only these two.
-  d.onDelete = {"CASCADE", "SET NULL"};
-  d.dropIfExists = false;
-  d.dropCascade = " CASCADE CONSTRAINTS";
-  d.inlineComments = false;
-  d.maxCommentBytes = 4000;
-  d.backslashEscapes = false;
-  d.emptyTables = false;
-  d.sequences = true;
-  d.noCycle = "NOCYCLE";
-  d.sequenceOrder = true;
-  d.quoteInNames = false;
-  d.bmpOnlyNames = false;
-  d.trimsNames = false;
-  d.stringEscapePrefix = false;
-  d.typeColumn = 1;
-  d.stringsNeedLength = true;
-  d.textIndexPrefix = 0;
-  // No LOB in a key or an index at all, one identity column per table, and identity columns
-  // are never null.
-  d.lobKeys = d.lobIndexes = false;
-  d.manyCounting = false;
-  d.countingNeedsIndex = false;
-  d.countingNullable = false;
-  d.booleanType = false; // before 23
-  d.nearTypes = {10};    // TIME → TIMESTAMP
-  d.longestVarchar = 4000;
-  d.maxKeyBytes = 0;
-  d.keyCharBytes = 0;
-  d.tableIndexNames = false;
-  d.tableCheckNames = false;
-  d.caseBlindText = false;
-  d.unsignedTypes = false;
-  d.valueTypes = false;
-  d.updateTime = false;
-  d.charsets = d.collations = false;
-  return d;
-}
+template <typename T> T of(Column c, T pg, T ora, T my) { return c == Pg ? pg : c == Ora ? ora : my; }
 
-SqlDialect makeMysql() {
+SqlDialect makeDialect(Column c) {
+  using Words = std::set<std::string>;
+  using Codes = std::set<int>;
+  using S = std::string;
   SqlDialect d;
-  d.id = "mysql";
-  d.label = "MySQL";
-  d.quote = '`';
-  d.fold = NameFold::None;
-  d.maxNameBytes = 0;
-  d.maxNameChars = 64;
-  // A table's file is named "<name>.ibd" with every character but letters, digits and "_" spelled
-  // in five bytes, within the file system's 255.
-  d.maxFileNameBytes = 250;
-  d.leadingUnderscore = true;
-  d.reserved = &kMysqlReserved;
-  // InnoDB refuses SET DEFAULT.
-  d.onDelete = d.onUpdate = {"NO ACTION", "RESTRICT", "CASCADE", "SET NULL"};
-  d.dropIfExists = true;
-  d.inlineComments = true;
-  d.maxCommentBytes = 1024;
-  d.backslashEscapes = true;
-  d.tableOptions = " ENGINE=InnoDB";
-  d.emptyTables = false;
-  d.sequences = false;
-  d.sequenceOrder = false;
-  d.quoteInNames = true;
-  d.bmpOnlyNames = true;
-  d.trimsNames = true;
-  d.stringEscapePrefix = false;
-  d.typeColumn = 2;
-  d.stringsNeedLength = true;
-  d.autoIncrement = " AUTO_INCREMENT";
-  d.textIndexPrefix = 255;
-  // InnoDB keys long text only by a prefix, and no foreign key takes one; one AUTO_INCREMENT
-  // column per table, leading an index, never null.
-  d.lobKeys = false;
-  d.lobIndexes = true;
-  d.manyCounting = false;
-  d.countingNeedsIndex = true;
-  d.countingNullable = false;
-  d.booleanType = true;
-  d.nearTypes = {13}; // no INTERVAL
-  // utf8mb4: four bytes a character, within a row's 65,535 bytes and InnoDB's 3,072 of a key.
-  d.longestVarchar = 16383;
-  d.maxKeyBytes = 3072;
-  d.keyCharBytes = 4;
-  d.tableIndexNames = true;
+  d.id = of<S>(c, "postgresql", "oracle", "mysql");
+  d.label = of<S>(c, "PostgreSQL", "Oracle", "MySQL");
+  d.quote = of(c, '"', '"', '`');
+  d.fold = of(c, NameFold::Lower, NameFold::Upper, NameFold::None);
+  d.maxNameBytes = of<size_t>(c, 63, 128, 0);
+  d.maxNameChars = of<size_t>(c, 0, 0, 64);
+  // A MySQL table's file is named "<name>.ibd" with every character but letters, digits and "_"
+  // spelled in five bytes, within the file system's 255.
+  d.maxFileNameBytes = of<size_t>(c, 0, 0, 250);
+  d.leadingUnderscore = of(c, true, false, true);
+  d.reserved = of(c, &kPostgresReserved, &kOracleReserved, &kMysqlReserved);
+  // Oracle has no ON UPDATE actions at all, and after ON DELETE only two; InnoDB refuses SET DEFAULT.
+  d.onDelete = of<Words>(c, kAllActions, {"CASCADE", "SET NULL"}, {"NO ACTION", "RESTRICT", "CASCADE", "SET NULL"});
+  d.onUpdate = of<Words>(c, kAllActions, {}, {"NO ACTION", "RESTRICT", "CASCADE", "SET NULL"});
+  d.dropIfExists = of(c, true, false, true);
+  d.dropCascade = of<S>(c, " CASCADE", " CASCADE CONSTRAINTS", "");
+  d.inlineComments = of(c, false, false, true);
+  d.maxCommentBytes = of<size_t>(c, 0, 4000, 1024);
+  d.backslashEscapes = of(c, false, false, true);
+  d.tableOptions = of<S>(c, "", "", " ENGINE=InnoDB");
+  d.emptyTables = of(c, true, false, false);
+  d.sequences = of(c, true, true, false);
+  d.noCycle = of<S>(c, "NO CYCLE", "NOCYCLE", "");
+  d.sequenceOrder = of(c, false, true, false);
+  d.quoteInNames = of(c, true, false, true);
+  d.bmpOnlyNames = of(c, false, false, true);
+  d.trimsNames = of(c, false, false, true);
+  d.stringEscapePrefix = of(c, true, false, false);
+  d.typeColumn = of(c, 0, 1, 2);
+  d.stringsNeedLength = of(c, false, true, true);
+  d.autoIncrement = of<S>(c, "", "", " AUTO_INCREMENT");
+  d.textIndexPrefix = of<size_t>(c, 0, 0, 255);
+  // Oracle has no LOB in a key or an index at all; InnoDB keys long text only by a prefix, and no
+  // foreign key takes one.
+  d.lobKeys = of(c, true, false, false);
+  d.lobIndexes = of(c, true, false, true);
+  // Oracle: one identity column per table, never null. MySQL: one AUTO_INCREMENT column per
+  // table, leading an index, never null.
+  d.manyCounting = of(c, true, false, false);
+  d.countingNeedsIndex = of(c, false, false, true);
+  d.countingNullable = of(c, true, false, false);
+  d.booleanType = of(c, true, false, true); // Oracle before 23 has none
+  d.nearTypes = of<Codes>(c, {}, {10}, {13}); // Oracle: TIME → TIMESTAMP; MySQL: no INTERVAL
+  // MySQL's utf8mb4: four bytes a character, within a row's 65,535 bytes and InnoDB's 3,072 of a key.
+  d.longestVarchar = of<long long>(c, 10485760, 4000, 16383);
+  d.maxKeyBytes = of<size_t>(c, 0, 0, 3072);
+  d.keyCharBytes = of<size_t>(c, 0, 0, 4);
+  d.tableIndexNames = of(c, false, false, true);
   // MySQL 8 holds CHECK names per schema (MariaDB per table): distinct across tables suits both.
-  d.tableCheckNames = false;
-  d.caseBlindText = true; // utf8mb4's default collations ignore case
-  d.unsignedTypes = true;
-  d.valueTypes = true;
-  d.updateTime = true;
-  d.charsets = d.collations = true;
-  d.explicitNull = {12};
-  d.instantRange = "1970–2038";
+  d.tableCheckNames = of(c, true, false, false);
+  d.caseBlindText = of(c, false, false, true); // utf8mb4's default collations ignore case
+  d.unsignedTypes = of(c, false, false, true);
+  d.valueTypes = of(c, false, false, true);
+  d.setCheck = of<S>(c, "string_to_array({c}, ',') <@ ARRAY[{v}]::text[]", "", "");
+  d.updateTime = of(c, false, false, true);
+  d.explicitNull = of<Codes>(c, {}, {}, {12});
+  d.charsets = of(c, false, false, true);
+  d.collations = of(c, true, false, true);
+  d.instantRange = of<S>(c, "", "", "1970–2038");
   return d;
 }
 
-const SqlDialect kPostgres = makePostgres();
-const SqlDialect kOracle = makeOracle();
-const SqlDialect kMysql = makeMysql();
+const SqlDialect kPostgres = makeDialect(Pg);
+const SqlDialect kOracle = makeDialect(Ora);
+const SqlDialect kMysql = makeDialect(My);
 
 std::string folded(const SqlDialect& d, const std::string& name) {
   switch (d.fold) {
