@@ -6,7 +6,7 @@
 
 #include "Forms/TableSheet.h"
 #include "Navigator/ColumnsSection.h"
-#include "Navigator/CommitField.h"
+#include "Views/CommitField.h"
 
 #include "KestrovaServer/Words.h"
 

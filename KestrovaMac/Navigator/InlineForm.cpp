@@ -1,6 +1,6 @@
 #include "Navigator/InlineForm.h"
 
-#include "Forms/FormObject.h"
+#include "Bridge/FormObject.h"
 #include "Navigator/ColumnRules.h"
 #include "Window/AppModel.h"
 

@@ -1,6 +1,6 @@
 #include "Navigator/InlineRules.h"
 
-#include "Forms/FormObject.h"
+#include "Bridge/FormObject.h"
 #include "Navigator/ColumnRules.h"
 #include "Views/ShortcutTable.h"
 

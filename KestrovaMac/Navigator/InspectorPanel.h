@@ -5,8 +5,8 @@
 // The name and documentation fields live as long as the inspected element, so a refresh of the
 // same element (after any applied change) keeps what the user is typing.
 #include "Bridge/CoreEngine.h"
-#include "Navigator/CommitField.h"
-#include "Navigator/CommitText.h"
+#include "Views/CommitField.h"
+#include "Views/CommitText.h"
 
 #include <QPointer>
 #include <QWidget>

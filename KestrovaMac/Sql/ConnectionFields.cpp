@@ -1,6 +1,8 @@
 #include "Sql/ConnectionFields.h"
 
-#include "Sql/OptionBar.h"
+#include "Sql/DbConnection.h"
+#include "Views/Dialects.h"
+#include "Views/OptionBar.h"
 
 #include "KestrovaServer/Words.h"
 
@@ -33,4 +35,37 @@ ConnectionFields ConnectionFields::onGrid(QGridLayout* grid, const QString& pref
   grid->addWidget(new FieldBox(L(QStringLiteral("사용자")), f.user), 2, 0);
   grid->addWidget(new FieldBox(L(QStringLiteral("비밀번호")), f.password), 2, 1);
   return f;
+}
+
+void ConnectionFields::show(const DbConnection& c) const {
+  host->setText(c.host);
+  port->setText(c.port);
+  database->setText(c.database);
+  service->setText(c.service);
+  schema->setText(c.schema);
+  user->setText(c.user);
+}
+
+void ConnectionFields::readInto(DbConnection& c) const {
+  c.host = host->text();
+  c.port = port->text();
+  c.database = database->text();
+  c.service = service->text();
+  c.schema = schema->text();
+  c.user = user->text();
+}
+
+void ConnectionFields::setDialect(const QString& dialect) const {
+  const bool oracle = dialect == u"oracle";
+  databaseBox->setVisible(!oracle);
+  serviceBox->setVisible(oracle);
+  port->setPlaceholderText(Dialects::port(dialect));
+  schema->setPlaceholderText(dialect == u"postgresql" ? QStringLiteral("public")
+                             : oracle                 ? L(QStringLiteral("소유자(사용자)"))
+                                                      : QString());
+}
+
+void ConnectionFields::onEdited(QObject* context, const std::function<void()>& edited) const {
+  for (QLineEdit* f : {host, port, database, service, schema, user})
+    QObject::connect(f, &QLineEdit::textEdited, context, [edited] { edited(); });
 }

@@ -4,7 +4,7 @@
 
 #include "Navigator/ColumnRules.h"
 #include "Navigator/ColumnsSection.h"
-#include "Navigator/CommitField.h"
+#include "Views/CommitField.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,8 +4,8 @@
 // answers (children remainder, notes, missing element or shape).
 #include "CommandTestSupport.h"
 
-#include "Navigator/CommitField.h"
-#include "Navigator/CommitText.h"
+#include "Views/CommitField.h"
+#include "Views/CommitText.h"
 #include "Navigator/InspectorPanel.h"
 
 #include <QLabel>
