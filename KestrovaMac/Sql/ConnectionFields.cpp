@@ -9,7 +9,11 @@
 #include <QGridLayout>
 #include <QLineEdit>
 
-ConnectionFields ConnectionFields::onGrid(QGridLayout* grid, const QString& prefix, const QString& databaseLabel) {
+ConnectionFields ConnectionFields::onForm(QWidget* form, const QString& prefix, const QString& databaseLabel) {
+  auto* grid = new QGridLayout(form);
+  grid->setContentsMargins(16, 16, 16, 16);
+  grid->setHorizontalSpacing(16);
+  grid->setVerticalSpacing(12);
   const auto field = [&prefix](const char* name, const QString& placeholder = {}) {
     auto* f = new QLineEdit;
     f->setObjectName(prefix + QLatin1Char('.') + QLatin1String(name));
@@ -17,6 +21,7 @@ ConnectionFields ConnectionFields::onGrid(QGridLayout* grid, const QString& pref
     return f;
   };
   ConnectionFields f;
+  f.grid = grid;
   f.host = field("host", QStringLiteral("db.example.com"));
   f.port = field("port");
   f.database = field("database");

@@ -25,8 +25,10 @@ struct ConnectionFields {
   QLineEdit* password = nullptr;
   QWidget* databaseBox = nullptr; // shown for every dialect but Oracle
   QWidget* serviceBox = nullptr;  // shown for Oracle
+  QGridLayout* grid = nullptr;    // the form's grid, for the owner's rows below the three
 
-  static ConnectionFields onGrid(QGridLayout* grid, const QString& prefix, const QString& databaseLabel);
+  // The fields on a new grid of `form` (margins 16, spacing 16 across and 12 down).
+  static ConnectionFields onForm(QWidget* form, const QString& prefix, const QString& databaseLabel);
 
   // The six texts of the connection in their fields.
   void show(const DbConnection& connection) const;

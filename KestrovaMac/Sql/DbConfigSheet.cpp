@@ -121,11 +121,7 @@ DbConfigSheet::DbConfigSheet(AppModel& model, QWidget* parent) : QDialog(parent)
   // The form of the selected dialect.
   auto* form = new QWidget;
   form->setFixedWidth(780 - 40);
-  auto* grid = new QGridLayout(form);
-  grid->setContentsMargins(16, 16, 16, 16);
-  grid->setHorizontalSpacing(16);
-  grid->setVerticalSpacing(12);
-  fields_ = ConnectionFields::onGrid(grid, QStringLiteral("db"), L(QStringLiteral("DB 이름")));
+  fields_ = ConnectionFields::onForm(form, QStringLiteral("db"), L(QStringLiteral("DB 이름")));
   preview_ = new QLabel;
   preview_->setObjectName(QStringLiteral("db.preview"));
   QFont mono = Look::font(Look::Text::callout);
@@ -138,7 +134,7 @@ DbConfigSheet::DbConfigSheet(AppModel& model, QWidget* parent) : QDialog(parent)
   preview_->setMinimumHeight(QFontMetrics(mono).height() + 12);
   preview_->setAutoFillBackground(false);
   preview_->setStyleSheet(QStringLiteral("QLabel { background: rgba(127,127,127,0.10); border-radius: 6px; }"));
-  grid->addWidget(new FieldBox(L(QStringLiteral("연결 주소")), preview_), 3, 0, 1, 2);
+  fields_.grid->addWidget(new FieldBox(L(QStringLiteral("연결 주소")), preview_), 3, 0, 1, 2);
   fields_.onEdited(this, [this] { edit(); });
   connect(fields_.password, &QLineEdit::textEdited, this, [this](const QString& t) {
     if (t.isEmpty()) passwords_.remove(sel_);

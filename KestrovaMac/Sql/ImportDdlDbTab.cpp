@@ -41,13 +41,9 @@ QWidget* ImportDdlSheet::dbTab() {
   auto* form = new QWidget;
   // The card lays its content out at its own width: the sheet's less the body's margins.
   form->setFixedWidth(900 - 40);
-  auto* grid = new QGridLayout(form);
-  grid->setContentsMargins(16, 16, 16, 16);
-  grid->setHorizontalSpacing(16);
-  grid->setVerticalSpacing(12);
-  grid->setColumnStretch(0, 1);
-  grid->setColumnStretch(1, 1);
-  fields_ = ConnectionFields::onGrid(grid, QStringLiteral("ddl.db"), L(QStringLiteral("데이터베이스")));
+  fields_ = ConnectionFields::onForm(form, QStringLiteral("ddl.db"), L(QStringLiteral("데이터베이스")));
+  fields_.grid->setColumnStretch(0, 1);
+  fields_.grid->setColumnStretch(1, 1);
   fields_.onEdited(this, [this] { formEdited(); });
   connect(fields_.password, &QLineEdit::textEdited, this, [this](const QString& t) { password_ = t; });
 
