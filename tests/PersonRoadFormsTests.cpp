@@ -5,7 +5,7 @@
 #include "PersonRoad.h"
 
 #include "Forms/TableSheet.h"
-#include "Navigator/ColumnsSection.h"
+#include "Forms/ColumnsSection.h"
 #include "Views/CommitField.h"
 
 #include "KestrovaServer/Words.h"

@@ -4,7 +4,7 @@
 #include "Docs/DiagramList.h"
 #include "Exports/ExportItems.h"
 #include "Forms/ElementFormView.h"
-#include "Navigator/InspectorPanel.h"
+#include "Forms/InspectorPanel.h"
 #include "Navigator/NavigatorColumn.h"
 #include "App/KestrovaMacApp.h"
 #include "App/SignedOutMenus.h"

@@ -1,8 +1,7 @@
 #pragma once
-// Folder Forms/: the element forms of the inspector and the table, relationship, format and spec
-// sheets. It may include Views, Bridge, Canvas, Edit and Window (the window model AppModel), Kit
-// and the core; of its own layer only Navigator's column editor (ColumnsSection), which the
-// inspector and the table sheet share.
+// Folder Forms/: the inspector column and the element forms it shows (the column editor among
+// them), and the table, relationship, format and spec sheets. It may include Views, Bridge, Canvas,
+// Edit and Window (the window model AppModel), Kit and the core; no other subsystem.
 //
 // The element form of the inspector: it follows AppModel::form(), shows the fields of the
 // element's kind (FormKinds.cpp) and the delete button the core offers. Every field commits one

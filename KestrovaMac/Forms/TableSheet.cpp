@@ -4,7 +4,7 @@
 #include "Bridge/FormObject.h"
 #include "Forms/SheetLabels.h"
 #include "Views/ShortcutTable.h"
-#include "Navigator/ColumnsSection.h"
+#include "Forms/ColumnsSection.h"
 #include "Views/CommitField.h"
 #include "Views/CommitText.h"
 #include "Window/AppModel.h"

@@ -6,7 +6,7 @@
 
 #include "Views/CommitField.h"
 #include "Views/CommitText.h"
-#include "Navigator/InspectorPanel.h"
+#include "Forms/InspectorPanel.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "Navigator/InspectorParts.h"
+#include "Forms/InspectorParts.h"
 
 #include "KestrovaServer/Words.h"
 #include "Views/Look.h"

@@ -1,4 +1,4 @@
-#include "Navigator/ColumnRules.h"
+#include "Bridge/ColumnRules.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
-#include "Navigator/ColumnsSection.h"
+#include "Forms/ColumnsSection.h"
 
 #include "KestrovaServer/Words.h"
 #include "Views/AppIcons.h"
-#include "Navigator/ColumnRules.h"
+#include "Bridge/ColumnRules.h"
 #include "Views/CommitField.h"
 #include "Views/CommitText.h"
 #include "Views/ElidedLabel.h"

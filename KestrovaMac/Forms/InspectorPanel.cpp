@@ -1,13 +1,13 @@
-#include "Navigator/InspectorPanel.h"
+#include "Forms/InspectorPanel.h"
 
 #include "Bridge/KindNames.h"
 
 #include "KestrovaServer/Words.h"
 #include "Views/AppIcons.h"
-#include "Navigator/ColumnsSection.h"
+#include "Forms/ColumnsSection.h"
 #include "Views/CommitField.h"
 #include "Views/CommitText.h"
-#include "Navigator/InspectorParts.h"
+#include "Forms/InspectorParts.h"
 #include "Views/ColumnBand.h"
 #include "Views/IconBar.h"
 #include "Window/AppModel.h"
