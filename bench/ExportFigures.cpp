@@ -8,7 +8,7 @@
 //                           project's DDL shown with the core's colours
 #include "BenchSupport.h"
 
-#include "Views/ExportSheet.h"
+#include "Exports/ExportSheet.h"
 #include "Window/AppModel.h"
 #include "Window/WindowAccount.h"
 

@@ -8,7 +8,7 @@
 #include "BenchSupport.h"
 
 #include "Account/AccountState.h"
-#include "Views/ServerProjectsSheet.h"
+#include "Projects/ServerProjectsSheet.h"
 #include "Window/AppModel.h"
 
 #include <QApplication>

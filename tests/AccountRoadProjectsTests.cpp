@@ -4,7 +4,7 @@
 // failing, and opening in a new window. Rows are clicked where the list draws their buttons.
 #include "AccountRoad.h"
 
-#include "Views/ServerProjectsSheet.h"
+#include "Projects/ServerProjectsSheet.h"
 #include "Views/TagEditor.h"
 
 #include "KestrovaServer/Words.h"

@@ -6,7 +6,7 @@
 
 #include "ApiDoc/ImportApiSheet.h"
 #include "Views/CodeText.h"
-#include "Views/ExportSheet.h"
+#include "Exports/ExportSheet.h"
 
 #include "ApiContract.h"
 

@@ -9,7 +9,7 @@
 #include "ProjectMember.h"
 
 #include "Docs/DocPane.h"
-#include "Docs/MarkdownView.h"
+#include "Views/MarkdownView.h"
 
 #include "Bridge/Gzip.h"
 #include "History/HistorySheet.h"

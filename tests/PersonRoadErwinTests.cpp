@@ -7,7 +7,7 @@
 #include "PersonRoad.h"
 
 #include "ErwinFixtures.h"
-#include "Views/ErwinSheet.h"
+#include "Imports/ErwinSheet.h"
 
 #include "KestrovaServer/SealedRequest.h"
 #include "KestrovaServer/Words.h"

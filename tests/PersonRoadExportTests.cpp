@@ -6,7 +6,7 @@
 // diagram and the description rendered, as an HTML reader reads them.
 #include "DescriptionRoad.h"
 
-#include "Views/ExportSheet.h"
+#include "Exports/ExportSheet.h"
 
 #include "KestrovaServer/Words.h"
 

@@ -6,7 +6,7 @@
 
 #include "App/WindowRoot.h"
 #include "Main/StartView.h"
-#include "Views/ServerProjectsSheet.h"
+#include "Projects/ServerProjectsSheet.h"
 
 #include "KestrovaServer/Words.h"
 

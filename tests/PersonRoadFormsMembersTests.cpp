@@ -7,7 +7,7 @@
 
 #include "Forms/MemberList.h"
 #include "Forms/SuggestField.h"
-#include "Navigator/CommitField.h"
+#include "Views/CommitField.h"
 #include "Navigator/NotationPalette.h"
 
 #include "KestrovaServer/Words.h"

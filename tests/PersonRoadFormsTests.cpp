@@ -5,8 +5,8 @@
 #include "PersonRoad.h"
 
 #include "Forms/TableSheet.h"
-#include "Navigator/ColumnsSection.h"
-#include "Navigator/CommitField.h"
+#include "Forms/ColumnsSection.h"
+#include "Views/CommitField.h"
 
 #include "KestrovaServer/Words.h"
 

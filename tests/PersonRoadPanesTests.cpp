@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "Navigator/InspectorPanel.h"
+#include "Forms/InspectorPanel.h"
 #include "Navigator/ModelTreeModel.h"
 
 #include <QContextMenuEvent>

@@ -7,9 +7,9 @@
 #include "App/Theme.h"
 #include "Main/MainView.h"
 #include "Main/ShareSheet.h"
-#include "Views/NewDiagramSheet.h"
-#include "Views/RenameDiagramSheet.h"
-#include "Views/ServerProjectsSheet.h"
+#include "Docs/NewDiagramSheet.h"
+#include "Docs/RenameDiagramSheet.h"
+#include "Projects/ServerProjectsSheet.h"
 #include "Views/TagEditor.h"
 
 #include "KestrovaServer/Words.h"

@@ -10,8 +10,8 @@
 #include "Navigator/NotationPalette.h"
 #include "Space/SpaceController.h"
 #include "Space/SpaceView.h"
-#include "Views/NewDiagramSheet.h"
-#include "Views/ServerProjectsSheet.h"
+#include "Docs/NewDiagramSheet.h"
+#include "Projects/ServerProjectsSheet.h"
 #include "Views/TagEditor.h"
 
 #include "KestrovaServer/Words.h"

@@ -10,14 +10,14 @@
 
 #include "Forms/DecisionTableForm.h"
 #include "Forms/ElementFormView.h"
-#include "Forms/FormChoice.h"
-#include "Forms/FormObject.h"
+#include "Views/FormChoice.h"
+#include "Bridge/FormObject.h"
 #include "Forms/MemberList.h"
 #include "Forms/RelationshipSheet.h"
 #include "Forms/SpecSheets.h"
 #include "Forms/TableSheet.h"
-#include "Navigator/CommitField.h"
-#include "Navigator/CommitText.h"
+#include "Views/CommitField.h"
+#include "Views/CommitText.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Bundle.h"

@@ -3,7 +3,7 @@
 #include "Account/AccountState.h"
 
 #include "Account/DesktopNotifier.h"
-#include "Account/QueryEscape.h"
+#include "Views/QueryEscape.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/LiveSocket.h"

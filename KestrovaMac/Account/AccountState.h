@@ -1,4 +1,9 @@
 #pragma once
+// Folder Account/: the shared account (session, server lists, member settings, notices) and its
+// sheets (sign-in, password, admin, API keys, the member's own AI providers). It may include Views,
+// Bridge, Canvas, Edit and Window (the window model AppModel), Kit and the core; no other
+// subsystem.
+//
 // The application-wide account: one instance, AccountState::instance(), made on first use and kept
 // for the life of the process. It is the WindowAccount every window model shares (client, recent
 // list, drawing settings) plus the server address, the server lists beyond the projects, the

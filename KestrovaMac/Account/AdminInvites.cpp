@@ -1,14 +1,15 @@
 #include "Account/AdminSheet.h"
 
 #include "Account/AdminRules.h"
-#include "Account/SheetParts.h"
+#include "Views/SheetParts.h"
 #include "Views/Card.h"
 #include "Views/Detach.h"
 #include "Views/Glyph.h"
 #include "Views/Look.h"
 #include "Views/Pager.h"
 #include "Views/Pill.h"
-#include "Views/ServerProjectsSheet.h"
+#include "Views/Ago.h"
+#include "Views/ShadeBox.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/ServerError.h"
@@ -27,19 +28,6 @@ namespace {
 
 const QColor blue(0x00, 0x7A, 0xFF);
 const QColor green(0x34, 0xC7, 0x59);
-
-// The e-mail field's row: the text background in a rounded box with a faint edge.
-class FieldRow : public QWidget {
-public:
-  using QWidget::QWidget;
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Look::roundBox(p, QRectF(rect()), 7, palette().color(QPalette::Base), Look::primary(this, 0.12));
-  }
-};
 
 // Spaces and tabs trimmed at both ends; line breaks stay.
 QString blanksTrimmed(QString text) {
@@ -62,7 +50,8 @@ QWidget* AdminSheet::invitesTab() {
   formColumn->setSpacing(12);
   auto* line = new QHBoxLayout;
   line->setSpacing(10);
-  auto* emailRow = new FieldRow;
+  // The e-mail field's row: the text background in a rounded box with a faint edge.
+  auto* emailRow = new ShadeBox(7, ShadeBox::base, [](const QWidget* w) { return Look::primary(w, 0.12); });
   auto* emailLine = new QHBoxLayout(emailRow);
   emailLine->setContentsMargins(8, 6, 8, 6);
   emailLine->setSpacing(6);
@@ -122,7 +111,7 @@ QCoro::Task<void> AdminSheet::issue() {
     self->setShown(Shown{1, L(QStringLiteral("초대코드")), looseText(reply, "code").value_or(QString()),
                          L(QStringLiteral("{0} 까지, 한 번만 쓸 수 있습니다. 이 창을 닫으면 다시 볼 수 없습니다 — 받을 사람에게 따로 "
                                           "전하세요."),
-                           ServerProjectsSheet::when(looseText(reply, "expiresOn")))});
+                           stamp(looseText(reply, "expiresOn")))});
     self->inviteEmail_->clear();
     self->days_->setCurrentIndex(2);
     self->inviteOffset_ = 0;

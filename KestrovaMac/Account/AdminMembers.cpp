@@ -1,8 +1,8 @@
 #include "Account/AdminSheet.h"
 
 #include "Account/AdminRules.h"
-#include "Account/SheetParts.h"
-#include "Account/QueryEscape.h"
+#include "Views/SheetParts.h"
+#include "Views/QueryEscape.h"
 #include "Views/Ago.h"
 #include "Views/Card.h"
 #include "Views/Detach.h"
@@ -13,7 +13,6 @@
 #include "Views/Pill.h"
 #include "Views/SearchBox.h"
 #include "Views/SegStrip.h"
-#include "Views/ServerProjectsSheet.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Words.h"
@@ -187,7 +186,7 @@ QWidget* AdminSheet::memberRow(const nlohmann::json& member) {
   caption->setForegroundRole(QPalette::PlaceholderText);
   lastColumn->addWidget(ago_);
   lastColumn->addWidget(caption);
-  last->setToolTip(lastLogin ? ServerProjectsSheet::when(lastLogin) : L(QStringLiteral("로그인한 적 없음")));
+  last->setToolTip(lastLogin ? stamp(lastLogin) : L(QStringLiteral("로그인한 적 없음")));
   row->addWidget(last);
 
   auto* menu = new QToolButton;

@@ -1,10 +1,10 @@
 #include "Account/AdminSheet.h"
 
 #include "Account/AdminRules.h"
-#include "Account/SheetParts.h"
+#include "Views/SheetParts.h"
 #include "Account/MemberPicker.h"
 #include "Account/ProviderForm.h"
-#include "Account/QueryEscape.h"
+#include "Views/QueryEscape.h"
 #include "Views/Card.h"
 #include "Views/Detach.h"
 #include "Views/FlowLayout.h"

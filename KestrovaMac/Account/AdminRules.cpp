@@ -1,8 +1,8 @@
 #include "Account/AdminRules.h"
 
-#include "Account/QueryEscape.h"
+#include "Views/QueryEscape.h"
 #include "Views/FileList.h"
-#include "Views/ServerProjectsSheet.h"
+#include "Views/Ago.h"
 
 #include "KestrovaServer/Words.h"
 
@@ -55,7 +55,7 @@ InviteTexts invite(const nlohmann::json& record, const QDateTime& now) {
   const auto email = looseText(record, "email");
   const auto expires = looseText(record, "expiresOn");
   const auto usedByLogin = looseText(record, "usedByLogin");
-  const auto when = [](const std::optional<QString>& date) { return ServerProjectsSheet::when(date); };
+  const auto when = [](const std::optional<QString>& date) { return stamp(date); };
   t.addressed = email.has_value();
   t.title = email.value_or(L(QStringLiteral("받을 사람 지정 안 함")));
   const QString issuer = looseText(record, "issuedByLogin").value_or(looseText(record, "issuedBy").value_or(QString()));

@@ -2,7 +2,7 @@
 
 #include "Account/AdminRules.h"
 #include "Account/ProviderForm.h"
-#include "Account/SheetParts.h"
+#include "Views/SheetParts.h"
 #include "Views/BandTone.h"
 #include "Views/Detach.h"
 #include "Views/Glyph.h"

@@ -2,7 +2,7 @@
 
 #include "Account/LooseRecord.h"
 
-#include "Views/ServerProjectsSheet.h"
+#include "Views/Ago.h"
 
 #include "KestrovaServer/SealedRequest.h"
 #include "KestrovaServer/Words.h"
@@ -38,10 +38,10 @@ KeyTexts texts(const nlohmann::json& key) {
                    ? L(QStringLiteral("프로젝트 {0}개"), qint64(projects->size()))
                    : L(QStringLiteral("모든 프로젝트"));
   if (t.revoked) {
-    t.expiry = L(QStringLiteral("폐기 {0}"), ServerProjectsSheet::when(looseText(key, "revokedOn")));
+    t.expiry = L(QStringLiteral("폐기 {0}"), stamp(looseText(key, "revokedOn")));
   } else if (const auto expires = looseText(key, "expiresOn")) {
     // A date that does not read gives an empty date, not the raw text.
-    const QString shown = ServerProjectsSheet::when(expires);
+    const QString shown = stamp(expires);
     t.expiry = L(QStringLiteral("{0} 까지"), shown == *expires ? QString() : shown);
   } else {
     t.expiry = L(QStringLiteral("만료 없음"));

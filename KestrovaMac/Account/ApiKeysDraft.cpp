@@ -1,6 +1,6 @@
 #include "Account/ApiKeysSheet.h"
 
-#include "Account/SheetParts.h"
+#include "Views/SheetParts.h"
 
 #include "Views/Card.h"
 #include "Views/Detach.h"

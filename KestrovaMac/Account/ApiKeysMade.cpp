@@ -1,11 +1,12 @@
 #include "Account/ApiKeysSheet.h"
 
-#include "Account/SheetParts.h"
+#include "Views/SheetParts.h"
 
 #include "Views/Glyph.h"
 #include "Views/GlyphLabel.h"
 #include "Views/Look.h"
 #include "Views/SecretBox.h"
+#include "Views/ShadeBox.h"
 #include "Account/AccountState.h"
 #include "Window/AppModel.h"
 
@@ -26,19 +27,6 @@
 namespace {
 
 const QColor orange(0xFF, 0x95, 0x00);
-
-// The made key's box: faint orange with an orange edge.
-class MadeFrame : public QWidget {
-public:
-  using QWidget::QWidget;
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Look::roundBox(p, QRectF(rect()), 14, Look::withAlpha(orange, 0.09), Look::withAlpha(orange, 0.35));
-  }
-};
 
 // A line of text on the text background with a thin border, cut where it runs out of room.
 class LineField : public QLabel {
@@ -127,7 +115,9 @@ void ApiKeysSheet::updateMade() {
 }
 
 QWidget* ApiKeysSheet::madeBox(const Made& made) {
-  auto* box = new MadeFrame;
+  // Faint orange with an orange edge.
+  auto* box = new ShadeBox(14, [](const QWidget*) { return Look::withAlpha(orange, 0.09); },
+                           [](const QWidget*) { return Look::withAlpha(orange, 0.35); });
   box->setObjectName(QStringLiteral("apikeys.made"));
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(14, 14, 14, 14);

@@ -2,8 +2,8 @@
 
 #include "Account/AccountState.h"
 #include "Account/LooseRecord.h"
-#include "Account/SheetParts.h"
-#include "Account/QueryEscape.h"
+#include "Views/SheetParts.h"
+#include "Views/QueryEscape.h"
 #include "Views/Ago.h"
 #include "Views/BandTone.h"
 #include "Views/Card.h"
@@ -11,7 +11,6 @@
 #include "Views/Glyph.h"
 #include "Views/Look.h"
 #include "Views/Pill.h"
-#include "Views/ServerProjectsSheet.h"
 #include "Views/SheetBand.h"
 #include "Views/SheetFoot.h"
 #include "Window/AppModel.h"
@@ -240,7 +239,7 @@ QWidget* ApiKeysSheet::row(const nlohmann::json& key) {
     line->addWidget(new Pill(t.pill, t.active ? green : Look::secondary(this)));
     line->addStretch(1);
     head->setToolTip(L(QStringLiteral("키 ID {0} · 만든 때 {1}"), keyId,
-                       ServerProjectsSheet::when(looseText(key, "createdOn"))));
+                       stamp(looseText(key, "createdOn"))));
     details->addWidget(head);
   }
   auto* second = new QLabel(QStringLiteral("%1 · %2 · %3").arg(t.scope, t.projects, t.expiry));
@@ -265,7 +264,7 @@ QWidget* ApiKeysSheet::row(const nlohmann::json& key) {
   where->setForegroundRole(QPalette::PlaceholderText);
   useColumn->addWidget(when);
   useColumn->addWidget(where);
-  use->setToolTip(lastUsed ? ServerProjectsSheet::when(lastUsed) : QString());
+  use->setToolTip(lastUsed ? stamp(lastUsed) : QString());
   row->addWidget(use);
 
   auto* actions = new QWidget;

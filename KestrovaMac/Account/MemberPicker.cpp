@@ -1,6 +1,6 @@
 #include "Account/MemberPicker.h"
 
-#include "Account/SheetParts.h"
+#include "Views/SheetParts.h"
 
 #include "Account/AdminRules.h"
 #include "Views/Detach.h"

@@ -2,8 +2,9 @@
 
 #include "Account/SignInView.h"
 #include "Docs/DiagramList.h"
+#include "Exports/ExportItems.h"
 #include "Forms/ElementFormView.h"
-#include "Navigator/InspectorPanel.h"
+#include "Forms/InspectorPanel.h"
 #include "Navigator/NavigatorColumn.h"
 #include "App/KestrovaMacApp.h"
 #include "App/SignedOutMenus.h"
@@ -18,7 +19,7 @@
 #include "KestrovaServer/WordsKeys.h"
 #include "Window/AppModel.h"
 #include "Views/Glyph.h"
-#include "Views/LeftColumns.h"
+#include "Main/LeftColumns.h"
 #include "Views/ShortcutTable.h"
 #include "Views/TrailingColumn.h"
 
@@ -45,7 +46,9 @@ QWidget* leftColumns(AppModel& model, KestrovaMacApp& app) {
     return new NavigatorColumn(m, [&app](const WindowTarget& target) { app.openWindow(target); });
   };
   auto list = [&app](AppModel& m) -> QWidget* {
-    return new DiagramList(m, [&app](const WindowTarget& target) { app.openWindow(target); });
+    return new DiagramList(
+        m, [&app](const WindowTarget& target) { app.openWindow(target); },
+        [](QMenu& menu, AppModel& owner, const QString& diagram) { ExportItems::add(menu, owner, diagram); });
   };
   return new LeftColumns(model, navigator, list);
 }

@@ -1,4 +1,8 @@
 #pragma once
+// Folder Assistant/: the assistant's panel, its chats, composer and proposals. It may include
+// Views, Bridge, Canvas, Edit and Window (the window model AppModel), Kit and the core; no other
+// subsystem (the markdown and code views it shows are in Views/).
+//
 // The assistant's side panel of a diagram window: header with the provider picker, the saved-chat
 // list, the conversation with its progress row and error line, and the composer. Its state is an
 // AiChatState held by a shared pointer, so a question or an application still running when the

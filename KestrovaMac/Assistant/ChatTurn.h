@@ -3,7 +3,7 @@
 // what the panel shows of it (rendered blocks, the proposal and its card, the applied result) and
 // the server's number for it once the chat is saved.
 #include "Assistant/ChatFile.h"
-#include "Docs/MdBlock.h"
+#include "Views/MdBlock.h"
 
 #include <nlohmann/json.hpp>
 

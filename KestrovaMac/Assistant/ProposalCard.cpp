@@ -1,6 +1,6 @@
 #include "Assistant/ProposalCard.h"
 
-#include "Docs/CodeBlockView.h"
+#include "Views/CodeBlockView.h"
 #include "Views/Look.h"
 
 #include "KestrovaServer/Words.h"

@@ -3,10 +3,9 @@
 namespace CoreRecord {
 
 Columns::Column Columns::Column::decode(const nlohmann::json& json) {
-  const auto& o = Field::object(json, "Columns.Column");
-  return Column{Field::text(o, "id"),    Field::text(o, "name"),        Field::optionalInteger(o, "type"),
-                Field::optionalInteger(o, "length"), Field::boolean(o, "pk"), Field::boolean(o, "nullable"),
-                Field::text(o, "doc"), Field::optionalInteger(o, "scale")};
+  return readMembers(Field::object(json, "Columns.Column"), at(&Column::id, "id"), at(&Column::name, "name"),
+                     at(&Column::type, "type"), at(&Column::length, "length"), at(&Column::pk, "pk"),
+                     at(&Column::nullable, "nullable"), at(&Column::doc, "doc"), at(&Column::scale, "scale"));
 }
 
 Columns::TypeOption Columns::TypeOption::decode(const nlohmann::json& json) {
@@ -15,34 +14,23 @@ Columns::TypeOption Columns::TypeOption::decode(const nlohmann::json& json) {
 }
 
 Columns Columns::decode(const nlohmann::json& json) {
-  const auto& o = Field::object(json, "Columns");
-  return Columns{records<Column>(Field::array(o, "columns")), records<TypeOption>(Field::array(o, "types")),
-                 Field::text(o, "unused")};
+  return readMembers(Field::object(json, "Columns"), at(&Columns::columns, "columns"), at(&Columns::types, "types"),
+                     at(&Columns::unused, "unused"));
 }
 
 FkSpec::Fields::Pair FkSpec::Fields::Pair::decode(const nlohmann::json& json) {
-  const auto& o = Field::object(json, "FkSpec.Fields.Pair");
-  return Pair{Field::text(o, "parentColumn"), Field::text(o, "childColumn")};
+  return readMembers(Field::object(json, "FkSpec.Fields.Pair"), at(&Pair::parentColumn, "parentColumn"),
+                     at(&Pair::childColumn, "childColumn"));
 }
 
 FkSpec::Fields FkSpec::Fields::decode(const nlohmann::json& json) {
-  const auto& o = Field::object(json, "FkSpec.Fields");
-  Fields out;
-  out.name = Field::text(o, "name");
-  out.fromPhrase = Field::text(o, "fromPhrase");
-  out.toPhrase = Field::text(o, "toPhrase");
-  out.fromMultiplicity = Field::text(o, "fromMultiplicity");
-  out.toMultiplicity = Field::text(o, "toMultiplicity");
-  out.indexColumn = Field::optionalText(o, "indexColumn");
-  out.identifying = Field::boolean(o, "identifying");
-  out.subtype = Field::boolean(o, "subtype");
-  out.onUpdate = Field::optionalText(o, "onUpdate");
-  out.onDelete = Field::optionalText(o, "onDelete");
-  out.syncToAssociation = Field::integer(o, "syncToAssociation");
-  out.dataModel = Field::integer(o, "dataModel");
-  out.documentation = Field::text(o, "documentation");
-  out.mapping = records<Pair>(Field::array(o, "mapping"));
-  return out;
+  return readMembers(Field::object(json, "FkSpec.Fields"), at(&Fields::name, "name"), at(&Fields::fromPhrase, "fromPhrase"),
+                     at(&Fields::toPhrase, "toPhrase"), at(&Fields::fromMultiplicity, "fromMultiplicity"),
+                     at(&Fields::toMultiplicity, "toMultiplicity"), at(&Fields::indexColumn, "indexColumn"),
+                     at(&Fields::identifying, "identifying"), at(&Fields::subtype, "subtype"),
+                     at(&Fields::onUpdate, "onUpdate"), at(&Fields::onDelete, "onDelete"),
+                     at(&Fields::syncToAssociation, "syncToAssociation"), at(&Fields::dataModel, "dataModel"),
+                     at(&Fields::documentation, "documentation"), at(&Fields::mapping, "mapping"));
 }
 
 namespace {
@@ -86,43 +74,33 @@ nlohmann::json FkSpec::Fields::encoded() const {
 }
 
 FkSpec::Column FkSpec::Column::decode(const nlohmann::json& json) {
-  const auto& o = Field::object(json, "FkSpec.Column");
-  return Column{Field::text(o, "id"), Field::text(o, "name"), Field::text(o, "type"), Field::boolean(o, "primaryKey")};
+  return readMembers(Field::object(json, "FkSpec.Column"), at(&Column::id, "id"), at(&Column::name, "name"),
+                     at(&Column::type, "type"), at(&Column::primaryKey, "primaryKey"));
 }
 
 FkSpec::Table FkSpec::Table::decode(const nlohmann::json& json) {
-  const auto& o = Field::object(json, "FkSpec.Table");
-  return Table{Field::text(o, "id"), Field::text(o, "name"), records<Column>(Field::array(o, "columns"))};
+  return readMembers(Field::object(json, "FkSpec.Table"), at(&Table::id, "id"), at(&Table::name, "name"),
+                     at(&Table::columns, "columns"));
 }
 
 FkSpec::Candidate FkSpec::Candidate::decode(const nlohmann::json& json) {
-  const auto& o = Field::object(json, "FkSpec.Candidate");
-  return Candidate{Field::text(o, "id"), Field::text(o, "name")};
+  return readMembers(Field::object(json, "FkSpec.Candidate"), at(&Candidate::id, "id"), at(&Candidate::name, "name"));
 }
 
 FkSpec::Choice FkSpec::Choice::decode(const nlohmann::json& json) {
-  const auto& o = Field::object(json, "FkSpec.Choice");
-  return Choice{Field::text(o, "value"), Field::text(o, "label")};
+  return readMembers(Field::object(json, "FkSpec.Choice"), at(&Choice::value, "value"), at(&Choice::label, "label"));
 }
 
 FkSpec::Model FkSpec::Model::decode(const nlohmann::json& json) {
-  const auto& o = Field::object(json, "FkSpec.Model");
-  return Model{Field::integer(o, "value"), Field::text(o, "label")};
+  return readMembers(Field::object(json, "FkSpec.Model"), at(&Model::value, "value"), at(&Model::label, "label"));
 }
 
 FkSpec FkSpec::decode(const nlohmann::json& json) {
-  const auto& o = Field::object(json, "FkSpec");
-  FkSpec out;
-  out.fkId = Field::text(o, "fkId");
-  out.fields = Fields::decode(Field::required(o, "fields"));
-  out.parent = Table::decode(Field::required(o, "parent"));
-  out.child = Table::decode(Field::required(o, "child"));
-  out.indexCandidates = records<Candidate>(Field::array(o, "indexCandidates"));
-  out.cardinalities = records<Choice>(Field::array(o, "cardinalities"));
-  out.physicalFrom = Field::textList(o, "physicalFrom");
-  out.dataModels = records<Model>(Field::array(o, "dataModels"));
-  out.actions = Field::textList(o, "actions");
-  return out;
+  return readMembers(Field::object(json, "FkSpec"), at(&FkSpec::fkId, "fkId"), at(&FkSpec::fields, "fields"),
+                     at(&FkSpec::parent, "parent"), at(&FkSpec::child, "child"),
+                     at(&FkSpec::indexCandidates, "indexCandidates"), at(&FkSpec::cardinalities, "cardinalities"),
+                     at(&FkSpec::physicalFrom, "physicalFrom"), at(&FkSpec::dataModels, "dataModels"),
+                     at(&FkSpec::actions, "actions"));
 }
 
 size_t qHash(const Columns::TypeOption& option, size_t seed) noexcept { return qHashMulti(seed, option.code, option.label); }

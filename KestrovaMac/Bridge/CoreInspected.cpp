@@ -12,89 +12,67 @@ void rememberKind(const nlohmann::json& o, const char* typeField) {
 } // namespace
 
 Inspected::Value Inspected::Value::decode(const nlohmann::json& json) {
-  const auto& o = Field::object(json, "Inspected.Value");
-  return Value{Field::text(o, "key"), Field::text(o, "text"), Field::optionalText(o, "node"), Field::optionalText(o, "shape")};
+  return readMembers(Field::object(json, "Inspected.Value"), at(&Value::key, "key"), at(&Value::text, "text"),
+                     at(&Value::node, "node"), at(&Value::shape, "shape"));
 }
 
 Inspected::Appearance Inspected::Appearance::decode(const nlohmann::json& json) {
-  const auto& o = Field::object(json, "Inspected.Appearance");
-  return Appearance{Field::text(o, "diagramId"), Field::text(o, "name"), Field::text(o, "type"), Field::text(o, "shapeId")};
+  return readMembers(Field::object(json, "Inspected.Appearance"), at(&Appearance::diagramId, "diagramId"),
+                     at(&Appearance::name, "name"), at(&Appearance::type, "type"), at(&Appearance::shapeId, "shapeId"));
 }
 
 Inspected::Child Inspected::Child::decode(const nlohmann::json& json) {
   const auto& o = Field::object(json, "Inspected.Child");
   rememberKind(o, "type");
-  return Child{Field::text(o, "id"), Field::text(o, "label"), Field::text(o, "type")};
+  return readMembers(o, at(&Child::id, "id"), at(&Child::label, "label"), at(&Child::type, "type"));
 }
 
 Inspected::Element Inspected::Element::decode(const nlohmann::json& json) {
-  const auto& o = Field::object(json, "Inspected.Element");
-  Element out;
-  out.id = Field::text(o, "id");
-  out.title = Field::text(o, "title");
-  out.type = Field::text(o, "type");
-  out.stored = Field::text(o, "stored");
-  out.path = Field::text(o, "path");
-  out.author = Field::optionalText(o, "author");
-  out.modified = Field::optionalText(o, "modified");
-  out.appearances = records<Appearance>(Field::array(o, "appearances"));
-  out.children = records<Child>(Field::array(o, "children"));
-  out.childCount = Field::integer(o, "childCount");
-  out.props = records<Value>(Field::array(o, "props"));
-  out.name = Field::optionalText(o, "name");
-  out.doc = Field::text(o, "doc");
-  out.renamable = Field::boolean(o, "renamable");
-  return out;
+  return readMembers(Field::object(json, "Inspected.Element"), at(&Element::id, "id"), at(&Element::title, "title"),
+                     at(&Element::type, "type"), at(&Element::stored, "stored"), at(&Element::path, "path"),
+                     at(&Element::author, "author"), at(&Element::modified, "modified"),
+                     at(&Element::appearances, "appearances"), at(&Element::children, "children"),
+                     at(&Element::childCount, "childCount"), at(&Element::props, "props"), at(&Element::name, "name"),
+                     at(&Element::doc, "doc"), at(&Element::renamable, "renamable"));
 }
 
 Inspected::Shape Inspected::Shape::decode(const nlohmann::json& json) {
   const auto& o = Field::object(json, "Inspected.Shape");
   rememberKind(o, "shapeType");
-  return Shape{Field::text(o, "id"), Field::text(o, "shapeType"), records<Value>(Field::array(o, "props"))};
+  return readMembers(o, at(&Shape::id, "id"), at(&Shape::shapeType, "shapeType"), at(&Shape::props, "props"));
 }
 
 Inspected Inspected::decode(const nlohmann::json& json) {
-  const auto& o = Field::object(json, "Inspected");
-  Inspected out;
-  if (const auto* element = Field::find(o, "element")) out.element = Element::decode(*element);
-  if (const auto* shape = Field::find(o, "shape")) out.shape = Shape::decode(*shape);
-  return out;
+  return readMembers(Field::object(json, "Inspected"), at(&Inspected::element, "element"), at(&Inspected::shape, "shape"));
 }
 
 TreeRow TreeRow::decode(const nlohmann::json& json) {
   const auto& o = Field::object(json, "TreeRow");
   rememberKind(o, "type");
-  return TreeRow{Field::text(o, "kind"), Field::text(o, "key"), Field::text(o, "label"), Field::optionalText(o, "type"),
-                 Field::integer(o, "count")};
+  return readMembers(o, at(&TreeRow::kind, "kind"), at(&TreeRow::key, "key"), at(&TreeRow::label, "label"),
+                     at(&TreeRow::type, "type"), at(&TreeRow::count, "count"));
 }
 
 Found::Element::Place Found::Element::Place::decode(const nlohmann::json& json) {
-  const auto& o = Field::object(json, "Found.Element.Place");
-  return Place{Field::text(o, "diagramId"), Field::text(o, "shapeId")};
+  return readMembers(Field::object(json, "Found.Element.Place"), at(&Place::diagramId, "diagramId"),
+                     at(&Place::shapeId, "shapeId"));
 }
 
 Found::Element Found::Element::decode(const nlohmann::json& json) {
   const auto& o = Field::object(json, "Found.Element");
   rememberKind(o, "type");
-  Element out;
-  out.id = Field::text(o, "id");
-  out.label = Field::text(o, "label");
-  out.type = Field::text(o, "type");
-  out.path = Field::text(o, "path");
-  out.appearances = Field::integer(o, "appearances");
-  if (const auto* first = Field::find(o, "first")) out.first = Place::decode(*first);
-  return out;
+  return readMembers(o, at(&Element::id, "id"), at(&Element::label, "label"), at(&Element::type, "type"),
+                     at(&Element::path, "path"), at(&Element::appearances, "appearances"), at(&Element::first, "first"));
 }
 
 Found::Diagram Found::Diagram::decode(const nlohmann::json& json) {
-  const auto& o = Field::object(json, "Found.Diagram");
-  return Diagram{Field::text(o, "id"), Field::text(o, "name"), Field::text(o, "type")};
+  return readMembers(Field::object(json, "Found.Diagram"), at(&Diagram::id, "id"), at(&Diagram::name, "name"),
+                     at(&Diagram::type, "type"));
 }
 
 Found Found::decode(const nlohmann::json& json) {
-  const auto& o = Field::object(json, "Found");
-  return Found{records<Element>(Field::array(o, "elements")), records<Diagram>(Field::array(o, "diagrams")),
-               Field::boolean(o, "more")};
+  return readMembers(Field::object(json, "Found"), at(&Found::elements, "elements"), at(&Found::diagrams, "diagrams"),
+                     at(&Found::more, "more"));
 }
 
 namespace {

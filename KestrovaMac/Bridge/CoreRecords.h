@@ -157,6 +157,45 @@ QList<T> records(const nlohmann::json& array) {
   return out;
 }
 
+// One member of a record and the key of the field it is read from.
+template <class T, class M>
+struct At {
+  M T::*member;
+  const char* key;
+};
+template <class T, class M>
+constexpr At<T, M> at(M T::*member, const char* key) {
+  return {member, key};
+}
+
+namespace Field {
+// The field `key` of the object read as M, by the strict reader of its type: a text, an integer,
+// a flag, a list of texts or of records, an optional text, integer or record, or a record.
+template <class M>
+M as(const nlohmann::json& object, const char* key) {
+  if constexpr (std::is_same_v<M, QString>) return text(object, key);
+  else if constexpr (std::is_same_v<M, std::optional<QString>>) return optionalText(object, key);
+  else if constexpr (std::is_same_v<M, std::int64_t>) return integer(object, key);
+  else if constexpr (std::is_same_v<M, std::optional<std::int64_t>>) return optionalInteger(object, key);
+  else if constexpr (std::is_same_v<M, bool>) return boolean(object, key);
+  else if constexpr (std::is_same_v<M, QList<QString>>) return textList(object, key);
+  else if constexpr (IsList<M>::value) return records<typename M::value_type>(array(object, key));
+  else if constexpr (IsOptional<M>::value) {
+    const nlohmann::json* value = find(object, key);
+    return value ? M(M::value_type::decode(*value)) : std::nullopt;
+  } else return M::decode(required(object, key));
+}
+} // namespace Field
+
+// A record read member by member from its (already checked) object, in the order given, so that
+// the first field that does not fit names the error; members not given keep their defaults.
+template <class T, class... M>
+T readMembers(const nlohmann::json& object, At<T, M>... members) {
+  T out;
+  ((out.*(members.member) = Field::as<M>(object, members.key)), ...);
+  return out;
+}
+
 // One parsed JSON value as T: a record (T::decode), a text, JSONValue, nlohmann::json itself, a
 // QList of one of them (a JSON array), or std::optional of one, which JSON null gives as none.
 template <class T>

@@ -2,11 +2,10 @@
 
 #include "Docs/DiagramSections.h"
 #include "KestrovaServer/Words.h"
-#include "Navigator/EmptyState.h"
-#include "Navigator/FilterBar.h"
+#include "Views/EmptyState.h"
+#include "Views/FilterBar.h"
 #include "Views/AppIcons.h"
 #include "Views/ColumnBand.h"
-#include "Views/ExportItems.h"
 #include "Views/FoldedColumn.h"
 #include "Views/IconBar.h"
 #include "Views/Look.h"
@@ -65,8 +64,8 @@ QWidget* busyView(QWidget* parent) {
 
 } // namespace
 
-DiagramList::DiagramList(AppModel& model, OpenWindow openWindow, QWidget* parent)
-    : QWidget(parent), model_(model), openWindow_(std::move(openWindow)) {
+DiagramList::DiagramList(AppModel& model, OpenWindow openWindow, ExportMenu exportMenu, QWidget* parent)
+    : QWidget(parent), model_(model), openWindow_(std::move(openWindow)), exportMenu_(std::move(exportMenu)) {
   setObjectName(QStringLiteral("diagrams"));
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
@@ -268,7 +267,7 @@ void DiagramList::menuAt(const QPoint& at) {
   window->setEnabled(bool(openWindow_) && model_.newWindowTarget(id).has_value());
   QMenu* exports = menu.addMenu(L(QStringLiteral("내보내기")));
   exports->setObjectName(QStringLiteral("diagram.menu.export"));
-  ExportItems::add(*exports, model_, id);
+  if (exportMenu_) exportMenu_(*exports, model_, id);
   menu.addSeparator();
   const bool editable = model_.canEdit();
   menu.addAction(L(QStringLiteral("이름 바꾸기…")), this, [m, id] {

@@ -3,7 +3,8 @@
 // narrowed by a typed filter. The chosen row is the window's diagram both ways; a row with a
 // description has a button that shows it beside the diagram; a row's menu opens, describes,
 // opens in a new window, renames and deletes. Its own state is only the folded sections and the
-// filter text; everything else is read from and written to the window model.
+// filter text; everything else is read from and written to the window model. The row menu's
+// export items come from its maker (the exports live in a folder beside this one).
 #include "Window/WindowTarget.h"
 
 #include <QSet>
@@ -16,6 +17,7 @@ class DiagramSections;
 class IconBar;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QStackedWidget;
 class QToolButton;
 class QTreeView;
@@ -24,7 +26,9 @@ class DiagramList : public QWidget {
   Q_OBJECT
 public:
   using OpenWindow = std::function<void(const WindowTarget&)>;
-  DiagramList(AppModel& model, OpenWindow openWindow, QWidget* parent = nullptr);
+  // Fills the row menu's export submenu for one diagram; none leaves it empty.
+  using ExportMenu = std::function<void(QMenu& menu, AppModel& model, const QString& diagram)>;
+  DiagramList(AppModel& model, OpenWindow openWindow, ExportMenu exportMenu = {}, QWidget* parent = nullptr);
 
   QTreeView* list() const { return list_; }
   const QSet<QString>& folded() const { return folded_; }
@@ -41,6 +45,7 @@ private:
 
   AppModel& model_;
   OpenWindow openWindow_;
+  ExportMenu exportMenu_;
   QSet<QString> folded_;
   DiagramSections* sections_;
   IconBar* modes_;

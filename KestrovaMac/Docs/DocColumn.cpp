@@ -2,7 +2,7 @@
 
 #include "Docs/DocPane.h"
 
-#include "Navigator/EmptyState.h"
+#include "Views/EmptyState.h"
 #include "Views/ColumnGrip.h"
 #include "Views/Look.h"
 #include "Window/AppModel.h"

@@ -1,9 +1,13 @@
 #pragma once
+// Folder Docs/: the diagram list column, the diagram gallery, the sheets that add and rename a
+// diagram, and diagrams' descriptions. It may include Views, Bridge, Canvas, Edit and Window (the
+// window model AppModel), Kit and the core; no other subsystem.
+//
 // A diagram's description: its head bar (copy, download, edit, pop out or pin, close), and below
 // it the rendered text, the changed lines against a compared revision, the empty message, or the
 // editor with its live preview. It reads and writes only through the window model, and loads
 // again whenever the diagram, the model's docTick or the compared revision changes.
-#include "Docs/MarkdownView.h"
+#include "Views/MarkdownView.h"
 
 #include "Bridge/CoreEngine.h"
 

@@ -1,7 +1,7 @@
 #include "Docs/MermaidPicture.h"
 
-#include "Docs/CodeBlockView.h"
-#include "Docs/MarkdownView.h"
+#include "Views/CodeBlockView.h"
+#include "Views/MarkdownView.h"
 
 #include "Views/Look.h"
 #include "Window/AppModel.h"

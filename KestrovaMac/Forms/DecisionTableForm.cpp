@@ -1,7 +1,7 @@
 #include "Forms/DecisionTableForm.h"
 
 #include "Forms/SheetLabels.h"
-#include "Navigator/CommitField.h"
+#include "Views/CommitField.h"
 
 #include "KestrovaServer/Words.h"
 

@@ -2,9 +2,9 @@
 
 #include "Forms/FocusCarry.h"
 #include "Forms/FormKinds.h"
-#include "Forms/FormObject.h"
+#include "Bridge/FormObject.h"
 #include "Forms/FormPage.h"
-#include "Navigator/CommitField.h"
+#include "Views/CommitField.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Words.h"

@@ -1,4 +1,8 @@
 #pragma once
+// Folder Forms/: the inspector column and the element forms it shows (the column editor among
+// them), and the table, relationship, format and spec sheets. It may include Views, Bridge, Canvas,
+// Edit and Window (the window model AppModel), Kit and the core; no other subsystem.
+//
 // The element form of the inspector: it follows AppModel::form(), shows the fields of the
 // element's kind (FormKinds.cpp) and the delete button the core offers. Every field commits one
 // edit through the window's sheet path. The inspector shows the element's name and description

@@ -1,6 +1,6 @@
 #include "Forms/FocusCarry.h"
 
-#include "Navigator/CommitText.h"
+#include "Views/CommitText.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -5,11 +5,11 @@
 
 #include "Forms/DecisionTableForm.h"
 #include "Forms/ElementFormView.h"
-#include "Forms/FormObject.h"
+#include "Bridge/FormObject.h"
 #include "Forms/FormPage.h"
 #include "Forms/MemberForms.h"
 #include "Forms/ParameterCards.h"
-#include "Navigator/CommitField.h"
+#include "Views/CommitField.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Words.h"

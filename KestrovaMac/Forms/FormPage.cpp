@@ -1,10 +1,10 @@
 #include "Forms/FormPage.h"
 
 #include "Forms/ElementFormView.h"
-#include "Forms/FormObject.h"
+#include "Bridge/FormObject.h"
 #include "Forms/SuggestField.h"
-#include "Navigator/CommitField.h"
-#include "Navigator/CommitText.h"
+#include "Views/CommitField.h"
+#include "Views/CommitText.h"
 #include "Window/AppModel.h"
 
 #include <QFormLayout>

@@ -2,7 +2,7 @@
 // The fields a form kind is built from, laid out in the rows of one form layout: each carries its
 // "form.*" identifier and its label (as its accessible name), and each commit becomes one edit.
 #include "Bridge/JSONValue.h"
-#include "Forms/FormChoice.h"
+#include "Views/FormChoice.h"
 
 #include <QString>
 

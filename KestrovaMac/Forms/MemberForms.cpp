@@ -1,7 +1,7 @@
 #include "Forms/MemberForms.h"
 
 #include "Forms/ElementFormView.h"
-#include "Forms/FormObject.h"
+#include "Bridge/FormObject.h"
 #include "Forms/FormPage.h"
 #include "Forms/MemberList.h"
 #include "Window/AppModel.h"

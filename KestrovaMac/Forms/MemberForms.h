@@ -1,7 +1,7 @@
 #pragma once
 // The forms that list an element's members in a MemberList: a class's attributes and operations,
 // a database's stored procedures and triggers, each with a compact editor of the chosen member.
-#include "Forms/FormChoice.h"
+#include "Views/FormChoice.h"
 
 struct FormPage;
 

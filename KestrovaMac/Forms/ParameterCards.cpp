@@ -2,10 +2,10 @@
 
 #include "Forms/ElementFormView.h"
 #include "Forms/FormCard.h"
-#include "Forms/FormObject.h"
+#include "Bridge/FormObject.h"
 #include "Forms/FormPage.h"
 #include "Forms/SuggestField.h"
-#include "Navigator/CommitField.h"
+#include "Views/CommitField.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Words.h"

@@ -3,7 +3,7 @@
 // user types, the entries that hold the typed text anywhere, in any letter case, are offered, the
 // first twenty of them. It commits as a CommitField does, trimmed and only when changed, and never
 // an empty text. The label belongs to the row of the form that holds the field.
-#include "Navigator/CommitField.h"
+#include "Views/CommitField.h"
 
 #include <QStringList>
 

@@ -1,12 +1,12 @@
 #include "Forms/TableSheet.h"
 
 #include "Forms/FocusCarry.h"
-#include "Forms/FormObject.h"
+#include "Bridge/FormObject.h"
 #include "Forms/SheetLabels.h"
 #include "Views/ShortcutTable.h"
-#include "Navigator/ColumnsSection.h"
-#include "Navigator/CommitField.h"
-#include "Navigator/CommitText.h"
+#include "Forms/ColumnsSection.h"
+#include "Views/CommitField.h"
+#include "Views/CommitText.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Words.h"

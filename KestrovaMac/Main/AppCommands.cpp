@@ -3,7 +3,7 @@
 #include "Main/DiagramColorsMenu.h"
 #include "Main/MainHooks.h"
 #include "Main/MainRules.h"
-#include "Views/ExportItems.h"
+#include "Exports/ExportItems.h"
 #include "Views/ShortcutTable.h"
 
 #include "Canvas/CanvasViewport.h"

@@ -10,7 +10,7 @@
 #include "Docs/DocPane.h"
 #include "Docs/MermaidPicture.h"
 
-#include "Views/LeftColumns.h"
+#include "Main/LeftColumns.h"
 #include "Views/TrailingColumn.h"
 
 #include "Window/AppModel.h"

@@ -2,7 +2,7 @@
 
 #include "Main/ArrangeItems.h"
 
-#include "Views/ExportItems.h"
+#include "Exports/ExportItems.h"
 #include "Views/AppIcons.h"
 #include "Main/GlassPane.h"
 #include "Main/MainHooks.h"

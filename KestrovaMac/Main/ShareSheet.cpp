@@ -1,6 +1,6 @@
 #include "Main/ShareSheet.h"
 
-#include "Account/QueryEscape.h"
+#include "Views/QueryEscape.h"
 #include "Views/AppIcons.h"
 #include "Main/MainHooks.h"
 #include "Main/ShareRules.h"
@@ -13,7 +13,7 @@
 #include "Views/Look.h"
 #include "Views/Pill.h"
 #include "Views/SearchBox.h"
-#include "Views/ServerProjectsSheet.h"
+#include "Projects/ServerProjectsSheet.h"
 #include "Views/SheetBand.h"
 #include "Views/SheetFoot.h"
 #include "Window/AppModel.h"

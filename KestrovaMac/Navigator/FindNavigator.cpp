@@ -4,7 +4,7 @@
 
 #include "KestrovaServer/Words.h"
 #include "Views/AppIcons.h"
-#include "Navigator/EmptyState.h"
+#include "Views/EmptyState.h"
 #include "Navigator/NavigatorRules.h"
 #include "Window/AppModel.h"
 #include "Window/DiagramKinds.h"

@@ -1,7 +1,7 @@
 #include "Navigator/InlineForm.h"
 
-#include "Forms/FormObject.h"
-#include "Navigator/ColumnRules.h"
+#include "Bridge/FormObject.h"
+#include "Bridge/ColumnRules.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Words.h"

@@ -1,7 +1,7 @@
 #include "Navigator/InlineRules.h"
 
-#include "Forms/FormObject.h"
-#include "Navigator/ColumnRules.h"
+#include "Bridge/FormObject.h"
+#include "Bridge/ColumnRules.h"
 #include "Views/ShortcutTable.h"
 
 #include "KestrovaServer/Words.h"

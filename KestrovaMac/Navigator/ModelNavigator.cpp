@@ -1,7 +1,7 @@
 #include "Navigator/ModelNavigator.h"
 
 #include "KestrovaServer/Words.h"
-#include "Navigator/EmptyState.h"
+#include "Views/EmptyState.h"
 #include "Navigator/ModelTreeModel.h"
 #include "Navigator/NavigatorRules.h"
 #include "Navigator/TreeRowDelegate.h"

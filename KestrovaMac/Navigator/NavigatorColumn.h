@@ -1,4 +1,8 @@
 #pragma once
+// Folder Navigator/: the navigator column (projects, model tree, find) and the inline edit forms on
+// the canvas. It may include Views, Bridge, Canvas, Edit and Window (the window model AppModel),
+// Kit and the core; no other subsystem.
+//
 // The navigator column: a band with the three tabs (projects, model, find) and the fold button,
 // and under it the chosen tab, following the window model's `navigator`.
 #include "Navigator/ProjectNavigator.h"

@@ -2,9 +2,9 @@
 
 #include "KestrovaServer/Words.h"
 #include "Views/AppIcons.h"
-#include "Navigator/EmptyState.h"
+#include "Views/EmptyState.h"
 #include "Navigator/FileManager.h"
-#include "Navigator/FilterBar.h"
+#include "Views/FilterBar.h"
 #include "Navigator/NavigatorRules.h"
 #include "Window/AppModel.h"
 

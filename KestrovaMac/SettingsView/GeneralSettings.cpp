@@ -2,7 +2,7 @@
 
 #include "SettingsView/SettingLabel.h"
 #include "SettingsView/SettingsRules.h"
-#include "Sql/DialectStrip.h"
+#include "Views/DialectStrip.h"
 #include "Views/Dialects.h"
 #include "Window/AppModel.h"
 #include "Window/WindowAccount.h"

@@ -1,4 +1,8 @@
 #pragma once
+// Folder SettingsView/: the settings window and its pages. It may include Views, Bridge, Canvas,
+// Edit and Window (the window model AppModel), Kit and the core; no other subsystem, except the
+// shared account's member settings it still reads from Account/.
+//
 // The settings window's content: one tab per page (general, diagram, files, notices, account),
 // the chosen page kept across launches, and the member's server settings loaded each time the
 // window is shown (signed in only). Everything it changes lives in the shared account, the

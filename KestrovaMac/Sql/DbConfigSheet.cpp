@@ -1,10 +1,10 @@
 #include "Sql/DbConfigSheet.h"
 
-#include "Account/QueryEscape.h"
+#include "Views/QueryEscape.h"
 #include "Bridge/CoreEngine.h"
 #include "Sql/ConnectionFields.h"
 #include "Sql/DbTile.h"
-#include "Sql/OptionBar.h"
+#include "Views/OptionBar.h"
 #include "Views/BandTone.h"
 #include "Views/Card.h"
 #include "Views/Detach.h"
@@ -121,20 +121,7 @@ DbConfigSheet::DbConfigSheet(AppModel& model, QWidget* parent) : QDialog(parent)
   // The form of the selected dialect.
   auto* form = new QWidget;
   form->setFixedWidth(780 - 40);
-  auto* grid = new QGridLayout(form);
-  grid->setContentsMargins(16, 16, 16, 16);
-  grid->setHorizontalSpacing(16);
-  grid->setVerticalSpacing(12);
-  const ConnectionFields fields = ConnectionFields::onGrid(grid, QStringLiteral("db"), L(QStringLiteral("DB 이름")));
-  host_ = fields.host;
-  port_ = fields.port;
-  database_ = fields.database;
-  service_ = fields.service;
-  schema_ = fields.schema;
-  user_ = fields.user;
-  password_ = fields.password;
-  databaseBox_ = fields.databaseBox;
-  serviceBox_ = fields.serviceBox;
+  fields_ = ConnectionFields::onForm(form, QStringLiteral("db"), L(QStringLiteral("DB 이름")));
   preview_ = new QLabel;
   preview_->setObjectName(QStringLiteral("db.preview"));
   QFont mono = Look::font(Look::Text::callout);
@@ -147,10 +134,9 @@ DbConfigSheet::DbConfigSheet(AppModel& model, QWidget* parent) : QDialog(parent)
   preview_->setMinimumHeight(QFontMetrics(mono).height() + 12);
   preview_->setAutoFillBackground(false);
   preview_->setStyleSheet(QStringLiteral("QLabel { background: rgba(127,127,127,0.10); border-radius: 6px; }"));
-  grid->addWidget(new FieldBox(L(QStringLiteral("연결 주소")), preview_), 3, 0, 1, 2);
-  for (QLineEdit* f : {host_, port_, database_, service_, schema_, user_})
-    connect(f, &QLineEdit::textEdited, this, [this] { edit(); });
-  connect(password_, &QLineEdit::textEdited, this, [this](const QString& t) {
+  fields_.grid->addWidget(new FieldBox(L(QStringLiteral("연결 주소")), preview_), 3, 0, 1, 2);
+  fields_.onEdited(this, [this] { edit(); });
+  connect(fields_.password, &QLineEdit::textEdited, this, [this](const QString& t) {
     if (t.isEmpty()) passwords_.remove(sel_);
     else passwords_[sel_] = t;
   });
@@ -229,25 +215,14 @@ DbConnection DbConfigSheet::shown() const {
 
 void DbConfigSheet::select(const QString& id) {
   sel_ = id;
-  const DbConnection c = shown();
-  host_->setText(c.host);
-  port_->setText(c.port);
-  database_->setText(c.database);
-  service_->setText(c.service);
-  schema_->setText(c.schema);
-  user_->setText(c.user);
-  password_->setText(passwords_.value(sel_));
+  fields_.show(shown());
+  fields_.password->setText(passwords_.value(sel_));
   refresh();
 }
 
 void DbConfigSheet::edit() {
   DbConnection c;
-  c.host = host_->text();
-  c.port = port_->text();
-  c.database = database_->text();
-  c.service = service_->text();
-  c.schema = schema_->text();
-  c.user = user_->text();
+  fields_.readInto(c);
   conns_[sel_] = c;
   refresh();
 }
@@ -296,16 +271,10 @@ void DbConfigSheet::refresh() {
   makeDefault_->setVisible(selFlag != dflt_);
   cardTitle_->setText(L(QStringLiteral("{0} 접속 정보"), Dialects::label(sel_)));
   const bool oracle = sel_ == u"oracle";
-  databaseBox_->setVisible(!oracle);
-  serviceBox_->setVisible(oracle);
-  port_->setPlaceholderText(Dialects::port(sel_));
-  schema_->setPlaceholderText(sel_ == u"postgresql" ? QStringLiteral("public")
-                              : oracle              ? L(QStringLiteral("소유자(사용자)"))
-                                                    : QString());
+  fields_.setDialect(sel_);
   const auto record = server_.find(sel_);
-  const bool kept = record != server_.end() && record->second.value("hasPassword", nlohmann::json()).is_boolean() &&
-                    record->second["hasPassword"].get<bool>();
-  password_->setPlaceholderText(kept ? L(QStringLiteral("서버에 저장됨 — 바꿀 때만")) : L(QStringLiteral("서버에 암호화해 저장")));
+  const bool kept = record != server_.end() && DbConnection::hasPassword(record->second);
+  fields_.password->setPlaceholderText(kept ? L(QStringLiteral("서버에 저장됨 — 바꿀 때만")) : L(QStringLiteral("서버에 암호화해 저장")));
   const QFontMetrics fm(preview_->font());
   preview_->setText(fm.elidedText(preview(sel_, shown()), Qt::ElideMiddle, 780 - 40 - 32 - 16));
   const QString sentence = oracle                 ? L(QStringLiteral("SQLcl 로 DBMS_METADATA 를 읽습니다."))
@@ -370,7 +339,7 @@ QCoro::Task<bool> DbConfigSheet::ok() {
     // saved yet stay, so that a retry sends them.
     if (result) {
       passwords_.clear();
-      password_->clear();
+      fields_.password->clear();
     }
     refresh();
     return result;

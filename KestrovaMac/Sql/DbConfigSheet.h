@@ -3,6 +3,7 @@
 // and which is its default (kept in the project through the core), and per dialect where its
 // database server is (kept on this machine and, with a password, as the member's record on the
 // server). "Save and import" goes on to have the server read the live database's DDL.
+#include "Sql/ConnectionFields.h"
 #include "Sql/DbConnection.h"
 
 #include <QCoro/QCoroTask>
@@ -84,15 +85,7 @@ private:
   QLabel* cardTitle_;
   Pill* defaultPill_;
   QPushButton* makeDefault_;
-  QLineEdit* host_;
-  QLineEdit* port_;
-  QLineEdit* database_;
-  QLineEdit* service_;
-  QLineEdit* schema_;
-  QLineEdit* user_;
-  QLineEdit* password_;
-  QWidget* databaseBox_;
-  QWidget* serviceBox_;
+  ConnectionFields fields_;
   QLabel* preview_;
   QLabel* info_;
   QLabel* error_;

@@ -93,6 +93,11 @@ DbConnection DbConnection::of(const nlohmann::json& record, const QString& diale
   return c;
 }
 
+bool DbConnection::hasPassword(const nlohmann::json& record) {
+  const auto it = record.find("hasPassword");
+  return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
 QCoro::Task<std::map<QString, nlohmann::json>> serverConnections(AppModel& model) {
   std::map<QString, nlohmann::json> out;
   const auto client = model.account().client();

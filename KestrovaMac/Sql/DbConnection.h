@@ -1,4 +1,8 @@
 #pragma once
+// Folder Sql/: the database settings, SQL generation and DDL import sheets, with the connection
+// records and form they share. It may include Views, Bridge, Canvas, Edit and Window (the window
+// model AppModel), Kit and the core; no other subsystem.
+//
 // A dialect's connection details as this machine keeps them (settings key
 // "kestrova.db.connections", one entry per dialect id), and the member's saved connections on the
 // server. No password is ever part of one: a password goes to the server only.
@@ -34,6 +38,8 @@ struct DbConnection {
   static void save(const QMap<QString, DbConnection>& connections);
   // The connection a server record describes for the dialect.
   static DbConnection of(const nlohmann::json& record, const QString& dialect);
+  // Whether a server record says the server keeps a password for it.
+  static bool hasPassword(const nlohmann::json& record);
 };
 
 // The signed-in member's server records by lower-case dbms, the first of each dbms winning; empty

@@ -2,8 +2,8 @@
 
 #include "Bridge/CoreEngine.h"
 #include "Edit/SystemClipboard.h"
-#include "Sql/DialectStrip.h"
-#include "Sql/OptionBar.h"
+#include "Views/DialectStrip.h"
+#include "Views/OptionBar.h"
 #include "Views/BandTone.h"
 #include "Views/Detach.h"
 #include "Views/CodeText.h"

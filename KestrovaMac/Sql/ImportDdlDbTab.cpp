@@ -5,7 +5,7 @@
 #include "Sql/ConnectionFields.h"
 #include "Sql/DbTile.h"
 #include "Sql/ImportDdlRules.h"
-#include "Sql/OptionBar.h"
+#include "Views/OptionBar.h"
 #include "Views/Card.h"
 #include "Views/Dialects.h"
 #include "Views/Glyph.h"
@@ -24,15 +24,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-bool hasPassword(const nlohmann::json& record) {
-  const auto it = record.find("hasPassword");
-  return it != record.end() && it->is_boolean() && it->get<bool>();
-}
-
-} // namespace
-
 QWidget* ImportDdlSheet::dbTab() {
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
@@ -50,25 +41,11 @@ QWidget* ImportDdlSheet::dbTab() {
   auto* form = new QWidget;
   // The card lays its content out at its own width: the sheet's less the body's margins.
   form->setFixedWidth(900 - 40);
-  auto* grid = new QGridLayout(form);
-  grid->setContentsMargins(16, 16, 16, 16);
-  grid->setHorizontalSpacing(16);
-  grid->setVerticalSpacing(12);
-  grid->setColumnStretch(0, 1);
-  grid->setColumnStretch(1, 1);
-  const ConnectionFields fields = ConnectionFields::onGrid(grid, QStringLiteral("ddl.db"), L(QStringLiteral("데이터베이스")));
-  host_ = fields.host;
-  port_ = fields.port;
-  database_ = fields.database;
-  service_ = fields.service;
-  schema_ = fields.schema;
-  user_ = fields.user;
-  passwordField_ = fields.password;
-  databaseBox_ = fields.databaseBox;
-  serviceBox_ = fields.serviceBox;
-  for (QLineEdit* f : {host_, port_, database_, service_, schema_, user_})
-    connect(f, &QLineEdit::textEdited, this, [this] { formEdited(); });
-  connect(passwordField_, &QLineEdit::textEdited, this, [this](const QString& t) { password_ = t; });
+  fields_ = ConnectionFields::onForm(form, QStringLiteral("ddl.db"), L(QStringLiteral("데이터베이스")));
+  fields_.grid->setColumnStretch(0, 1);
+  fields_.grid->setColumnStretch(1, 1);
+  fields_.onEdited(this, [this] { formEdited(); });
+  connect(fields_.password, &QLineEdit::textEdited, this, [this](const QString& t) { password_ = t; });
 
   savedPill_ = new QWidget;
   auto* pillRow = new QHBoxLayout(savedPill_);
@@ -115,23 +92,13 @@ void ImportDdlSheet::pickDialect(const QString& id) {
 }
 
 void ImportDdlSheet::showConn() {
-  host_->setText(conn_.host);
-  port_->setText(conn_.port);
-  database_->setText(conn_.database);
-  service_->setText(conn_.service);
-  schema_->setText(conn_.schema);
-  user_->setText(conn_.user);
-  passwordField_->setText(password_);
+  fields_.show(conn_);
+  fields_.password->setText(password_);
   refreshDb();
 }
 
 void ImportDdlSheet::formEdited() {
-  conn_.host = host_->text();
-  conn_.port = port_->text();
-  conn_.database = database_->text();
-  conn_.service = service_->text();
-  conn_.schema = schema_->text();
-  conn_.user = user_->text();
+  fields_.readInto(conn_);
   refreshDb();
 }
 
@@ -149,26 +116,20 @@ void ImportDdlSheet::refreshDb() {
     tile->setSelected(d.id == dbType_);
   }
   cardTitle_->setText(L(QStringLiteral("{0} 접속 정보"), Dialects::label(dbType_)));
-  const bool oracle = dbType_ == u"oracle";
-  databaseBox_->setVisible(!oracle);
-  serviceBox_->setVisible(oracle);
-  port_->setPlaceholderText(Dialects::port(dbType_));
-  schema_->setPlaceholderText(dbType_ == u"postgresql" ? QStringLiteral("public")
-                              : oracle                  ? L(QStringLiteral("소유자(사용자)"))
-                                                        : QString());
+  fields_.setDialect(dbType_);
   const auto saved = savedConnection();
   while (QLayoutItem* item = savedPill_->layout()->takeAt(0)) {
     if (QWidget* w = item->widget()) w->deleteLater();
     delete item;
   }
   if (saved) {
-    auto* pill = new Pill(hasPassword(*saved) ? L(QStringLiteral("서버에 저장된 접속 정보 · 비밀번호"))
+    auto* pill = new Pill(DbConnection::hasPassword(*saved) ? L(QStringLiteral("서버에 저장된 접속 정보 · 비밀번호"))
                                               : L(QStringLiteral("서버에 저장된 접속 정보")),
                           QColor(0x34, 0xC7, 0x59), symbol(QStringLiteral("checkmark.seal.fill")));
     pill->setObjectName(QStringLiteral("ddl.db.saved"));
     savedPill_->layout()->addWidget(pill);
   }
-  passwordField_->setPlaceholderText(saved && hasPassword(*saved) ? L(QStringLiteral("서버에 저장됨 — 바꿀 때만")) : QString());
+  fields_.password->setPlaceholderText(saved && DbConnection::hasPassword(*saved) ? L(QStringLiteral("서버에 저장됨 — 바꿀 때만")) : QString());
   fetch_->setText(busy_ ? L(QStringLiteral("읽는 중…")) : L(QStringLiteral("DDL 받기")));
   fetch_->setEnabled(ImportDdlRules::canFetch(conn_, busy_));
 }
@@ -181,7 +142,7 @@ QCoro::Task<void> ImportDdlSheet::fetch() {
   const nlohmann::json body = ImportDdlRules::fetchBody(dbType_, conn_, password_, savedConnection());
   // The typed password serves this one read only.
   password_.clear();
-  passwordField_->clear();
+  fields_.password->clear();
   nlohmann::json answer;
   std::optional<QString> failure;
   const auto client = model_.account().client();
@@ -212,6 +173,6 @@ QCoro::Task<void> ImportDdlSheet::fetch() {
                  text("via"), tables);
   }
   password_.clear();
-  passwordField_->clear();
+  fields_.password->clear();
   setBusy(false);
 }

@@ -16,6 +16,7 @@
 #include "Views/SegStrip.h"
 #include "Views/SheetBand.h"
 #include "Views/SheetFoot.h"
+#include "Views/ShadeBox.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaRender/PreparedScene.h"
@@ -40,23 +41,6 @@ namespace {
 
 const QColor blue(0x2F, 0x81, 0xF7), purple(0xAF, 0x52, 0xDE), grey(0x8E, 0x8E, 0x93), green(0x34, 0xC7, 0x59),
     orange(0xFF, 0x95, 0x00);
-
-// A rounded box filled with a colour worked out from the palette as it paints.
-class ShadeBox : public QWidget {
-public:
-  ShadeBox(double radius, std::function<QColor(const QWidget*)> fill) : radius_(radius), fill_(std::move(fill)) {}
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Look::roundBox(p, QRectF(rect()), radius_, fill_(this));
-  }
-
-private:
-  double radius_;
-  std::function<QColor(const QWidget*)> fill_;
-};
 
 // The drop zone: a dashed, rounded button that opens the file panel and takes dropped files.
 class DropZone : public QAbstractButton {

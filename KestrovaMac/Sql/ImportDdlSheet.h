@@ -3,6 +3,7 @@
 // dropped, has the core read it (coloured by the core's SQL tokens), shows what it found and
 // places it as one edit, so one undo takes it back. The database tab has the server read a live
 // database's structure as DDL, which lands in the import tab to be checked before placing.
+#include "Sql/ConnectionFields.h"
 #include "Sql/DbConnection.h"
 
 #include <QCoro/QCoroTask>
@@ -123,13 +124,5 @@ private:
   QMap<QString, DbTile*> tiles_;
   QLabel* cardTitle_;
   QWidget* savedPill_;
-  QLineEdit* host_;
-  QLineEdit* port_;
-  QLineEdit* database_;
-  QLineEdit* service_;
-  QLineEdit* schema_;
-  QLineEdit* user_;
-  QLineEdit* passwordField_;
-  QWidget* databaseBox_;
-  QWidget* serviceBox_;
+  ConnectionFields fields_;
 };

@@ -5,7 +5,7 @@
 #include "Account/AccountState.h"
 #include "Account/DesktopNotifier.h"
 #include "Account/PasswordRules.h"
-#include "Account/QueryEscape.h"
+#include "Views/QueryEscape.h"
 
 #include "KestrovaServer/SessionStore.h"
 

@@ -1,7 +1,7 @@
 // The markdown block tree as the views receive it: decoding of the core's JSON with its defaults
 // and refusals, run formats and links, the code colours and the code block labels.
-#include "Docs/CodeBlockView.h"
-#include "Docs/MdBlock.h"
+#include "Views/CodeBlockView.h"
+#include "Views/MdBlock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The markdown view taking new blocks in place: a text flow that keeps the text of its unchanged
 // beginning ends with the document a fresh flow writes, and the views of parts that did not change
 // stay while the others are made again.
-#include "Docs/CodeBlockView.h"
-#include "Docs/MarkdownView.h"
+#include "Views/CodeBlockView.h"
+#include "Views/MarkdownView.h"
 
 #include <QLayout>
 #include <QTextDocument>

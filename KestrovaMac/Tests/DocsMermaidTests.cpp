@@ -3,8 +3,8 @@
 // code for what the core does not draw, drawn again for the dark look).
 #include "WindowTestSupport.h"
 
-#include "Docs/CodeBlockView.h"
-#include "Docs/MarkdownView.h"
+#include "Views/CodeBlockView.h"
+#include "Views/MarkdownView.h"
 #include "Docs/MermaidPicture.h"
 #include "Window/DocPicture.h"
 

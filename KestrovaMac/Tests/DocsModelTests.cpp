@@ -3,7 +3,7 @@
 // compared line by line; the pane toggle and the diagram links.
 #include "CommandTestSupport.h"
 
-#include "Docs/MdBlock.h"
+#include "Views/MdBlock.h"
 
 #include "Bridge/Gzip.h"
 

@@ -1,5 +1,5 @@
 // The ERwin summary as the core's answer gives it and as the import sheet words it.
-#include "Views/ErwinSheet.h"
+#include "Imports/ErwinSheet.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "Views/CodeText.h"
 #include "Views/Dialects.h"
-#include "Views/ExportSheet.h"
+#include "Exports/ExportSheet.h"
 #include "Window/WindowRules.h"
 
 #include "KestrovaServer/Words.h"

@@ -3,7 +3,7 @@
 // and member texts, and how long ago a date was.
 #include "Views/Ago.h"
 #include "Views/FileList.h"
-#include "Views/ServerProjectsSheet.h"
+#include "Projects/ServerProjectsSheet.h"
 
 #include "KestrovaServer/Words.h"
 

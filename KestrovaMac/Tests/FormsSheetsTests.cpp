@@ -5,12 +5,12 @@
 #include "CommandTestSupport.h"
 
 #include "Forms/ElementFormView.h"
-#include "Forms/FormObject.h"
+#include "Bridge/FormObject.h"
 #include "Forms/RelationshipPreview.h"
 #include "Forms/RelationshipSheet.h"
 #include "Forms/SpecSheets.h"
 #include "Forms/TableSheet.h"
-#include "Navigator/CommitField.h"
+#include "Views/CommitField.h"
 
 #include <QApplication>
 #include <QCheckBox>

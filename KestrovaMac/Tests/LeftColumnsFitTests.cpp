@@ -1,7 +1,7 @@
 // How the left columns give way in a narrow window: chosen widths while they fit, then narrower
 // alike down to their least widths, then the list folds, then the navigator; a column the person
 // folded stays folded, and one opened from its strip in a narrow window keeps its place.
-#include "Views/LeftColumns.h"
+#include "Main/LeftColumns.h"
 
 #include <gtest/gtest.h>
 

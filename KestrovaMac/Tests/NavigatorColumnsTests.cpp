@@ -2,9 +2,9 @@
 // refused length text that sends nothing and keeps the stored value, and a move that sends one step.
 #include "CommandTestSupport.h"
 
-#include "Navigator/ColumnRules.h"
-#include "Navigator/ColumnsSection.h"
-#include "Navigator/CommitField.h"
+#include "Bridge/ColumnRules.h"
+#include "Forms/ColumnsSection.h"
+#include "Views/CommitField.h"
 
 #include <QApplication>
 #include <QLabel>

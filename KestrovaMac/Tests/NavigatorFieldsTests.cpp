@@ -1,7 +1,7 @@
 // The commit-on-enter fields: what reaches the owner on Return, Escape, loss of focus and the
 // apply button, and that the model's value never echoes back as an edit.
-#include "Navigator/CommitField.h"
-#include "Navigator/CommitText.h"
+#include "Views/CommitField.h"
+#include "Views/CommitText.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -4,9 +4,9 @@
 // answers (children remainder, notes, missing element or shape).
 #include "CommandTestSupport.h"
 
-#include "Navigator/CommitField.h"
-#include "Navigator/CommitText.h"
-#include "Navigator/InspectorPanel.h"
+#include "Views/CommitField.h"
+#include "Views/CommitText.h"
+#include "Forms/InspectorPanel.h"
 
 #include <QLabel>
 

@@ -5,7 +5,7 @@
 
 #include "Main/GlassPane.h"
 #include "Navigator/InlineForm.h"
-#include "Navigator/InspectorPanel.h"
+#include "Forms/InspectorPanel.h"
 #include "Navigator/NotationPalette.h"
 #include "Navigator/NavigatorColumn.h"
 

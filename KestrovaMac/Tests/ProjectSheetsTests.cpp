@@ -1,8 +1,8 @@
 // The small project sheets' rules and the tag editor driven by key events: the new-diagram
 // proposal, the core's answer read loosely, the add request, the rename's enablement, and the
 // editor's commits by comma, paste and Return, its suggestions and limits.
-#include "Views/NewDiagramSheet.h"
-#include "Views/RenameDiagramSheet.h"
+#include "Docs/NewDiagramSheet.h"
+#include "Docs/RenameDiagramSheet.h"
 #include "Views/TagEditor.h"
 #include "ViewsTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "Views/FoldedColumn.h"
 #include "Views/Glyph.h"
 #include "Views/IconBar.h"
-#include "Views/LeftColumns.h"
+#include "Main/LeftColumns.h"
 #include "Views/Pager.h"
 #include "Views/PagerRules.h"
 #include "Views/Pill.h"

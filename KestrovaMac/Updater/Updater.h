@@ -1,4 +1,8 @@
 #pragma once
+// Folder Updater/: the self-updater, its rules and its settings page. It may include Views, Bridge,
+// Canvas, Edit and Window (the window model AppModel), Kit and the core; no other subsystem, except
+// the shared account's server address it still reads from Account/.
+//
 // The self-updater: one object on the main thread (Updater::shared()) that asks the connected
 // server's release feed for a newer build, fetches and checks it, and installs it now (with a
 // relaunch) or when the application quits. Every field is observed through changed().

@@ -17,3 +17,10 @@ QString ago(const std::optional<QString>& date, const QDateTime& now) {
   if (days < 365) return L(QStringLiteral("{0}개월 전"), days / 30);
   return L(QStringLiteral("{0}년 전"), days / 365);
 }
+
+QString stamp(const std::optional<QString>& date, const QTimeZone& zone) {
+  if (!date) return {};
+  const auto d = FileList::date(*date);
+  if (!d) return *date;
+  return d->toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}

@@ -1,4 +1,9 @@
 #pragma once
+// Folder Views/: the widgets and drawing rules that two or more subsystems share (fields, strips,
+// cards, chips, the markdown and code views, the look itself). No model: it includes nothing of the
+// application above it, only Qt, Kit and its own files; what a view shows comes in through its
+// arguments.
+//
 // The shared views' look: the text styles, the semantic colours taken from the widget's palette
 // (so light and dark follow the theme), and the rounded shapes they are drawn with.
 #include <QColor>

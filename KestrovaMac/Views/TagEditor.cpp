@@ -3,6 +3,7 @@
 #include "Views/Detach.h"
 #include "Views/FileList.h"
 #include "Views/Look.h"
+#include "Views/ShadeBox.h"
 #include "Views/TagChip.h"
 
 #include "KestrovaServer/ServerError.h"
@@ -28,19 +29,6 @@ bool onlyBlanks(const QString& text) {
     if (c != u' ' && c != u'\t') return false;
   return true;
 }
-
-// The input box: the text background in a rounded rectangle with an accent border.
-class InputBox : public QWidget {
-public:
-  using QWidget::QWidget;
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Look::roundBox(p, QRectF(rect()), 7, palette().color(QPalette::Base), Look::accent(this));
-  }
-};
 
 // A chip of the input: "#tag" and its remove button on the filled chip.
 class EditorChip : public QWidget {
@@ -114,7 +102,8 @@ TagEditor::TagEditor(QStringList initial, QStringList known, std::function<void(
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
 
-  box_ = new InputBox;
+  // The input box: the text background in a rounded rectangle with an accent border.
+  box_ = new ShadeBox(7, ShadeBox::base, [](const QWidget* w) { return Look::accent(w); });
   chips_ = new QHBoxLayout(box_);
   chips_->setContentsMargins(8, 5, 8, 5);
   chips_->setSpacing(5);
