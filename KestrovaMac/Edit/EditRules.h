@@ -1,8 +1,8 @@
 #pragma once
 // The edit pipeline's plain rules: why an edit is refused, the working copy's file name, the two
 // members of a server answer the pipeline reads, and the create requests of the drawing tools.
-#include "Window/OpenedProject.h"
-#include "Window/ToolState.h"
+#include "Edit/OpenedProject.h"
+#include "Edit/ToolState.h"
 
 #include "Canvas/DiagramState.h"
 
