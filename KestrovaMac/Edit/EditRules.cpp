@@ -2,6 +2,8 @@
 
 #include "Edit/RoundAway.h"
 
+#include "Bridge/JSONWriter.h"
+
 #include "KestrovaServer/Words.h"
 
 #include <QFileInfo>
@@ -76,6 +78,20 @@ std::optional<nlohmann::json> createRequest(const ToolEvent& event, const ToolSt
   case ToolEvent::Cancel: return std::nullopt;
   }
   return std::nullopt;
+}
+
+nlohmann::json idArray(const QStringList& ids) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& id : ids) out.push_back(id.toStdString());
+  return out;
+}
+
+std::optional<QString> idText(const QStringList& ids) {
+  try {
+    return QString::fromUtf8(JSONWriter::write(idArray(ids)));
+  } catch (...) {
+    return std::nullopt;
+  }
 }
 
 } // namespace EditRules

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -41,5 +42,10 @@ std::optional<nlohmann::json> createRequest(const ToolEvent& event, const ToolSt
 // A connection's request once its ends are known.
 nlohmann::json connectRequest(const ToolState& tool, const QString& from, const QString& to, const QPointF& at);
 nlohmann::json point(const QPointF& p);
+
+// Shape or element ids as the core takes them: a JSON array, and that array's text (none when the
+// writer refuses the ids).
+nlohmann::json idArray(const QStringList& ids);
+std::optional<QString> idText(const QStringList& ids);
 
 } // namespace EditRules

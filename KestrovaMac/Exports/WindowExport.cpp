@@ -1,5 +1,7 @@
 #include "Exports/WindowExport.h"
 
+#include "Edit/EditRules.h"
+#include "Edit/SystemClipboard.h"
 #include "Window/AnswerFile.h"
 #include "Window/AppModel.h"
 #include "Window/WindowError.h"
@@ -15,6 +17,19 @@
 #include <QScopeGuard>
 
 // The model (and with it this part) may go at any await: after one, only `self` is touched.
+
+namespace {
+// A diagram too large for a double-resolution bitmap is written at single resolution.
+std::optional<QByteArray> pngAt2Or1(const PreparedScene& scene) {
+  if (auto png = SceneImage::png(scene, 2)) return png;
+  return SceneImage::png(scene, 1);
+}
+
+std::int64_t wholeOr0(const nlohmann::json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_number() ? it->get<std::int64_t>() : 0;
+}
+} // namespace
 
 WindowExport::WindowExport(AppModel& model) : model_(model) {}
 
@@ -50,9 +65,7 @@ QCoro::Task<void> WindowExport::exportAs(QString format, std::optional<QString> 
       co_return;
     }
     if (!self || !scene) co_return;
-    // A diagram too large for a double-resolution bitmap is saved at single resolution.
-    auto png = SceneImage::png(*scene, 2);
-    if (!png) png = SceneImage::png(*scene, 1);
+    const auto png = pngAt2Or1(*scene);
     if (!png) {
       self->setError(L(QStringLiteral("그림이 너무 큽니다")));
       co_return;
@@ -135,4 +148,96 @@ QCoro::Task<std::optional<CoreEngine::OpenApi>> WindowExport::openapi(bool whole
   } catch (...) {
   }
   co_return std::nullopt;
+}
+
+QCoro::Task<void> WindowExport::copyPicture(std::optional<QStringList> ids, bool svg) {
+  QPointer<AppModel> self(&model_);
+  if (!self->engine() || !self->diagramId()) co_return;
+  const auto engine = self->engine();
+  const auto text = EditRules::idText(ids ? *ids : self->selectionShapes());
+  if (!text) {
+    self->setError(L(QStringLiteral("고른 도형이 없습니다")));
+    co_return;
+  }
+  nlohmann::json answer;
+  try {
+    CoreArgs callArgs{*self->diagramId(), *text, JSONValue(self->view())};
+    const auto bytes = co_await engine->group(QStringLiteral("clipboard"), QStringLiteral("selection"), std::move(callArgs));
+    if (bytes) answer = nlohmann::json::parse(bytes->constData(), bytes->constData() + bytes->size());
+  } catch (...) {
+  }
+  if (!self) co_return;
+  if (!answer.is_object() || !answer.contains("text") || !answer["text"].is_string()) {
+    self->setError(L(QStringLiteral("고른 도형이 없습니다")));
+    co_return;
+  }
+  QString kind;
+  if (svg) {
+    SystemClipboard::putSvg(QString::fromStdString(answer["text"].get<std::string>()));
+    kind = QStringLiteral("SVG");
+  } else {
+    // The clipboard is replaced only once the picture exists: a failed copy keeps what was there.
+    std::optional<QByteArray> png;
+    try {
+      if (answer.contains("scene")) {
+        const auto scene = PreparedScene::fromJson(QByteArray::fromStdString(answer["scene"].dump()));
+        png = SceneImage::png(scene, 2);
+      }
+    } catch (...) {
+    }
+    if (!png) {
+      self->setError(L(QStringLiteral("그림을 만들지 못했습니다")));
+      co_return;
+    }
+    SystemClipboard::putPng(*png);
+    kind = L(QStringLiteral("그림(PNG)"));
+  }
+  self->say(L(QStringLiteral("{0} 으로 복사했습니다 — 도형 {1}개, {2}×{3}."), kind, wholeOr0(answer, "shapes"),
+              wholeOr0(answer, "width"), wholeOr0(answer, "height")));
+}
+
+QCoro::Task<void> WindowExport::copyDdl(std::optional<QStringList> ids) {
+  QPointer<AppModel> self(&model_);
+  if (!self->engine() || !self->diagramId()) co_return;
+  const auto engine = self->engine();
+  const auto text = EditRules::idText(ids ? *ids : self->selectionShapes());
+  if (!text) co_return;
+  std::optional<QByteArray> ddl;
+  try {
+    CoreArgs chosen{*self->diagramId(), *text};
+    const auto tables = co_await engine->group(QStringLiteral("clipboard"), QStringLiteral("tables"), std::move(chosen));
+    if (tables) {
+      CoreArgs ddlArgs{QString::fromUtf8(*tables)};
+      ddl = co_await engine->group(QStringLiteral("clipboard"), QStringLiteral("ddl"), std::move(ddlArgs));
+    }
+  } catch (...) {
+    co_return;
+  }
+  if (!self || !ddl) co_return;
+  SystemClipboard::putText(QString::fromUtf8(*ddl));
+  self->say(L(QStringLiteral("DDL 로 복사했습니다")));
+}
+
+QCoro::Task<void> WindowExport::copyImage() {
+  QPointer<AppModel> self(&model_);
+  const auto scene = co_await self->paperScene();
+  if (!self || !scene) co_return;
+  const auto png = pngAt2Or1(*scene);
+  if (!png) co_return;
+  SystemClipboard::putPng(*png);
+  self->say(L(QStringLiteral("그림을 복사했습니다")));
+}
+
+QCoro::Task<void> WindowExport::savePNG() {
+  QPointer<AppModel> self(&model_);
+  const auto scene = co_await self->paperScene();
+  if (!self || !scene) co_return;
+  const auto png = pngAt2Or1(*scene);
+  if (!png) {
+    self->setError(L(QStringLiteral("그림이 너무 큽니다")));
+    co_return;
+  }
+  const auto path = self->savePanel(AppModel::pictureFileName(scene->name), {QStringLiteral("png")});
+  if (!path) co_return;
+  self->write(*png, *path);
 }

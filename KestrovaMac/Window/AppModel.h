@@ -23,7 +23,6 @@
 #include "Window/WindowAccount.h"
 #include "Window/WindowHooks.h"
 #include "Window/AppModelTypes.h"
-#include "Window/WindowParts.h"
 #include "Window/WindowTarget.h"
 
 #include "Edit/EditTarget.h"
@@ -56,6 +55,8 @@
 class DiagramCanvas;
 struct MdBlock;
 class PreparedScene;
+class WindowExportPart;
+class WindowHistoryPart;
 class QUndoStack;
 
 class AppModel : public QObject {

@@ -2,6 +2,7 @@
 // callers keep naming the model while the state and the work live in the subsystem's folder. A
 // part that was never attached answers as if nothing were there.
 #include "Window/AppModel.h"
+#include "Window/WindowParts.h"
 
 void AppModel::attachHistory(std::unique_ptr<WindowHistoryPart> part) { history_ = std::move(part); }
 
@@ -62,4 +63,20 @@ QCoro::Task<void> AppModel::savePDF(std::shared_ptr<const PreparedScene> scene) 
 QCoro::Task<std::optional<CoreEngine::OpenApi>> AppModel::openapi(bool wholeProject, bool json) {
   if (!export_) co_return std::nullopt;
   co_return co_await export_->openapi(wholeProject, json);
+}
+
+QCoro::Task<void> AppModel::copyPicture(std::optional<QStringList> ids, bool svg) {
+  if (export_) co_await export_->copyPicture(std::move(ids), svg);
+}
+
+QCoro::Task<void> AppModel::copyDdl(std::optional<QStringList> ids) {
+  if (export_) co_await export_->copyDdl(std::move(ids));
+}
+
+QCoro::Task<void> AppModel::copyImage() {
+  if (export_) co_await export_->copyImage();
+}
+
+QCoro::Task<void> AppModel::savePNG() {
+  if (export_) co_await export_->savePNG();
 }

@@ -17,10 +17,18 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
 class QWidget;
+
+// The past revision the current diagram is compared with, and its name as the user chose it.
+struct ComparedRevision {
+  std::int64_t revision = 0;
+  QString label;
+  bool operator==(const ComparedRevision&) const = default;
+};
 
 struct WindowMadeProject {
   QString id;

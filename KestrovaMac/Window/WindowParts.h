@@ -4,8 +4,10 @@
 // every AppModel calls it at the end of its construction, so that a model made anywhere (a window,
 // a test, a benchmark) carries the same parts while Window/ names none of their headers. A part
 // reaches the window only through AppModel's public core and its signals; it lives exactly as long
-// as its model.
+// as its model. AppModel.h names the parts only by declaration, so that a change here rebuilds
+// only the model's forwarders and the parts.
 #include "Bridge/CoreEngine.h"
+#include "Window/AppModelTypes.h"
 
 #include <QCoro/QCoroTask>
 
@@ -19,13 +21,6 @@ class AppModel;
 class PreparedScene;
 
 void attachWindowParts(AppModel& model);
-
-// The past revision the current diagram is compared with, and its name as the user chose it.
-struct ComparedRevision {
-  std::int64_t revision = 0;
-  QString label;
-  bool operator==(const ComparedRevision&) const = default;
-};
 
 // The history of a server project seen from the window (History/WindowHistory).
 class WindowHistoryPart {
@@ -55,4 +50,9 @@ public:
   virtual QCoro::Task<void> printDiagram() = 0;
   virtual QCoro::Task<void> savePDF(std::shared_ptr<const PreparedScene> scene) = 0;
   virtual QCoro::Task<std::optional<CoreEngine::OpenApi>> openapi(bool wholeProject, bool json) = 0;
+  // The copies that leave the window for the desktop clipboard, and the diagram's PNG file.
+  virtual QCoro::Task<void> copyPicture(std::optional<QStringList> ids, bool svg) = 0;
+  virtual QCoro::Task<void> copyDdl(std::optional<QStringList> ids) = 0;
+  virtual QCoro::Task<void> copyImage() = 0;
+  virtual QCoro::Task<void> savePNG() = 0;
 };
