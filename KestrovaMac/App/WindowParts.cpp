@@ -3,6 +3,7 @@
 #include "Window/WindowParts.h"
 
 #include "Exports/WindowExport.h"
+#include "Forms/WindowSheets.h"
 #include "History/WindowHistory.h"
 #include "Imports/ErwinImport.h"
 #include "Live/LiveWindow.h"
@@ -12,6 +13,7 @@
 void attachWindowParts(AppModel& model) {
   model.attachHistory(std::make_unique<WindowHistory>(model));
   model.attachExport(std::make_unique<WindowExport>(model));
+  model.attachSheets(std::make_unique<WindowSheets>(model));
   model.liveStarter = liveStarterFor(model);
   model.openErwin = [&model](QString path) { return ErwinImport::of(model).read(std::move(path)); };
   model.editsRefused = [&model] { return ErwinImport::refuses(model); };

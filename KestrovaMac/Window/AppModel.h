@@ -1,37 +1,35 @@
 #pragma once
 // The model of one document window: the project it holds, the diagram it shows with its prepared
-// scene, the column layout, notices and errors, and every command of the window that opens,
-// reads, draws, saves, uploads, prints and makes projects. It lives on the main thread; views read
-// its fields and redraw on its change signals. Observed fields signal only real changes, except
-// those whose type has no equality (opened, scene, found, palette, engine), which signal on every
-// assignment.
+// scene, the column layout, notices and errors, and every command of the window. It lives on the
+// main thread; views read its fields and redraw on its change signals. Observed fields signal only
+// real changes, except those whose type has no equality (opened, scene, found, palette, engine),
+// which signal on every assignment.
 //
-// Methods are spread over files by concern, each section below naming its file. The subsystems'
-// state and work live in their own folders: the model forwards to their parts (AppModelParts.cpp,
-// Window/WindowParts.h) or calls the hooks that the composition root (App/WindowParts.cpp)
-// attaches, and names none of their headers.
+// Methods are spread over files by concern, each section naming its file; the subsystems' state and
+// work live in their folders, in parts and hooks that App/WindowParts.cpp attaches
+// (Window/WindowParts.h, AppModelParts.cpp), so that this header names none of their headers.
 //
 // Coroutines hold the model through a QPointer and check it after every co_await: a window that
-// closed meanwhile is never touched. Opens take a ticket from `opening`; only the newest open
-// may change the window.
+// closed meanwhile is never touched. Opens take a ticket from `opening`; only the newest open may
+// change the window.
+#include "Window/AppModelTypes.h"
 #include "Window/DiagramColors.h"
 #include "Window/MenuFlags.h"
-#include "Edit/OpenedProject.h"
 #include "Window/RecentFile.h"
 #include "Window/ThumbCache.h"
-#include "Edit/ToolState.h"
 #include "Window/WindowAccount.h"
 #include "Window/WindowHooks.h"
-#include "Window/AppModelTypes.h"
 #include "Window/WindowTarget.h"
 
 #include "Edit/EditTarget.h"
-#include "Edit/SerialQueue.h"
-#include "Canvas/DiagramState.h"
-
-#include "Bridge/CoreEngine.h"
 #include "Edit/FormatApply.h"
+#include "Edit/OpenedProject.h"
+#include "Edit/SerialQueue.h"
+#include "Edit/ToolState.h"
 #include "Edit/WindowClip.h"
+
+#include "Canvas/DiagramState.h"
+#include "Bridge/CoreEngine.h"
 
 #include <QCoro/QCoroTask>
 
@@ -57,6 +55,7 @@ struct MdBlock;
 class PreparedScene;
 class WindowExportPart;
 class WindowHistoryPart;
+class WindowSheetsPart;
 class QUndoStack;
 
 class AppModel : public QObject {
@@ -258,7 +257,6 @@ public:
   QCoro::Task<void> expandTree();
 
   // ---- History: forwarded to the history part (History/WindowHistory.cpp) ----
-  // The past revision the current diagram is compared with, and its name as the user chose it.
   using Compared = ComparedRevision;
   const std::optional<Compared>& compared() const;
   void setCompared(std::optional<Compared> value);
@@ -302,15 +300,14 @@ public:
   QCoro::Task<std::optional<JSONValue::Object>> readImport(QString function, QString text);
   QCoro::Task<std::optional<JSONValue::Object>> projectDatabases();
 
-  // ---- Sharing (AppModelPrint.cpp); printing, PDF and OpenAPI forwarded to the exports part ----
+  // ---- Sharing (AppModelPrint.cpp); printing, PDF, OpenAPI and exports forwarded to the exports
+  // part (Exports/WindowExport.cpp) ----
   QCoro::Task<void> share();
   QCoro::Task<std::shared_ptr<const PreparedScene>> paperScene();
   QCoro::Task<void> printDiagram();
   QCoro::Task<void> savePDF(std::shared_ptr<const PreparedScene> scene);
   static PrintSetup printSetup(const PreparedScene& scene);
   QCoro::Task<std::optional<CoreEngine::OpenApi>> openapi(bool wholeProject, bool json);
-
-  // ---- Exports: forwarded to the exports part (Exports/WindowExport.cpp) ----
   QCoro::Task<void> exportAs(QString format, std::optional<QString> diagram);
 
   // ---- Find and theme (AppModelFind.cpp) ----
@@ -437,7 +434,7 @@ private:
 
 public:
   // ==== Edit commands ==== AppModelClipboard.cpp, AppModelPicture.cpp, AppModelShapeMenu.cpp,
-  // AppModelDelete.cpp, AppModelFormat.cpp, AppModelSheets.cpp (specification and SQL sheets),
+  // AppModelDelete.cpp, AppModelFormat.cpp, Forms/WindowSheets.cpp (specification and SQL sheets),
   // AppModelInline.cpp (rename, inline editor and columns).
   using Clip = WindowClip;
   using TableSpec = WindowTableSpec;
@@ -510,6 +507,8 @@ public:
   void toggleEditing();
   QCoro::Task<bool> renameDiagram(QString diagram, QString name);
 
+  // The form answer of a "forms" or "clipboard" call as a JSON object; none for anything else.
+  QCoro::Task<std::optional<JSONValue::Object>> formObject(QString group, QString op, CoreArgs args);
   QCoro::Task<void> openSpec(QString id);
   QCoro::Task<void> refreshTableSpec();
   QCoro::Task<void> generateSqlFor(QStringList ids);
@@ -548,8 +547,6 @@ private:
   QCoro::Task<std::int64_t> editCount();
   // The edits of `body` as one undo entry under `label`; a body answering false ends it ungrouped.
   QCoro::Task<void> grouped(QString label, std::function<QCoro::Task<bool>()> body);
-  // The form answer of a "forms" or "clipboard" call as a JSON object; none for anything else.
-  QCoro::Task<std::optional<JSONValue::Object>> formObject(QString group, QString op, CoreArgs args);
   QCoro::Task<QSet<QString>> memberRows(QString node, QString list);
   // Renames the node when the committed text differs from `old` (any text when there is none).
   std::function<void(const QString&)> renameCommit(QString node, std::optional<QString> old);
@@ -793,9 +790,11 @@ public:
   // The subsystems' parts, made and attached by the composition root (Window/WindowParts.h).
   void attachHistory(std::unique_ptr<WindowHistoryPart> part);
   void attachExport(std::unique_ptr<WindowExportPart> part);
+  void attachSheets(std::unique_ptr<WindowSheetsPart> part);
 
 private:
   // Last, so that the parts go first, while the model they reach is still whole.
   std::unique_ptr<WindowHistoryPart> history_;
   std::unique_ptr<WindowExportPart> export_;
+  std::unique_ptr<WindowSheetsPart> sheets_;
 };

@@ -80,3 +80,23 @@ QCoro::Task<void> AppModel::copyImage() {
 QCoro::Task<void> AppModel::savePNG() {
   if (export_) co_await export_->savePNG();
 }
+
+void AppModel::attachSheets(std::unique_ptr<WindowSheetsPart> part) { sheets_ = std::move(part); }
+
+QCoro::Task<void> AppModel::openSpec(QString id) {
+  if (sheets_) co_await sheets_->openSpec(std::move(id));
+}
+
+QCoro::Task<void> AppModel::refreshTableSpec() {
+  if (sheets_) co_await sheets_->refreshTableSpec();
+}
+
+QCoro::Task<void> AppModel::generateSqlFor(QStringList ids) {
+  if (sheets_) co_await sheets_->generateSqlFor(std::move(ids));
+}
+
+QCoro::Task<std::optional<JSONValue::Object>> AppModel::generateSql(QStringList tables,
+                                                                   std::optional<JSONValue::Object> options) {
+  if (!sheets_) co_return std::nullopt;
+  co_return co_await sheets_->generateSql(std::move(tables), std::move(options));
+}

@@ -56,3 +56,15 @@ public:
   virtual QCoro::Task<void> copyImage() = 0;
   virtual QCoro::Task<void> savePNG() = 0;
 };
+
+// The data of the specification sheets and the SQL generation sheet, asked of the core
+// (Forms/WindowSheets); it fills the window's dialog state (tableSpec, fkSpec, generateRequest).
+class WindowSheetsPart {
+public:
+  virtual ~WindowSheetsPart() = default;
+  virtual QCoro::Task<void> openSpec(QString id) = 0;
+  virtual QCoro::Task<void> refreshTableSpec() = 0;
+  virtual QCoro::Task<void> generateSqlFor(QStringList ids) = 0;
+  virtual QCoro::Task<std::optional<JSONValue::Object>> generateSql(QStringList tables,
+                                                                    std::optional<JSONValue::Object> options) = 0;
+};
