@@ -15,7 +15,7 @@
 #include "Assistant/AiChatPanel.h"
 #include "Assistant/ReplyPacer.h"
 #include "Window/AppModel.h"
-#include "Window/AppModelAi.h"
+#include "Assistant/AppModelAi.h"
 #include "Window/WindowAccount.h"
 
 #include "ModelBuilder.h"

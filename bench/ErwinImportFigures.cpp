@@ -7,7 +7,7 @@
 #include "ServerProcess.h"
 
 #include "Window/AppModel.h"
-#include "Window/ErwinImport.h"
+#include "Imports/ErwinImport.h"
 #include "Window/WindowAccount.h"
 
 #include "ErwinFixtures.h"

@@ -6,7 +6,7 @@
 #include "WindowSettings.h"
 
 #include "Window/AppModel.h"
-#include "Window/AppModelApi.h"
+#include "ApiDoc/AppModelApi.h"
 
 #include "KestrovaServer/Words.h"
 

@@ -7,7 +7,7 @@
 #include "Views/CopiedMark.h"
 #include "Views/Look.h"
 #include "Window/AppModel.h"
-#include "Window/AppModelApi.h"
+#include "ApiDoc/AppModelApi.h"
 
 #include "KestrovaRender/PreparedScene.h"
 #include "KestrovaServer/Words.h"

@@ -10,7 +10,7 @@
 // core's, through the window model's API document operations.
 #include "ApiDoc/ApiDocModel.h"
 #include "ApiDoc/ApiDocPageView.h"
-#include "Window/OpenedProject.h"
+#include "Edit/OpenedProject.h"
 
 #include <QCoro/QCoroTask>
 

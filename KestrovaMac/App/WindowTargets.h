@@ -2,7 +2,7 @@
 // How a window's target is kept: its JSON form for restoring windows after a restart, what the
 // window has open written back into its target, and the list of open windows' targets in the
 // settings store.
-#include "Window/OpenedProject.h"
+#include "Edit/OpenedProject.h"
 #include "Window/WindowTarget.h"
 
 #include <nlohmann/json.hpp>

@@ -11,7 +11,7 @@
 #include "Views/Look.h"
 #include "Views/ResizeBar.h"
 #include "Window/AppModel.h"
-#include "Window/AppModelAi.h"
+#include "Assistant/AppModelAi.h"
 
 #include "KestrovaRender/PreparedScene.h"
 #include "KestrovaServer/Words.h"

@@ -3,7 +3,7 @@
 #include "Assistant/ReplyPacer.h"
 
 #include "Window/AppModel.h"
-#include "Window/AppModelAi.h"
+#include "Assistant/AppModelAi.h"
 
 #include "KestrovaServer/ServerError.h"
 #include "KestrovaServer/Words.h"

@@ -1,6 +1,8 @@
 #include "Edit/EditRules.h"
 
-#include "Window/WindowRules.h"
+#include "Edit/RoundAway.h"
+
+#include "Bridge/JSONWriter.h"
 
 #include "KestrovaServer/Words.h"
 
@@ -38,7 +40,7 @@ Answer Answer::of(const QByteArray& bytes) {
   return out;
 }
 
-nlohmann::json point(const QPointF& p) { return {WindowRules::roundAway(p.x()), WindowRules::roundAway(p.y())}; }
+nlohmann::json point(const QPointF& p) { return {EditRules::roundAway(p.x()), EditRules::roundAway(p.y())}; }
 
 namespace {
 double hundredths(double v) { return std::round(v * 100) / 100; }
@@ -60,7 +62,7 @@ std::optional<nlohmann::json> createRequest(const ToolEvent& event, const ToolSt
   case ToolEvent::Drop: r["at"] = point(event.point); return r;
   case ToolEvent::Area:
     r["at"] = point(event.point);
-    r["size"] = {WindowRules::roundAway(event.size.width()), WindowRules::roundAway(event.size.height())};
+    r["size"] = {EditRules::roundAway(event.size.width()), EditRules::roundAway(event.size.height())};
     r["end"] = point(event.release);
     return r;
   case ToolEvent::Stroke: {
@@ -76,6 +78,20 @@ std::optional<nlohmann::json> createRequest(const ToolEvent& event, const ToolSt
   case ToolEvent::Cancel: return std::nullopt;
   }
   return std::nullopt;
+}
+
+nlohmann::json idArray(const QStringList& ids) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& id : ids) out.push_back(id.toStdString());
+  return out;
+}
+
+std::optional<QString> idText(const QStringList& ids) {
+  try {
+    return QString::fromUtf8(JSONWriter::write(idArray(ids)));
+  } catch (...) {
+    return std::nullopt;
+  }
 }
 
 } // namespace EditRules

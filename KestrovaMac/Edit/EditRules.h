@@ -1,8 +1,8 @@
 #pragma once
 // The edit pipeline's plain rules: why an edit is refused, the working copy's file name, the two
 // members of a server answer the pipeline reads, and the create requests of the drawing tools.
-#include "Window/OpenedProject.h"
-#include "Window/ToolState.h"
+#include "Edit/OpenedProject.h"
+#include "Edit/ToolState.h"
 
 #include "Canvas/DiagramState.h"
 
@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -41,5 +42,10 @@ std::optional<nlohmann::json> createRequest(const ToolEvent& event, const ToolSt
 // A connection's request once its ends are known.
 nlohmann::json connectRequest(const ToolState& tool, const QString& from, const QString& to, const QPointF& at);
 nlohmann::json point(const QPointF& p);
+
+// Shape or element ids as the core takes them: a JSON array, and that array's text (none when the
+// writer refuses the ids).
+nlohmann::json idArray(const QStringList& ids);
+std::optional<QString> idText(const QStringList& ids);
 
 } // namespace EditRules

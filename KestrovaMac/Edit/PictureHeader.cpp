@@ -1,6 +1,6 @@
 #include "Edit/PictureHeader.h"
 
-#include "Window/WindowRules.h"
+#include "Edit/RoundAway.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -32,8 +32,8 @@ QSize placedSize(const QSize& pixels) {
   if (pixels.width() >= 2) scale = std::min(scale, placedSide / pixels.width());
   if (pixels.height() >= 2) scale = std::min(scale, placedSide / pixels.height());
   // A one-pixel side of a long, thin picture would round to nothing, which the core refuses.
-  return {std::max(1, int(WindowRules::roundAway(pixels.width() * scale))),
-          std::max(1, int(WindowRules::roundAway(pixels.height() * scale)))};
+  return {std::max(1, int(EditRules::roundAway(pixels.width() * scale))),
+          std::max(1, int(EditRules::roundAway(pixels.height() * scale)))};
 }
 
 } // namespace PictureHeader

@@ -1,6 +1,6 @@
 #include "Edit/WindowClip.h"
 
-#include "Window/WindowRules.h"
+#include "Edit/RoundAway.h"
 
 #include <cstdint>
 
@@ -48,7 +48,7 @@ bool sameProject(const std::optional<QString>& clip, const std::optional<QString
 
 nlohmann::json pastePoint(const std::optional<QPointF>& at) {
   if (!at) return nullptr;
-  return nlohmann::json::array({std::int64_t(WindowRules::roundAway(at->x())), std::int64_t(WindowRules::roundAway(at->y()))});
+  return nlohmann::json::array({std::int64_t(EditRules::roundAway(at->x())), std::int64_t(EditRules::roundAway(at->y()))});
 }
 
 QString pasteOperation(const std::optional<QString>& choice) {

@@ -2,7 +2,7 @@
 
 #include "Views/Detach.h"
 #include "Window/AppModel.h"
-#include "Window/ErwinImport.h"
+#include "Imports/ErwinImport.h"
 
 #include "KestrovaServer/Words.h"
 

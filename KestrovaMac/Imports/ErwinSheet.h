@@ -5,7 +5,7 @@
 //
 // The sheet over the window while a read ERwin file waits: what the file holds, what the import
 // will do with it, the one option, and the import into a new server project or cancel.
-#include "Window/ErwinAsk.h"
+#include "Imports/ErwinAsk.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -33,7 +33,6 @@ public:
   // Delays of the channel's timers.
   static constexpr std::chrono::milliseconds pingEvery{25000};
   static constexpr std::chrono::milliseconds gapWait{1500};
-  static constexpr std::chrono::milliseconds heldWait{10000};
   static constexpr std::chrono::milliseconds pollEvery{3000};
   static constexpr std::chrono::milliseconds pollRetry{60000};
   static constexpr std::chrono::milliseconds presenceEvery{80};
@@ -61,7 +60,7 @@ public:
   // An own edit's answer with revision R, waiting for its turn: false when R is already applied
   // (the edit then does not apply its answer again). Else `due` is called once: with false when
   // R is due (apply it now), with true at stop() (do not apply it).
-  bool registerOwn(std::int64_t revision, std::function<void(bool)> due);
+  bool registerOwn(std::int64_t revision, std::function<void(bool)> due) override;
   // An undo or redo step already applied to the core: stepped over when due, its echo ignored.
   void registerStep(std::int64_t revision);
   void drain();
@@ -71,6 +70,7 @@ public:
 
   std::int64_t applied() const { return applied_; }
   const QString& projectId() const { return projectId_; }
+  std::optional<QString> orderedProject() const override { return projectId_; }
   const QString& clientId() const { return clientId_; }
   bool stopped() const { return stopped_; }
 

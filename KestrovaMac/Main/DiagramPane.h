@@ -6,7 +6,7 @@
 #include "Main/MainHooks.h"
 
 #include "Canvas/DiagramCanvas.h"
-#include "Window/ToolState.h"
+#include "Edit/ToolState.h"
 #include "Window/WindowHooks.h"
 
 #include <QPointer>

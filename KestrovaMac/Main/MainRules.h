@@ -2,7 +2,7 @@
 // The main window's rules as plain functions: titles, the diagram steps, the zoom read-out, the
 // start page's list and the labels of the recent menu.
 #include "Bridge/CoreEngine.h"
-#include "Window/OpenedProject.h"
+#include "Edit/OpenedProject.h"
 #include "Window/RecentFile.h"
 #include "Window/WindowHooks.h"
 

@@ -3,7 +3,7 @@
 // and the find section headers. Views and tests call them without widgets.
 #include "Bridge/CoreEngine.h"
 #include "KestrovaServer/ProjectItem.h"
-#include "Window/OpenedProject.h"
+#include "Edit/OpenedProject.h"
 #include "Window/RecentFile.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // it reports back after each step, when it gives up, and how it keeps the busy cover.
 #include "CoreTestSupport.h"
 
-#include "Window/AiApplySteps.h"
+#include "Assistant/AiApplySteps.h"
 
 using namespace CoreTest;
 

@@ -10,7 +10,7 @@
 #include "ApiDoc/ApiDocPaneView.h"
 #include "ApiDoc/YamlTokens.h"
 #include "Views/CodeText.h"
-#include "Window/AppModelApi.h"
+#include "ApiDoc/AppModelApi.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

@@ -1,11 +1,9 @@
 // The window model's state: construction from the stored layout, the observed fields with their
 // side effects, the derived values and the notice line.
 #include "Window/AppModel.h"
-#include "Window/ErwinImport.h"
 
+#include "Window/WindowParts.h"
 #include "Window/WindowRules.h"
-
-#include "Live/LiveWindow.h"
 
 #include "KestrovaRender/PreparedScene.h"
 
@@ -41,12 +39,11 @@ AppModel::AppModel(WindowAccount& account, QObject* parent) : QObject(parent), a
   listWidth_ = WindowRules::columnWidth(settings.value(listWidthKey), 300, 200, 520);
   inspectorWidth_ = WindowRules::columnWidth(settings.value(inspectorWidthKey), 320, 260, 520);
   docWidth_ = WindowRules::columnWidth(settings.value(docWidthKey), 420, 280, 760);
-  liveStarter = liveStarterFor(*this);
   edits = editLink();
   arrange = [this](QString mode, std::optional<QString> center, QString layout) {
     return arrangeShown(std::move(mode), std::move(center), std::move(layout));
   };
-  openErwin = [this](QString path) { return ErwinImport::of(*this).read(std::move(path)); };
+  attachWindowParts(*this);
   account_.windows.push_back(this);
 }
 
@@ -79,7 +76,6 @@ void AppModel::setOpened(std::optional<OpenedProject> value) { assignAlways(open
 void AppModel::setReadOnlyCopy(bool value) { assign(readOnlyCopy_, value, &AppModel::readOnlyCopyChanged); }
 void AppModel::setSelection(std::optional<QString> value) { assign(selection_, std::move(value), &AppModel::selectionChanged); }
 void AppModel::setPast(std::optional<PastRevision> value) { assign(past_, std::move(value), &AppModel::pastChanged); }
-void AppModel::setCompared(std::optional<Compared> value) { assign(compared_, std::move(value), &AppModel::comparedChanged); }
 
 void AppModel::setDiagramId(std::optional<QString> value) {
   const bool differs = value != diagramId_;
@@ -183,7 +179,6 @@ void AppModel::setLiveState(std::optional<QString> value) { assign(liveState_, s
 void AppModel::setNotice(std::optional<QString> value) { assign(notice_, std::move(value), &AppModel::noticeChanged); }
 void AppModel::setError(std::optional<QString> value) { assign(error_, std::move(value), &AppModel::errorChanged); }
 void AppModel::setBusy(bool value) { assign(busy_, value, &AppModel::busyChanged); }
-void AppModel::setExporting(bool value) { assign(exporting_, value, &AppModel::exportingChanged); }
 void AppModel::setLastWritten(std::optional<QString> value) { assign(lastWritten_, std::move(value), &AppModel::lastWrittenChanged); }
 
 QStringList AppModel::selectionShapes() const {

@@ -1,46 +1,40 @@
 #pragma once
 // The model of one document window: the project it holds, the diagram it shows with its prepared
-// scene, the column layout, notices and errors, and every command of the window that opens,
-// reads, draws, saves, uploads, prints and makes projects. It lives on the main thread; views read
-// its fields and redraw on its change signals. Observed fields signal only real changes, except
-// those whose type has no equality (opened, scene, found, palette, engine), which signal on every
-// assignment.
+// scene, the column layout, notices and errors, and every command of the window. It lives on the
+// main thread; views read its fields and redraw on its change signals. Observed fields signal only
+// real changes, except those whose type has no equality (opened, scene, found, palette, engine),
+// which signal on every assignment.
 //
-// Methods are spread over files by concern: AppModel.cpp (state, layout, notices),
-// AppModelOpen.cpp (opening), AppModelShow.cpp (reading into the core, drawing, the model tree),
-// AppModelRecent.cpp (recent files), AppModelFiles.cpp (save, copies, upload),
-// AppModelFlags.cpp (menu flags), AppModelNew.cpp (new projects and diagrams),
-// AppModelPrint.cpp (sharing, printing, PDF), AppModelFind.cpp (find, theme), AppModelTools.cpp
-// (tool choice and insertion).
+// Methods are spread over files by concern, each section naming its file; the subsystems' state and
+// work live in their folders, in parts and hooks that App/WindowParts.cpp attaches
+// (Window/WindowParts.h, AppModelParts.cpp), so that this header names none of their headers.
 //
 // Coroutines hold the model through a QPointer and check it after every co_await: a window that
-// closed meanwhile is never touched. Opens take a ticket from `opening`; only the newest open
-// may change the window.
+// closed meanwhile is never touched. Opens take a ticket from `opening`; only the newest open may
+// change the window.
+#include "Window/AppModelTypes.h"
 #include "Window/DiagramColors.h"
 #include "Window/MenuFlags.h"
-#include "Window/OpenedProject.h"
 #include "Window/RecentFile.h"
 #include "Window/ThumbCache.h"
-#include "Window/ToolState.h"
 #include "Window/WindowAccount.h"
 #include "Window/WindowHooks.h"
 #include "Window/WindowTarget.h"
 
 #include "Edit/EditTarget.h"
-#include "Edit/SerialQueue.h"
-#include "Canvas/DiagramState.h"
-
-#include "Bridge/CoreEngine.h"
 #include "Edit/FormatApply.h"
-#include "Edit/ScreenCapture.h"
+#include "Edit/OpenedProject.h"
+#include "Edit/SerialQueue.h"
+#include "Edit/ToolState.h"
 #include "Edit/WindowClip.h"
+
+#include "Canvas/DiagramState.h"
+#include "Bridge/CoreEngine.h"
 
 #include <QCoro/QCoroTask>
 
-#include <QDateTime>
 #include <QHash>
 #include <QImage>
-#include <QUuid>
 #include <QWidget>
 #include <QMap>
 #include <QObject>
@@ -59,8 +53,10 @@
 class DiagramCanvas;
 struct MdBlock;
 class PreparedScene;
+class WindowExportPart;
+class WindowHistoryPart;
+class WindowSheetsPart;
 class QUndoStack;
-class QWidget;
 
 class AppModel : public QObject {
   Q_OBJECT
@@ -180,7 +176,7 @@ public:
   void setError(std::optional<QString> value);
   bool busy() const { return busy_; }
   void setBusy(bool value);
-  bool exporting() const { return exporting_; }
+  bool exporting() const;
   void setExporting(bool value);
   const std::optional<QString>& lastWritten() const { return lastWritten_; }
   void setLastWritten(std::optional<QString> value);
@@ -245,8 +241,11 @@ public:
   // Before anything replaces the window's project: with unsaved local edits the view is asked
   // (save, discard or cancel); false when the project stays.
   QCoro::Task<bool> mayReplace();
-  // Called by the model-file import; the erwin subsystem installs it.
+  // Called by the model-file import; the ERwin import (Imports/) installs it.
   std::function<QCoro::Task<void>(QString path)> openErwin;
+  // Whether an edit asked of the window now is refused (an import runs whose edits must not
+  // interleave with others); empty: never.
+  std::function<bool()> editsRefused;
 
   // ---- Reading and showing (AppModelShow.cpp) ----
   QCoro::Task<std::shared_ptr<CoreEngine>> readyEngine();
@@ -257,27 +256,15 @@ public:
   void toggle(const QString& key);
   QCoro::Task<void> expandTree();
 
-  // ---- History (AppModelHistory.cpp) ----
-  // The past revision the current diagram is compared with, and its name as the user chose it.
-  struct Compared {
-    std::int64_t revision = 0;
-    QString label;
-    bool operator==(const Compared&) const = default;
-  };
-  const std::optional<Compared>& compared() const { return compared_; }
+  // ---- History: forwarded to the history part (History/WindowHistory.cpp) ----
+  using Compared = ComparedRevision;
+  const std::optional<Compared>& compared() const;
   void setCompared(std::optional<Compared> value);
-  // The server project whose history the window may show: the past revision's, or the open
-  // project's when it has a server revision and is seen whole; none otherwise.
   std::optional<QString> historyProject() const;
-  // Whether versions may be named and the project restored.
   bool historyWritable() const;
-  // Fetches the revision's file and opens it read-only in this window.
   QCoro::Task<void> openPast(QString projectId, QString name, std::int64_t revision);
-  // With a revision: lays its differences over the current drawing; with none: turns that off.
   QCoro::Task<void> compare(std::optional<std::int64_t> revision, QString label);
-  // Asks first, then restores.
   QCoro::Task<void> askRestore(std::int64_t revision);
-  // True when the server restored (or found nothing to change); false when not allowed or failed.
   QCoro::Task<bool> restore(std::int64_t revision);
 
   // ---- Recent files (AppModelRecent.cpp) ----
@@ -304,10 +291,7 @@ public:
   // ---- New projects and diagrams (AppModelNew.cpp) ----
   // A new project made on the server and kept as the member's own; none when that failed (the
   // reason is the window's error).
-  struct MadeProject {
-    QString id;
-    QString name;
-  };
+  using MadeProject = WindowMadeProject;
   QCoro::Task<std::optional<MadeProject>> makeProject(QString name, int database, QString model, QString diagram);
   // A new project made and opened in this window.
   QCoro::Task<void> newProject(QString name, int database, QString model, QString diagram);
@@ -316,18 +300,14 @@ public:
   QCoro::Task<std::optional<JSONValue::Object>> readImport(QString function, QString text);
   QCoro::Task<std::optional<JSONValue::Object>> projectDatabases();
 
-  // ---- Sharing, printing and PDF (AppModelPrint.cpp) ----
+  // ---- Sharing (AppModelPrint.cpp); printing, PDF, OpenAPI and exports forwarded to the exports
+  // part (Exports/WindowExport.cpp) ----
   QCoro::Task<void> share();
   QCoro::Task<std::shared_ptr<const PreparedScene>> paperScene();
   QCoro::Task<void> printDiagram();
   QCoro::Task<void> savePDF(std::shared_ptr<const PreparedScene> scene);
   static PrintSetup printSetup(const PreparedScene& scene);
   QCoro::Task<std::optional<CoreEngine::OpenApi>> openapi(bool wholeProject, bool json);
-
-  // ---- Exports (AppModelExport.cpp) ----
-  // Writes one diagram ("png", "svg", "md", "html") or, without a diagram, the whole project
-  // ("md", "html") to a file chosen in the save panel. One export at a time: a request made while
-  // one runs is dropped.
   QCoro::Task<void> exportAs(QString format, std::optional<QString> diagram);
 
   // ---- Find and theme (AppModelFind.cpp) ----
@@ -337,13 +317,10 @@ public:
   std::optional<QString> colorScheme() const;
   static QString words(std::exception_ptr error);
 
-  // ---- Personal API keys (AppModelApiKeys.cpp) ----
+  // ---- Personal API keys (defined by the account subsystem, Account/AppModelApiKeys.cpp) ----
   // A new key pair whose public half the server registers; the token (prefix, key id, ".", the
   // private scalar) is handed back once and kept nowhere. Throws ServerError.
-  struct MadeKey {
-    nlohmann::json key;
-    QString secret;
-  };
+  using MadeKey = WindowMadeKey;
   QCoro::Task<MadeKey> makeApiKey(QString name, QString scope, std::optional<QStringList> projects,
                                   std::optional<int> days);
 
@@ -352,12 +329,7 @@ public:
   // kind at a diagram point, or, without one, at the centre of the canvas's visible part
   // (`canvasView`, set by the canvas when it is attached).
   QCoro::Task<void> insert(QString kind, std::optional<QPointF> at);
-  struct CanvasView {
-    QRectF seen;
-    double scale = 1;
-    double tx = 0;
-    double ty = 0;
-  };
+  using CanvasView = WindowCanvasView;
   std::optional<CanvasView> canvasView;
 
   // ==== Diagram order, the add-operation-or-import command, descriptions ====
@@ -393,22 +365,14 @@ public:
   void openDocWindow();
   // Makes the diagram of that name (exact first, then regardless of case) the current one.
   bool openDiagramNamed(const QString& name);
-  // The stored description of a diagram; none when it has none or it cannot be read.
+  // The texts of descriptions: defined, and described, by the docs subsystem
+  // (Docs/AppModelDocTexts.cpp).
   QCoro::Task<std::optional<QString>> docText(QString id);
-  // Markdown parsed by the core; a single plain paragraph when the core cannot parse it.
   QCoro::Task<QList<MdBlock>> docBlocks(QString text);
-  // The held revision's description of a diagram: none when nothing is compared (or the core
-  // fails); a value without text when that revision has no description.
   QCoro::Task<std::optional<std::optional<QString>>> comparedDoc(QString id);
-  // The lines of `before` and `after` merged, each with its kind ("same", "add", "del").
   QCoro::Task<QList<std::pair<QString, QString>>> docDiff(QString before, QString after);
-  // Stores (or, for blank text, removes) a description as one edit; true when it was applied.
   QCoro::Task<bool> saveDoc(QString id, QString text);
-  // The text of a description as it crosses from the core (base64 of one gzip member); none for
-  // anything that is not that, or that inflates past 16 MiB.
   static std::optional<QString> unpack(const QByteArray& data);
-  // A description's text as it crosses to the core: {"$bytes": base64 of one gzip member}, or null
-  // for a blank text; none when it is too large (the message is in `tooLarge`) or packing failed.
   static std::optional<nlohmann::json> packDoc(const QString& text, bool* tooLarge = nullptr);
 signals:
   void docIdsChanged();
@@ -428,24 +392,11 @@ private:
   QPointer<QWidget> docWindow_;
 
 public:
-  // ==== end of diagram order and descriptions ====
-
   // ==== Automatic arrangement and format queries ==== (AppModelArrange.cpp, AppModelFormatQueries.cpp)
   // A long server computation that covers the diagram: what is done and since when.
-  struct Busy {
-    QString text;
-    QDateTime since;
-    bool operator==(const Busy&) const = default;
-  };
+  using Busy = WindowBusy;
   // An arrangement that failed for a reason the user can act on, with what it takes to run it again.
-  struct ServerAlert {
-    QUuid id;
-    QString what;
-    bool signIn = false;
-    QString mode;
-    std::optional<QString> center;
-    QString layout;
-  };
+  using ServerAlert = WindowServerAlert;
   // The kinds of shape an arrangement can be centred on.
   static const QSet<QString>& arranged();
   bool canArrange(const QString& mode) const;
@@ -463,29 +414,10 @@ public:
 
   // The format sheet's targets and its four questions to the core; each answers fixed fallbacks
   // when anything goes wrong.
-  struct FormatChoices {
-    QList<QPair<QString, QList<int>>> named;
-    QList<QList<int>> palette;
-    QList<QList<double>> styles;
-    QList<double> weights;
-    QList<int> sizes;
-  };
-  struct FillNow {
-    QList<int> rgb;
-    int see = 0;
-  };
-  struct LineNow {
-    QList<int> rgb;
-    double weight = 1.0;
-    int style = 1;
-    bool line = false;
-  };
-  struct FontNow {
-    int size = 11;
-    bool bold = false;
-    bool italic = false;
-    QList<int> rgb;
-  };
+  using FormatChoices = WindowFormatChoices;
+  using FillNow = WindowFillNow;
+  using LineNow = WindowLineNow;
+  using FontNow = WindowFontNow;
   QStringList formatTargets() const;
   QCoro::Task<FormatChoices> formatColors();
   QCoro::Task<FillNow> fillOf(QString shape);
@@ -501,41 +433,15 @@ private:
   std::optional<ServerAlert> serverAlert_;
 
 public:
-  // ==== end of automatic arrangement and format queries ====
-
-  // ==== Edit commands ==== clipboard (AppModelClipboard.cpp), pictures (AppModelPicture.cpp),
-  // shape menu (AppModelShapeMenu.cpp), deleting (AppModelDelete.cpp), formats, edit mode and
-  // diagram commands (AppModelFormat.cpp), specification and SQL sheets (AppModelSheets.cpp),
-  // rename, inline editor and columns (AppModelInline.cpp).
+  // ==== Edit commands ==== AppModelClipboard.cpp, AppModelPicture.cpp, AppModelShapeMenu.cpp,
+  // AppModelDelete.cpp, AppModelFormat.cpp, Forms/WindowSheets.cpp (specification and SQL sheets),
+  // AppModelInline.cpp (rename, inline editor and columns).
   using Clip = WindowClip;
-  struct TableSpec {
-    QString id;
-    JSONValue::Object data;
-    bool operator==(const TableSpec&) const = default;
-  };
-  struct GenerateRequest {
-    QUuid id;
-    QStringList tables;
-    bool operator==(const GenerateRequest&) const = default;
-  };
-  struct PendingRename {
-    QString shape;
-    QString text;
-    std::function<void(const QString&)> commit;
-  };
+  using TableSpec = WindowTableSpec;
+  using GenerateRequest = WindowGenerateRequest;
+  using PendingRename = WindowPendingRename;
   // What the commands need of the edit pipeline and the view besides edits.run; each may be empty.
-  struct CommandHooks {
-    // Refreshes the inspector in place of the model's own inspect() (tests count or narrow it).
-    std::function<QCoro::Task<void>()> inspect;
-    // Answers the destructive alert in place of the window's message box (tests).
-    std::function<bool(const QString& message, const QString& action)> confirm;
-    // A screen capture; empty: the desktop portal.
-    std::function<QCoro::Task<ScreenCapture::Result>()> capture;
-    // The quick editor for an inline form, hosted on the canvas; empty: none is shown.
-    std::function<QWidget*(const JSONValue::Object& form, const QList<CoreEngine::Columns::TypeOption>& types,
-                           std::function<void()> close)>
-        inlineEditor;
-  };
+  using CommandHooks = WindowCommandHooks;
   CommandHooks commandHooks;
 
   const std::optional<Clip>& clip() const { return clip_; }
@@ -601,6 +507,8 @@ public:
   void toggleEditing();
   QCoro::Task<bool> renameDiagram(QString diagram, QString name);
 
+  // The form answer of a "forms" or "clipboard" call as a JSON object; none for anything else.
+  QCoro::Task<std::optional<JSONValue::Object>> formObject(QString group, QString op, CoreArgs args);
   QCoro::Task<void> openSpec(QString id);
   QCoro::Task<void> refreshTableSpec();
   QCoro::Task<void> generateSqlFor(QStringList ids);
@@ -639,8 +547,6 @@ private:
   QCoro::Task<std::int64_t> editCount();
   // The edits of `body` as one undo entry under `label`; a body answering false ends it ungrouped.
   QCoro::Task<void> grouped(QString label, std::function<QCoro::Task<bool>()> body);
-  // The form answer of a "forms" or "clipboard" call as a JSON object; none for anything else.
-  QCoro::Task<std::optional<JSONValue::Object>> formObject(QString group, QString op, CoreArgs args);
   QCoro::Task<QSet<QString>> memberRows(QString node, QString list);
   // Renames the node when the committed text differs from `old` (any text when there is none).
   std::function<void(const QString&)> renameCommit(QString node, std::optional<QString> old);
@@ -654,8 +560,6 @@ private:
   std::int64_t thumbsAge_ = 0; // raised by forgetThumbs(): a thumbnail drawn before it is not kept
 
 public:
-  // ==== end of edit commands ====
-
 signals:
   void openedChanged();
   void readOnlyCopyChanged();
@@ -725,19 +629,8 @@ private:
   // Whether the open holding `ticket` is still the newest: only the newest reports or changes
   // the window.
   bool newest(std::int64_t ticket) const { return ticket == opening; }
-  // Busy while an open that set it runs: every such open holds one, and busy goes off when the
-  // last of them ends, whether it finished, failed or was superseded (also by an open that never
-  // sets busy, such as a past revision's).
-  class OpenBusy {
-  public:
-    explicit OpenBusy(AppModel& model);
-    ~OpenBusy();
-    OpenBusy(const OpenBusy&) = delete;
-    OpenBusy& operator=(const OpenBusy&) = delete;
-
-  private:
-    QPointer<AppModel> model_;
-  };
+  // Busy while an open that set it runs (Window/OpenBusy.h).
+  class OpenBusy;
   int opensBusy_ = 0;
   QCoro::Task<bool> saveVpp(QString path);
   QCoro::Task<bool> saveKest(QString path);
@@ -790,15 +683,12 @@ private:
   std::optional<QString> notice_;
   std::optional<QString> error_;
   bool busy_ = false;
-  bool exporting_ = false;
   std::optional<QString> lastWritten_;
   QStringList chosenShapes_;
-  std::optional<Compared> compared_;
 
-  // ==== Edit pipeline: edits, answers, undo, live changes, previews, drawing tools ====
-  // (AppModelEdit.cpp, AppModelEditApply.cpp, AppModelEditUndo.cpp, AppModelEditPreview.cpp,
-  // AppModelEditTools.cpp; Edit/). Every change of the model goes through run(): the edit queue,
-  // the server, then the core on the apply chain in revision order.
+  // ==== Edit pipeline (AppModelEdit*.cpp, Edit/): edits, answers, undo, live changes, previews,
+  // drawing tools. Every change of the model goes through run(): the edit queue, the server, then
+  // the core on the apply chain in revision order.
 public:
   int editsPending() const { return editsPending_; }
   std::exception_ptr editFailure; // the raw error of the last failed edit; never cleared here
@@ -895,5 +785,16 @@ private:
   bool previewing_ = false;
   std::pair<std::shared_ptr<const PreparedScene>, std::shared_ptr<const PreparedScene>> preview_; // scene, preview
   std::optional<QString> paletteKey_;
-  // ==== end of the edit pipeline ====
+
+public:
+  // The subsystems' parts, made and attached by the composition root (Window/WindowParts.h).
+  void attachHistory(std::unique_ptr<WindowHistoryPart> part);
+  void attachExport(std::unique_ptr<WindowExportPart> part);
+  void attachSheets(std::unique_ptr<WindowSheetsPart> part);
+
+private:
+  // Last, so that the parts go first, while the model they reach is still whole.
+  std::unique_ptr<WindowHistoryPart> history_;
+  std::unique_ptr<WindowExportPart> export_;
+  std::unique_ptr<WindowSheetsPart> sheets_;
 };

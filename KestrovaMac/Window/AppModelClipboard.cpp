@@ -1,11 +1,10 @@
 // The window's own clip of model elements (copy, cut, paste, duplicate, remove views) and the
-// copies that leave the window: pictures and DDL on the desktop clipboard, the diagram's PNG, and
-// the gallery's thumbnails.
+// gallery's thumbnails. The copies that leave the window (pictures and DDL on the desktop
+// clipboard, the diagram's PNG) are the exports part's (Exports/WindowExport.cpp).
 #include "Window/AppModel.h"
 
-#include "Bridge/JSONWriter.h"
 #include "Canvas/DiagramCanvas.h"
-#include "Edit/SystemClipboard.h"
+#include "Edit/EditRules.h"
 #include "Window/ThumbPool.h"
 
 #include "KestrovaRender/PreparedScene.h"
@@ -18,25 +17,8 @@
 #include <QCoro/QCoroFuture>
 
 
-namespace {
-nlohmann::json idArray(const QStringList& ids) {
-  nlohmann::json out = nlohmann::json::array();
-  for (const auto& id : ids) out.push_back(id.toStdString());
-  return out;
-}
-// The ids as JSON text for the core; none when the writer refuses them.
-std::optional<QString> idText(const QStringList& ids) {
-  try {
-    return QString::fromUtf8(JSONWriter::write(idArray(ids)));
-  } catch (...) {
-    return std::nullopt;
-  }
-}
-std::int64_t wholeOr0(const nlohmann::json& object, const char* key) {
-  const auto it = object.find(key);
-  return it != object.end() && it->is_number() ? it->get<std::int64_t>() : 0;
-}
-} // namespace
+using EditRules::idArray;
+using EditRules::idText;
 
 bool AppModel::canPaste() const {
   std::optional<QString> type;
@@ -134,108 +116,9 @@ QCoro::Task<void> AppModel::paste(std::optional<QString> choice, std::optional<Q
   co_await edits.run(ClipRules::pasteOperation(choice), std::move(args));
 }
 
-QCoro::Task<void> AppModel::copyPicture(std::optional<QStringList> ids, bool svg) {
-  if (!engine_ || !diagramId_) co_return;
-  QPointer<AppModel> self(this);
-  const auto engine = engine_;
-  const auto text = idText(ids ? *ids : selectionShapes());
-  if (!text) {
-    setError(L(QStringLiteral("고른 도형이 없습니다")));
-    co_return;
-  }
-  nlohmann::json answer;
-  try {
-    CoreArgs callArgs{*diagramId_, *text, JSONValue(view())};
-    const auto bytes = co_await engine->group(QStringLiteral("clipboard"), QStringLiteral("selection"), std::move(callArgs));
-    if (bytes) answer = nlohmann::json::parse(bytes->constData(), bytes->constData() + bytes->size());
-  } catch (...) {
-  }
-  if (!self) co_return;
-  if (!answer.is_object() || !answer.contains("text") || !answer["text"].is_string()) {
-    setError(L(QStringLiteral("고른 도형이 없습니다")));
-    co_return;
-  }
-  QString kind;
-  if (svg) {
-    SystemClipboard::putSvg(QString::fromStdString(answer["text"].get<std::string>()));
-    kind = QStringLiteral("SVG");
-  } else {
-    // The clipboard is replaced only once the picture exists: a failed copy keeps what was there.
-    std::optional<QByteArray> png;
-    try {
-      if (answer.contains("scene")) {
-        const auto scene = PreparedScene::fromJson(QByteArray::fromStdString(answer["scene"].dump()));
-        png = SceneImage::png(scene, 2);
-      }
-    } catch (...) {
-    }
-    if (!png) {
-      setError(L(QStringLiteral("그림을 만들지 못했습니다")));
-      co_return;
-    }
-    SystemClipboard::putPng(*png);
-    kind = L(QStringLiteral("그림(PNG)"));
-  }
-  say(L(QStringLiteral("{0} 으로 복사했습니다 — 도형 {1}개, {2}×{3}."), kind, wholeOr0(answer, "shapes"),
-        wholeOr0(answer, "width"), wholeOr0(answer, "height")));
-}
-
-QCoro::Task<void> AppModel::copyDdl(std::optional<QStringList> ids) {
-  if (!engine_ || !diagramId_) co_return;
-  QPointer<AppModel> self(this);
-  const auto engine = engine_;
-  const auto text = idText(ids ? *ids : selectionShapes());
-  if (!text) co_return;
-  std::optional<QByteArray> ddl;
-  try {
-    CoreArgs chosen{*diagramId_, *text};
-    const auto tables = co_await engine->group(QStringLiteral("clipboard"), QStringLiteral("tables"), std::move(chosen));
-    if (tables) {
-      CoreArgs ddlArgs{QString::fromUtf8(*tables)};
-      ddl = co_await engine->group(QStringLiteral("clipboard"), QStringLiteral("ddl"), std::move(ddlArgs));
-    }
-  } catch (...) {
-    co_return;
-  }
-  if (!self || !ddl) co_return;
-  SystemClipboard::putText(QString::fromUtf8(*ddl));
-  say(L(QStringLiteral("DDL 로 복사했습니다")));
-}
-
-namespace {
-std::optional<QByteArray> pngAt2Or1(const PreparedScene& scene) {
-  if (auto png = SceneImage::png(scene, 2)) return png;
-  return SceneImage::png(scene, 1);
-}
-} // namespace
-
-QCoro::Task<void> AppModel::copyImage() {
-  QPointer<AppModel> self(this);
-  const auto scene = co_await paperScene();
-  if (!self || !scene) co_return;
-  const auto png = pngAt2Or1(*scene);
-  if (!png) co_return;
-  SystemClipboard::putPng(*png);
-  say(L(QStringLiteral("그림을 복사했습니다")));
-}
-
 QString AppModel::pictureFileName(const QString& diagramName) {
   static const QRegularExpression unsafe(QStringLiteral(R"([\\/:*?"<>|]+)"));
   return QString(diagramName).replace(unsafe, QStringLiteral("_")) + QStringLiteral(".png");
-}
-
-QCoro::Task<void> AppModel::savePNG() {
-  QPointer<AppModel> self(this);
-  const auto scene = co_await paperScene();
-  if (!self || !scene) co_return;
-  const auto png = pngAt2Or1(*scene);
-  if (!png) {
-    setError(L(QStringLiteral("그림이 너무 큽니다")));
-    co_return;
-  }
-  const auto path = savePanel(pictureFileName(scene->name), {QStringLiteral("png")});
-  if (!path) co_return;
-  write(*png, *path);
 }
 
 QCoro::Task<std::optional<QImage>> AppModel::thumbnail(QString diagram, bool dark,

@@ -1,9 +1,8 @@
-// The descriptions of the open project's diagrams: which diagrams have one, reading, parsing,
-// comparing and storing them, the pane beside the diagram and the separate description window.
+// The descriptions of the open project's diagrams: which diagrams have one, the pane beside the
+// diagram and the separate description window. Reading, parsing, comparing and storing the texts
+// is the docs subsystem's work (Docs/AppModelDocTexts.cpp).
 #include "Window/AppModel.h"
 
-#include "Bridge/Gzip.h"
-#include "Docs/MdBlock.h"
 
 #include "KestrovaServer/Words.h"
 
@@ -126,107 +125,4 @@ bool AppModel::openDiagramNamed(const QString& name) {
     }
   setError(L(QStringLiteral("이 프로젝트에 「{0}」 다이어그램이 없습니다"), wanted));
   return false;
-}
-
-std::optional<QString> AppModel::unpack(const QByteArray& data) {
-  const auto decoded = QByteArray::fromBase64Encoding(data, QByteArray::AbortOnBase64DecodingErrors);
-  if (!decoded || decoded.decoded.isEmpty()) return std::nullopt;
-  // The core refuses members that claim more; a member that inflates further is not read.
-  const auto inflated = Gzip::gunzip(decoded.decoded, qsizetype(16) * 1024 * 1024);
-  if (!inflated) return std::nullopt;
-  return QString::fromUtf8(*inflated);
-}
-
-std::optional<nlohmann::json> AppModel::packDoc(const QString& text, bool* tooLarge) {
-  if (tooLarge) *tooLarge = false;
-  QString normal = text;
-  normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (normal.trimmed().isEmpty()) return nlohmann::json();
-  const auto packed = Gzip::compress(normal.toUtf8());
-  if (!packed) return std::nullopt;
-  if (packed->size() > 1048576) {
-    if (tooLarge) *tooLarge = true;
-    return std::nullopt;
-  }
-  return nlohmann::json{{"$bytes", packed->toBase64().toStdString()}};
-}
-
-QCoro::Task<std::optional<QString>> AppModel::docText(QString id) {
-  const auto engine = engine_;
-  if (!engine) co_return std::nullopt;
-  std::optional<QByteArray> answer;
-  try {
-    CoreArgs args{CoreArg(id)};
-    answer = co_await engine->group(QStringLiteral("docs"), QStringLiteral("gz"), std::move(args));
-  } catch (...) {
-  }
-  if (!answer) co_return std::nullopt;
-  co_return unpack(*answer);
-}
-
-QCoro::Task<QList<MdBlock>> AppModel::docBlocks(QString text) {
-  const auto engine = engine_;
-  if (engine) {
-    try {
-      CoreArgs args{CoreArg(text)};
-      const auto answer = co_await engine->group(QStringLiteral("docs"), QStringLiteral("blocks"), std::move(args));
-      if (answer) {
-        const auto parsed = nlohmann::json::parse(answer->toStdString(), nullptr, false);
-        if (parsed.is_array() && std::all_of(parsed.begin(), parsed.end(), [](const auto& v) { return v.is_object(); }))
-          co_return MdBlock::of(parsed);
-      }
-    } catch (...) {
-    }
-  }
-  co_return QList<MdBlock>{MdBlock::plain(text)};
-}
-
-QCoro::Task<std::optional<std::optional<QString>>> AppModel::comparedDoc(QString id) {
-  const auto engine = engine_;
-  if (!compared_ || !engine) co_return std::nullopt;
-  std::optional<QByteArray> answer;
-  try {
-    CoreArgs args{CoreArg(id)};
-    answer = co_await engine->group(QStringLiteral("docs"), QStringLiteral("comparedGz"), std::move(args));
-  } catch (...) {
-    co_return std::nullopt;
-  }
-  if (!answer) co_return std::nullopt;
-  if (*answer == "none") co_return std::optional<QString>();
-  co_return std::optional<QString>(unpack(*answer));
-}
-
-QCoro::Task<QList<std::pair<QString, QString>>> AppModel::docDiff(QString before, QString after) {
-  QList<std::pair<QString, QString>> out;
-  const auto engine = engine_;
-  if (!engine) co_return out;
-  try {
-    CoreArgs args{CoreArg(before), CoreArg(after)};
-    const auto answer = co_await engine->group(QStringLiteral("docs"), QStringLiteral("diff"), std::move(args));
-    if (!answer) co_return out;
-    const auto parsed = nlohmann::json::parse(answer->toStdString(), nullptr, false);
-    if (!parsed.is_array() || !std::all_of(parsed.begin(), parsed.end(), [](const auto& v) { return v.is_object(); }))
-      co_return out;
-    for (const auto& o : parsed) {
-      const auto t = o.find("t");
-      const auto line = o.find("line");
-      out.append({t != o.end() && t->is_string() ? QString::fromStdString(t->template get<std::string>()) : QStringLiteral("same"),
-                  line != o.end() && line->is_string() ? QString::fromStdString(line->template get<std::string>()) : QString()});
-    }
-  } catch (...) {
-  }
-  co_return out;
-}
-
-QCoro::Task<bool> AppModel::saveDoc(QString id, QString text) {
-  bool tooLarge = false;
-  auto value = packDoc(text, &tooLarge);
-  if (!value) {
-    if (tooLarge) setError(L(QStringLiteral("설명서가 너무 큽니다 — 압축해서 1 MB 까지입니다.")));
-    co_return false;
-  }
-  if (!edits.run) co_return false;
-  CoreEngine::EditArgs args{nlohmann::json(id.toStdString()), std::move(*value)};
-  const auto applied = co_await edits.run(QStringLiteral("setDiagramDoc"), std::move(args));
-  co_return applied.has_value();
 }

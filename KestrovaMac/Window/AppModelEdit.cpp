@@ -4,7 +4,6 @@
 #include "Window/AppModel.h"
 
 #include "Edit/EditRules.h"
-#include "Window/ErwinImport.h"
 #include "Window/WindowError.h"
 
 #include "KestrovaServer/KestrovaClient.h"
@@ -24,7 +23,7 @@ QString AppModel::notEditable() const {
 
 QCoro::Task<std::optional<CoreEngine::Applied>> AppModel::run(QString op, CoreEngine::EditArgs args) {
   // Nothing may interleave with an import's edits, whose ids each follow from the last.
-  if (ErwinImport::refuses(*this)) {
+  if (editsRefused && editsRefused()) {
     say(L(QStringLiteral("ERwin 파일을 넣는 중입니다 — 끝난 뒤에 편집하세요.")));
     co_return std::nullopt;
   }

@@ -5,7 +5,6 @@
 
 #include "Edit/EditRules.h"
 #include "Edit/Handoff.h"
-#include "Live/LiveChannel.h"
 
 #include "KestrovaServer/Words.h"
 #include "KestrovaRender/PreparedScene.h"
@@ -49,8 +48,8 @@ QCoro::Task<std::optional<CoreEngine::Applied>> AppModel::applyOwn(QByteArray an
   if (!engine_) co_return std::nullopt;
   const std::shared_ptr<CoreEngine> engine = engine_;
   const EditRules::Answer read = EditRules::Answer::of(answer);
-  const auto channel = std::dynamic_pointer_cast<LiveChannel>(live);
-  if (!target.bound || !channel || channel->projectId() != target.id || !read.revision || !read.change)
+  const std::shared_ptr<WindowLive> channel = live;
+  if (!target.bound || !channel || channel->orderedProject() != target.id || !read.revision || !read.change)
     co_return co_await intoCore(engine, std::move(answer), adopt);
 
   // The live path: the answer enters the core only when every revision before it has, through the
@@ -70,7 +69,7 @@ QCoro::Task<std::optional<CoreEngine::Applied>> AppModel::applyOwn(QByteArray an
   if (!channel->registerOwn(*read.revision, due)) co_return std::nullopt; // it came in live already
   // The channel fetches missing revisions itself; one that still has not come in after a while
   // leaves the window behind the server, and applying out of order would make it drift.
-  QTimer::singleShot(LiveChannel::heldWait, this, [handoff, claimed] {
+  QTimer::singleShot(WindowLive::heldWait, this, [handoff, claimed] {
     if (*claimed) return;
     *claimed = true;
     handoff.give(OwnOutcome{std::nullopt, nullptr, true});

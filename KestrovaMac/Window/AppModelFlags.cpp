@@ -30,7 +30,7 @@ MenuFlags AppModel::menuFlags() const {
   if (scene_) in.sceneType = scene_->diagramType;
   in.space = space_;
   in.busy = busy_;
-  in.exporting = exporting_;
+  in.exporting = exporting();
   in.comments = account_.comments();
   in.inspector = inspectorShown_;
   in.colors = account_.colors();

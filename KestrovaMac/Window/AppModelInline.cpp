@@ -3,7 +3,6 @@
 #include "Window/AppModel.h"
 
 #include "Canvas/DiagramCanvas.h"
-#include "Navigator/InlineForm.h"
 
 #include "KestrovaRender/PreparedScene.h"
 
@@ -97,9 +96,8 @@ void AppModel::showInline(const QString& shape, const JSONValue::Object& form) {
     auto close = [target] {
       if (target) target->closeInline();
     };
-    // A test's hook stands in for the window's own quick editor.
-    QWidget* editor = self->commandHooks.inlineEditor ? self->commandHooks.inlineEditor(form, types, close)
-                                                       : new InlineForm(form, *self, types, close);
+    // The navigator's quick editor, attached by the composition root (a test's hook may stand in).
+    QWidget* editor = self->commandHooks.inlineEditor ? self->commandHooks.inlineEditor(form, types, close) : nullptr;
     if (editor) target->showInline(editor, at);
   }(QPointer<AppModel>(this), target, engine_, *diagramId_, shape, form, kind, at);
 }

@@ -1,5 +1,6 @@
 // New projects made by the server, new diagrams, and the core's import queries for the sheets.
 #include "Window/AppModel.h"
+#include "Window/OpenBusy.h"
 
 #include "Window/WindowError.h"
 #include "Window/WindowRules.h"

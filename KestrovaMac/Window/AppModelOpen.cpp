@@ -4,6 +4,7 @@
 #include "Window/AppModel.h"
 
 #include "Window/FileIO.h"
+#include "Window/OpenBusy.h"
 #include "Window/WindowError.h"
 #include "Window/WindowRules.h"
 

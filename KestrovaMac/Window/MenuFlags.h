@@ -2,7 +2,7 @@
 // The menu bar's enabling state of one window, condensed into one value (24 switches, the
 // diagram colours and the recent-files menu), and the rule that computes it.
 #include "Window/DiagramColors.h"
-#include "Window/OpenedProject.h"
+#include "Edit/OpenedProject.h"
 #include "Window/RecentFile.h"
 
 #include <QList>

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,10 +61,23 @@ struct WindowPeer {
 // The live channel of an open server project; made by the live subsystem's starter.
 class WindowLive {
 public:
+  // How long an own answer waits for the revisions before it to come in.
+  static constexpr std::chrono::milliseconds heldWait{10000};
+
   virtual ~WindowLive() = default;
   virtual void stop() = 0;
   virtual void setPresence(const std::optional<QString>& diagram, const QStringList& selection,
                            const std::optional<QPointF>& cursor) = 0;
+  // The project whose own answers wait on this channel for their turn in revision order; none (a
+  // channel that orders nothing) lets them go straight into the core.
+  virtual std::optional<QString> orderedProject() const { return std::nullopt; }
+  // An own answer with revision R, waiting for its turn: false when R is already applied. Else
+  // `due` is called once: with false when R is due, with true when the channel stops.
+  virtual bool registerOwn(std::int64_t revision, std::function<void(bool)> due) {
+    (void)revision;
+    due(false);
+    return true;
+  }
 };
 
 struct LiveStart {

@@ -84,8 +84,6 @@ std::optional<QString> colorScheme(const QString& theme) {
   return std::nullopt;
 }
 
-double roundAway(double value) { return std::round(value); }
-
 QPointF visibleCentre(const QRectF& box, const QRectF& seen, double scale, double tx, double ty) {
   const QPointF c = seen.center();
   return {box.left() + (c.x() - tx) / scale, box.top() + (c.y() - ty) / scale};

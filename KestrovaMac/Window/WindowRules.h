@@ -2,7 +2,8 @@
 // The window model's rules as plain functions: layout widths, scene keys, rights, the first
 // diagram, file names, themes and the small arithmetic of insertion and printing.
 #include "Window/DiagramColors.h"
-#include "Window/OpenedProject.h"
+#include "Edit/OpenedProject.h"
+#include "Edit/RoundAway.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -53,8 +54,8 @@ QString nextTheme(const QString& theme);
 // "light" or "dark"; none follows the system.
 std::optional<QString> colorScheme(const QString& theme);
 
-// Halves away from zero.
-double roundAway(double value);
+// Halves away from zero (the edit layer's rule).
+using EditRules::roundAway;
 // The scene point under the centre of the canvas's visible rectangle.
 QPointF visibleCentre(const QRectF& box, const QRectF& seen, double scale, double tx, double ty);
 // Where a new box of `size` centred on `point` lies clear of `taken` (with a small gap): the point

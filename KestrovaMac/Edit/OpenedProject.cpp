@@ -1,3 +1,3 @@
-#include "Window/OpenedProject.h"
+#include "Edit/OpenedProject.h"
 
 bool OpenedProject::isLocalFile() const { return !revision && !isNew() && !isPast(); }

@@ -1,26 +1,32 @@
-// The data of the specification sheets and the SQL generation sheet, asked of the core.
-#include "Window/AppModel.h"
+#include "Forms/WindowSheets.h"
 
 #include "Bridge/JSONWriter.h"
+#include "Window/AppModel.h"
 #include "Window/WindowError.h"
 
 #include "KestrovaServer/Words.h"
 
-QCoro::Task<void> AppModel::openSpec(QString id) {
-  if (!engine_) co_return;
-  QPointer<AppModel> self(this);
-  const auto engine = engine_;
-  const auto diagram = diagramId_;
+#include <QUuid>
+
+// The model (and with it this part) may go at any await: after one, only `self` is touched.
+
+WindowSheets::WindowSheets(AppModel& model) : model_(model) {}
+
+QCoro::Task<void> WindowSheets::openSpec(QString id) {
+  QPointer<AppModel> self(&model_);
+  if (!self->engine()) co_return;
+  const auto engine = self->engine();
+  const auto diagram = self->diagramId();
   std::optional<CoreEngine::FkSpec> fk;
   try {
     fk = co_await engine->fkSpec(diagram, id);
   } catch (...) {
-    if (self) setError(WindowErrors::describe(std::current_exception()));
+    if (self) self->setError(WindowErrors::describe(std::current_exception()));
     co_return;
   }
   if (!self) co_return;
   if (fk) {
-    setFkSpec(std::move(fk));
+    self->setFkSpec(std::move(fk));
     co_return;
   }
   std::optional<QByteArray> answer;
@@ -28,61 +34,62 @@ QCoro::Task<void> AppModel::openSpec(QString id) {
     CoreArgs callArgs{diagram ? CoreArg(*diagram) : CoreArg(std::nullopt), id};
     answer = co_await engine->group(QStringLiteral("forms"), QStringLiteral("tableSpec"), std::move(callArgs));
   } catch (...) {
-    if (self) setError(WindowErrors::describe(std::current_exception()));
+    if (self) self->setError(WindowErrors::describe(std::current_exception()));
     co_return;
   }
   if (!self) co_return;
   const QString noSpec = L(QStringLiteral("명세가 없는 요소입니다"));
   if (!answer) {
-    setError(noSpec);
+    self->setError(noSpec);
     co_return;
   }
   nlohmann::json json;
   try {
     json = nlohmann::json::parse(answer->constData(), answer->constData() + answer->size());
   } catch (const std::exception& e) {
-    setError(QString::fromUtf8(e.what()));
+    self->setError(QString::fromUtf8(e.what()));
     co_return;
   }
   if (!json.is_object() || !json.contains("id") || !json["id"].is_string()) {
-    setError(noSpec);
+    self->setError(noSpec);
     co_return;
   }
   const QString table = QString::fromStdString(json["id"].get<std::string>());
-  setInspectedNode(table);
-  auto inspecting = commandHooks.inspect ? commandHooks.inspect() : inspect();
+  self->setInspectedNode(table);
+  auto inspecting = self->commandHooks.inspect ? self->commandHooks.inspect() : self->inspect();
   co_await inspecting;
   if (!self) co_return;
-  setTableSpecTab(0);
+  self->setTableSpecTab(0);
   const JSONValue decoded = JSONValue::decode(json);
-  setTableSpec(TableSpec{table, *decoded.object()});
+  self->setTableSpec(AppModel::TableSpec{table, *decoded.object()});
 }
 
-QCoro::Task<void> AppModel::refreshTableSpec() {
-  if (!tableSpec_ || !engine_) co_return;
-  QPointer<AppModel> self(this);
-  const QString table = tableSpec_->id;
-  CoreArgs callArgs{diagramId_ ? CoreArg(*diagramId_) : CoreArg(std::nullopt), table};
-  auto reading = formObject(QStringLiteral("forms"), QStringLiteral("tableSpec"), std::move(callArgs));
+QCoro::Task<void> WindowSheets::refreshTableSpec() {
+  QPointer<AppModel> self(&model_);
+  if (!self->tableSpec() || !self->engine()) co_return;
+  const QString table = self->tableSpec()->id;
+  const auto& diagram = self->diagramId();
+  CoreArgs callArgs{diagram ? CoreArg(*diagram) : CoreArg(std::nullopt), table};
+  auto reading = self->formObject(QStringLiteral("forms"), QStringLiteral("tableSpec"), std::move(callArgs));
   const auto data = co_await reading;
   // The window may have closed, or the sheet moved to another table, while the core answered.
-  if (!self || !self->tableSpec_ || self->tableSpec_->id != table) co_return;
-  if (data) setTableSpec(TableSpec{table, *data});
+  if (!self || !self->tableSpec() || self->tableSpec()->id != table) co_return;
+  if (data) self->setTableSpec(AppModel::TableSpec{table, *data});
 }
 
-QCoro::Task<void> AppModel::generateSqlFor(QStringList ids) {
+QCoro::Task<void> WindowSheets::generateSqlFor(QStringList ids) {
+  QPointer<AppModel> self(&model_);
   const QString none = L(QStringLiteral("고른 테이블이 없습니다"));
-  if (!engine_ || !diagramId_) {
-    setError(none);
+  if (!self->engine() || !self->diagramId()) {
+    self->setError(none);
     co_return;
   }
-  QPointer<AppModel> self(this);
-  const auto engine = engine_;
+  const auto engine = self->engine();
   QStringList tables;
   try {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& id : ids) list.push_back(id.toStdString());
-    CoreArgs callArgs{*diagramId_, QString::fromUtf8(JSONWriter::write(list))};
+    CoreArgs callArgs{*self->diagramId(), QString::fromUtf8(JSONWriter::write(list))};
     const auto answer = co_await engine->group(QStringLiteral("clipboard"), QStringLiteral("tables"), std::move(callArgs));
     if (answer) {
       const auto json = nlohmann::json::parse(answer->constData(), answer->constData() + answer->size());
@@ -100,15 +107,16 @@ QCoro::Task<void> AppModel::generateSqlFor(QStringList ids) {
   }
   if (!self) co_return;
   if (tables.isEmpty()) {
-    setError(none);
+    self->setError(none);
     co_return;
   }
-  setGenerateRequest(GenerateRequest{QUuid::createUuid(), tables});
+  self->setGenerateRequest(AppModel::GenerateRequest{QUuid::createUuid(), tables});
 }
 
-QCoro::Task<std::optional<JSONValue::Object>> AppModel::generateSql(QStringList tables,
-                                                                   std::optional<JSONValue::Object> options) {
-  if (!engine_) co_return std::nullopt;
+QCoro::Task<std::optional<JSONValue::Object>> WindowSheets::generateSql(QStringList tables,
+                                                                       std::optional<JSONValue::Object> options) {
+  QPointer<AppModel> self(&model_);
+  if (!self->engine()) co_return std::nullopt;
   nlohmann::json list = nlohmann::json::array();
   for (const auto& t : tables) list.push_back(t.toStdString());
   QString tablesText;
@@ -125,5 +133,5 @@ QCoro::Task<std::optional<JSONValue::Object>> AppModel::generateSql(QStringList 
     }
   }
   CoreArgs args{tablesText, optionsArg};
-  co_return co_await formObject(QStringLiteral("forms"), QStringLiteral("generate"), std::move(args));
+  co_return co_await self->formObject(QStringLiteral("forms"), QStringLiteral("generate"), std::move(args));
 }

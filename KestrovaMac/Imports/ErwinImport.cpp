@@ -1,4 +1,4 @@
-#include "Window/ErwinImport.h"
+#include "Imports/ErwinImport.h"
 
 #include "Bridge/CoreErwin.h"
 #include "Canvas/DiagramCanvas.h"

@@ -3,7 +3,7 @@
 // then made into a new server project by the core's answers, one query or edit after the other,
 // under the window's busy cover. While it runs, the window's other edits are refused, so that
 // nothing interleaves with its ids.
-#include "Window/ErwinAsk.h"
+#include "Imports/ErwinAsk.h"
 
 #include <QCoro/QCoroTask>
 

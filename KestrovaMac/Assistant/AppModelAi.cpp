@@ -1,9 +1,9 @@
 // The assistant's members of the window model: the core's suggestions, context, markdown and
 // proposal card for the chat panel, the chat job through the account's client, and applying a
 // proposal as one undo entry.
-#include "Window/AppModelAi.h"
+#include "Assistant/AppModelAi.h"
 
-#include "Window/AiApplySteps.h"
+#include "Assistant/AiApplySteps.h"
 
 #include "KestrovaRender/PreparedScene.h"
 

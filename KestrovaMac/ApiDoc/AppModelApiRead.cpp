@@ -1,4 +1,4 @@
-#include "Window/AppModelApi.h"
+#include "ApiDoc/AppModelApi.h"
 
 #include "ApiDoc/YamlTokens.h"
 

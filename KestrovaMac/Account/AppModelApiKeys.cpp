@@ -1,3 +1,5 @@
+// A personal API key made for the member through the window (the model's makeApiKey, defined here
+// in the account subsystem): the server registers the public half, the token is handed back once.
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/ServerError.h"

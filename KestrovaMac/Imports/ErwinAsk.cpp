@@ -1,4 +1,4 @@
-#include "Window/ErwinAsk.h"
+#include "Imports/ErwinAsk.h"
 
 #include <cmath>
 #include <limits>

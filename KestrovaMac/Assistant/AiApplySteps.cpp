@@ -1,4 +1,4 @@
-#include "Window/AiApplySteps.h"
+#include "Assistant/AiApplySteps.h"
 
 #include "Window/WindowRules.h"
 

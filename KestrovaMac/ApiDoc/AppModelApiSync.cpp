@@ -1,7 +1,7 @@
 // Showing an API document's operation on the canvas, and applying an edited document to the
 // diagram: the core plans ordinary edits, the person confirms, the edits run through the window's
 // pipeline one after another and end as one undo entry, also when one of them fails.
-#include "Window/AppModelApi.h"
+#include "ApiDoc/AppModelApi.h"
 
 #include "KestrovaServer/Words.h"
 
