@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "TestStore.h"
 #include "Invites.h"
 #include "Members.h"
 #include "Migrations.h"
@@ -41,7 +42,7 @@ struct Store {
   TempDir dir;
   std::int64_t now = 1'700'000'000'000;
   NowMs clock = [this] { return now; };
-  Database db{(dir.path / "db.sqlite3").string()};
+  Database db{freshTestStoreOr((dir.path / "db.sqlite3").string())};
   Store() { migrate(db); }
 };
 
@@ -97,7 +98,7 @@ TEST(Migrations, FreshStoreReachesTheLatestVersionOnce) {
   EXPECT_EQ(s.db.userVersion(), int(migrations().size()));
   migrate(s.db);
   EXPECT_EQ(s.db.userVersion(), int(migrations().size()));
-  s.db.exec("PRAGMA user_version = 99");
+  s.db.setUserVersion(99);
   EXPECT_THROW(migrate(s.db), DatabaseError);
 }
 
