@@ -13,7 +13,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 namespace server {
 
@@ -153,27 +152,5 @@ private:
   Database& db_;
   bool done_ = false;
 };
-
-// Runs `work` in a transaction of its own, again from its start when another transaction got in
-// its way (DatabaseConflict), a few times at most; answers what `work` answered.
-template <class Work> auto retrying(Database& db, Work&& work) {
-  for (int attempt = 0;; ++attempt) {
-    auto lock = db.lock();
-    try {
-      Transaction t(db);
-      if constexpr (std::is_void_v<decltype(work())>) {
-        work();
-        t.commit();
-        return;
-      } else {
-        auto out = work();
-        t.commit();
-        return out;
-      }
-    } catch (const DatabaseConflict&) {
-      if (attempt == 8) throw;
-    }
-  }
-}
 
 } // namespace server
