@@ -175,7 +175,7 @@ App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std:
       workspace_(projects_, revisions_, now_, workspaceOptions(options)),
       hub_(options.socketsPerMember), push_(push ? std::move(push) : std::make_unique<NoPush>()),
       notices_(db_, now_, hub_, *push_), federation_(options, options.data / "conf" / "kestrova" / "ai-federation.pem", now_), aiProviders_(db_, box_, now_),
-      aiChats_(db_, now_), apiKeys_(db_, now_), keyNonces_(Wire::windowMs, sharedStore(options, db_), "key"), aiJobs_(options, now_),
+      aiChats_(db_, now_), apiKeys_(db_, now_), keyNonces_(Wire::windowMs, sharedStore(options, db_), "key"), aiJobs_(options, now_, sharedStore(options, db_)),
       hashingGate_(hashingThreads, hashingPerSource, hashingWaiting),
       loginPace_(loginsBySource, loginsByAccount, loginsByStrangers, loginForgetMs, sharedStore(options, db_)),
       signupAttempts_(signupPeriodMs, sharedStore(options, db_), "signup"),

@@ -272,6 +272,21 @@ const std::vector<std::string_view>& migrations() {
         ) WITHOUT ROWID;
         CREATE INDEX counted_attempts_at ON counted_attempts(book, at);
       )sql",
+      // 9: assistant jobs as the process running each writes them, so that a poll that reaches
+      // another process of a shared store reads the reply so far and the end.
+      R"sql(
+        CREATE TABLE ai_jobs (
+          id TEXT PRIMARY KEY,
+          member_id TEXT NOT NULL,
+          started_at INTEGER NOT NULL,
+          reply TEXT NOT NULL DEFAULT '',
+          ended_at INTEGER,
+          answer TEXT,
+          failure_code TEXT,
+          failure_message TEXT
+        );
+        CREATE INDEX ai_jobs_ended ON ai_jobs(ended_at);
+      )sql",
   };
   return steps;
 }

@@ -1,6 +1,7 @@
 // Two server processes on one PostgreSQL store, as two Apps of this process on the same store and
 // data folder (the same keys): what one of them learns the other must know. Only on PostgreSQL;
 // the embedded store has one process by definition.
+#include "AiFixture.h"
 #include "LiveFixture.h"
 
 #include <atomic>
@@ -165,4 +166,43 @@ TEST_F(SharedStore, ChangesAndNoticesOfOneProcessReachTheSocketsOfTheOther) {
   app->db().prepare("DELETE FROM shares WHERE project_id = ? AND member_id = ?").bind(1, id).bind(2, other.member.id).run();
   app->rightsChanged(id);
   EXPECT_EQ(watcher->closed(), server::CloseCode::rightsChanged);
+}
+
+namespace {
+
+class SharedAssistant : public AiFixture {
+public:
+  void SetUp() override {
+    if (!server::testOnPostgres()) GTEST_SKIP() << "the store is shared only on PostgreSQL";
+    second = std::make_unique<server::App>(options, [this] { return now; });
+    secondServed = std::make_unique<server::HttpServer>(*second, options);
+    secondPort = secondServed->listen();
+    secondServing = std::thread([this] { secondServed->run(); });
+  }
+  void TearDown() override {
+    if (!secondServed) return;
+    secondServed->stop();
+    secondServing.join();
+  }
+
+  std::unique_ptr<server::App> second;
+  std::unique_ptr<server::HttpServer> secondServed;
+  std::thread secondServing;
+  unsigned short secondPort = 0;
+};
+
+} // namespace
+
+TEST_F(SharedAssistant, AJobStartedOnOneProcessIsFollowedOnTheOther) {
+  const std::vector<std::string> pieces{"주문 테이블을 ", "만들었습니다 😀", " — Orders", "."};
+  provider.script(ChatProviderDouble::streaming(pieces, 150));
+  const std::string job = startJob(owner, "주문 테이블을 만들어 줘");
+  // Every poll reaches the other process.
+  const unsigned short first = port;
+  port = secondPort;
+  expectWhole(follow(owner, job), pieces);
+  // There as here, the job is its member's alone.
+  EXPECT_EQ(poll(other, job, 0, 0).code, "NOT_FOUND");
+  port = first;
+  EXPECT_EQ(poll(other, job, 0, 0).code, "NOT_FOUND");
 }
