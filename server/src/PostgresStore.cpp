@@ -72,6 +72,7 @@ private:
     isSet_[std::size_t(index - 1)] = true;
   }
   void run() {
+    store_.reconnectIfLost();
     if (generation_ != store_.generation()) {
       // Prepared on a connection that was lost: prepared again on the new one.
       Result again(store_.checked(PQprepare(store_.connection(), name_.c_str(), spelled_.c_str(), int(types_.size()), types_.data()), "prepare"));

@@ -35,9 +35,10 @@ public:
   pg_result* checked(pg_result* result, std::string_view what);
   void counted(pg_result* result);
 
-private:
   // A connection lost between transactions is opened again; statements are prepared anew.
   void reconnectIfLost();
+
+private:
 
   std::string address_;
   pg_conn* conn_ = nullptr;

@@ -82,6 +82,15 @@ TEST_F(SharedStore, ASessionEndedOnOneProcessIsEndedOnTheOther) {
   EXPECT_TRUE(sendTo(*second, owner, verb::get, "/auth/me").ok());
 }
 
+TEST_F(SharedStore, AConnectionTheDatabaseEndedIsOpenedAgain) {
+  EXPECT_TRUE(sendTo(*app, owner, verb::get, "/auth/me").ok());
+  // The database ends the process's connection (a restart, an operator): the statement under way
+  // fails, and the next request finds a new connection with its statements prepared again.
+  EXPECT_THROW(app->db().exec("SELECT pg_terminate_backend(pg_backend_pid())"), server::DatabaseError);
+  EXPECT_TRUE(sendTo(*app, owner, verb::get, "/auth/me").ok());
+  EXPECT_TRUE(sendTo(*app, owner, verb::get, "/projects").ok());
+}
+
 TEST_F(SharedStore, FailedLoginsOnEitherProcessPaceTheAccountOnBoth) {
   for (int i = 0; i < 10; ++i) {
     (i % 2 ? app : second)->loginPace().failed("10.0.0.1", "owner@example.com", now);
