@@ -13,12 +13,14 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // Runs the event loop until `done` holds or the time is up; answers whether it held.
 inline bool waitUntil(const std::function<bool()>& done, int ms = 15000) {
@@ -137,3 +139,19 @@ private:
     return out;
   }
 };
+
+// Waits until the member's socket has been welcomed `count` times.
+inline bool welcomedLive(LiveMember& m, std::size_t count = 1) {
+  return waitUntil([&] {
+    m.pump();
+    return m.welcomes.size() >= count;
+  });
+}
+
+// Waits until each member has applied `revision`.
+inline bool allLiveAt(const std::vector<LiveMember*>& members, long long revision) {
+  return waitUntil([&] {
+    for (LiveMember* m : members) m->pump();
+    return std::all_of(members.begin(), members.end(), [&](LiveMember* m) { return m->applied >= revision; });
+  });
+}

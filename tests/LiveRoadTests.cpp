@@ -33,20 +33,8 @@ protected:
                                         QString::fromLatin1(adminPassword), &network));
   }
 
-  static bool welcomed(LiveMember& m, std::size_t count = 1) {
-    return waitUntil([&] {
-      m.pump();
-      return m.welcomes.size() >= count;
-    });
-  }
-
-  // Waits until each member has applied `revision`.
-  static bool allAt(const std::vector<LiveMember*>& members, long long revision) {
-    return waitUntil([&] {
-      for (LiveMember* m : members) m->pump();
-      return std::all_of(members.begin(), members.end(), [&](LiveMember* m) { return m->applied >= revision; });
-    });
-  }
+  static bool welcomed(LiveMember& m, std::size_t count = 1) { return welcomedLive(m, count); }
+  static bool allAt(const std::vector<LiveMember*>& members, long long revision) { return allLiveAt(members, revision); }
 
   std::shared_ptr<KestrovaClient> admin;
   QString projectId;

@@ -95,7 +95,7 @@ std::optional<nlohmann::json> AiChats::turns(const std::string& memberId, const 
   if (!owns(memberId, chatId)) return std::nullopt;
   // The newest turns, answered oldest first.
   auto s = db_.prepare("SELECT n, role, content, at, body FROM (SELECT * FROM ai_turns WHERE chat_id = ? "
-                       "ORDER BY n DESC LIMIT ?) ORDER BY n");
+                       "ORDER BY n DESC LIMIT ?) AS newest ORDER BY n");
   s.bind(1, chatId).bind(2, std::int64_t(listLimit));
   nlohmann::json items = nlohmann::json::array();
   while (s.step()) {

@@ -1,6 +1,7 @@
 #include "AiJobs.h"
 
 #include "ApiError.h"
+#include "Database.h"
 
 #include "KestrovaWire/Cipher.h"
 #include "KestrovaWire/Random.h"
@@ -8,6 +9,7 @@
 #include <boost/asio/post.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -30,7 +32,8 @@ const char* codeOf(ProviderError::Kind kind) {
 
 } // namespace
 
-AiJobs::AiJobs(const Options& options, NowMs now) : options_(options), now_(std::move(now)), pool_(std::size_t(options.aiJobs)) {}
+AiJobs::AiJobs(const Options& options, NowMs now, Database* shared)
+    : options_(options), now_(std::move(now)), shared_(shared), pool_(std::size_t(options.aiJobs)) {}
 
 AiJobs::~AiJobs() {
   stop_.request_stop();
@@ -52,6 +55,22 @@ std::string AiJobs::start(const std::string& memberId, nlohmann::json ask, std::
     ++mine;
     ++running_;
   }
+  if (shared_) {
+    try {
+      auto lock = shared_->lock();
+      shared_->prepare("INSERT INTO ai_jobs (id, member_id, started_at) VALUES (?, ?, ?)")
+          .bind(1, job->id())
+          .bind(2, memberId)
+          .bind(3, now_())
+          .run();
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      jobs_.erase(job->id());
+      --running_;
+      if (--runningOf_[memberId] == 0) runningOf_.erase(memberId);
+      throw;
+    }
+  }
   // The pool has a thread for every job that may run, so a job never waits for another.
   std::shared_ptr<ChatProvider> asked(std::move(provider));
   boost::asio::post(pool_, [this, job, ask = std::move(ask), asked, finish = std::move(finish)] { run(job, ask, *asked, finish); });
@@ -62,11 +81,22 @@ void AiJobs::run(const std::shared_ptr<AiJob>& job, const nlohmann::json& ask, C
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.aiTimeoutMs);
   std::optional<JobFailure> failure;
   nlohmann::json answer = nlohmann::json::object();
+  // The reply so far reaches the shared store a few times a second, not with every piece.
+  auto written = std::chrono::steady_clock::now();
   try {
     const ProviderReply reply = provider.ask(
         ask,
         [&](std::string_view piece) {
           if (!job->append(piece, options_.aiReplyLimit)) throw ReplyTooLong{};
+          if (shared_ && std::chrono::steady_clock::now() - written >= std::chrono::milliseconds(100)) {
+            written = std::chrono::steady_clock::now();
+            try {
+              write(*job, std::nullopt, std::nullopt);
+            } catch (const DatabaseError& e) {
+              // The end is written all the same; only the remote view of the middle is late.
+              std::fprintf(stderr, "[server] assistant job %s: %s\n", job->id().c_str(), e.what());
+            }
+          }
         },
         deadline, stop_.get_token());
     answer = finish(job->reply(), reply.model);
@@ -85,16 +115,69 @@ void AiJobs::run(const std::shared_ptr<AiJob>& job, const nlohmann::json& ask, C
     --running_;
     if (--runningOf_[job->memberId()] == 0) runningOf_.erase(job->memberId());
   }
+  // Stored before it shows here, so that no poll anywhere sees an end the store does not hold.
+  if (shared_) {
+    try {
+      if (failure) write(*job, std::nullopt, failure);
+      else write(*job, answer, std::nullopt);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "[server] assistant job %s: %s\n", job->id().c_str(), e.what());
+    }
+  }
   if (failure) job->fail(std::move(*failure), now_());
   else job->finish(std::move(answer), now_());
+}
+
+void AiJobs::write(const AiJob& job, const std::optional<nlohmann::json>& answer, const std::optional<JobFailure>& failure) {
+  auto lock = shared_->lock();
+  auto s = shared_->prepare("UPDATE ai_jobs SET reply = ?, ended_at = ?, answer = ?, failure_code = ?, failure_message = ? "
+                            "WHERE id = ?");
+  s.bind(1, job.reply());
+  if (answer || failure) s.bind(2, now_());
+  else s.bindNull(2);
+  s.bind(3, answer ? std::optional<std::string>(answer->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+                   : std::nullopt);
+  s.bind(4, failure ? std::optional<std::string>(failure->code) : std::nullopt);
+  s.bind(5, failure ? std::optional<std::string>(failure->message) : std::nullopt);
+  s.bind(6, job.id()).run();
+}
+
+std::shared_ptr<AiJob> AiJobs::stored(const std::string& memberId, const std::string& jobId) {
+  auto lock = shared_->lock();
+  const std::int64_t now = now_();
+  if (now >= nextSweep_) {
+    shared_->prepare("DELETE FROM ai_jobs WHERE ended_at <= ?").bind(1, now - options_.aiKeepMs).run();
+    nextSweep_ = now + 60'000;
+  }
+  auto s = shared_->prepare("SELECT started_at, reply, ended_at, answer, failure_code, failure_message FROM ai_jobs "
+                            "WHERE id = ? AND member_id = ?");
+  s.bind(1, jobId).bind(2, memberId);
+  if (!s.step()) return nullptr;
+  auto job = std::make_shared<AiJob>(jobId, memberId, s.integer(0));
+  job->append(s.text(1), SIZE_MAX);
+  if (const auto ended = s.maybeInteger(2)) {
+    if (const auto code = s.maybeText(4)) {
+      job->fail(JobFailure{*code, s.maybeText(5).value_or("")}, *ended);
+    } else {
+      auto answer = nlohmann::json::parse(s.maybeText(3).value_or("{}"), nullptr, false);
+      job->finish(answer.is_object() ? std::move(answer) : nlohmann::json::object(), *ended);
+    }
+  }
+  return job;
+}
+
+bool AiJobs::runsHere(const std::string& jobId) {
+  std::lock_guard lock(mutex_);
+  return jobs_.count(jobId) > 0;
 }
 
 std::shared_ptr<AiJob> AiJobs::find(const std::string& memberId, const std::string& jobId) {
   std::lock_guard lock(mutex_);
   dropOld(memberId);
   const auto it = jobs_.find(jobId);
-  if (it == jobs_.end() || it->second->memberId() != memberId) return nullptr;
-  return it->second;
+  if (it != jobs_.end()) return it->second->memberId() == memberId ? it->second : nullptr;
+  // Started on another process of the shared store.
+  return shared_ ? stored(memberId, jobId) : nullptr;
 }
 
 void AiJobs::dropOld(const std::string& memberId) {

@@ -20,9 +20,13 @@
 
 namespace server {
 
+class Database;
+
 class AiJobs {
 public:
-  AiJobs(const Options& options, NowMs now);
+  // shared: the store that several server processes share; each job is written there as it
+  // grows, and a job that runs on another process is read from it.
+  AiJobs(const Options& options, NowMs now, Database* shared = nullptr);
   // Stops the running jobs and waits for them.
   ~AiJobs();
   AiJobs(const AiJobs&) = delete;
@@ -38,6 +42,9 @@ public:
   std::string start(const std::string& memberId, nlohmann::json ask, std::unique_ptr<ChatProvider> provider, Finish finish);
   // The member's job; none for an unknown id, a job of another member, or one dropped.
   std::shared_ptr<AiJob> find(const std::string& memberId, const std::string& jobId);
+  // Whether the job runs (or ran) in this process; a job found in the shared store does not
+  // change in hand, so its polls wait only a moment before they read it again.
+  bool runsHere(const std::string& jobId);
   // Wakes every waiting poll (the server is stopping).
   void wakeAll();
 
@@ -45,9 +52,15 @@ private:
   void run(const std::shared_ptr<AiJob>& job, const nlohmann::json& ask, ChatProvider& provider, const Finish& finish);
   // Forgets finished jobs past their time, and a member's oldest beyond the number kept.
   void dropOld(const std::string& memberId);
+  // The job as the shared store holds it; none when it is not there.
+  std::shared_ptr<AiJob> stored(const std::string& memberId, const std::string& jobId);
+  // Writes the job's reply so far, or its end, to the shared store.
+  void write(const AiJob& job, const std::optional<nlohmann::json>& answer, const std::optional<JobFailure>& failure);
 
   const Options options_;
   const NowMs now_;
+  Database* shared_;
+  std::int64_t nextSweep_ = 0;
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<AiJob>> jobs_;
   std::map<std::string, int> runningOf_;

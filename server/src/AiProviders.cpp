@@ -62,7 +62,7 @@ void AiProviders::configure(const Options& options) {
   if (key.empty()) s.bindNull(5);
   else s.bindBlob(5, box_.seal(key, configuredId));
   s.bind(6, now).bind(7, now).run();
-  db_.prepare("INSERT OR IGNORE INTO ai_provider_grants (provider_id, member_id) VALUES (?, '')").bind(1, configuredId).run();
+  db_.prepare("INSERT INTO ai_provider_grants (provider_id, member_id) VALUES (?, '') ON CONFLICT DO NOTHING").bind(1, configuredId).run();
   t.commit();
 }
 
@@ -72,7 +72,7 @@ nlohmann::json AiProviders::list(const std::string& memberId) {
   // The newest 200, in the order they were made.
   auto g = db_.prepare("SELECT id, name, model FROM (SELECT id, name, model, created_at, rowid AS made FROM ai_providers p "
                        "WHERE owner_id IS NULL AND enabled = 1 AND EXISTS (SELECT 1 FROM ai_provider_grants WHERE "
-                       "provider_id = p.id AND member_id IN ('', ?)) ORDER BY created_at DESC, made DESC LIMIT ?) "
+                       "provider_id = p.id AND member_id IN ('', ?)) ORDER BY created_at DESC, made DESC LIMIT ?) AS newest "
                        "ORDER BY created_at, made");
   g.bind(1, memberId).bind(2, std::int64_t(listLimit));
   while (g.step()) granted.push_back({{"providerId", g.text(0)}, {"name", g.text(1)}, {"model", g.text(2)}});
@@ -133,7 +133,7 @@ bool AiProviders::change(const std::optional<std::string>& ownerId, const std::s
   std::string was;
   bool hadKey = false;
   {
-    auto before = db_.prepare("SELECT base_url, key_sealed IS NOT NULL FROM ai_providers WHERE id = ? AND owner_id IS ?");
+    auto before = db_.prepare("SELECT base_url, key_sealed IS NOT NULL FROM ai_providers WHERE id = ? AND owner_id IS NOT DISTINCT FROM ?");
     if (!before.bind(1, id).bind(2, ownerId).step()) return false;
     was = before.text(0);
     hadKey = before.integer(1) != 0;
@@ -145,7 +145,7 @@ bool AiProviders::change(const std::optional<std::string>& ownerId, const std::s
   if (moved && hadKey && !in.federation && in.keyChange == ProviderInput::Key::keep) throw ApiError(400, "AI_KEY_AGAIN");
   auto s = db_.prepare("UPDATE ai_providers SET name = ?, base_url = ?, model = ?, enabled = ?, organization_id = ?, "
                        "service_account_id = ?, federation_rule_id = ?, workspace_id = ?, modified_at = ? "
-                       "WHERE id = ? AND owner_id IS ?");
+                       "WHERE id = ? AND owner_id IS NOT DISTINCT FROM ?");
   bindInput(s, 1, in);
   s.bind(9, now_()).bind(10, id).bind(11, ownerId).run();
   if (db_.changes() == 0) return false;
@@ -230,7 +230,7 @@ bool AiProviders::setGrants(const std::string& id, const std::vector<std::string
   for (const std::string& memberId : memberIds) {
     auto known = db_.prepare("SELECT 1 FROM members WHERE id = ?");
     if (memberId.empty() || !known.bind(1, memberId).step()) throw ApiError(400, "BAD_REQUEST");
-    db_.prepare("INSERT OR IGNORE INTO ai_provider_grants (provider_id, member_id) VALUES (?, ?)")
+    db_.prepare("INSERT INTO ai_provider_grants (provider_id, member_id) VALUES (?, ?) ON CONFLICT DO NOTHING")
         .bind(1, id)
         .bind(2, memberId)
         .run();

@@ -102,9 +102,12 @@ Result startAiJob(App& app, Call& call) {
 
 Result pollAiJob(App& app, Call& call) {
   const std::size_t have = countParam(call, "have", 0);
-  const auto waitMs = std::min<std::size_t>(countParam(call, "wait", 0), pollWaitMostMs);
+  auto waitMs = std::min<std::size_t>(countParam(call, "wait", 0), pollWaitMostMs);
   const std::shared_ptr<AiJob> job = app.aiJobs().find(call.member->id, call.params[0]);
   if (!job) throw ApiError(404, "NOT_FOUND");
+  // A job another process runs is read from the store as it stands: the poll waits a moment and
+  // answers, and the client asks again.
+  if (!app.aiJobs().runsHere(call.params[0])) waitMs = std::min<std::size_t>(waitMs, remotePollWaitMs);
   auto answer = [&app, job, have, lang = call.lang]() -> Result {
     AiJob::Poll poll = job->poll(have, app.now());
     if (poll.failure) throw aiError(poll.failure->code, poll.failure->message, lang);

@@ -10,6 +10,8 @@ Result pollAiJob(App& app, Call& call);
 
 // The longest a poll waits for news.
 inline constexpr std::int64_t pollWaitMostMs = 25'000;
+// The longest a poll waits on a job that runs on another server process of the shared store.
+inline constexpr std::int64_t remotePollWaitMs = 250;
 // The longest message of an ask, in characters, and the longest project key or diagram id a chat
 // is filed under, in bytes.
 inline constexpr std::size_t aiContentLimit = 200'000;

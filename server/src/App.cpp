@@ -43,11 +43,27 @@ constexpr LoginPace::Rule loginsByStrangers{20, 1000, 60'000};
 constexpr std::int64_t loginForgetMs = 15 * 60 * 1000;
 constexpr std::int64_t signupPeriodMs = 60 * 60 * 1000;
 
-std::filesystem::path prepareData(const Options& o) {
+// The store's address: the shared database when one is given, else the embedded file.
+std::string prepareData(const Options& o) {
   std::filesystem::create_directories(o.data / "conf" / "kestrova");
   ::chmod((o.data / "conf").c_str(), 0700);
   ::chmod((o.data / "conf" / "kestrova").c_str(), 0700);
-  return o.data / "kestrova.sqlite3";
+  return o.store.empty() ? (o.data / "kestrova.sqlite3").string() : o.store;
+}
+
+// The store's channel on which server processes announce that a project's rights changed.
+constexpr const char* rightsAnnouncements = "kestrova_rights";
+
+// The store when other server processes share it; none for the embedded one.
+Database* sharedStore(const Options& o, Database& db) { return o.store.empty() ? nullptr : &db; }
+
+WorkspaceOptions workspaceOptions(const Options& o) {
+  WorkspaceOptions w;
+  w.snapshotEvery = o.snapshotEvery;
+  w.idleMs = o.snapshotIdleMs;
+  w.unloadMs = std::max<std::int64_t>(o.snapshotIdleMs, 10 * 60'000);
+  w.shared = !o.store.empty();
+  return w;
 }
 
 boost::beast::string_view bsv(std::string_view s) { return {s.data(), s.size()}; }
@@ -151,19 +167,21 @@ nlohmann::json Call::object() const {
 }
 
 App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std::unique_ptr<PushSender> push)
-    : options_(options), now_(std::move(now)), startedAt_(now_()), db_(prepareData(options).string()),
+    : options_(options), now_(std::move(now)), startedAt_(now_()), db_(prepareData(options)),
       box_(options.data / "conf" / "kestrova" / "master.key"), members_(db_, now_),
       sessions_(db_, box_, now_, options.sessionTtlMs), invites_(db_, now_), verifications_(db_, now_),
-      nonces_(Wire::windowMs), mailer_(mailer ? std::move(mailer) : std::make_unique<OutboxMailer>(options.data / "outbox")),
+      nonces_(Wire::windowMs, sharedStore(options, db_), "request"), mailer_(mailer ? std::move(mailer) : std::make_unique<OutboxMailer>(options.data / "outbox")),
       projects_(db_, now_), revisions_(db_), lists_(db_), connections_(db_, box_, now_), signingKey_(options.data / "conf" / "kestrova" / "kest-signing.pem"),
-      workspace_(projects_, revisions_, now_,
-                 WorkspaceOptions{options.snapshotEvery, options.snapshotIdleMs, std::max<std::int64_t>(options.snapshotIdleMs, 10 * 60'000)}),
+      workspace_(projects_, revisions_, now_, workspaceOptions(options)),
       hub_(options.socketsPerMember), push_(push ? std::move(push) : std::make_unique<NoPush>()),
       notices_(db_, now_, hub_, *push_), federation_(options, options.data / "conf" / "kestrova" / "ai-federation.pem", now_), aiProviders_(db_, box_, now_),
-      aiChats_(db_, now_), apiKeys_(db_, now_), keyNonces_(Wire::windowMs), aiJobs_(options, now_),
+      aiChats_(db_, now_), apiKeys_(db_, now_), keyNonces_(Wire::windowMs, sharedStore(options, db_), "key"), aiJobs_(options, now_, sharedStore(options, db_)),
       hashingGate_(hashingThreads, hashingPerSource, hashingWaiting),
-      loginPace_(loginsBySource, loginsByAccount, loginsByStrangers, loginForgetMs), signupAttempts_(signupPeriodMs) {
-  ::chmod((options.data / "kestrova.sqlite3").c_str(), 0600);
+      loginPace_(loginsBySource, loginsByAccount, loginsByStrangers, loginForgetMs, sharedStore(options, db_)),
+      signupAttempts_(signupPeriodMs, sharedStore(options, db_), "signup"),
+      memberSearches_(60'000, sharedStore(options, db_), "member-search"),
+      shareChanges_(60'000, sharedStore(options, db_), "share-change") {
+  if (options.store.empty()) ::chmod((options.data / "kestrova.sqlite3").c_str(), 0600);
   migrate(db_);
   aiProviders_.configure(options);
   workspace_.onCommitted([this](const std::string& projectId, std::int64_t revision, const std::string& memberId,
@@ -172,6 +190,13 @@ App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std:
   });
   sessions_.purge();
   invites_.keepStartCode(startCodeFile(), members_.count() > 0);
+  if (db_.shared()) {
+    listener_ = std::make_unique<StoreListener>(options.store, std::vector<std::string>{liveAnnouncements, noticeAnnouncements, rightsAnnouncements},
+                                                [this](const std::string& channel, const std::string& payload) {
+                                                  heard(channel, payload);
+                                                });
+    listener_->start();
+  }
 }
 
 Work App::work(const HttpRequest& req) const {
@@ -345,8 +370,49 @@ void App::startUpkeep() {
   });
 }
 
+void App::fanOut(const std::string& projectId, std::int64_t upTo) {
+  std::lock_guard lock(fanoutMutex_);
+  const std::int64_t last = hub_.lastPublished(projectId);
+  // No socket here follows the project, or they know it all: nothing to push.
+  if (upTo <= last || hub_.openOn(projectId) == 0) return;
+  const nlohmann::json caught = revisions_.since(projectId, last, upTo, workspace_.options().catchUpMost);
+  if (caught.value("reload", false)) {
+    hub_.publishRevision(projectId, upTo);
+    return;
+  }
+  // Sockets that follow a part read it again: the rows of their part are not worked out here.
+  for (const auto& item : caught["items"]) hub_.publishChange(projectId, item);
+}
+
+void App::heard(const std::string& channel, const std::string& payload) {
+  if (channel.empty()) {
+    // The listener was away: every project followed here catches up with the store.
+    for (const std::string& projectId : hub_.projectsFollowed()) {
+      if (const auto project = projects_.find(projectId)) fanOut(projectId, project->revision);
+    }
+    return;
+  }
+  const auto said = nlohmann::json::parse(payload, nullptr, false);
+  if (!said.is_object() || said.value("o", std::string()) == db_.origin()) return;
+  if (channel == liveAnnouncements) {
+    fanOut(said.value("p", std::string()), said.value("r", std::int64_t(0)));
+  } else if (channel == noticeAnnouncements && said.contains("msg")) {
+    hub_.toMember(said.value("m", std::string()), said["msg"]);
+  } else if (channel == rightsAnnouncements) {
+    rightsChangedHere(said.value("p", std::string()));
+  }
+}
+
 void App::publishChange(const std::string& projectId, std::int64_t revision, const std::string& memberId,
                         const nlohmann::json& change, const kestrova::Model& before) {
+  // Revisions other processes committed before this one go out first, in order.
+  if (db_.shared() && revision > 1) {
+    try {
+      fanOut(projectId, revision - 1);
+    } catch (const std::exception& e) {
+      logFailure("live catch-up", e);
+    }
+  }
   // The same item as the catch-up's, so that a client treats both alike.
   try {
     nlohmann::json item = change;
@@ -370,6 +436,16 @@ void App::removeProject(const std::string& projectId) {
 }
 
 void App::rightsChanged(const std::string& projectId) {
+  rightsChangedHere(projectId);
+  if (!db_.shared()) return;
+  try {
+    db_.notify(rightsAnnouncements, nlohmann::json{{"o", db_.origin()}, {"p", projectId}}.dump());
+  } catch (const std::exception& e) {
+    logFailure("rights announcement", e);
+  }
+}
+
+void App::rightsChangedHere(const std::string& projectId) {
   std::set<std::string> withdrawn;
   for (const std::string& memberId : hub_.membersOn(projectId)) {
     if (!mayFollow(*this, memberId, projectId)) withdrawn.insert(memberId);

@@ -30,6 +30,7 @@
 #include "SecretBox.h"
 #include "Sessions.h"
 #include "SigningKey.h"
+#include "StoreListener.h"
 #include "Verifications.h"
 #include "Workspace.h"
 
@@ -131,6 +132,12 @@ public:
   const std::string& decoyHash();
 
 private:
+  // Pushes to this process's sockets the project's revisions up to `upTo` that they were not
+  // told of: those that other server processes on the shared store committed.
+  void fanOut(const std::string& projectId, std::int64_t upTo);
+  // An announcement of another server process on the shared store.
+  void heard(const std::string& channel, const std::string& payload);
+  void rightsChangedHere(const std::string& projectId);
   void publishChange(const std::string& projectId, std::int64_t revision, const std::string& memberId,
                      const nlohmann::json& change, const kestrova::Model& before);
   HttpReply handleSealed(const HttpRequest& request, const RouteMatch& match, std::string_view path,
@@ -161,15 +168,18 @@ private:
   AiChats aiChats_;
   ApiKeys apiKeys_;
   NonceBook keyNonces_;
-  AiJobs aiJobs_; // last: its running jobs stop before anything else goes
+  AiJobs aiJobs_; // its running jobs stop before anything else below goes
 
   HashingGate hashingGate_;
   LoginPace loginPace_;
   Attempts signupAttempts_;
-  Attempts memberSearches_{60'000};
-  Attempts shareChanges_{60'000};
+  Attempts memberSearches_;
+  Attempts shareChanges_;
   std::once_flag decoyOnce_;
   std::string decoyHash_;
+  std::mutex fanoutMutex_;
+  // Last, so that it stops hearing before anything it hands announcements to goes.
+  std::unique_ptr<StoreListener> listener_;
 };
 
 } // namespace server

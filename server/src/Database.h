@@ -1,16 +1,18 @@
 #pragma once
-// One SQLite connection shared by the server's threads. Callers hold lock() for the length of
-// one operation; prepared statements are cached by their SQL text and reset when released.
+// The server's one store connection, shared by the server's threads: the embedded SQLite file by
+// default, or a PostgreSQL database that several server processes share. Callers hold lock() for
+// the length of one operation; prepared statements are cached by their SQL text and reset when
+// released. SQL is written once in SQLite's spelling; what PostgreSQL spells otherwise is
+// rewritten by the StoreDialect table.
+#include "StoreDialect.h"
+
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace server {
 
@@ -19,58 +21,127 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// Another transaction got there first (a unique key taken, a serialization failure, a deadlock):
+// the work may be tried again from its start.
+class DatabaseConflict : public DatabaseError {
+public:
+  using DatabaseError::DatabaseError;
+};
+
+// One store's prepared statement; Database::Statement is its handle.
+class StoreStatement {
+public:
+  virtual ~StoreStatement() = default;
+  virtual void bindInteger(int index, std::int64_t value) = 0;
+  virtual void bindText(int index, std::string_view text) = 0;
+  virtual void bindBlob(int index, std::string_view bytes) = 0;
+  virtual void bindNull(int index) = 0;
+  virtual bool step() = 0;
+  virtual bool isNull(int column) const = 0;
+  virtual std::int64_t integer(int column) const = 0;
+  virtual std::string text(int column) const = 0;
+  // Back to before the first step, bindings cleared.
+  virtual void reset() = 0;
+};
+
+// One store's connection.
+class StoreConnection {
+public:
+  virtual ~StoreConnection() = default;
+  virtual StoreDialect dialect() const = 0;
+  // The statement of this SQL text (already in the store's own spelling), prepared once.
+  virtual StoreStatement& prepare(const std::string& sql) = 0;
+  virtual void exec(const std::string& sql) = 0;
+  virtual std::int64_t changes() const = 0;
+  virtual int schemaVersion() = 0;
+  virtual void setSchemaVersion(int version) = 0;
+  virtual void checkpoint() = 0;
+  // Tells every connection that listens on the channel, when the transaction commits (at once
+  // outside one); SQLite, which only this process uses, has no one to tell.
+  virtual void notify(std::string_view channel, std::string_view payload) = 0;
+  virtual void begin() = 0;
+  virtual void commit() = 0;
+  virtual void rollback() = 0;
+};
+
 class Database {
 public:
   class Statement {
   public:
-    Statement(Database& db, sqlite3_stmt* stmt) : db_(&db), stmt_(stmt) {}
-    Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+    explicit Statement(StoreStatement& stmt) : stmt_(&stmt) {}
+    Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
     Statement(const Statement&) = delete;
-    ~Statement();
+    ~Statement() {
+      if (stmt_) stmt_->reset();
+    }
 
-    Statement& bind(int index, std::int64_t value);
-    Statement& bind(int index, std::string_view text);
+    Statement& bind(int index, std::int64_t value) { return stmt_->bindInteger(index, value), *this; }
+    Statement& bind(int index, std::string_view text) { return stmt_->bindText(index, text), *this; }
     Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
     Statement& bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
-    Statement& bindBlob(int index, std::string_view bytes);
-    Statement& bindNull(int index);
-    Statement& bind(int index, const std::optional<std::string>& text);
+    Statement& bindBlob(int index, std::string_view bytes) { return stmt_->bindBlob(index, bytes), *this; }
+    Statement& bindNull(int index) { return stmt_->bindNull(index), *this; }
+    Statement& bind(int index, const std::optional<std::string>& text) {
+      return text ? bind(index, std::string_view(*text)) : bindNull(index);
+    }
     // Next row: true while there is one.
-    bool step();
+    bool step() { return stmt_->step(); }
     // Runs to completion.
-    void run();
-    std::int64_t integer(int column) const;
-    std::string text(int column) const;
-    std::optional<std::string> maybeText(int column) const;
-    std::optional<std::int64_t> maybeInteger(int column) const;
+    void run() {
+      while (step()) {
+      }
+    }
+    std::int64_t integer(int column) const { return stmt_->integer(column); }
+    std::string text(int column) const { return stmt_->text(column); }
+    std::optional<std::string> maybeText(int column) const {
+      if (stmt_->isNull(column)) return std::nullopt;
+      return text(column);
+    }
+    std::optional<std::int64_t> maybeInteger(int column) const {
+      if (stmt_->isNull(column)) return std::nullopt;
+      return integer(column);
+    }
 
   private:
-    Database* db_;
-    sqlite3_stmt* stmt_;
+    StoreStatement* stmt_;
   };
 
-  explicit Database(const std::string& path);
+  // `store`: a postgresql:// (or postgres://) connection address, or the path of the SQLite file.
+  explicit Database(const std::string& store);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
   std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(mutex_); }
+  StoreDialect dialect() const { return store_->dialect(); }
   Statement prepare(std::string_view sql);
   void exec(std::string_view sql);
-  std::int64_t changes() const;
-  int userVersion();
-  // Writes everything from the log into the main file before a clean stop.
-  void checkpoint();
+  // One step of the schema (Migrations), in the store's spelling.
+  void execSchema(std::string_view step);
+  StoreConnection& store() { return *store_; }
+  // True when other server processes may share the store (PostgreSQL).
+  bool shared() const { return dialect() == StoreDialect::postgres; }
+  void notify(std::string_view channel, std::string_view payload) { store_->notify(channel, payload); }
+  // This process's name among those that share the store: it skips what it told itself.
+  const std::string& origin() const { return origin_; }
+  std::int64_t changes() const { return store_->changes(); }
+  // The number of the last schema step applied.
+  int userVersion() { return store_->schemaVersion(); }
+  void setUserVersion(int version) { store_->setSchemaVersion(version); }
+  // SQLite: writes everything from the log into the main file before a clean stop.
+  void checkpoint() { store_->checkpoint(); }
 
 private:
-  friend class Statement;
-  [[noreturn]] void fail(std::string_view what) const;
-  sqlite3* db_ = nullptr;
   std::recursive_mutex mutex_;
-  std::unordered_map<std::string, sqlite3_stmt*> cache_;
+  std::unique_ptr<StoreConnection> store_;
+  std::string origin_;
 };
 
-// BEGIN IMMEDIATE … COMMIT, rolled back unless commit() ran. Hold the database lock around it.
+// True for a store address that names a PostgreSQL database.
+bool isPostgresAddress(std::string_view store);
+
+// A transaction, rolled back unless commit() ran. On SQLite BEGIN IMMEDIATE takes the write lock
+// at once; on PostgreSQL rows are locked as they are written. Hold the database lock around it.
 class Transaction {
 public:
   explicit Transaction(Database& db);

@@ -121,7 +121,7 @@ void DbConnections::write(const std::string& id, const ConnectionDraft& d) {
   s.bind(7, d.options.dump()).bind(8, at).bind(9, id).run();
   // An absent password keeps the stored one.
   if (d.password)
-    db_.prepare("UPDATE db_connections SET password = ? WHERE id = ?").bind(1, box_.seal(*d.password, id)).bind(2, id).run();
+    db_.prepare("UPDATE db_connections SET password = ? WHERE id = ?").bindBlob(1, box_.seal(*d.password, id)).bind(2, id).run();
 }
 
 json DbConnections::save(const std::string& memberId, const ConnectionDraft& d) {

@@ -62,7 +62,10 @@ SocketId LiveHub::joinLive(const Attendee& who, const std::string& projectId, st
   json peers = json::array();
   auto& here = projects_[projectId];
   for (const SocketId other : here) peers.push_back(sockets_.at(other).peer);
-  if (const auto it = published_.find(projectId); it != published_.end()) revision = std::max(revision, it->second);
+  // What the welcome tells counts as published: no change up to it goes out again.
+  auto& published = published_[projectId];
+  revision = std::max(revision, published);
+  published = revision;
   Socket socket{who, projectId, peerObject(peerIdOf(id), who.memberId, who.name), std::move(outlet)};
   // The welcome goes first, so no change published from here on can overtake it.
   socket.outlet->send(OutMessage::of({{"t", "welcome"}, {"peers", std::move(peers)}, {"revision", revision}}));
@@ -137,7 +140,10 @@ void LiveHub::publishChange(const std::string& projectId, json item, const PartR
   auto message = OutMessage::of(std::move(item));
   std::lock_guard lock(mutex_);
   auto& last = published_[projectId];
-  last = std::max(last, revision);
+  // Each revision goes out once, in order: one that a welcome or another process's announcement
+  // already carried is not sent again.
+  if (revision <= last) return;
+  last = revision;
   const auto it = projects_.find(projectId);
   if (it == projects_.end()) return;
   std::shared_ptr<const OutMessage> reread;
@@ -174,6 +180,21 @@ void LiveHub::publishRevision(const std::string& projectId, std::int64_t revisio
   auto& last = published_[projectId];
   last = std::max(last, revision);
   sendProject(projectId, message);
+}
+
+std::vector<std::string> LiveHub::projectsFollowed() {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  for (const auto& [projectId, ids] : projects_) {
+    if (!ids.empty()) out.push_back(projectId);
+  }
+  return out;
+}
+
+std::int64_t LiveHub::lastPublished(const std::string& projectId) {
+  std::lock_guard lock(mutex_);
+  const auto it = published_.find(projectId);
+  return it == published_.end() ? 0 : it->second;
 }
 
 std::vector<std::string> LiveHub::membersOn(const std::string& projectId) {

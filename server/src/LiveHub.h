@@ -96,6 +96,11 @@ public:
   // The project moved to a revision that its change rows do not lead to: every socket of it gets
   // "revision", and its members reload.
   void publishRevision(const std::string& projectId, std::int64_t revision);
+  // The last revision the project's sockets were told of (by a change, a revision or a welcome);
+  // 0 when none.
+  std::int64_t lastPublished(const std::string& projectId);
+  // The projects that live sockets follow.
+  std::vector<std::string> projectsFollowed();
   // The members with live sockets on the project.
   std::vector<std::string> membersOn(const std::string& projectId);
   // Closes with 4001 the project's sockets of the members who may no longer read it.

@@ -30,46 +30,36 @@ std::int64_t delayOf(int failures, const LoginPace::Rule& rule) {
 } // namespace
 
 std::int64_t LoginPace::waitOf(const std::string& key, const Rule& rule, std::int64_t now) {
-  const auto it = counts_.find(key);
-  if (it == counts_.end()) return 0;
-  if (now - it->second.last >= forgetAfter_) {
-    counts_.erase(it);
+  const auto c = counts_.get(key);
+  if (!c) return 0;
+  if (now - c->at >= forgetAfter_) {
+    counts_.erase(key);
     return 0;
   }
-  return std::max<std::int64_t>(0, it->second.last + delayOf(it->second.failures, rule) - now);
+  return std::max<std::int64_t>(0, c->at + delayOf(c->count, rule) - now);
 }
 
-bool LoginPace::knownLocked(const std::string& key, std::int64_t now) const {
-  const auto it = known_.find(key);
-  return it != known_.end() && now - it->second < knownForMs;
+bool LoginPace::knownAt(const std::string& key, std::int64_t now) {
+  const auto at = known_.get(key);
+  return at && now - at->at < knownForMs;
 }
 
 bool LoginPace::known(std::string_view source, std::string_view account, std::int64_t now) {
-  std::lock_guard lock(mutex_);
-  return knownLocked(accountKey(source, account), now);
+  return knownAt(accountKey(source, account), now);
 }
 
 std::int64_t LoginPace::wait(std::string_view source, std::string_view account, std::int64_t now, std::string_view device) {
-  std::lock_guard lock(mutex_);
   if (!device.empty()) return std::max(waitOf(deviceKey(device), byAccount_, now), waitOf(devicesKey(account), byStrangers_, now));
   const std::string key = accountKey(source, account);
   const std::int64_t own = waitOf(key, byAccount_, now);
-  if (knownLocked(key, now)) return own;
+  if (knownAt(key, now)) return own;
   return std::max({own, waitOf(sourceKey(source), bySource_, now), waitOf(strangersKey(account), byStrangers_, now)});
 }
 
-void LoginPace::add(const std::string& key, std::int64_t now) {
-  Count& c = counts_[key];
-  if (c.failures > 0 && now - c.last >= forgetAfter_) c = Count{};
-  ++c.failures;
-  c.last = now;
-}
+void LoginPace::add(const std::string& key, std::int64_t now) { counts_.bump(key, now, now - forgetAfter_, true); }
 
 void LoginPace::failed(std::string_view source, std::string_view account, std::int64_t now, std::string_view device) {
-  std::lock_guard lock(mutex_);
-  if (counts_.size() > sweepAbove) {
-    std::erase_if(counts_, [&](const auto& entry) { return now - entry.second.last >= forgetAfter_; });
-  }
+  counts_.sweep(now, now - forgetAfter_, sweepAbove);
   if (!device.empty()) {
     add(deviceKey(device), now);
     add(devicesKey(account), now);
@@ -77,29 +67,18 @@ void LoginPace::failed(std::string_view source, std::string_view account, std::i
   }
   const std::string key = accountKey(source, account);
   add(key, now);
-  if (knownLocked(key, now)) return;
+  if (knownAt(key, now)) return;
   add(sourceKey(source), now);
   add(strangersKey(account), now);
 }
 
 void LoginPace::succeeded(std::string_view source, std::string_view account, std::int64_t now, std::string_view device) {
-  std::lock_guard lock(mutex_);
   const std::string key = accountKey(source, account);
   counts_.erase(key);
   if (!device.empty()) counts_.erase(deviceKey(device));
-  known_[key] = now;
-  if (known_.size() > knownMost) {
-    std::erase_if(known_, [&](const auto& entry) { return now - entry.second >= knownForMs; });
-    if (known_.size() > knownMost) {
-      // The oldest quarter goes.
-      std::vector<std::int64_t> times;
-      times.reserve(known_.size());
-      for (const auto& [k, at] : known_) times.push_back(at);
-      std::nth_element(times.begin(), times.begin() + std::ptrdiff_t(times.size() / 4), times.end());
-      const std::int64_t cut = times[times.size() / 4];
-      std::erase_if(known_, [&](const auto& entry) { return entry.second < cut; });
-    }
-  }
+  known_.put(key, {0, now});
+  known_.sweep(now, now - knownForMs, knownMost);
+  known_.keepAtMost(knownMost);
 }
 
 } // namespace server

@@ -13,11 +13,11 @@
 // add up to a budget of their own): a guesser behind the member's own address cannot slow the
 // member's device down either. A key quiet for a while is
 // forgotten.
+#include "CountBook.h"
+
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace server {
 
@@ -28,8 +28,11 @@ public:
     std::int64_t firstMs = 1000; // the delay after the first failure past them; doubles with each further one
     std::int64_t longestMs = 0;
   };
-  LoginPace(Rule bySource, Rule byAccount, Rule byStrangers, std::int64_t forgetAfterMs)
-      : bySource_(bySource), byAccount_(byAccount), byStrangers_(byStrangers), forgetAfter_(forgetAfterMs) {}
+  // shared: the store that several server processes share, where the counts are kept so that
+  // every process paces against the same failures; none keeps them in memory.
+  LoginPace(Rule bySource, Rule byAccount, Rule byStrangers, std::int64_t forgetAfterMs, Database* shared = nullptr)
+      : bySource_(bySource), byAccount_(byAccount), byStrangers_(byStrangers), forgetAfter_(forgetAfterMs),
+        counts_(shared, "login"), known_(shared, "login-known") {}
 
   // Milliseconds until a login from `source` for `account` may be tried; 0 when it may be now.
   // `device`: the id of the account's device token that the login carries; empty when none.
@@ -45,21 +48,16 @@ public:
   static constexpr std::int64_t knownForMs = 90LL * 24 * 3600 * 1000;
 
 private:
-  struct Count {
-    int failures = 0;
-    std::int64_t last = 0;
-  };
   std::int64_t waitOf(const std::string& key, const Rule& rule, std::int64_t now);
   void add(const std::string& key, std::int64_t now);
-  bool knownLocked(const std::string& key, std::int64_t now) const;
+  bool knownAt(const std::string& key, std::int64_t now);
 
   const Rule bySource_;
   const Rule byAccount_;
   const Rule byStrangers_;
   const std::int64_t forgetAfter_;
-  std::mutex mutex_;
-  std::unordered_map<std::string, Count> counts_;
-  std::unordered_map<std::string, std::int64_t> known_; // address with account: the last good login
+  CountBook counts_; // failures, with the time of the last
+  CountBook known_;  // address with account: the time of the last good login
 };
 
 } // namespace server

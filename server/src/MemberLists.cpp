@@ -61,7 +61,9 @@ MemberSettings MemberLists::settings(std::string_view memberId) {
 
 void MemberLists::putSettings(std::string_view memberId, const MemberSettings& m) {
   auto lock = db_.lock();
-  db_.prepare("INSERT OR REPLACE INTO member_settings (member_id, trash_days, notify_mail, lang) VALUES (?, ?, ?, ?)")
+  db_.prepare("INSERT INTO member_settings (member_id, trash_days, notify_mail, lang) VALUES (?, ?, ?, ?) "
+              "ON CONFLICT (member_id) DO UPDATE SET trash_days = excluded.trash_days, notify_mail = excluded.notify_mail, "
+              "lang = excluded.lang")
       .bind(1, memberId)
       .bind(2, m.trashDays)
       .bind(3, std::int64_t(m.notifyMail))
@@ -79,7 +81,8 @@ std::optional<std::vector<std::string>> MemberLists::tags(std::string_view proje
 
 void MemberLists::setTags(std::string_view projectId, std::string_view memberId, const std::vector<std::string>& tags) {
   auto lock = db_.lock();
-  db_.prepare("INSERT OR REPLACE INTO tags (project_id, member_id, tags) VALUES (?, ?, ?)")
+  db_.prepare("INSERT INTO tags (project_id, member_id, tags) VALUES (?, ?, ?) "
+              "ON CONFLICT (project_id, member_id) DO UPDATE SET tags = excluded.tags")
       .bind(1, projectId)
       .bind(2, memberId)
       .bind(3, json(tags).dump())

@@ -225,7 +225,7 @@ const std::vector<std::string_view>& migrations() {
           database_name TEXT NOT NULL,
           user_name TEXT NOT NULL,
           options TEXT NOT NULL,
-          password TEXT,
+          password BLOB,
           created_at INTEGER NOT NULL,
           updated_at INTEGER NOT NULL,
           UNIQUE (member_id, dbms)
@@ -252,6 +252,41 @@ const std::vector<std::string_view>& migrations() {
         ALTER TABLE sessions ADD COLUMN api_key_id TEXT;
         CREATE INDEX sessions_api_key ON sessions(api_key_id) WHERE api_key_id IS NOT NULL;
       )sql",
+      // 8: what server processes sharing one store must know of each other: the nonces of sealed
+      // requests seen within the time window (by their digest), and counted attempts (failed
+      // logins, sign-ups, searches) with the time that counts for each.
+      R"sql(
+        CREATE TABLE seen_nonces (
+          book TEXT NOT NULL,
+          digest BLOB NOT NULL,
+          ends_at INTEGER NOT NULL,
+          PRIMARY KEY (book, digest)
+        ) WITHOUT ROWID;
+        CREATE INDEX seen_nonces_end ON seen_nonces(ends_at);
+        CREATE TABLE counted_attempts (
+          book TEXT NOT NULL,
+          key TEXT NOT NULL,
+          count INTEGER NOT NULL,
+          at INTEGER NOT NULL,
+          PRIMARY KEY (book, key)
+        ) WITHOUT ROWID;
+        CREATE INDEX counted_attempts_at ON counted_attempts(book, at);
+      )sql",
+      // 9: assistant jobs as the process running each writes them, so that a poll that reaches
+      // another process of a shared store reads the reply so far and the end.
+      R"sql(
+        CREATE TABLE ai_jobs (
+          id TEXT PRIMARY KEY,
+          member_id TEXT NOT NULL,
+          started_at INTEGER NOT NULL,
+          reply TEXT NOT NULL DEFAULT '',
+          ended_at INTEGER,
+          answer TEXT,
+          failure_code TEXT,
+          failure_message TEXT
+        );
+        CREATE INDEX ai_jobs_ended ON ai_jobs(ended_at);
+      )sql",
   };
   return steps;
 }
@@ -259,16 +294,19 @@ const std::vector<std::string_view>& migrations() {
 void migrate(Database& db) {
   auto lock = db.lock();
   const auto& steps = migrations();
+  // Server processes that start together on one shared database take turns; the first applies
+  // the steps and the others find them applied.
+  Transaction t(db);
+  if (db.dialect() == StoreDialect::postgres) db.exec("SELECT pg_advisory_xact_lock(7060001)");
   const int at = db.userVersion();
   if (at > int(steps.size())) {
     throw DatabaseError("the database was written by a newer server (schema " + std::to_string(at) + ")");
   }
   for (int i = at; i < int(steps.size()); ++i) {
-    Transaction t(db);
-    db.exec(steps[std::size_t(i)]);
-    db.exec("PRAGMA user_version = " + std::to_string(i + 1));
-    t.commit();
+    db.execSchema(steps[std::size_t(i)]);
+    db.setUserVersion(i + 1);
   }
+  t.commit();
 }
 
 } // namespace server

@@ -1,5 +1,6 @@
 #pragma once
-// The store's schema, one numbered step at a time, recorded in PRAGMA user_version.
+// The store's schema, one numbered step at a time, the same list for both stores (StoreDialect spells
+// it for PostgreSQL); the number reached is kept in the store (SQLite: PRAGMA user_version).
 #include <string_view>
 #include <vector>
 
@@ -9,7 +10,7 @@ class Database;
 
 // Every step in order; step i brings the schema from version i to i + 1.
 const std::vector<std::string_view>& migrations();
-// Applies the steps the database has not seen, each in its own transaction. Refuses a database
+// Applies the steps the database has not seen, all in one transaction. Refuses a database
 // written by a newer server.
 void migrate(Database& db);
 

@@ -1,5 +1,7 @@
 #include "NonceBook.h"
 
+#include "Database.h"
+
 #include "KestrovaWire/Cipher.h"
 
 #include <algorithm>
@@ -13,8 +15,26 @@ std::int64_t secondAfter(std::int64_t t) { return t >= 0 ? (t + 999) / 1000 : t 
 
 } // namespace
 
+bool NonceBook::rememberShared(const std::string& digest, std::int64_t t, std::int64_t now) {
+  auto lock = shared_->lock();
+  if (now >= nextSweep_) {
+    shared_->prepare("DELETE FROM seen_nonces WHERE book = ? AND ends_at <= ?").bind(1, book_).bind(2, now).run();
+    nextSweep_ = now + 1000;
+  }
+  // New, or known once but run out (not yet swept): known from now on.
+  shared_->prepare("INSERT INTO seen_nonces (book, digest, ends_at) VALUES (?, ?, ?) ON CONFLICT (book, digest) "
+                   "DO UPDATE SET ends_at = excluded.ends_at WHERE seen_nonces.ends_at <= ?")
+      .bind(1, book_)
+      .bindBlob(2, std::string_view(digest).substr(0, 16))
+      .bind(3, secondAfter(std::max(t, now) + window_) * 1000)
+      .bind(4, now)
+      .run();
+  return shared_->changes() == 1;
+}
+
 bool NonceBook::remember(std::string_view nonce, std::int64_t t, std::int64_t now) {
   const std::string digest = Wire::sha256(nonce);
+  if (shared_) return rememberShared(digest, t, now);
   Key key;
   std::memcpy(&key.high, digest.data(), 8);
   std::memcpy(&key.low, digest.data() + 8, 8);
@@ -29,6 +49,11 @@ bool NonceBook::remember(std::string_view nonce, std::int64_t t, std::int64_t no
 }
 
 std::size_t NonceBook::size() const {
+  if (shared_) {
+    auto lock = shared_->lock();
+    auto s = shared_->prepare("SELECT COUNT(*) FROM seen_nonces WHERE book = ?");
+    return s.bind(1, book_).step() ? std::size_t(s.integer(0)) : 0;
+  }
   std::lock_guard lock(mutex_);
   return known_.size();
 }

@@ -7,15 +7,21 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 namespace server {
 
+class Database;
+
 class NonceBook {
 public:
-  explicit NonceBook(std::int64_t windowMs) : window_(windowMs) {}
+  // shared: the store that the server processes share, where the book named `book` is kept
+  // instead of in memory, so that a nonce one process saw is refused by every other.
+  explicit NonceBook(std::int64_t windowMs, Database* shared = nullptr, std::string book = {})
+      : window_(windowMs), shared_(shared), book_(std::move(book)) {}
   // Records the nonce with its request time; false when it is known already.
   bool remember(std::string_view nonce, std::int64_t t, std::int64_t now);
   std::size_t size() const;
@@ -28,7 +34,11 @@ private:
   struct KeyHash {
     std::size_t operator()(const Key& k) const noexcept { return std::size_t(k.low); }
   };
+  bool rememberShared(const std::string& digest, std::int64_t t, std::int64_t now);
   std::int64_t window_;
+  Database* shared_;
+  std::string book_;
+  std::int64_t nextSweep_ = 0;
   mutable std::mutex mutex_;
   std::unordered_set<Key, KeyHash> known_;
   std::map<std::int64_t, std::vector<Key>> endings_; // by the second in which they run out

@@ -51,7 +51,7 @@ json Notices::post(const std::string& memberId, const NoticeDraft& draft) {
           .bind(6, at)
           .run();
     }
-    hub_.toMember(memberId, {{"t", "notice"}, {"notice", record}, {"unread", unreadLocked(memberId)}});
+    tell(memberId, {{"t", "notice"}, {"notice", record}, {"unread", unreadLocked(memberId)}});
   }
   for (const PushSubscription& to : subscriptions(memberId)) {
     try {
@@ -124,8 +124,23 @@ std::int64_t Notices::unreadLocked(const std::string& memberId) {
 
 std::int64_t Notices::unread(const std::string& memberId) { return unreadLocked(memberId); }
 
-void Notices::unreadChanged(const std::string& memberId) {
-  hub_.toMember(memberId, {{"t", "unread"}, {"unread", unreadLocked(memberId)}});
+void Notices::unreadChanged(const std::string& memberId) { tell(memberId, {{"t", "unread"}, {"unread", unreadLocked(memberId)}}); }
+
+void Notices::tell(const std::string& memberId, const json& message) {
+  hub_.toMember(memberId, message);
+  if (!db_.shared()) return;
+  // The member's notice sockets on the other server processes get it through the store. An
+  // announcement holds at most 8000 bytes: past that they get the unread count, and the list
+  // shows the notice.
+  std::string payload = json{{"o", db_.origin()}, {"m", memberId}, {"msg", message}}.dump();
+  if (payload.size() > 7900) {
+    payload = json{{"o", db_.origin()}, {"m", memberId}, {"msg", {{"t", "unread"}, {"unread", message.value("unread", 0)}}}}.dump();
+  }
+  try {
+    db_.notify(noticeAnnouncements, payload);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[server] notice announcement: %s\n", e.what());
+  }
 }
 
 std::optional<std::int64_t> Notices::markRead(const std::string& memberId, const std::string& noticeId) {

@@ -25,6 +25,9 @@ struct NoticeDraft {
   nlohmann::json body = nlohmann::json::object(); // e.g. projectName, permissions
 };
 
+// The store's channel on which server processes announce a member's notice messages.
+inline constexpr const char* noticeAnnouncements = "kestrova_notice";
+
 class Notices {
 public:
   Notices(Database& db, NowMs now, LiveHub& hub, PushSender& push) : db_(db), now_(std::move(now)), hub_(hub), push_(push) {}
@@ -61,6 +64,8 @@ public:
   std::vector<PushSubscription> subscriptions(const std::string& memberId);
 
 private:
+  // To the member's notice sockets, on every server process of the store.
+  void tell(const std::string& memberId, const nlohmann::json& message);
   std::int64_t unreadLocked(const std::string& memberId);
   // Gives the member's notice the draft's title and body; false when it is gone.
   bool merge(const std::string& memberId, const std::string& noticeId, const NoticeDraft& draft);

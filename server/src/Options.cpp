@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "Database.h"
 #include "DbFetchRules.h"
 #include "HttpChatProvider.h"
 
@@ -21,7 +22,8 @@ T number(const std::string& flag, const std::string& text, T low, T high) {
 } // namespace
 
 const char* usage() {
-  return "usage: kestrova-server --data DIR --listen HOST:PORT [--tls-cert FILE --tls-key FILE]\n"
+  return "usage: kestrova-server --data DIR --listen HOST:PORT [--store postgresql://...]\n"
+         "                       [--tls-cert FILE --tls-key FILE]\n"
          "                       [--body-limit BYTES] [--session-days N] [--threads N]\n"
          "                       [--snapshot-every N] [--snapshot-idle SECONDS]\n"
          "                       [--ai-url URL] [--ai-key-file FILE] [--ai-model NAME]\n"
@@ -52,6 +54,9 @@ Options parseOptions(const std::vector<std::string>& args) {
       o.host = host;
       o.port = number<unsigned short>(flag, value.substr(colon + 1), 0, 65535);
       listen = true;
+    } else if (flag == "--store") {
+      if (!isPostgresAddress(value)) throw UsageError("--store: expected a postgresql:// address");
+      o.store = value;
     } else if (flag == "--tls-cert") {
       o.tlsCert = value;
     } else if (flag == "--tls-key") {

@@ -1,5 +1,6 @@
 #pragma once
-// The command line: kestrova-server --data DIR --listen HOST:PORT [--tls-cert F --tls-key F]
+// The command line: kestrova-server --data DIR --listen HOST:PORT [--store postgresql://...]
+// [--tls-cert F --tls-key F]
 // [--body-limit BYTES] [--session-days N] [--threads N] [--snapshot-every N] [--snapshot-idle SECONDS]
 // [--ai-url URL] [--ai-key-file F] [--ai-model NAME] [--ai-jobs N] [--ai-jobs-per-member N]
 // [--ai-keep SECONDS] [--ai-reply-limit UNITS] [--ai-timeout SECONDS] [--ai-allow-host HOST]...
@@ -19,6 +20,9 @@ namespace server {
 
 struct Options {
   std::filesystem::path data;
+  // A postgresql:// address: the store is that database, which several server processes may
+  // share. Empty: the embedded SQLite file under `data`.
+  std::string store;
   std::string host = "127.0.0.1";
   unsigned short port = 0; // 0: any free port; the bound one is printed
   std::optional<std::filesystem::path> tlsCert;

@@ -119,7 +119,7 @@ std::vector<std::string> ProjectStore::due(std::int64_t now, std::int64_t scratc
 std::vector<ShareRow> ProjectStore::shares(std::string_view projectId, std::optional<std::string_view> memberId) {
   auto lock = db_.lock();
   auto s = db_.prepare("SELECT member_id, diagram_id, can_view, can_edit, save_owner, save_own, can_print, shared_at, "
-                       "share_id FROM shares WHERE project_id = ?1 AND (?2 IS NULL OR member_id = ?2) "
+                       "share_id FROM shares WHERE project_id = ?1 AND (member_id = ?2 OR ?2 IS NULL) "
                        "ORDER BY shared_at, member_id, diagram_id");
   s.bind(1, projectId);
   if (memberId) s.bind(2, *memberId);
@@ -195,7 +195,7 @@ bool ProjectStore::storeSnapshot(std::string_view projectId, std::int64_t revisi
   auto exists = db_.prepare("SELECT 1 FROM projects WHERE id = ?");
   exists.bind(1, projectId);
   if (!exists.step()) return false;
-  db_.prepare("INSERT OR IGNORE INTO snapshots (project_id, revision, bytes) VALUES (?, ?, ?)")
+  db_.prepare("INSERT INTO snapshots (project_id, revision, bytes) VALUES (?, ?, ?) ON CONFLICT DO NOTHING")
       .bind(1, projectId)
       .bind(2, revision)
       .bindBlob(3, bytes)

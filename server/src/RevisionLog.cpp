@@ -27,15 +27,21 @@ json storedChange(const std::string& text, std::string_view projectId, std::int6
 
 } // namespace
 
-bool RevisionLog::commit(const RevisionRecord& r) {
+RevisionLog::Commit RevisionLog::commit(const RevisionRecord& r) {
   auto lock = db_.lock();
   Transaction t(db_);
-  db_.prepare("UPDATE projects SET revision = ?, modified_at = ? WHERE id = ?")
+  // The project's row is the lock: a second writer of the same revision waits here, then finds
+  // the project moved on.
+  db_.prepare("UPDATE projects SET revision = ?, modified_at = ? WHERE id = ? AND revision = ?")
       .bind(1, r.revision)
       .bind(2, r.at)
       .bind(3, r.projectId)
+      .bind(4, r.revision - 1)
       .run();
-  if (db_.changes() != 1) return false;
+  if (db_.changes() != 1) {
+    auto exists = db_.prepare("SELECT 1 FROM projects WHERE id = ?");
+    return exists.bind(1, r.projectId).step() ? Commit::behind : Commit::gone;
+  }
   json diagrams = r.diagrams;
   auto insert = db_.prepare("INSERT INTO revisions (project_id, revision, member_id, at, label, row_count, diagrams, "
                             "change, client, seq, body_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -45,14 +51,18 @@ bool RevisionLog::commit(const RevisionRecord& r) {
   else insert.bindNull(10);
   insert.bindBlob(11, r.bodyHash).run();
   for (const std::string& d : r.diagrams) {
-    db_.prepare("INSERT OR IGNORE INTO revision_diagrams (project_id, diagram_id, revision) VALUES (?, ?, ?)")
+    db_.prepare("INSERT INTO revision_diagrams (project_id, diagram_id, revision) VALUES (?, ?, ?) "
+                "ON CONFLICT DO NOTHING")
         .bind(1, r.projectId)
         .bind(2, d)
         .bind(3, r.revision)
         .run();
   }
+  // Other server processes on the store push the revision to their own sockets; told when the
+  // revision commits, never before.
+  if (db_.shared()) db_.notify(liveAnnouncements, json{{"o", db_.origin()}, {"p", r.projectId}, {"r", r.revision}}.dump());
   t.commit();
-  return true;
+  return Commit::done;
 }
 
 std::optional<json> RevisionLog::sameEdit(std::string_view projectId, std::string_view client, std::int64_t seq,

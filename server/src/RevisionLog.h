@@ -15,6 +15,9 @@ namespace server {
 
 class Database;
 
+// The store's channel on which server processes announce each committed revision.
+inline constexpr const char* liveAnnouncements = "kestrova_live";
+
 struct RevisionRecord {
   std::string projectId;
   std::int64_t revision = 0;
@@ -33,9 +36,12 @@ class RevisionLog {
 public:
   explicit RevisionLog(Database& db) : db_(db) {}
 
-  // Stores the revision and moves the project to it, in one transaction; false when the project
-  // is gone. Committed before it returns, so an answered revision survives a crash.
-  bool commit(const RevisionRecord& record);
+  enum class Commit { done, gone, behind };
+  // Stores the revision and moves the project to it, in one transaction, when the project stands
+  // at the revision before it: gone when the project is, behind when another server process on
+  // the same store took that revision first. Committed before it returns, so an answered revision
+  // survives a crash.
+  Commit commit(const RevisionRecord& record);
   // The answer {revision, change} stored for an edit of the same client, number and body bytes:
   // a request sent again after its answer was lost gets the same answer instead of a second edit.
   std::optional<nlohmann::json> sameEdit(std::string_view projectId, std::string_view client, std::int64_t seq,

@@ -65,15 +65,21 @@ std::optional<SessionInfo> Sessions::find(std::string_view token) {
   const std::string id = idOf(token);
   const std::int64_t now = now_();
   std::optional<SessionInfo> info;
-  {
-    std::lock_guard lock(mutex_);
-    if (auto it = cache_.find(id); it != cache_.end()) info = it->second;
-  }
-  if (!info) {
+  if (db_.shared()) {
+    // Another server process may have ended or moved the session: the store says.
     info = load(id);
     if (!info) return std::nullopt;
-    std::lock_guard lock(mutex_);
-    cache_.emplace(id, *info);
+  } else {
+    {
+      std::lock_guard lock(mutex_);
+      if (auto it = cache_.find(id); it != cache_.end()) info = it->second;
+    }
+    if (!info) {
+      info = load(id);
+      if (!info) return std::nullopt;
+      std::lock_guard lock(mutex_);
+      cache_.emplace(id, *info);
+    }
   }
   // Slide the end forward at most once a day, so use costs no write per request.
   if (info->live(now) && info->expiresAt - now < ttl_ - std::min(day, ttl_ / 2)) {

@@ -73,16 +73,18 @@ Workspace::Held Workspace::acquire(const std::string& projectId) {
     }
     std::unique_lock lock(entry->mutex);
     if (entry->gone) continue;
-    if (!entry->ready) {
-      try {
+    try {
+      if (!entry->ready) {
         fill(projectId, *entry);
-      } catch (...) {
-        entry->gone = true;
-        std::lock_guard mapLock(mapMutex_);
-        if (const auto it = entries_.find(projectId); it != entries_.end() && it->second == entry) entries_.erase(it);
-        throw;
+        entry->ready = true;
+      } else if (options_.shared) {
+        catchUp(projectId, *entry);
       }
-      entry->ready = true;
+    } catch (...) {
+      entry->gone = true;
+      std::lock_guard mapLock(mapMutex_);
+      if (const auto it = entries_.find(projectId); it != entries_.end() && it->second == entry) entries_.erase(it);
+      throw;
     }
     entry->lastUsed = now_();
     return Held{std::move(entry), std::move(lock)};
@@ -96,6 +98,13 @@ void Workspace::fill(const std::string& projectId, Entry& entry) {
   entry.model = modelOfFile(snapshot->bytes, projectId + ".vpp");
   entry.revision = entry.snapshotRevision = snapshot->revision;
   for (const auto& [revision, change] : log_.changes(projectId, snapshot->revision, INT64_MAX)) {
+    kestrova::applyRows(entry.model, change.at("rows"));
+    entry.revision = revision;
+  }
+}
+
+void Workspace::catchUp(const std::string& projectId, Entry& entry) {
+  for (const auto& [revision, change] : log_.changes(projectId, entry.revision, INT64_MAX)) {
     kestrova::applyRows(entry.model, change.at("rows"));
     entry.revision = revision;
   }
@@ -125,6 +134,9 @@ json Workspace::edit(const std::string& projectId, const std::string& memberId, 
   const bool restore = !step && body.contains("op") && body["op"] == kestrova::kRestoreOp;
 
   Held held = acquire(projectId);
+  // Another server process on the shared store may take the revision first: the model then
+  // catches up with it and the edit runs again on top, so revisions stay one after another.
+  for (int attempt = 0;; ++attempt) {
   if (client && seq) {
     if (auto same = log_.sameEdit(projectId, *client, *seq, hash)) return *same;
   }
@@ -172,7 +184,13 @@ json Workspace::edit(const std::string& projectId, const std::string& memberId, 
   record.client = client;
   record.seq = seq;
   record.bodyHash = hash;
-  if (!log_.commit(record)) throw ApiError(404, "NOT_FOUND");
+  const RevisionLog::Commit outcome = log_.commit(record);
+  if (outcome == RevisionLog::Commit::gone) throw ApiError(404, "NOT_FOUND");
+  if (outcome == RevisionLog::Commit::behind) {
+    if (attempt == 20) throw ApiError(503, "PROJECT_BUSY", kestrova::L("프로젝트가 바뀌는 중이라 계산을 마치지 못했습니다. 잠시 뒤 다시 해 주세요."));
+    catchUp(projectId, *held.entry);
+    continue;
+  }
   if (committed_) committed_(projectId, record.revision, memberId, change, held->model);
   try {
     kestrova::applyRows(held->model, rows);
@@ -190,6 +208,7 @@ json Workspace::edit(const std::string& projectId, const std::string& memberId, 
   held.lock.unlock();
   if (due) snapshotDue(projectId);
   return json{{"revision", record.revision}, {"change", std::move(change)}};
+  }
 }
 
 std::int64_t Workspace::read(const std::string& projectId, const std::function<void(const kestrova::Model&)>& look) {

@@ -31,6 +31,9 @@ struct WorkspaceOptions {
   std::int64_t unloadMs = 10 * 60'000;  // and leaves memory after this long
   std::int64_t catchUpMost = 1000;      // a member further behind reloads instead
   std::int64_t tickMs = 1000;           // how often the background looks around
+  // Other server processes edit the same store: a model in memory reads the revisions they added
+  // before each use.
+  bool shared = false;
 };
 
 // The project file of a model, as the core writes it.
@@ -100,6 +103,8 @@ private:
   nlohmann::json restoreChange(const std::string& projectId, const kestrova::Model& model, std::int64_t revision,
                                const nlohmann::json& body);
   void fill(const std::string& projectId, Entry& entry);
+  // Applies the revisions stored after the model's own.
+  void catchUp(const std::string& projectId, Entry& entry);
   void snapshotDue(const std::string& projectId);
   void writeSnapshot(const std::string& projectId);
   // writeSnapshot that logs a failure instead of throwing; false when it failed.

@@ -119,5 +119,15 @@ public:
     }
   }
 
+  // The job that streamed `pieces` came whole to the follower, and its answer holds it.
+  static void expectWhole(const Followed& f, const std::vector<std::string>& pieces) {
+    ASSERT_TRUE(f.failure.ok()) << f.failure.code;
+    std::string whole;
+    for (const auto& p : pieces) whole += p;
+    EXPECT_EQ(f.reply, utf16(whole));
+    EXPECT_EQ(f.answer["reply"], whole);
+    EXPECT_EQ(f.answer["model"], "double-1");
+  }
+
   ChatProviderDouble provider;
 };

@@ -30,13 +30,10 @@ TEST_F(AiJobsTest, ReplyArrivesInPiecesAndMergesWhole) {
   const std::string job = startJob(owner, "주문 테이블을 만들어 줘");
   ASSERT_EQ(job.size(), 32u);
   const Followed f = follow(owner, job);
-  ASSERT_TRUE(f.failure.ok()) << f.failure.code;
-
+  expectWhole(f, pieces);
+  ASSERT_TRUE(f.failure.ok());
   std::string whole;
   for (const auto& p : pieces) whole += p;
-  EXPECT_EQ(f.reply, utf16(whole));
-  EXPECT_EQ(f.answer["reply"], whole);
-  EXPECT_EQ(f.answer["model"], "double-1");
   EXPECT_TRUE(f.answer["chat"]["chatId"].is_string());
   EXPECT_EQ(f.answer["chat"]["userTurn"], 1);
   EXPECT_EQ(f.answer["chat"]["answerTurn"], 2);

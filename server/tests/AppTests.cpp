@@ -1,5 +1,6 @@
 // The request handling without the network, on a clock the test moves.
 #include "App.h"
+#include "TestStore.h"
 #include "AuthRoutes.h"
 #include "Messages.h"
 
@@ -27,6 +28,7 @@ class AppTest : public ::testing::Test {
 protected:
   AppTest() : dir(fs::temp_directory_path() / ("kestrova-app-" + Wire::hex(Wire::randomBytes(6)))) {
     options.data = dir;
+    options.store = freshTestStore();
     app = std::make_unique<App>(options, [this] { return now; });
     member = app->members().create("a@example.com", "A", "MEMBER", "h");
     Wire::KeyPair pair = Wire::KeyPair::generate();

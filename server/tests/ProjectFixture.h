@@ -2,6 +2,7 @@
 // The request handling of a real App on a temporary folder and a clock the test moves, with two
 // signed-in members and sealed requests built as the client builds them.
 #include "App.h"
+#include "TestStore.h"
 #include "AuthRoutes.h"
 #include "HttpServer.h"
 #include "SealedRequest.h"
@@ -50,6 +51,7 @@ class ProjectFixture : public ::testing::Test {
 public:
   ProjectFixture() : dir(std::filesystem::temp_directory_path() / ("kestrova-projects-" + Wire::hex(Wire::randomBytes(6)))) {
     options.data = dir;
+    options.store = server::freshTestStore();
     options.snapshotEvery = 4;
     options.snapshotIdleMs = 30'000;
     start();

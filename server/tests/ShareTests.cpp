@@ -1,6 +1,7 @@
 // Sharing against the real server on loopback with three members: the owner, B and C. Requests
 // travel over TCP, sockets are real, the mail goes to the outbox.
 #include "LiveFixture.h"
+#include "TestStore.h"
 
 #include "MemberSearch.h"
 #include "ModelCheck.h"
@@ -450,9 +451,9 @@ TEST_F(ShareTest, ALockedMemberIsNoRecipient) {
 TEST(ShareMigration, SharesMadeBeforeGetIdsOfTheirOwn) {
   const auto file = std::filesystem::temp_directory_path() / ("kestrova-shares-" + Wire::hex(Wire::randomBytes(6)) + ".db");
   {
-    Database db(file.string());
-    for (int step = 0; step < 3; ++step) db.exec(migrations()[std::size_t(step)]);
-    db.exec("PRAGMA user_version = 3");
+    Database db(freshTestStoreOr(file.string()));
+    for (int step = 0; step < 3; ++step) db.execSchema(migrations()[std::size_t(step)]);
+    db.setUserVersion(3);
     db.exec("INSERT INTO members (id, login_id, email, name, role, password_hash, created_at, password_changed_at) "
             "VALUES ('m1', 'a@x.io', 'a@x.io', 'A', 'MEMBER', 'h', 0, 0), ('m2', 'b@x.io', 'b@x.io', 'B', 'MEMBER', 'h', 0, 0)");
     db.exec("INSERT INTO projects (id, owner_id, name, revision, created_at, modified_at) VALUES ('p1', 'm1', 'P', 1, 0, 0)");

@@ -67,7 +67,7 @@ start_postgres() {
   mv "$dir/pg/pg_hba.new" "$dir/pg/pg_hba.conf"
   [ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$dir/pg/pg_hba.conf"
   as_server_user "$pg_bin/pg_ctl" -D "$dir/pg" -l "$dir/pg.log" -w -t 60 \
-    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=40" \
+    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=100" \
     start >/dev/null 2>&1 || { cat "$dir/pg.log" >&2; return 1; }
   # It may read every test database as the tests' own role does.
   psql -h 127.0.0.1 -p "$port" -U kestrova -d postgres -q -v ON_ERROR_STOP=1 \

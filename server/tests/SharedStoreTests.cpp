@@ -1,0 +1,217 @@
+// Two server processes on one PostgreSQL store, as two Apps of this process on the same store and
+// data folder (the same keys): what one of them learns the other must know. Only on PostgreSQL;
+// the embedded store has one process by definition.
+#include "AiFixture.h"
+#include "LiveFixture.h"
+
+#include <atomic>
+#include <set>
+
+using nlohmann::json;
+using boost::beast::http::verb;
+
+namespace {
+
+class SharedStore : public LiveFixture {
+public:
+  void SetUp() override {
+    if (!server::testOnPostgres()) GTEST_SKIP() << "the store is shared only on PostgreSQL";
+    second = std::make_unique<server::App>(options, [this] { return now; });
+  }
+  void TearDown() override {
+    if (secondServed) {
+      secondServed->stop();
+      secondServing.join();
+    }
+  }
+
+  server::HttpReply deliver(const server::HttpRequest& req) override { return (to ? to : app.get())->handle(req); }
+
+  // The request as the caller sends it, to the given process.
+  Reply sendTo(server::App& which, const Caller& who, verb method, const std::string& target,
+               const std::optional<std::string>& body = std::nullopt) {
+    to = &which;
+    Reply r = send(who, method, target, body);
+    to = nullptr;
+    return r;
+  }
+
+  // The second process listening on a loopback port of its own.
+  unsigned short serveSecond() {
+    secondServed = std::make_unique<server::HttpServer>(*second, options);
+    const unsigned short at = secondServed->listen();
+    secondServing = std::thread([this] { secondServed->run(); });
+    return at;
+  }
+
+  // Bodies that move one table of the sample project, each numbered by its client.
+  std::vector<std::string> moves(const std::string& projectId, const std::string& client, int count) {
+    const Reply file = get(owner, "/projects/" + projectId + "/vpp");
+    kestrova::NativeSqlDb db(std::vector<uint8_t>(file.body.begin(), file.body.end()));
+    kestrova::Session session;
+    session.open(db, "shop.vpp");
+    const kestrova::Model& m = session.model();
+    const std::string diagram = kestrova::erDiagram(m);
+    const std::string shape = kestrova::shapeOf(m, kestrova::elementNamed(m, "DBTable", "customer"));
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back(session.opBody("move", {diagram, {shape}, {1, 0}}, client));
+    return out;
+  }
+
+  std::unique_ptr<server::App> second;
+  server::App* to = nullptr;
+  std::unique_ptr<server::HttpServer> secondServed;
+  std::thread secondServing;
+};
+
+} // namespace
+
+TEST_F(SharedStore, ARequestReplayedToTheOtherProcessIsRefused) {
+  const SealedRequest req = sealedRequest(owner.token, owner.key, verb::get, "/auth/me", now);
+  EXPECT_EQ(app->handle(req.http).result_int(), 200);
+  EXPECT_EQ(second->handle(req.http).result_int(), 409);
+  // A fresh request is answered there as here.
+  EXPECT_TRUE(sendTo(*second, owner, verb::get, "/auth/me").ok());
+}
+
+TEST_F(SharedStore, ASessionEndedOnOneProcessIsEndedOnTheOther) {
+  EXPECT_TRUE(sendTo(*second, other, verb::get, "/auth/me").ok());
+  EXPECT_TRUE(sendTo(*app, other, verb::post, "/auth/logout", "{}").ok());
+  EXPECT_EQ(sendTo(*second, other, verb::get, "/auth/me").code, "AUTH_REQUIRED");
+  // The owner's session goes on on both.
+  EXPECT_TRUE(sendTo(*second, owner, verb::get, "/auth/me").ok());
+}
+
+TEST_F(SharedStore, AConnectionTheDatabaseEndedIsOpenedAgain) {
+  EXPECT_TRUE(sendTo(*app, owner, verb::get, "/auth/me").ok());
+  // The database ends the process's connection (a restart, an operator): the statement under way
+  // fails, and the next request finds a new connection with its statements prepared again.
+  EXPECT_THROW(app->db().exec("SELECT pg_terminate_backend(pg_backend_pid())"), server::DatabaseError);
+  EXPECT_TRUE(sendTo(*app, owner, verb::get, "/auth/me").ok());
+  EXPECT_TRUE(sendTo(*app, owner, verb::get, "/projects").ok());
+}
+
+TEST_F(SharedStore, FailedLoginsOnEitherProcessPaceTheAccountOnBoth) {
+  for (int i = 0; i < 10; ++i) {
+    (i % 2 ? app : second)->loginPace().failed("10.0.0.1", "owner@example.com", now);
+  }
+  EXPECT_GT(second->loginPace().wait("10.0.0.1", "owner@example.com", now), 0);
+  EXPECT_GT(app->loginPace().wait("10.0.0.1", "owner@example.com", now), 0);
+  app->loginPace().succeeded("10.0.0.1", "owner@example.com", now);
+  EXPECT_TRUE(second->loginPace().known("10.0.0.1", "owner@example.com", now));
+  EXPECT_EQ(second->loginPace().wait("10.0.0.1", "owner@example.com", now), 0);
+  for (int i = 0; i < 3; ++i) app->signupAttempts().add("10.0.0.2", now);
+  EXPECT_TRUE(second->signupAttempts().reached("10.0.0.2", 3, now));
+}
+
+TEST_F(SharedStore, EditsOnBothProcessesAtOnceTakeEveryRevisionOnce) {
+  const std::string id = upload(owner, kestrova::sampleProject());
+  constexpr int each = 15;
+  const std::vector<std::string> mine = moves(id, "here", each), theirs = moves(id, "there", each);
+  std::vector<std::int64_t> here, there;
+  std::atomic<bool> failed{false};
+  const auto editor = [&](server::App& which, const std::vector<std::string>& bodies, std::vector<std::int64_t>& got) {
+    for (const std::string& body : bodies) {
+      const SealedRequest req = sealedRequest(owner.token, owner.key, verb::post, "/projects/" + id + "/ops", now, body);
+      const server::HttpReply res = which.handle(req.http);
+      const auto opened = Wire::open(owner.key, res.body(), Wire::replyAad(req.nonce, res.result_int(), "application/json", "", ""));
+      const auto env = opened ? Wire::readEnvelope(*opened) : Wire::EnvelopeReading{};
+      if (env.kind != Wire::EnvelopeReading::Kind::data) {
+        failed = true;
+        return;
+      }
+      got.push_back(env.data.at("revision").get<std::int64_t>());
+    }
+  };
+  std::thread a([&] { editor(*app, mine, here); });
+  std::thread b([&] { editor(*second, theirs, there); });
+  a.join();
+  b.join();
+  ASSERT_FALSE(failed);
+  // Each process's answers in order; together every revision from 2 on, once.
+  EXPECT_TRUE(std::is_sorted(here.begin(), here.end()));
+  EXPECT_TRUE(std::is_sorted(there.begin(), there.end()));
+  std::set<std::int64_t> all(here.begin(), here.end());
+  all.insert(there.begin(), there.end());
+  ASSERT_EQ(all.size(), std::size_t(2 * each));
+  EXPECT_EQ(*all.begin(), 2);
+  EXPECT_EQ(*all.rbegin(), 1 + 2 * each);
+  // Both processes hold the same model, the one the history rebuilds, and resending an answered
+  // body to the other process answers with its first revision.
+  const Reply fromHere = sendTo(*app, owner, verb::get, "/projects/" + id + "/vpp");
+  const Reply fromThere = sendTo(*second, owner, verb::get, "/projects/" + id + "/vpp");
+  EXPECT_EQ(fromHere.header("x-kestrova-revision"), std::to_string(1 + 2 * each));
+  EXPECT_EQ(fromThere.header("x-kestrova-revision"), std::to_string(1 + 2 * each));
+  EXPECT_TRUE(modelOf(fromHere.body) == modelOf(fromThere.body));
+  const Reply again = sendTo(*second, owner, verb::post, "/projects/" + id + "/ops", mine.front());
+  ASSERT_TRUE(again.ok()) << again.code;
+  EXPECT_EQ(again.data.at("revision"), here.front());
+}
+
+TEST_F(SharedStore, ChangesAndNoticesOfOneProcessReachTheSocketsOfTheOther) {
+  const std::string id = sharedProject(true);
+  serve();
+  const unsigned short first = port;
+  // Sockets on the second process; the edits go to the first.
+  port = serveSecond();
+  auto watcher = live(other, id);
+  auto bell = notices(other);
+  port = first;
+  ASSERT_TRUE(watcher->next("welcome"));
+  ASSERT_TRUE(bell->next("welcome"));
+  const std::vector<std::string> bodies = moves(id, "c9", 3);
+  for (const std::string& body : bodies) ASSERT_TRUE(sendTo(*app, owner, verb::post, "/projects/" + id + "/ops", body).ok());
+  for (std::int64_t revision = 2; revision <= 4; ++revision) {
+    const auto change = watcher->next("change");
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->at("revision"), revision);
+    EXPECT_EQ(change->at("by"), owner.member.id);
+  }
+  app->notices().post(other.member.id, {"from the first process", id, json::object()});
+  const auto notice = bell->next("notice");
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->at("notice").at("title"), "from the first process");
+  // Rights taken away on the first process close the socket on the second.
+  app->db().prepare("DELETE FROM shares WHERE project_id = ? AND member_id = ?").bind(1, id).bind(2, other.member.id).run();
+  app->rightsChanged(id);
+  EXPECT_EQ(watcher->closed(), server::CloseCode::rightsChanged);
+}
+
+namespace {
+
+class SharedAssistant : public AiFixture {
+public:
+  void SetUp() override {
+    if (!server::testOnPostgres()) GTEST_SKIP() << "the store is shared only on PostgreSQL";
+    second = std::make_unique<server::App>(options, [this] { return now; });
+    secondServed = std::make_unique<server::HttpServer>(*second, options);
+    secondPort = secondServed->listen();
+    secondServing = std::thread([this] { secondServed->run(); });
+  }
+  void TearDown() override {
+    if (!secondServed) return;
+    secondServed->stop();
+    secondServing.join();
+  }
+
+  std::unique_ptr<server::App> second;
+  std::unique_ptr<server::HttpServer> secondServed;
+  std::thread secondServing;
+  unsigned short secondPort = 0;
+};
+
+} // namespace
+
+TEST_F(SharedAssistant, AJobStartedOnOneProcessIsFollowedOnTheOther) {
+  const std::vector<std::string> pieces{"주문 테이블을 ", "만들었습니다 😀", " — Orders", "."};
+  provider.script(ChatProviderDouble::streaming(pieces, 150));
+  const std::string job = startJob(owner, "주문 테이블을 만들어 줘");
+  // Every poll reaches the other process.
+  const unsigned short first = port;
+  port = secondPort;
+  expectWhole(follow(owner, job), pieces);
+  // There as here, the job is its member's alone.
+  EXPECT_EQ(poll(other, job, 0, 0).code, "NOT_FOUND");
+  port = first;
+  EXPECT_EQ(poll(other, job, 0, 0).code, "NOT_FOUND");
+}
