@@ -56,10 +56,20 @@ const std::set<std::string>& Table::with(const std::string& field, const std::st
   return none;
 }
 
+namespace {
+// A text field by reference, the empty text when it is absent or not a text: the index copies
+// only what it keeps.
+const std::string& textOrEmpty(const Json& row, std::string_view field) {
+  static const std::string none;
+  const Json* value = fieldOf(row, field);
+  return value && value->is_string() ? value->get_ref<const std::string&>() : none;
+}
+} // namespace
+
 void Table::unindex(const Json& row) {
-  const std::string id = text(row, "id");
+  const std::string& id = textOrEmpty(row, "id");
   for (size_t i = 0; i < indexed_.size(); ++i) {
-    const auto hit = index_[i].find(text(row, indexed_[i].c_str()));
+    const auto hit = index_[i].find(textOrEmpty(row, indexed_[i]));
     if (hit == index_[i].end()) continue;
     hit->second.erase(id);
     if (hit->second.empty()) index_[i].erase(hit);
@@ -67,8 +77,13 @@ void Table::unindex(const Json& row) {
 }
 
 void Table::reindex(const Json& row) {
-  const std::string id = text(row, "id");
-  for (size_t i = 0; i < indexed_.size(); ++i) index_[i][text(row, indexed_[i].c_str())].insert(id);
+  const std::string& id = textOrEmpty(row, "id");
+  for (size_t i = 0; i < indexed_.size(); ++i) {
+    const std::string& value = textOrEmpty(row, indexed_[i]);
+    auto hit = index_[i].find(value);
+    if (hit == index_[i].end()) hit = index_[i].emplace(value, std::set<std::string>()).first;
+    hit->second.insert(id);
+  }
 }
 
 std::vector<const Json*> Table::ordered() const {
@@ -102,18 +117,18 @@ bool Model::operator==(const Model& other) const {
 }
 
 std::string text(const Json& record, const char* field, const std::string& fallback) {
-  const auto it = record.find(field);
-  return it != record.end() && it->is_string() ? it->get<std::string>() : fallback;
+  const Json* value = fieldOf(record, field);
+  return value && value->is_string() ? value->get<std::string>() : fallback;
 }
 
 double number(const Json& record, const char* field, double fallback) {
-  const auto it = record.find(field);
-  return it != record.end() && it->is_number() ? it->get<double>() : fallback;
+  const Json* value = fieldOf(record, field);
+  return value && value->is_number() ? value->get<double>() : fallback;
 }
 
 bool flag(const Json& record, const char* field, bool fallback) {
-  const auto it = record.find(field);
-  return it != record.end() && it->is_boolean() ? it->get<bool>() : fallback;
+  const Json* value = fieldOf(record, field);
+  return value && value->is_boolean() ? value->get<bool>() : fallback;
 }
 
 } // namespace kestrova

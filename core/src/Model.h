@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrova {
@@ -58,6 +59,15 @@ struct Model {
   const Table& table(TableId id) const;
   bool operator==(const Model& other) const;
 };
+
+// A record's field, none when the record is not an object or lacks it. By a view of the name, so
+// that each step down the record's map is one comparison of lengths and bytes, not a strlen too.
+inline const Json* fieldOf(const Json& record, std::string_view name) {
+  if (!record.is_object()) return nullptr;
+  const auto& fields = record.get_ref<const Json::object_t&>();
+  const auto it = fields.find(name);
+  return it == fields.end() ? nullptr : &it->second;
+}
 
 // Field access with defaults for records whose fields may be absent.
 std::string text(const Json& record, const char* field, const std::string& fallback = {});

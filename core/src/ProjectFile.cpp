@@ -234,8 +234,9 @@ void readTable(SqlDb& db, const TableSpec& spec, Model& model, int& warnings) {
         row[n + 1].is_string() ? storedJson(row[n + 1].get<std::string>(), where, mayHoldNul, mended) : std::nullopt;
     if (mended) ++warnings;
     if (props && props->is_object()) {
-      for (auto& [key, value] : props->items())
-        if (!record.contains(key)) record[key] = std::move(value);
+      // A stored column wins over a props field of the same name: emplace keeps what is there.
+      Json::object_t& fields = record.get_ref<Json::object_t&>();
+      for (auto& [key, value] : props->get_ref<Json::object_t&>()) fields.emplace(key, std::move(value));
     } else {
       ++warnings;
     }
