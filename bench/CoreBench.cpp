@@ -105,7 +105,6 @@ QCoro::Task<int> coreFigures(QString only) {
   const QByteArray& bytes = Bench::generated().file;
 
   if (const int failed = figuresInOwnProcess("erwin")) co_return failed;
-  if (const int failed = selfTestFigures()) co_return failed;
 
   auto start = Clock::now();
   auto engine = co_await CoreEngine::start();
@@ -210,6 +209,8 @@ QCoro::Task<int> coreFigures(QString only) {
   });
   print("core.scene_all_kinds_ms", co_await allKinds);
   tidyFigures();
+
+  if (const int failed = selfTestFigures()) co_return failed;
 
   // Last, as the stress runs expect: the memory of an open project, measured apart.
   co_return figuresInOwnProcess("memory");

@@ -21,6 +21,16 @@ std::optional<TableId> tableByName(const std::string& name) {
   return std::nullopt;
 }
 
+namespace {
+// A text field by reference, the empty text when it is absent or not a text: the index copies
+// only what it keeps.
+const std::string& textOrEmpty(const Json& row, std::string_view field) {
+  static const std::string none;
+  const Json* value = fieldOf(row, field);
+  return value && value->is_string() ? value->get_ref<const std::string&>() : none;
+}
+} // namespace
+
 const Json* Table::find(const std::string& id) const {
   const auto it = rows_.find(id);
   return it == rows_.end() ? nullptr : &it->second;
@@ -36,6 +46,20 @@ void Table::put(Json record) {
     it = rows_.emplace(id, std::move(record)).first;
   }
   reindex(it->second);
+}
+
+void Table::putAll(std::vector<Json> records) {
+  if (!rows_.empty()) {
+    for (Json& record : records) put(std::move(record));
+    return;
+  }
+  for (Json& record : records) {
+    std::string id = record.at("id").get<std::string>();
+    // Files keep their rows in id order: then each row goes in at the end without a search.
+    if (rows_.empty() || rows_.rbegin()->first < id) rows_.emplace_hint(rows_.end(), std::move(id), std::move(record));
+    else rows_[std::move(id)] = std::move(record);
+  }
+  for (const auto& [id, row] : rows_) reindex(row, true);
 }
 
 bool Table::erase(const std::string& id) {
@@ -56,16 +80,6 @@ const std::set<std::string>& Table::with(const std::string& field, const std::st
   return none;
 }
 
-namespace {
-// A text field by reference, the empty text when it is absent or not a text: the index copies
-// only what it keeps.
-const std::string& textOrEmpty(const Json& row, std::string_view field) {
-  static const std::string none;
-  const Json* value = fieldOf(row, field);
-  return value && value->is_string() ? value->get_ref<const std::string&>() : none;
-}
-} // namespace
-
 void Table::unindex(const Json& row) {
   const std::string& id = textOrEmpty(row, "id");
   for (size_t i = 0; i < indexed_.size(); ++i) {
@@ -76,13 +90,12 @@ void Table::unindex(const Json& row) {
   }
 }
 
-void Table::reindex(const Json& row) {
+void Table::reindex(const Json& row, bool inIdOrder) {
   const std::string& id = textOrEmpty(row, "id");
   for (size_t i = 0; i < indexed_.size(); ++i) {
-    const std::string& value = textOrEmpty(row, indexed_[i]);
-    auto hit = index_[i].find(value);
-    if (hit == index_[i].end()) hit = index_[i].emplace(value, std::set<std::string>()).first;
-    hit->second.insert(id);
+    std::set<std::string>& ids = index_[i][textOrEmpty(row, indexed_[i])];
+    if (inIdOrder) ids.emplace_hint(ids.end(), id);
+    else ids.insert(id);
   }
 }
 

@@ -29,6 +29,9 @@ public:
   bool has(const std::string& id) const { return rows_.count(id) != 0; }
   // Inserts or replaces the record under its "id".
   void put(Json record);
+  // As put for each record in turn. Into an empty table it indexes the rows once, in id order, so
+  // that each id joins its index sets at their end instead of being searched into them.
+  void putAll(std::vector<Json> records);
   bool erase(const std::string& id);
   size_t size() const { return rows_.size(); }
   const std::map<std::string, Json>& rows() const { return rows_; }
@@ -39,7 +42,8 @@ public:
 
 private:
   void unindex(const Json& row);
-  void reindex(const Json& row);
+  // `inIdOrder`: rows come by increasing id, so each id goes at the end of its sets.
+  void reindex(const Json& row, bool inIdOrder = false);
   std::map<std::string, Json> rows_;
   std::vector<std::string> indexed_;
   std::vector<std::map<std::string, std::set<std::string>>> index_;

@@ -137,6 +137,30 @@ TEST(Model, FieldReadsGiveTheirFallbackForWhatIsAbsentOrOfAnotherKind) {
   }
 }
 
+// Putting records all at once gives the table, and its index, that putting them one by one gives:
+// in id order, in another order, with an id twice (the later wins), into a table that has rows.
+TEST(Model, PuttingAllAtOnceGivesWhatPuttingEachGives) {
+  const auto row = [](const char* id, const char* parent) { return Json{{"id", id}, {"parent", parent}, {"name", id}}; };
+  const std::vector<std::vector<Json>> cases = {
+      {row("a", "p"), row("b", "p"), row("c", "q")},
+      {row("c", "q"), row("a", "p"), row("b", "")},
+      {row("a", "p"), row("b", "p"), row("a", "q")},
+  };
+  for (const bool filled : {false, true}) {
+    for (const auto& records : cases) {
+      Table one({"parent"}), all({"parent"});
+      if (filled) {
+        one.put(row("b", "r"));
+        all.put(row("b", "r"));
+      }
+      for (const Json& r : records) one.put(r);
+      all.putAll(records);
+      EXPECT_EQ(all.rows(), one.rows());
+      for (const char* parent : {"p", "q", "r", ""}) EXPECT_EQ(all.with("parent", parent), one.with("parent", parent)) << parent;
+    }
+  }
+}
+
 TEST(Session, OpenListsEveryDiagramWithItsPathAndShapes) {
   Session s;
   NativeSqlDb db(projectBytes(sampleProject()));
