@@ -2,8 +2,9 @@
 //   core    the modelling core on a generated 1,000-table project, through the real bridge in
 //           JavaScriptCore, and the native executor alone; open_raw is the same file read
 //           natively with plain SQLite queries, the floor that open is measured against; the
-//           DDL reader and the placement of what it read. The ERwin reads (`core erwin`) and the
-//           memory of an open project (`core memory`) each run in a process of their own.
+//           DDL reader and the placement of what it read. The ERwin reads (`core erwin`), the
+//           memory of an open project (`core memory`) and each run of the headless self-test
+//           (`core selftest`) run in a process of their own.
 //   render  a 1,000-table diagram drawn by the core through the bridge, prepared and drawn
 //   window  the diagram canvas showing that diagram: painting, panning, zooming, hits, drags
 #include "BenchSupport.h"
@@ -67,6 +68,8 @@ QCoro::Task<void> docsCoreFigures(CoreEngine& engine); // DocsFigures.cpp
 QCoro::Task<void> mermaidFigures(CoreEngine& engine); // MermaidFigures.cpp
 QCoro::Task<void> apiFigures(CoreEngine& engine); // ApiFigures.cpp
 int spaceFigures(); // SpaceFigures.cpp
+int selfTestFigures(); // SelfTestFigures.cpp
+int selfTestRun(const QString& project, const QString& folder); // SelfTestFigures.cpp
 
 // Runs this bench again as `core PART` and hands on its figures: a memory figure is the peak of a
 // process that did nothing else, so no figure carries another's peak.
@@ -207,6 +210,8 @@ QCoro::Task<int> coreFigures(QString only) {
   print("core.scene_all_kinds_ms", co_await allKinds);
   tidyFigures();
 
+  if (const int failed = selfTestFigures()) co_return failed;
+
   // Last, as the stress runs expect: the memory of an open project, measured apart.
   co_return figuresInOwnProcess("memory");
 }
@@ -241,6 +246,9 @@ int main(int argc, char** argv) {
   }
   // The figures catch their own failures: waitFor does not hand on a task's exception.
   const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  // One run of the headless self-test, started by the self-test figures (SelfTestFigures.cpp).
+  if (what == QLatin1String("core") && only == QLatin1String("selftest") && argc > 4)
+    return selfTestRun(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
   const auto guarded = [](QString mode, QString only) -> QCoro::Task<int> {
     try {
       auto figures = mode == QLatin1String("core")     ? coreFigures(only)

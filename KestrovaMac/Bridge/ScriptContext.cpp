@@ -5,7 +5,18 @@
 #include <mutex>
 #include <unordered_map>
 
+// The engine library's own, exported but in no public header.
+namespace WTF {
+void initializeMainThread();
+} // namespace WTF
+
 namespace {
+// The engine's timed full collection asks its memory-pressure watcher, whose first use puts a timer
+// on the process's main run loop; with no main run loop registered it reads a null one and the
+// process dies, now and then, when that collection first comes due on an engine's thread. The
+// main thread is registered here, as the process starts, on that thread.
+const bool mainThreadRegistered = (WTF::initializeMainThread(), true);
+
 // How the engine runs the core's WebAssembly. Options are read when the first virtual machine
 // starts, so this runs before any context.
 //

@@ -137,9 +137,9 @@ bool hasOwnName(const Json& e) { return text(e, "type") != kind::Note; }
 
 namespace {
 std::optional<long long> whole(const Json& record, const char* field) {
-  const auto it = record.find(field);
-  if (it == record.end() || !it->is_number()) return std::nullopt;
-  return static_cast<long long>(std::llround(it->get<double>()));
+  const Json* value = fieldOf(record, field);
+  if (!value || !value->is_number()) return std::nullopt;
+  return static_cast<long long>(std::llround(value->get<double>()));
 }
 } // namespace
 
@@ -180,8 +180,8 @@ std::string yesNo(bool value) { return value ? L("예") : L("아니요"); }
 
 const std::string& textRef(const Json& record, const char* field) {
   static const std::string none;
-  const auto it = record.find(field);
-  return it != record.end() && it->is_string() ? it->get_ref<const std::string&>() : none;
+  const Json* value = fieldOf(record, field);
+  return value && value->is_string() ? value->get_ref<const std::string&>() : none;
 }
 
 void sortByOrd(std::vector<const Json*>& records) {

@@ -15,20 +15,12 @@ namespace {
 using scene::appendNumber;
 using scene::Rgba;
 
-double number(const Json& o, const char* key, double fallback = 0) {
-  const auto it = o.find(key);
-  return it != o.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
 const std::string* textOf(const Json& o, const char* key) {
-  const auto it = o.find(key);
-  return it != o.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+  const Json* value = fieldOf(o, key);
+  return value && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
 }
 
-bool isTrue(const Json& o, const char* key) {
-  const auto it = o.find(key);
-  return it != o.end() && it->is_boolean() && it->get<bool>();
-}
+bool isTrue(const Json& o, const char* key) { return flag(o, key); }
 
 // A colour of the scene; anything unreadable draws black, as the canvas reads it.
 Rgba colorOf(const std::string& text) {

@@ -21,6 +21,16 @@ std::optional<TableId> tableByName(const std::string& name) {
   return std::nullopt;
 }
 
+namespace {
+// A text field by reference, the empty text when it is absent or not a text: the index copies
+// only what it keeps.
+const std::string& textOrEmpty(const Json& row, std::string_view field) {
+  static const std::string none;
+  const Json* value = fieldOf(row, field);
+  return value && value->is_string() ? value->get_ref<const std::string&>() : none;
+}
+} // namespace
+
 const Json* Table::find(const std::string& id) const {
   const auto it = rows_.find(id);
   return it == rows_.end() ? nullptr : &it->second;
@@ -36,6 +46,20 @@ void Table::put(Json record) {
     it = rows_.emplace(id, std::move(record)).first;
   }
   reindex(it->second);
+}
+
+void Table::putAll(std::vector<Json> records) {
+  if (!rows_.empty()) {
+    for (Json& record : records) put(std::move(record));
+    return;
+  }
+  for (Json& record : records) {
+    std::string id = record.at("id").get<std::string>();
+    // Files keep their rows in id order: then each row goes in at the end without a search.
+    if (rows_.empty() || rows_.rbegin()->first < id) rows_.emplace_hint(rows_.end(), std::move(id), std::move(record));
+    else rows_[std::move(id)] = std::move(record);
+  }
+  for (const auto& [id, row] : rows_) reindex(row, true);
 }
 
 bool Table::erase(const std::string& id) {
@@ -57,18 +81,22 @@ const std::set<std::string>& Table::with(const std::string& field, const std::st
 }
 
 void Table::unindex(const Json& row) {
-  const std::string id = text(row, "id");
+  const std::string& id = textOrEmpty(row, "id");
   for (size_t i = 0; i < indexed_.size(); ++i) {
-    const auto hit = index_[i].find(text(row, indexed_[i].c_str()));
+    const auto hit = index_[i].find(textOrEmpty(row, indexed_[i]));
     if (hit == index_[i].end()) continue;
     hit->second.erase(id);
     if (hit->second.empty()) index_[i].erase(hit);
   }
 }
 
-void Table::reindex(const Json& row) {
-  const std::string id = text(row, "id");
-  for (size_t i = 0; i < indexed_.size(); ++i) index_[i][text(row, indexed_[i].c_str())].insert(id);
+void Table::reindex(const Json& row, bool inIdOrder) {
+  const std::string& id = textOrEmpty(row, "id");
+  for (size_t i = 0; i < indexed_.size(); ++i) {
+    std::set<std::string>& ids = index_[i][textOrEmpty(row, indexed_[i])];
+    if (inIdOrder) ids.emplace_hint(ids.end(), id);
+    else ids.insert(id);
+  }
 }
 
 std::vector<const Json*> Table::ordered() const {
@@ -102,18 +130,18 @@ bool Model::operator==(const Model& other) const {
 }
 
 std::string text(const Json& record, const char* field, const std::string& fallback) {
-  const auto it = record.find(field);
-  return it != record.end() && it->is_string() ? it->get<std::string>() : fallback;
+  const Json* value = fieldOf(record, field);
+  return value && value->is_string() ? value->get<std::string>() : fallback;
 }
 
 double number(const Json& record, const char* field, double fallback) {
-  const auto it = record.find(field);
-  return it != record.end() && it->is_number() ? it->get<double>() : fallback;
+  const Json* value = fieldOf(record, field);
+  return value && value->is_number() ? value->get<double>() : fallback;
 }
 
 bool flag(const Json& record, const char* field, bool fallback) {
-  const auto it = record.find(field);
-  return it != record.end() && it->is_boolean() ? it->get<bool>() : fallback;
+  const Json* value = fieldOf(record, field);
+  return value && value->is_boolean() ? value->get<bool>() : fallback;
 }
 
 } // namespace kestrova

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrova {
@@ -28,6 +29,9 @@ public:
   bool has(const std::string& id) const { return rows_.count(id) != 0; }
   // Inserts or replaces the record under its "id".
   void put(Json record);
+  // As put for each record in turn. Into an empty table it indexes the rows once, in id order, so
+  // that each id joins its index sets at their end instead of being searched into them.
+  void putAll(std::vector<Json> records);
   bool erase(const std::string& id);
   size_t size() const { return rows_.size(); }
   const std::map<std::string, Json>& rows() const { return rows_; }
@@ -38,7 +42,8 @@ public:
 
 private:
   void unindex(const Json& row);
-  void reindex(const Json& row);
+  // `inIdOrder`: rows come by increasing id, so each id goes at the end of its sets.
+  void reindex(const Json& row, bool inIdOrder = false);
   std::map<std::string, Json> rows_;
   std::vector<std::string> indexed_;
   std::vector<std::map<std::string, std::set<std::string>>> index_;
@@ -58,6 +63,15 @@ struct Model {
   const Table& table(TableId id) const;
   bool operator==(const Model& other) const;
 };
+
+// A record's field, none when the record is not an object or lacks it. By a view of the name, so
+// that each step down the record's map is one comparison of lengths and bytes, not a strlen too.
+inline const Json* fieldOf(const Json& record, std::string_view name) {
+  if (!record.is_object()) return nullptr;
+  const auto& fields = record.get_ref<const Json::object_t&>();
+  const auto it = fields.find(name);
+  return it == fields.end() ? nullptr : &it->second;
+}
 
 // Field access with defaults for records whose fields may be absent.
 std::string text(const Json& record, const char* field, const std::string& fallback = {});

@@ -219,7 +219,7 @@ void readTable(SqlDb& db, const TableSpec& spec, Model& model, int& warnings) {
   StoredColumns columns;
   for (const Column& c : spec.columns) columns.emplace_back(c.name, c.stored);
   columns.emplace_back("props", Stored::Text);
-  Table& target = model.table(spec.table);
+  std::vector<Json> records;
   const size_t n = spec.columns.size();
   eachRow(db, tableName(spec.table), columns, [&](Json& row, const auto& where, bool mayHoldNul, bool mended) {
     Json record = Json::object();
@@ -234,17 +234,19 @@ void readTable(SqlDb& db, const TableSpec& spec, Model& model, int& warnings) {
         row[n + 1].is_string() ? storedJson(row[n + 1].get<std::string>(), where, mayHoldNul, mended) : std::nullopt;
     if (mended) ++warnings;
     if (props && props->is_object()) {
-      for (auto& [key, value] : props->items())
-        if (!record.contains(key)) record[key] = std::move(value);
+      // A stored column wins over a props field of the same name: emplace keeps what is there.
+      Json::object_t& fields = record.get_ref<Json::object_t&>();
+      for (auto& [key, value] : props->get_ref<Json::object_t&>()) fields.emplace(key, std::move(value));
     } else {
       ++warnings;
     }
     const auto id = record.find("id");
     if (complete && id != record.end() && id->is_string() && !id->get_ref<const std::string&>().empty())
-      target.put(std::move(record));
+      records.push_back(std::move(record));
     else
       ++warnings;
   });
+  model.table(spec.table).putAll(std::move(records));
 }
 
 // The meta key under which a file names the diagram kinds unknown to the core that wrote it: they

@@ -14,11 +14,7 @@ namespace kestrova::scene {
 
 using namespace metric;
 
-const std::string& field(const Json& record, const char* key) {
-  static const std::string none;
-  const auto it = record.find(key);
-  return it != record.end() && it->is_string() ? it->get_ref<const std::string&>() : none;
-}
+const std::string& field(const Json& record, const char* key) { return browse::textRef(record, key); }
 
 namespace {
 

@@ -106,6 +106,61 @@ TEST(ProjectFile, DamagedRecordsAreCountedAsWarnings) {
   ASSERT_NE(r.model.elements.find("e2"), nullptr);
 }
 
+TEST(ProjectFile, AStoredColumnWinsOverAPropsFieldOfTheSameName) {
+  NativeSqlDb db(projectBytes(sampleProject()));
+  db.exec("UPDATE elements SET props = json_set(props, '$.name', 'from props', '$.type', 'FromProps', '$.extra', 7) "
+          "WHERE id = 'e2';");
+  const ReadResult r = readProject(db, "x.vpp");
+  EXPECT_EQ(r.warnings, 0);
+  const Json* e2 = r.model.elements.find("e2");
+  ASSERT_NE(e2, nullptr);
+  EXPECT_NE(text(*e2, "name"), "from props");
+  EXPECT_NE(text(*e2, "type"), "FromProps");
+  EXPECT_EQ(number(*e2, "extra"), 7);
+}
+
+// Field reads: absent, of another kind, or on what is not a record, they give the fallback.
+TEST(Model, FieldReadsGiveTheirFallbackForWhatIsAbsentOrOfAnotherKind) {
+  const Json record = {{"name", "T"}, {"w", 12.5}, {"on", true}, {"list", Json::array()}};
+  EXPECT_EQ(text(record, "name"), "T");
+  EXPECT_EQ(text(record, "w", "none"), "none");
+  EXPECT_EQ(text(record, "nam", "none"), "none");
+  EXPECT_EQ(number(record, "w"), 12.5);
+  EXPECT_EQ(number(record, "name", -1), -1);
+  EXPECT_TRUE(flag(record, "on"));
+  EXPECT_FALSE(flag(record, "list"));
+  EXPECT_EQ(fieldOf(record, "list"), &record["list"]);
+  EXPECT_EQ(fieldOf(record, "lis"), nullptr);
+  for (const Json& other : {Json(), Json("name"), Json::array({"name"})}) {
+    EXPECT_EQ(fieldOf(other, "name"), nullptr);
+    EXPECT_EQ(text(other, "name", "none"), "none");
+  }
+}
+
+// Putting records all at once gives the table, and its index, that putting them one by one gives:
+// in id order, in another order, with an id twice (the later wins), into a table that has rows.
+TEST(Model, PuttingAllAtOnceGivesWhatPuttingEachGives) {
+  const auto row = [](const char* id, const char* parent) { return Json{{"id", id}, {"parent", parent}, {"name", id}}; };
+  const std::vector<std::vector<Json>> cases = {
+      {row("a", "p"), row("b", "p"), row("c", "q")},
+      {row("c", "q"), row("a", "p"), row("b", "")},
+      {row("a", "p"), row("b", "p"), row("a", "q")},
+  };
+  for (const bool filled : {false, true}) {
+    for (const auto& records : cases) {
+      Table one({"parent"}), all({"parent"});
+      if (filled) {
+        one.put(row("b", "r"));
+        all.put(row("b", "r"));
+      }
+      for (const Json& r : records) one.put(r);
+      all.putAll(records);
+      EXPECT_EQ(all.rows(), one.rows());
+      for (const char* parent : {"p", "q", "r", ""}) EXPECT_EQ(all.with("parent", parent), one.with("parent", parent)) << parent;
+    }
+  }
+}
+
 TEST(Session, OpenListsEveryDiagramWithItsPathAndShapes) {
   Session s;
   NativeSqlDb db(projectBytes(sampleProject()));
