@@ -5,6 +5,7 @@
 #include "KestrovaServer/Words.h"
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
@@ -45,6 +46,9 @@ QCoro::Task<QByteArray> readWhole(QString path, qint64 cap) {
     }
     promise.finish();
   }).detach();
+  // Resume from the event loop even when the read is done at once (a missing file, a busy
+  // machine), so that the caller always sees its open under way first, on every run alike.
+  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
   co_await future;
   co_return future.result(); // rethrows the reader's failure
 }
