@@ -57,12 +57,6 @@ void AccountState::setNoticesUnread(qint64 value) {
   emit noticesUnreadChanged();
 }
 
-void AccountState::setNoticeMail(bool value) {
-  if (value == noticeMail_) return;
-  noticeMail_ = value;
-  emit noticeMailChanged();
-}
-
 void AccountState::setNoticeToast(std::optional<Json> value) {
   noticeToast_ = std::move(value);
   emit noticeToastChanged();

@@ -16,10 +16,10 @@
 #endif
 
 AccountState::AccountState(AccountSwitches switches, QObject* parent)
-    : WindowAccount(std::move(switches), parent), notifier_(std::make_unique<DesktopNotifier>()) {
+    : ServerAccount(std::move(switches), parent), notifier_(std::make_unique<DesktopNotifier>()) {
   // A fixed server wins over the last server signed in to.
   const std::optional<QString>& fixed = this->switches().server;
-  server_ = fixed ? *fixed : QSettings().value(QStringLiteral("lastServer"), defaultServer()).toString();
+  setServer(fixed ? *fixed : QSettings().value(QStringLiteral("lastServer"), defaultServer()).toString());
   health_ = {QStringLiteral("checking"), L(QStringLiteral("서버 확인 중…"))};
   isActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
   noticePinger_.setSingleShot(false);
@@ -34,9 +34,9 @@ AccountState::AccountState(AccountSwitches switches, QObject* parent)
   }
   const std::optional<Session> stored = SessionStore::load();
   // With a fixed server, only a session of exactly that server is used.
-  if (!stored || (fixed && stored->server != server_)) return;
-  server_ = stored->server;
-  setClient(std::make_shared<KestrovaClient>(*stored, &network_));
+  if (!stored || (fixed && stored->server != server())) return;
+  setServer(stored->server);
+  setClient(std::make_shared<KestrovaClient>(*stored, network()));
 }
 
 AccountState::~AccountState() {
@@ -57,12 +57,6 @@ AccountState& AccountState::of(const AppModel& model) {
 
 QString AccountState::defaultServer() { return QStringLiteral(KESTROVA_DEFAULT_SERVER); }
 
-void AccountState::setServer(QString value) {
-  if (value == server_) return;
-  server_ = std::move(value);
-  emit serverChanged();
-}
-
 void AccountState::setLists(std::vector<ProjectItem> projectList, std::vector<SharedItem> sharedList,
                             std::optional<QDateTime> at) {
   const bool changed = projectList != projects || sharedList != shared || at != listedAt;
@@ -72,30 +66,25 @@ void AccountState::setLists(std::vector<ProjectItem> projectList, std::vector<Sh
   if (changed) emit listsChanged();
 }
 
-void AccountState::setTrash(std::vector<TrashItem> items, std::optional<qint64> days) {
-  setTrashItems(std::move(items));
-  setTrashDays(days);
-}
-
-void AccountState::setTrashItems(std::vector<TrashItem> items) {
-  if (items == trash_) return;
-  trash_ = std::move(items);
-  emit trashChanged();
-}
-
-void AccountState::setTrashDays(std::optional<qint64> days) {
-  if (days == trashDays_) return;
-  trashDays_ = days;
-  emit trashDaysChanged();
-}
-
-void AccountState::setMemberSettings(std::optional<MemberSettings> value) {
-  if (value == memberSettings_) return;
-  memberSettings_ = std::move(value);
-  emit memberSettingsChanged();
-}
-
 void AccountState::setHealth(Health value) {
   health_ = std::move(value);
   emit healthChanged();
+}
+
+QCoro::Task<std::optional<qint64>> AccountState::trashServerProject(AppModel& model, ProjectItem item) {
+  return AccountActions::trashServerProject(model, std::move(item));
+}
+
+QCoro::Task<void> AccountState::restoreServerProject(AppModel& model, QString id, QString name) {
+  return AccountActions::restoreServerProject(model, std::move(id), std::move(name));
+}
+
+QCoro::Task<void> AccountState::deleteServerProject(AppModel& model, QString id, QString name) {
+  return AccountActions::deleteServerProject(model, std::move(id), std::move(name));
+}
+
+QCoro::Task<void> AccountState::emptyServerTrash(AppModel& model) { return AccountActions::emptyServerTrash(model); }
+
+QCoro::Task<void> AccountState::setTags(AppModel& model, QString id, QStringList tags) {
+  return AccountActions::setTags(model, std::move(id), std::move(tags));
 }

@@ -5,21 +5,18 @@
 // subsystem.
 //
 // The application-wide account: one instance, AccountState::instance(), made on first use and kept
-// for the life of the process. It is the WindowAccount every window model shares (client, recent
-// list, drawing settings) plus the server address, the server lists beyond the projects, the
-// member's settings, the server health and the notice channel. It lives on the main thread and
-// signals every observed change; the notice socket's callbacks hop to the main thread first.
+// for the life of the process. It is the ServerAccount every window model shares (client, recent
+// list, drawing settings, server address, trash, member's settings) plus the sign-in, the server
+// health and the notice channel. It lives on the main thread and signals every observed change;
+// the notice socket's callbacks hop to the main thread first.
 //
 // Methods by concern: AccountState.cpp (start-up, fields), AccountNotices.cpp (the notice
 // channel). The sign-in, list and project actions of a window live in AccountActions; the window
 // registry (front window, spare model) is WindowAccount's.
-#include "Window/WindowAccount.h"
+#include "Window/ServerAccount.h"
 
 #include "KestrovaServer/ListReplies.h"
-#include "KestrovaServer/MemberSettings.h"
-#include "KestrovaServer/TrashItem.h"
 
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -38,7 +35,7 @@
 
 class LiveSocket;
 
-class AccountState : public WindowAccount {
+class AccountState final : public ServerAccount {
   Q_OBJECT
 public:
   struct Health {
@@ -69,20 +66,8 @@ public:
 
   static QString defaultServer();
 
-  QNetworkAccessManager* network() { return &network_; }
-
-  const QString& server() const { return server_; }
-  void setServer(QString value);
-
   // Projects, shared projects and when they were listed, at once.
   void setLists(std::vector<ProjectItem> projects, std::vector<SharedItem> shared, std::optional<QDateTime> at);
-  const std::vector<TrashItem>& trash() const { return trash_; }
-  const std::optional<qint64>& trashDays() const { return trashDays_; }
-  void setTrash(std::vector<TrashItem> items, std::optional<qint64> days);
-  void setTrashItems(std::vector<TrashItem> items);
-  void setTrashDays(std::optional<qint64> days);
-  const std::optional<MemberSettings>& memberSettings() const { return memberSettings_; }
-  void setMemberSettings(std::optional<MemberSettings> value);
   const Health& health() const { return health_; }
   void setHealth(Health value); // signals on every assignment
 
@@ -91,8 +76,6 @@ public:
   void setNotices(std::vector<nlohmann::json> value); // signals on every assignment
   qint64 noticesUnread() const { return noticesUnread_; }
   void setNoticesUnread(qint64 value);
-  bool noticeMail() const { return noticeMail_; }
-  void setNoticeMail(bool value);
   const std::optional<nlohmann::json>& noticeToast() const { return noticeToast_; }
   void setNoticeToast(std::optional<nlohmann::json> value); // signals on every assignment
   bool noticesOpen() const { return noticeSocket_ != nullptr; }
@@ -132,15 +115,17 @@ public:
   // told once per run.
   bool sessionOnlyInMemoryTold = false;
 
+  // The server project actions (AccountActions).
+  QCoro::Task<std::optional<qint64>> trashServerProject(AppModel& model, ProjectItem item) override;
+  QCoro::Task<void> restoreServerProject(AppModel& model, QString id, QString name) override;
+  QCoro::Task<void> deleteServerProject(AppModel& model, QString id, QString name) override;
+  QCoro::Task<void> emptyServerTrash(AppModel& model) override;
+  QCoro::Task<void> setTags(AppModel& model, QString id, QStringList tags) override;
+
 signals:
-  void serverChanged();
-  void trashChanged();
-  void trashDaysChanged();
-  void memberSettingsChanged();
   void healthChanged();
   void noticesChanged();
   void noticesUnreadChanged();
-  void noticeMailChanged();
   void noticeToastChanged();
   // The notice socket opened (again) and the server welcomed it: notices posted from now on reach it.
   void noticesOpened();
@@ -152,15 +137,9 @@ private:
   // System notifications are skipped for memory-only runs and UI tests.
   bool quietDesktop() const;
 
-  QNetworkAccessManager network_;
-  QString server_;
-  std::vector<TrashItem> trash_;
-  std::optional<qint64> trashDays_;
-  std::optional<MemberSettings> memberSettings_;
   Health health_;
   std::vector<nlohmann::json> notices_;
   qint64 noticesUnread_ = 0;
-  bool noticeMail_ = true;
   std::optional<nlohmann::json> noticeToast_;
   // Notices the socket brought while a list load was out, each with the newest load started
   // before it: the list and its count answer for the moment the server read them, so a notice

@@ -90,8 +90,9 @@ NoticesPopover::NoticesPopover(AccountState& account, AppModel& model, QWidget* 
   rows_ = new QVBoxLayout(this);
   rows_->setContentsMargins(listMargin, listMargin, listMargin, listMargin);
   rows_->setSpacing(8);
-  for (auto signal : {&AccountState::noticesChanged, &AccountState::noticesUnreadChanged, &AccountState::noticeMailChanged})
-    connect(&account, signal, this, &NoticesPopover::rebuild);
+  connect(&account, &AccountState::noticesChanged, this, &NoticesPopover::rebuild);
+  connect(&account, &AccountState::noticesUnreadChanged, this, &NoticesPopover::rebuild);
+  connect(&account, &ServerAccount::noticeMailChanged, this, &NoticesPopover::rebuild);
   rebuild();
 }
 

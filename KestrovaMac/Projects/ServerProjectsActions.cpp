@@ -3,11 +3,10 @@
 // a closed sheet is deleted, and its task then touches only the window model.
 #include "Projects/ServerProjectsSheet.h"
 
-#include "Account/AccountActions.h"
-#include "Account/AccountState.h"
 #include "Views/Detach.h"
 #include "Views/TagEditor.h"
 #include "Window/AppModel.h"
+#include "Window/ServerAccount.h"
 
 #include "KestrovaServer/Words.h"
 
@@ -19,7 +18,7 @@ namespace {
 
 QCoro::Task<void> toTrash(QPointer<ServerProjectsSheet> sheet, QPointer<AppModel> model, ProjectItem item) {
   if (!model) co_return;
-  const auto days = co_await AccountActions::trashServerProject(*model, item);
+  const auto days = co_await ServerAccount::of(*model).trashServerProject(*model, item);
   if (!days || !sheet) co_return;
   sheet->setDone(ServerProjectsSheet::Done{
       L(QStringLiteral("「{0}」을(를) 휴지통으로 옮겼습니다 — {1}일 뒤 지워집니다."), item.name, *days),
@@ -27,15 +26,15 @@ QCoro::Task<void> toTrash(QPointer<ServerProjectsSheet> sheet, QPointer<AppModel
 }
 
 QCoro::Task<void> restoring(QPointer<AppModel> model, QString id, QString name) {
-  if (model) co_await AccountActions::restoreServerProject(*model, std::move(id), std::move(name));
+  if (model) co_await ServerAccount::of(*model).restoreServerProject(*model, std::move(id), std::move(name));
 }
 
 QCoro::Task<void> deleting(QPointer<AppModel> model, QString id, QString name) {
-  if (model) co_await AccountActions::deleteServerProject(*model, std::move(id), std::move(name));
+  if (model) co_await ServerAccount::of(*model).deleteServerProject(*model, std::move(id), std::move(name));
 }
 
 QCoro::Task<void> emptying(QPointer<AppModel> model) {
-  if (model) co_await AccountActions::emptyServerTrash(*model);
+  if (model) co_await ServerAccount::of(*model).emptyServerTrash(*model);
 }
 
 QCoro::Task<void> openingToShare(QPointer<AppModel> model, QString id, QString name) {
@@ -52,7 +51,7 @@ QCoro::Task<void> openingToShare(QPointer<AppModel> model, QString id, QString n
 
 QCoro::Task<void> savingTags(QPointer<ServerProjectsSheet> sheet, QPointer<AppModel> model, QString id, QStringList tags) {
   if (!model) co_return;
-  co_await AccountActions::setTags(*model, id, std::move(tags));
+  co_await ServerAccount::of(*model).setTags(*model, id, std::move(tags));
   if (sheet && sheet->editing() == id) sheet->setEditing(std::nullopt);
 }
 
@@ -154,7 +153,7 @@ void ServerProjectsSheet::restore(const QString& id, const QString& name) {
 
 void ServerProjectsSheet::askTrash(const ProjectItem& item) {
   if (!model_) return;
-  const auto days = AccountState::of(*model_).trashDays();
+  const auto days = ServerAccount::of(*model_).trashDays();
   QString message = L(QStringLiteral("휴지통에서 {0}일 동안 되돌릴 수 있고, 그 뒤엔 저절로 지워집니다."), days.value_or(7));
   const int n = item.sharedWith ? int(item.sharedWith->size()) : 0;
   if (n >= 1) message += L(QStringLiteral(" 그동안 공유받은 {0}명도 열 수 없습니다."), n);
@@ -184,7 +183,7 @@ void ServerProjectsSheet::askDelete(Doomed doomed) {
 
 void ServerProjectsSheet::askEmpty() {
   if (!model_) return;
-  const auto n = qint64(AccountState::of(*model_).trash().size());
+  const auto n = qint64(ServerAccount::of(*model_).trash().size());
   auto* box = confirmation(this, QStringLiteral("trash.confirmEmpty"), L(QStringLiteral("휴지통의 파일 {0}개를 모두 지울까요?"), n),
                            L(QStringLiteral("되돌릴 수 없습니다.")), L(QStringLiteral("휴지통 비우기")));
   QPointer<ServerProjectsSheet> self(this);

@@ -1,7 +1,5 @@
 #include "Projects/ServerProjectsSheet.h"
 
-#include "Account/AccountActions.h"
-#include "Account/AccountState.h"
 #include "Views/BandTone.h"
 #include "Views/Card.h"
 #include "Views/Detach.h"
@@ -16,6 +14,7 @@
 #include "Views/TagChip.h"
 #include "Views/TagEditor.h"
 #include "Window/AppModel.h"
+#include "Window/ServerAccount.h"
 
 #include "KestrovaServer/Words.h"
 
@@ -226,7 +225,7 @@ QList<SharedItem> ServerProjectsSheet::theirs() const {
 
 QList<TrashItem> ServerProjectsSheet::binned() const {
   if (!model_) return {};
-  const auto& all = AccountState::of(*model_).trash();
+  const auto& all = ServerAccount::of(*model_).trash();
   const QList<TrashItem> items(all.begin(), all.end());
   const auto texts = [](const TrashItem& t) { return QList<std::optional<QString>>{t.name, t.sourceFile}; };
   return FileList::sorted(shownOf(items, Tab::trash, texts), sorts_.at(Tab::trash),
@@ -247,7 +246,7 @@ int ServerProjectsSheet::count(Tab tab) const {
   case Tab::mine: return int(model_->account().projects.size());
   case Tab::sharing: return int(sharing().size());
   case Tab::shared: return int(model_->account().shared.size());
-  case Tab::trash: return int(AccountState::of(*model_).trash().size());
+  case Tab::trash: return int(ServerAccount::of(*model_).trash().size());
   }
   return 0;
 }
@@ -276,7 +275,7 @@ QList<FileList::TagCount> ServerProjectsSheet::bar() const {
     for (const auto& s : model_->account().shared) lists.append(s.tags);
     break;
   case Tab::trash:
-    for (const auto& t : AccountState::of(*model_).trash()) lists.append(t.tags);
+    for (const auto& t : ServerAccount::of(*model_).trash()) lists.append(t.tags);
     break;
   }
   return FileList::counts(lists);
@@ -287,7 +286,7 @@ QStringList ServerProjectsSheet::known() const {
   if (!model_) return {};
   for (const auto& p : model_->account().projects) lists.append(p.tags);
   for (const auto& s : model_->account().shared) lists.append(s.tags);
-  for (const auto& t : AccountState::of(*model_).trash()) lists.append(t.tags);
+  for (const auto& t : ServerAccount::of(*model_).trash()) lists.append(t.tags);
   QStringList out;
   for (const auto& c : FileList::counts(lists)) out.append(c.tag);
   return out;
@@ -308,7 +307,7 @@ QString ServerProjectsSheet::note() const {
   case Tab::shared:
     return L(QStringLiteral("공유받은 파일은 받은 권한만큼 열립니다 — 보기만이면 편집 · 저장 · 인쇄가 꺼집니다. 태그는 나만 봅니다."));
   case Tab::trash: {
-    const auto days = model_ ? AccountState::of(*model_).trashDays() : std::nullopt;
+    const auto days = model_ ? ServerAccount::of(*model_).trashDays() : std::nullopt;
     return L(QStringLiteral("휴지통의 파일은 버린 지 {0}일이 지나면 저절로 지워집니다(기간은 파일 ▸ 설정…). 되돌리면 공유 · 태그도 그대로 돌아옵니다."),
              days.value_or(7));
   }
@@ -318,7 +317,7 @@ QString ServerProjectsSheet::note() const {
 
 QList<ServerProjectsSheet::Tab> ServerProjectsSheet::tabs() const {
   QList<Tab> out{Tab::mine, Tab::sharing, Tab::shared};
-  if (model_ && AccountState::of(*model_).trashDays()) out.append(Tab::trash);
+  if (model_ && ServerAccount::of(*model_).trashDays()) out.append(Tab::trash);
   return out;
 }
 
@@ -359,10 +358,10 @@ ServerProjectsSheet::ServerProjectsSheet(AppModel& model, std::function<void(con
   setFixedSize(900, 660);
   for (const Tab t : allTabs) sorts_[t] = FileList::sort(raw(t));
   build();
-  AccountState& account = AccountState::of(model);
+  ServerAccount& account = ServerAccount::of(model);
   connect(&account, &WindowAccount::listsChanged, this, &ServerProjectsSheet::update);
-  connect(&account, &AccountState::trashChanged, this, &ServerProjectsSheet::update);
-  connect(&account, &AccountState::trashDaysChanged, this, &ServerProjectsSheet::update);
+  connect(&account, &ServerAccount::trashChanged, this, &ServerProjectsSheet::update);
+  connect(&account, &ServerAccount::trashDaysChanged, this, &ServerProjectsSheet::update);
   connect(&model, &AppModel::errorChanged, this, &ServerProjectsSheet::updateFoot);
   update();
   startRefresh();
@@ -521,7 +520,7 @@ namespace {
 // The sheet's own refresh: `loading` while it runs; the sheet may be gone when it ends.
 QCoro::Task<void> refreshing(QPointer<ServerProjectsSheet> sheet, QPointer<AppModel> model, std::function<void(bool)> set) {
   if (!model) co_return;
-  co_await AccountActions::refresh(*model);
+  if (const auto& refresh = model->account().refreshLists) co_await refresh(*model);
   if (sheet) set(false);
 }
 } // namespace
@@ -627,7 +626,7 @@ void ServerProjectsSheet::updateTabs() {
   if (titleLabel) titleLabel->setText(title(tab_));
   search_->field()->setPlaceholderText(prompt(tab_));
   hint_->setText(note());
-  emptyTrash_->setVisible(tab_ == Tab::trash && model_ && !AccountState::of(*model_).trash().empty());
+  emptyTrash_->setVisible(tab_ == Tab::trash && model_ && !ServerAccount::of(*model_).trash().empty());
 }
 
 void ServerProjectsSheet::updateSort() {
@@ -691,7 +690,7 @@ void ServerProjectsSheet::updateBar() {
 }
 
 void ServerProjectsSheet::updateRows() {
-  state_.trashKept = model_ && AccountState::of(*model_).trashDays().has_value();
+  state_.trashKept = model_ && ServerAccount::of(*model_).trashDays().has_value();
   state_.now = QDateTime::currentDateTimeUtc();
   const QList<ProjectRow> shownRows = rows();
   int n = 0;

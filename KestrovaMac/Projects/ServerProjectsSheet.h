@@ -1,7 +1,7 @@
 #pragma once
 // Folder Projects/: the sheet of the server projects and its rows. It may include Views, Bridge,
-// Canvas, Edit and Window (the window model AppModel), Kit and the core; no other subsystem, except
-// the account's lists and project calls it still reads from Account/.
+// Canvas, Edit and Window (the window model AppModel, and the account's lists and project calls
+// through ServerAccount), Kit and the core; no other subsystem.
 //
 // The sheet that opens projects living on the server: four tabs over the account's lists (own,
 // shared by the member, shared with the member, trash), each with its own remembered sort, one

@@ -1,7 +1,7 @@
 #include "SettingsView/MemberSettingsCalls.h"
 
-#include "Account/AccountState.h"
 #include "Window/AppModel.h"
+#include "Window/ServerAccount.h"
 
 #include "KestrovaServer/KestrovaClient.h"
 
@@ -9,10 +9,10 @@ namespace MemberSettingsCalls {
 
 QCoro::Task<void> load(QPointer<AppModel> model) {
   if (!model) co_return;
-  AccountState& account = AccountState::of(*model);
+  ServerAccount& account = ServerAccount::of(*model);
   const std::shared_ptr<KestrovaClient> client = account.client();
   if (!client) co_return;
-  QPointer<AccountState> keep(&account);
+  QPointer<ServerAccount> keep(&account);
   std::optional<MemberSettings> loaded;
   std::optional<QString> failure;
   try {
@@ -29,10 +29,10 @@ QCoro::Task<void> load(QPointer<AppModel> model) {
 
 QCoro::Task<bool> save(QPointer<AppModel> model, std::optional<qint64> trashDays, std::optional<bool> notifyMail) {
   if (!model) co_return false;
-  AccountState& account = AccountState::of(*model);
+  ServerAccount& account = ServerAccount::of(*model);
   const std::shared_ptr<KestrovaClient> client = account.client();
   if (!client) co_return false;
-  QPointer<AccountState> keep(&account);
+  QPointer<ServerAccount> keep(&account);
   std::optional<MemberSettings> saved;
   std::optional<QString> failure;
   try {

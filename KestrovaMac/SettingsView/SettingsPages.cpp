@@ -1,12 +1,12 @@
 #include "SettingsView/SettingsPages.h"
 
-#include "Account/AccountState.h"
 #include "SettingsView/MemberSettingsCalls.h"
 #include "SettingsView/SettingLabel.h"
 #include "SettingsView/SettingsRules.h"
 #include "Views/Look.h"
 #include "Views/SegStrip.h"
 #include "Window/AppModel.h"
+#include "Window/ServerAccount.h"
 
 #include "KestrovaServer/KestrovaClient.h"
 #include "KestrovaServer/Words.h"
@@ -123,10 +123,10 @@ FileSettings::FileSettings(AppModel& model, QWidget* parent) : QWidget(parent), 
   connect(days_, &QLineEdit::textChanged, this, &FileSettings::follow);
   connect(days_, &QLineEdit::returnPressed, this, &FileSettings::save);
   connect(saveButton_, &QPushButton::clicked, this, &FileSettings::save);
-  AccountState& account = AccountState::of(model);
+  ServerAccount& account = ServerAccount::of(model);
   // A load or a save that brings a value puts it in the field; losing the settings keeps the text.
-  connect(&account, &AccountState::memberSettingsChanged, this, [this] {
-    if (model_ && AccountState::of(*model_).memberSettings()) fill();
+  connect(&account, &ServerAccount::memberSettingsChanged, this, [this] {
+    if (model_ && ServerAccount::of(*model_).memberSettings()) fill();
     follow();
   });
   fill();
@@ -140,12 +140,12 @@ void FileSettings::showEvent(QShowEvent* event) {
 
 void FileSettings::fill() {
   if (!model_) return;
-  if (const auto& loaded = AccountState::of(*model_).memberSettings()) days_->setText(QString::number(loaded->trashDays));
+  if (const auto& loaded = ServerAccount::of(*model_).memberSettings()) days_->setText(QString::number(loaded->trashDays));
 }
 
 void FileSettings::follow() {
   if (!model_) return;
-  const auto& loaded = AccountState::of(*model_).memberSettings();
+  const auto& loaded = ServerAccount::of(*model_).memberSettings();
   const std::optional<qint64> n = SettingsRules::trashDays(days_->text());
   control_->setEnabled(loaded.has_value());
   saveButton_->setEnabled(n && !(loaded && loaded->trashDays == *n));
@@ -155,7 +155,7 @@ void FileSettings::follow() {
 void FileSettings::save() {
   const std::optional<qint64> n = SettingsRules::trashDays(days_->text());
   if (!n || !model_) return;
-  const auto& loaded = AccountState::of(*model_).memberSettings();
+  const auto& loaded = ServerAccount::of(*model_).memberSettings();
   if (loaded && loaded->trashDays == *n) return;
   QPointer<FileSettings> self(this);
   [](QPointer<FileSettings> page, QPointer<AppModel> model, qint64 days) -> QCoro::Task<void> {
@@ -189,15 +189,15 @@ NoticeSettings::NoticeSettings(AppModel& model, QWidget* parent) : QWidget(paren
     follow();
     MemberSettingsCalls::save(model_, std::nullopt, on);
   });
-  AccountState& account = AccountState::of(model);
-  connect(&account, &AccountState::memberSettingsChanged, this, &NoticeSettings::follow);
-  connect(&account, &AccountState::noticeMailChanged, this, &NoticeSettings::follow);
+  ServerAccount& account = ServerAccount::of(model);
+  connect(&account, &ServerAccount::memberSettingsChanged, this, &NoticeSettings::follow);
+  connect(&account, &ServerAccount::noticeMailChanged, this, &NoticeSettings::follow);
   follow();
 }
 
 void NoticeSettings::follow() {
   if (!model_) return;
-  const AccountState& account = AccountState::of(*model_);
+  const ServerAccount& account = ServerAccount::of(*model_);
   const auto& loaded = account.memberSettings();
   mail_->setEnabled(loaded.has_value());
   mail_->setChecked(loaded ? loaded->notifyMail : account.noticeMail());

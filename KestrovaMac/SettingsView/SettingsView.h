@@ -1,7 +1,7 @@
 #pragma once
 // Folder SettingsView/: the settings window and its pages. It may include Views, Bridge, Canvas,
-// Edit and Window (the window model AppModel), Kit and the core; no other subsystem, except the
-// shared account's member settings it still reads from Account/.
+// Edit and Window (the window model AppModel, and the shared account's member settings through
+// ServerAccount), Kit and the core; no other subsystem.
 //
 // The settings window's content: one tab per page (general, diagram, files, notices, account),
 // the chosen page kept across launches, and the member's server settings loaded each time the

@@ -1,6 +1,5 @@
 #include "Updater/Updater.h"
 
-#include "Account/AccountState.h"
 #include "Window/AppModel.h"
 
 #include "KestrovaServer/Words.h"
@@ -131,7 +130,7 @@ void Updater::note(const QString& text) const {
 
 // ---- Start and schedule ----
 
-void Updater::attach(AccountState& account) {
+void Updater::attach(ServerAccount& account) {
   // This copy came this far: a trial of it after an installation is over, nothing goes back,
   // whether or not this copy updates itself.
   if (Updates::cameUp(config_.executable)) note(QStringLiteral("came up ") + build_);

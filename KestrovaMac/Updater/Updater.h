@@ -1,7 +1,7 @@
 #pragma once
 // Folder Updater/: the self-updater, its rules and its settings page. It may include Views, Bridge,
-// Canvas, Edit and Window (the window model AppModel), Kit and the core; no other subsystem, except
-// the shared account's server address it still reads from Account/.
+// Canvas, Edit and Window (the window model AppModel and the shared ServerAccount, for the server
+// address), Kit and the core; no other subsystem.
 //
 // The self-updater: one object on the main thread (Updater::shared()) that asks the connected
 // server's release feed for a newer build, fetches and checks it, and installs it now (with a
@@ -27,7 +27,7 @@
 #include <optional>
 #include <set>
 
-#include "Account/AccountState.h"
+#include "Window/ServerAccount.h"
 
 class Updater : public QObject {
   Q_OBJECT
@@ -94,14 +94,14 @@ public:
   const QString& version() const { return version_; }
   const QString& build() const { return build_; }
   const std::optional<QString>& test() const { return config_.test; }
-  AccountState* account() const { return account_; }
+  ServerAccount* account() const { return account_; }
   // Whether this run updates at all.
   bool enabled() const;
   // Whether any open project has unsaved changes or edits under way.
   bool unsavedChanges() const;
 
   // ---- Operations ----
-  void attach(AccountState& account);
+  void attach(ServerAccount& account);
   void checkNow();
   QCoro::Task<void> check(bool person);
   void tick();
@@ -148,7 +148,7 @@ private:
   bool autoDownload_ = true;
   QString version_ = QStringLiteral("-");
   QString build_ = QStringLiteral("-");
-  QPointer<AccountState> account_;
+  QPointer<ServerAccount> account_;
   QTimer timer_;
   std::optional<QString> staged_;  // the checked, unpacked copy
   std::optional<QString> archive_; // the fetched archive

@@ -2,8 +2,6 @@
 // check off the main thread, the offer, the installation now or at quit, the relaunch, the skip.
 #include "Updater/Updater.h"
 
-#include "Account/AccountState.h"
-
 #include "KestrovaServer/Words.h"
 
 #include <QDesktopServices>
