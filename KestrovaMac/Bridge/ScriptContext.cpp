@@ -11,12 +11,6 @@ void initializeMainThread();
 } // namespace WTF
 
 namespace {
-// The engine's timed full collection asks its memory-pressure watcher, whose first use puts a timer
-// on the process's main run loop; with no main run loop registered it reads a null one and the
-// process dies, now and then, when that collection first comes due on an engine's thread. The
-// main thread is registered here, as the process starts, on that thread.
-const bool mainThreadRegistered = (WTF::initializeMainThread(), true);
-
 // How the engine runs the core's WebAssembly. Options are read when the first virtual machine
 // starts, so this runs before any context.
 //
@@ -58,6 +52,17 @@ void configureEngineOnce() {
     setUnlessGiven("useWasmFastMemory", FALSE);
   });
 }
+
+// The engine's main run loop: the program's first thread's, as the engine's own ports make it (the
+// thread the application object is made on, whose GLib main context Qt's event loop runs). Nothing
+// in the engine's C API makes one, and the engines run on workers: the first idle full collection
+// of a process, off a worker's timer, made the engine's memory pressure handler, which puts a timer
+// of its own on the main run loop and so ended the process. That collection came due only in long
+// enough runs, so it struck now and then, mostly under load. Made before main(), on that thread.
+const bool engineMainThread = [] {
+  WTF::initializeMainThread();
+  return true;
+}();
 
 // Host data by context. Not private data of a global object class: a global object made from a
 // class turns off the engine's caching of global property access (about 25 times slower).

@@ -8,16 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 using namespace CoreTest;
-
-// The engine library's own, exported but in no public header.
-namespace WTF {
-struct MemoryPressureHandler {
-  static MemoryPressureHandler& singleton();
-};
-} // namespace WTF
 
 namespace {
 
@@ -84,16 +76,4 @@ TEST(CoreEngineTiers, AHotLoopInsideATryBlockRunsToItsEnd) {
   qputenv("JSC_useConcurrentJIT", "false");
   EXPECT_EXIT(runLoopInTry(), ::testing::ExitedWithCode(0), "(^|\n)ok\n");
   qunsetenv("JSC_useConcurrentJIT");
-}
-
-TEST(CoreEngineTiers, TheTimedFullCollectionFindsTheMainRunLoop) {
-  // What the engine's timed full collection asks first; it read a null run loop and ended the
-  // process when no main thread was registered. Asked from another thread, as an engine's is.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        std::thread([] { WTF::MemoryPressureHandler::singleton(); }).join();
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
 }

@@ -83,7 +83,7 @@ LiveSocket::Core::Core(std::string key, QString channel, std::optional<QNetworkR
 LiveSocket::Core::~Core() {
   QObject* q = queue;
   QThread* t = thread;
-  auto teardown = [q, t] {
+  auto teardown = [q] {
     for (QWebSocket* ws : q->findChildren<QWebSocket*>(Qt::FindDirectChildrenOnly)) {
       QObject::disconnect(ws, nullptr, q, nullptr);
       if (ws->state() == QAbstractSocket::ConnectedState) {
@@ -94,14 +94,19 @@ LiveSocket::Core::~Core() {
     }
     // Possibly inside a report of one of its sockets: deleted when the thread ends.
     q->deleteLater();
-    t->quit();
   };
   if (QThread::currentThread() == t) {
     // Dropped from one of its own callbacks: the thread cannot wait for itself.
     teardown();
+    t->quit();
     QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
   } else {
-    QMetaObject::invokeMethod(q, teardown, Qt::QueuedConnection);
+    // The thread is told to end from here, once the teardown has run, and not by the teardown: Qt
+    // wakes a thread's event dispatcher after it let go of the posted event, so a thread that ended
+    // on that event could delete its dispatcher before the wake-up reached it (a crash now and then
+    // under load, right after the blocking call of ~LiveSocket had left the thread awake).
+    QMetaObject::invokeMethod(q, teardown, Qt::BlockingQueuedConnection);
+    t->quit();
     t->wait();
     delete t;
   }

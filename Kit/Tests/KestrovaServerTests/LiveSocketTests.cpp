@@ -18,9 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -371,4 +374,24 @@ TEST(LiveSocket, NoCallbackRunsOnceItIsDestroyed) {
   socket.reset();
   // The callback that was running when its owner let go has ended by the time it got control back.
   EXPECT_TRUE(finished.load());
+}
+
+TEST(LiveSocket, ManyDroppedAtOnceFromOtherThreadsEndTheirThreadsCleanly) {
+  // Each drop from outside wakes the socket's thread twice (its callbacks let go, then its
+  // teardown); a thread that ended on the second could delete its event dispatcher while the
+  // dropping thread was still waking it. More droppers than cores make that interleaving come.
+  const KestrovaClient kc = client(QStringLiteral("http://127.0.0.1:9"));
+  const int droppers = 2 * int(std::max(2u, std::thread::hardware_concurrency()));
+  std::atomic<int> dropped = 0;
+  std::vector<std::thread> threads;
+  for (int d = 0; d < droppers; ++d)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 40; ++i) {
+        auto socket = LiveSocket::live(kc, QStringLiteral("p1"), QStringLiteral("m1"));
+        socket.reset();
+        ++dropped;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(dropped.load(), droppers * 40);
 }
