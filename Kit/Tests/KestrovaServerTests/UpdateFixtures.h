@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
@@ -17,6 +18,7 @@
 
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -139,12 +141,11 @@ inline Updates::Release recordFor(const QByteArray& archive, const QString& vers
   r.build = build;
   r.file = Updates::fileName(version, build);
   r.size = archive.size();
-  QFile tmp(QDir::temp().filePath(QStringLiteral("kestrova-fixture-") + build));
-  tmp.open(QIODevice::WriteOnly);
-  tmp.write(archive);
-  tmp.close();
+  // A file of its own: tests run side by side in several processes, each digesting its archive.
+  QTemporaryFile tmp(QDir::temp().filePath(QStringLiteral("kestrova-fixture-XXXXXX")));
+  if (!tmp.open() || tmp.write(archive) != archive.size() || !tmp.flush())
+    throw std::runtime_error("the fixture archive could not be written");
   r.sha256 = Updates::sha256(tmp.fileName());
-  tmp.remove();
   r.platform = QString::fromLatin1(Updates::platform);
   return r;
 }
