@@ -9,6 +9,7 @@
 
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -248,6 +249,16 @@ TEST_F(Updating, TheDownloadKeepsOnlyAnArchiveOfTheAnnouncedSizeAndDigest) {
   const Release r = signedRecord(archive);
   Peer peer;
   const QString folder = path(QStringLiteral("staging/000000000002"));
+  // Part files go to the temporary folder, which other tests' downloads share when they run side
+  // by side: this one looks at a temporary folder of its own.
+  const QTemporaryDir ownTemp;
+  ASSERT_TRUE(ownTemp.isValid());
+  const QByteArray formerTemp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", ownTemp.path().toLocal8Bit());
+  const auto restoreTemp = qScopeGuard([&] {
+    if (formerTemp.isEmpty()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", formerTemp);
+  });
   const QStringList partsBefore = partFiles();
   const auto fetch = [&](Peer::Reply reply, qint64* most = nullptr) -> std::optional<Failure> {
     peer.replies = {reply};
