@@ -232,3 +232,66 @@ TEST_F(ServerFarm, AKilledProcessLosesNoAnsweredEditAndTheOtherGoesOn) {
   ASSERT_TRUE(welcomedLive(late));
   EXPECT_EQ(late.welcomes.back().at("revision"), 41);
 }
+
+namespace {
+
+// The first message of the kind that came in on the member's socket and passes `which`; read
+// without taking it, so that pump() still sees everything.
+std::optional<kestrova::Json> arrived(LiveMember& m, const std::string& kind,
+                                      const std::function<bool(const kestrova::Json&)>& which) {
+  std::lock_guard lock(m.box->mutex);
+  for (const kestrova::Json& message : m.box->messages)
+    if (message.value("t", "") == kind && which(message)) return message;
+  return std::nullopt;
+}
+
+} // namespace
+
+TEST_F(ServerFarm, MembersOnDifferentProcessesSeeEachOtherAndThoseOfAKilledProcessLeave) {
+  twoMembersOnOneProject();
+  // Round robin puts the two sockets on the two processes.
+  LiveMember a(owner, projectId, "pa"), b(bora, projectId, "pb");
+  a.connect();
+  ASSERT_TRUE(welcomedLive(a));
+  b.connect();
+  ASSERT_TRUE(welcomedLive(b));
+  std::optional<kestrova::Json> bJoined;
+  ASSERT_TRUE(waitUntil([&] {
+    bJoined = arrived(a, "join", [&](const kestrova::Json& m) { return m.at("peer").at("name") == "보라"; });
+    return bJoined.has_value();
+  }));
+  const std::string bPeer = bJoined->at("peer").at("id");
+
+  // Each shows where it is; the other sees it, and so learns its peer id.
+  a.socket->send({{"t", "presence"}, {"diagramId", diagram}, {"selection", Json::array({customer})}});
+  b.socket->send({{"t", "presence"}, {"diagramId", diagram}, {"selection", Json::array({product})}});
+  std::optional<kestrova::Json> aShown, bShown;
+  ASSERT_TRUE(waitUntil([&] {
+    aShown = arrived(b, "presence", [&](const kestrova::Json& m) { return m.at("selection") == Json::array({customer}); });
+    bShown = arrived(a, "presence", [&](const kestrova::Json& m) { return m.at("selection") == Json::array({product}); });
+    return aShown && bShown;
+  }));
+  EXPECT_EQ(bShown->at("id"), bPeer);
+  const std::string aPeer = aShown->at("id");
+  EXPECT_NE(aPeer, bPeer);
+
+  // The first process dies at once: the member whose socket was there is dropped by the other.
+  processes.front()->kill();
+  LiveMember* survivor = nullptr;
+  std::string gonePeer;
+  ASSERT_TRUE(waitUntil([&] {
+    if (arrived(a, "leave", [&](const kestrova::Json& m) { return m.at("id") == bPeer; })) {
+      survivor = &a, gonePeer = bPeer;
+    } else if (arrived(b, "leave", [&](const kestrova::Json& m) { return m.at("id") == aPeer; })) {
+      survivor = &b, gonePeer = aPeer;
+    }
+    return survivor != nullptr;
+  }));
+  // A newcomer on the process left standing is welcomed by the survivor alone.
+  LiveMember late(survivor == &a ? bora : owner, projectId, "pl");
+  late.connect();
+  ASSERT_TRUE(welcomedLive(late));
+  const Json peers = late.welcomes.back().at("peers");
+  ASSERT_EQ(peers.size(), 1u) << peers.dump();
+  EXPECT_NE(peers[0].at("id"), gonePeer);
+}

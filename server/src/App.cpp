@@ -173,7 +173,7 @@ App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std:
       nonces_(Wire::windowMs, sharedStore(options, db_), "request"), mailer_(mailer ? std::move(mailer) : std::make_unique<OutboxMailer>(options.data / "outbox")),
       projects_(db_, now_), revisions_(db_), lists_(db_), connections_(db_, box_, now_), signingKey_(options.data / "conf" / "kestrova" / "kest-signing.pem"),
       workspace_(projects_, revisions_, now_, workspaceOptions(options)),
-      hub_(options.socketsPerMember), push_(push ? std::move(push) : std::make_unique<NoPush>()),
+      hub_(options.socketsPerMember, "c" + db_.origin().substr(0, 8) + "-"), presence_(db_, db_.origin()), push_(push ? std::move(push) : std::make_unique<NoPush>()),
       notices_(db_, now_, hub_, *push_), federation_(options, options.data / "conf" / "kestrova" / "ai-federation.pem", now_), aiProviders_(db_, box_, now_),
       aiChats_(db_, now_), apiKeys_(db_, now_), keyNonces_(Wire::windowMs, sharedStore(options, db_), "key"), aiJobs_(options, now_, sharedStore(options, db_)),
       hashingGate_(hashingThreads, hashingPerSource, hashingWaiting),
@@ -188,13 +188,24 @@ App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std:
                                 const nlohmann::json& change, const kestrova::Model& before) {
     publishChange(projectId, revision, memberId, change, before);
   });
+  workspace_.onCaughtUp([this](const std::string& projectId, std::int64_t revision, const nlohmann::json& change,
+                               const kestrova::Model& before) { keepPartRows(projectId, revision, change, before); });
   sessions_.purge();
   invites_.keepStartCode(startCodeFile(), members_.count() > 0);
   if (db_.shared()) {
-    listener_ = std::make_unique<StoreListener>(options.store, std::vector<std::string>{liveAnnouncements, noticeAnnouncements, rightsAnnouncements},
-                                                [this](const std::string& channel, const std::string& payload) {
-                                                  heard(channel, payload);
-                                                });
+    hub_.onPresence([this](const PresenceEvent& event) {
+      try {
+        presence_.tell(event);
+      } catch (const std::exception& e) {
+        logFailure("presence announcement", e);
+      }
+    });
+    // The lock says this process lives for as long as its listening connection does.
+    const std::string holdLock = "SELECT pg_advisory_lock(" + std::to_string(processLockKey(db_.origin())) + ")";
+    listener_ = std::make_unique<StoreListener>(
+        options.store, std::vector<std::string>{liveAnnouncements, noticeAnnouncements, rightsAnnouncements, presenceAnnouncements},
+        [this](const std::string& channel, const std::string& payload) { heard(channel, payload); },
+        std::vector<std::string>{holdLock});
     listener_->start();
   }
 }
@@ -364,6 +375,13 @@ void App::startUpkeep() {
       lastSweep = now_();
       sweepSockets();
     }
+    if (db_.shared()) {
+      try {
+        dropGonePresence();
+      } catch (const std::exception& e) {
+        logFailure("presence upkeep", e);
+      }
+    }
     if (now_() - lastPurge < 60'000) return;
     lastPurge = now_();
     purgeDue();
@@ -380,26 +398,104 @@ void App::fanOut(const std::string& projectId, std::int64_t upTo) {
     hub_.publishRevision(projectId, upTo);
     return;
   }
-  // Sockets that follow a part read it again: the rows of their part are not worked out here.
-  for (const auto& item : caught["items"]) hub_.publishChange(projectId, item);
+  for (const auto& item : caught["items"]) hub_.publishChange(projectId, item, takePartRows(projectId, item.value("revision", std::int64_t(0))));
+  std::lock_guard partLock(partRowsMutex_);
+  if (const auto it = partRows_.find(projectId); it != partRows_.end()) {
+    it->second.erase(it->second.begin(), it->second.upper_bound(upTo));
+    if (it->second.empty()) partRows_.erase(it);
+  }
+}
+
+void App::keepPartRows(const std::string& projectId, std::int64_t revision, const nlohmann::json& change,
+                       const kestrova::Model& before) {
+  try {
+    const auto parts = hub_.partsOn(projectId);
+    if (parts.empty()) return;
+    LiveHub::PartRows rows;
+    for (const auto& diagrams : parts) rows[diagrams] = kestrova::subsetRows(before, change.at("rows"), diagrams);
+    std::lock_guard lock(partRowsMutex_);
+    partRows_[projectId][revision] = std::move(rows);
+  } catch (const std::exception& e) {
+    // Without them, the sockets of the parts read their part again.
+    logFailure("live part rows", e);
+  }
+}
+
+LiveHub::PartRows App::takePartRows(const std::string& projectId, std::int64_t revision) {
+  std::lock_guard lock(partRowsMutex_);
+  const auto it = partRows_.find(projectId);
+  if (it == partRows_.end()) return {};
+  const auto found = it->second.find(revision);
+  if (found == it->second.end()) return {};
+  LiveHub::PartRows rows = std::move(found->second);
+  it->second.erase(found);
+  return rows;
+}
+
+void App::catchUpThenFanOut(const std::string& projectId, std::int64_t upTo) {
+  // The model in memory takes on the other processes' revisions first, so that the rows of each
+  // part that sockets here follow are worked out from the model each change found (keepPartRows).
+  if (!hub_.partsOn(projectId).empty()) {
+    try {
+      workspace_.load(projectId);
+    } catch (const std::exception& e) {
+      logFailure("live catch-up", e);
+    }
+  }
+  fanOut(projectId, upTo);
+}
+
+std::size_t App::dropGonePresence() {
+  const std::vector<std::string> gone = presence_.dropGone();
+  for (const std::string& process : gone) hub_.remoteGone(process);
+  return gone.size();
+}
+
+void App::tellOwnPresence() {
+  for (const PresenceEvent& event : hub_.localPresence()) presence_.tell(event);
+}
+
+void App::heardPresence(const nlohmann::json& said) {
+  const std::string kind = said.value("k", std::string()), projectId = said.value("p", std::string());
+  const std::string peerId = said.value("i", std::string());
+  if (kind == "leave") {
+    hub_.remoteLeave(projectId, peerId);
+  } else if (kind == "gone") {
+    // Taken for gone while this process's listening connection was away: its peers are written again.
+    if (said.value("x", std::string()) == db_.origin()) {
+      tellOwnPresence();
+    } else {
+      hub_.remoteGone(said.value("x", std::string()));
+    }
+  } else if (kind == "presence" && said.contains("f") && said["f"].is_object()) {
+    hub_.remotePresence(projectId, said["f"]);
+  } else if (kind == "join" || kind == "presence") {
+    // Gone already when it left before this was read: its leave follows, or came first.
+    if (const auto row = presence_.find(peerId)) hub_.remoteJoin(*row);
+  }
 }
 
 void App::heard(const std::string& channel, const std::string& payload) {
   if (channel.empty()) {
-    // The listener was away: every project followed here catches up with the store.
+    // The listener was away (or starts): the presence of the other processes is read whole, and
+    // every project followed here catches up with the store.
+    hub_.remoteReplace(presence_.others());
+    tellOwnPresence();
     for (const std::string& projectId : hub_.projectsFollowed()) {
-      if (const auto project = projects_.find(projectId)) fanOut(projectId, project->revision);
+      if (const auto project = projects_.find(projectId)) catchUpThenFanOut(projectId, project->revision);
     }
     return;
   }
   const auto said = nlohmann::json::parse(payload, nullptr, false);
   if (!said.is_object() || said.value("o", std::string()) == db_.origin()) return;
   if (channel == liveAnnouncements) {
-    fanOut(said.value("p", std::string()), said.value("r", std::int64_t(0)));
+    catchUpThenFanOut(said.value("p", std::string()), said.value("r", std::int64_t(0)));
   } else if (channel == noticeAnnouncements && said.contains("msg")) {
     hub_.toMember(said.value("m", std::string()), said["msg"]);
   } else if (channel == rightsAnnouncements) {
     rightsChangedHere(said.value("p", std::string()));
+  } else if (channel == presenceAnnouncements) {
+    heardPresence(said);
   }
 }
 
@@ -433,6 +529,8 @@ void App::removeProject(const std::string& projectId) {
   projects_.remove(projectId);
   rightsChanged(projectId);
   hub_.forgetProject(projectId);
+  std::lock_guard lock(partRowsMutex_);
+  partRows_.erase(projectId);
 }
 
 void App::rightsChanged(const std::string& projectId) {

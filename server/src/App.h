@@ -30,6 +30,7 @@
 #include "SecretBox.h"
 #include "Sessions.h"
 #include "SigningKey.h"
+#include "PresenceBook.h"
 #include "StoreListener.h"
 #include "Verifications.h"
 #include "Workspace.h"
@@ -120,6 +121,9 @@ public:
   // Deletes the projects whose time in the trash is over and working copies left untouched for a
   // week; answers how many went.
   std::size_t purgeDue();
+  // Shared store: the live peers of other processes that are gone are dropped here and on every
+  // process; answers how many processes went. The upkeep runs it on every look around.
+  std::size_t dropGonePresence();
   // Snapshots and purges in a thread of their own (the server process); tests call
   // workspace().maintain() and purgeDue() themselves.
   void startUpkeep();
@@ -135,8 +139,18 @@ private:
   // Pushes to this process's sockets the project's revisions up to `upTo` that they were not
   // told of: those that other server processes on the shared store committed.
   void fanOut(const std::string& projectId, std::int64_t upTo);
+  // fanOut from an announcement: the model in memory catches up first. Not under the project's lock.
+  void catchUpThenFanOut(const std::string& projectId, std::int64_t upTo);
+  // What another process's revision does to each part that sockets here follow, kept until it is
+  // fanned out.
+  void keepPartRows(const std::string& projectId, std::int64_t revision, const nlohmann::json& change,
+                    const kestrova::Model& before);
+  LiveHub::PartRows takePartRows(const std::string& projectId, std::int64_t revision);
   // An announcement of another server process on the shared store.
   void heard(const std::string& channel, const std::string& payload);
+  void heardPresence(const nlohmann::json& said);
+  // Writes and announces the peers of this process's sockets again.
+  void tellOwnPresence();
   void rightsChangedHere(const std::string& projectId);
   void publishChange(const std::string& projectId, std::int64_t revision, const std::string& memberId,
                      const nlohmann::json& change, const kestrova::Model& before);
@@ -161,6 +175,7 @@ private:
   SigningKey signingKey_;
   Workspace workspace_;
   LiveHub hub_;
+  PresenceBook presence_;
   std::unique_ptr<PushSender> push_;
   Notices notices_;
   Federation federation_;
@@ -178,6 +193,8 @@ private:
   std::once_flag decoyOnce_;
   std::string decoyHash_;
   std::mutex fanoutMutex_;
+  std::mutex partRowsMutex_;
+  std::map<std::string, std::map<std::int64_t, LiveHub::PartRows>> partRows_; // by project and revision
   // Last, so that it stops hearing before anything it hands announcements to goes.
   std::unique_ptr<StoreListener> listener_;
 };

@@ -10,8 +10,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string peerIdOf(SocketId id) { return "c" + std::to_string(id); }
-
 void drop(std::vector<SocketId>& ids, SocketId id) { std::erase(ids, id); }
 
 } // namespace
@@ -57,11 +55,14 @@ void LiveHub::placeFreed(const std::string& memberId) {
 
 SocketId LiveHub::joinLive(const Attendee& who, const std::string& projectId, std::int64_t revision,
                            std::shared_ptr<Outlet> outlet) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   const SocketId id = next_++;
   json peers = json::array();
   auto& here = projects_[projectId];
   for (const SocketId other : here) peers.push_back(sockets_.at(other).peer);
+  if (const auto remote = remote_.find(projectId); remote != remote_.end()) {
+    for (const RemotePeer& other : remote->second) peers.push_back(other.peer);
+  }
   // What the welcome tells counts as published: no change up to it goes out again.
   auto& published = published_[projectId];
   revision = std::max(revision, published);
@@ -71,7 +72,10 @@ SocketId LiveHub::joinLive(const Attendee& who, const std::string& projectId, st
   socket.outlet->send(OutMessage::of({{"t", "welcome"}, {"peers", std::move(peers)}, {"revision", revision}}));
   sendProject(projectId, OutMessage::of({{"t", "join"}, {"peer", socket.peer}}));
   here.push_back(id);
+  PresenceEvent event{"join", projectId, socket.peer, json()};
   sockets_.emplace(id, std::move(socket));
+  lock.unlock();
+  tell(event);
   return id;
 }
 
@@ -85,7 +89,7 @@ SocketId LiveHub::joinNotices(const Attendee& who, json welcome, std::shared_ptr
 }
 
 void LiveHub::leave(SocketId id) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   const auto it = sockets_.find(id);
   if (it == sockets_.end()) return;
   const Socket socket = std::move(it->second);
@@ -104,9 +108,11 @@ void LiveHub::leave(SocketId id) {
   drop(here, id);
   if (here.empty()) {
     projects_.erase(socket.projectId);
-    return;
+  } else {
+    sendProject(socket.projectId, OutMessage::of({{"t", "leave"}, {"id", peerIdOf(id)}}));
   }
-  sendProject(socket.projectId, OutMessage::of({{"t", "leave"}, {"id", peerIdOf(id)}}));
+  lock.unlock();
+  tell({"leave", socket.projectId, {{"id", peerIdOf(id)}}, json()});
 }
 
 void LiveHub::received(SocketId id, const json& message) {
@@ -114,15 +120,128 @@ void LiveHub::received(SocketId id, const json& message) {
   if (kind == message.end() || *kind != "presence") return; // "ping" and anything else
   auto fields = presenceFields(message);
   if (!fields) return;
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   const auto it = sockets_.find(id);
   if (it == sockets_.end() || it->second.projectId.empty()) return;
   Socket& socket = it->second;
   for (const auto& [key, value] : fields->items()) socket.peer[key] = value;
+  PresenceEvent event{"presence", socket.projectId, socket.peer, *fields};
+  event.fields["id"] = peerIdOf(id);
   json relayed = std::move(*fields);
   relayed["t"] = "presence";
   relayed["id"] = peerIdOf(id);
   sendProject(socket.projectId, OutMessage::of(std::move(relayed)), id);
+  lock.unlock();
+  tell(event);
+}
+
+void LiveHub::tell(const PresenceEvent& event) {
+  if (told_) told_(event);
+}
+
+void LiveHub::tellRemote(const std::string& projectId, const json* was, const json& now) {
+  if (!was) {
+    sendProject(projectId, OutMessage::of({{"t", "join"}, {"peer", now}}));
+    return;
+  }
+  // What a presence message carries, as this process relays its own.
+  json changed = {{"t", "presence"}, {"id", now.value("id", std::string())}};
+  bool any = false;
+  for (const char* key : {"diagramId", "selection", "cursor", "editing"}) {
+    const json value = now.value(key, json());
+    if (was->value(key, json()) != value) any = true;
+    changed[key] = value;
+  }
+  if (any) sendProject(projectId, OutMessage::of(std::move(changed)));
+}
+
+void LiveHub::remoteJoin(const RemotePeer& peer) {
+  std::lock_guard lock(mutex_);
+  auto& here = remote_[peer.projectId];
+  const std::string id = peer.peer.value("id", std::string());
+  const auto known = std::find_if(here.begin(), here.end(), [&](const RemotePeer& p) { return p.peer.value("id", std::string()) == id; });
+  if (known != here.end()) {
+    const json was = known->peer;
+    known->peer = peer.peer;
+    tellRemote(peer.projectId, &was, peer.peer);
+    return;
+  }
+  here.push_back(peer);
+  tellRemote(peer.projectId, nullptr, peer.peer);
+}
+
+void LiveHub::remotePresence(const std::string& projectId, const json& fields) {
+  std::lock_guard lock(mutex_);
+  const auto it = remote_.find(projectId);
+  if (it == remote_.end()) return;
+  const std::string id = fields.value("id", std::string());
+  for (RemotePeer& p : it->second) {
+    if (p.peer.value("id", std::string()) != id) continue;
+    const json was = p.peer;
+    for (const auto& [key, value] : fields.items()) p.peer[key] = value;
+    tellRemote(projectId, &was, p.peer);
+    return;
+  }
+}
+
+void LiveHub::remoteLeave(const std::string& projectId, const std::string& peerId) {
+  std::lock_guard lock(mutex_);
+  const auto it = remote_.find(projectId);
+  if (it == remote_.end()) return;
+  const auto n = std::erase_if(it->second, [&](const RemotePeer& p) { return p.peer.value("id", std::string()) == peerId; });
+  if (it->second.empty()) remote_.erase(it);
+  if (n) sendProject(projectId, OutMessage::of({{"t", "leave"}, {"id", peerId}}));
+}
+
+void LiveHub::remoteGone(const std::string& process) {
+  std::lock_guard lock(mutex_);
+  for (auto it = remote_.begin(); it != remote_.end();) {
+    for (auto p = it->second.begin(); p != it->second.end();) {
+      if (p->process != process) {
+        ++p;
+        continue;
+      }
+      sendProject(it->first, OutMessage::of({{"t", "leave"}, {"id", p->peer.value("id", std::string())}}));
+      p = it->second.erase(p);
+    }
+    it = it->second.empty() ? remote_.erase(it) : std::next(it);
+  }
+}
+
+std::vector<PresenceEvent> LiveHub::localPresence() {
+  std::lock_guard lock(mutex_);
+  std::vector<PresenceEvent> out;
+  for (const auto& [projectId, ids] : projects_) {
+    for (const SocketId id : ids) out.push_back({"join", projectId, sockets_.at(id).peer, json()});
+  }
+  return out;
+}
+
+void LiveHub::remoteReplace(const std::vector<RemotePeer>& all) {
+  std::lock_guard lock(mutex_);
+  std::unordered_map<std::string, std::vector<RemotePeer>> fresh;
+  for (const RemotePeer& p : all) fresh[p.projectId].push_back(p);
+  const auto idOf = [](const RemotePeer& p) { return p.peer.value("id", std::string()); };
+  for (const auto& [projectId, peers] : remote_) {
+    const auto now = fresh.find(projectId);
+    for (const RemotePeer& p : peers) {
+      const bool stays = now != fresh.end() && std::any_of(now->second.begin(), now->second.end(),
+                                                           [&](const RemotePeer& q) { return idOf(q) == idOf(p); });
+      if (!stays) sendProject(projectId, OutMessage::of({{"t", "leave"}, {"id", idOf(p)}}));
+    }
+  }
+  for (const auto& [projectId, peers] : fresh) {
+    const auto before = remote_.find(projectId);
+    for (const RemotePeer& p : peers) {
+      const RemotePeer* was = nullptr;
+      if (before != remote_.end()) {
+        for (const RemotePeer& q : before->second)
+          if (idOf(q) == idOf(p)) was = &q;
+      }
+      tellRemote(projectId, was ? &was->peer : nullptr, p.peer);
+    }
+  }
+  remote_ = std::move(fresh);
 }
 
 void LiveHub::publishChange(const std::string& projectId, json item, const PartRows& parts) {

@@ -60,9 +60,45 @@ struct Attendee {
   std::set<std::string> part;
 };
 
+// A change of presence on one of this process's sockets, told to the other processes of a
+// shared store: "join" and "presence" carry the socket's whole peer object (and "presence" the
+// relayed fields alone as `fields`), "leave" only its id.
+struct PresenceEvent {
+  std::string kind;
+  std::string projectId;
+  nlohmann::json peer;
+  nlohmann::json fields;
+};
+
+// A peer whose socket is on another process: `process` names that process.
+struct RemotePeer {
+  std::string projectId;
+  std::string process;
+  nlohmann::json peer;
+};
+
 class LiveHub {
 public:
-  explicit LiveHub(int socketsPerMember) : perMember_(socketsPerMember) {}
+  // `peerPrefix` begins every peer id of this process, so that ids stay apart across processes.
+  LiveHub(int socketsPerMember, std::string peerPrefix) : perMember_(socketsPerMember), peerPrefix_(std::move(peerPrefix)) {}
+
+  // Told of every join, presence and leave on this process's live sockets, outside the hub's lock
+  // and in each socket's own order. Set once, before sockets join; it must not throw.
+  void onPresence(std::function<void(const PresenceEvent&)> told) { told_ = std::move(told); }
+
+  // The presence of other processes' sockets, as they announce it: each is passed on to this
+  // process's sockets of the project and listed in the welcomes of those that join later.
+  void remoteJoin(const RemotePeer& peer);
+  // `fields` holds the peer's id and the fields that changed.
+  void remotePresence(const std::string& projectId, const nlohmann::json& fields);
+  void remoteLeave(const std::string& projectId, const std::string& peerId);
+  // Every peer of a process that is gone leaves.
+  void remoteGone(const std::string& process);
+  // All of the other processes' peers, read again from the store: the sockets here are told of
+  // the difference.
+  void remoteReplace(const std::vector<RemotePeer>& all);
+  // A "join" of every live socket of this process, as the other processes should know them.
+  std::vector<PresenceEvent> localPresence();
 
   // A place for one more socket of the member; false when the member holds the most already.
   // Every reserved place is given back by leave() or release(). When full, `freed` (if given) is
@@ -134,7 +170,14 @@ private:
   // Under mutex_: one of the member's places went back.
   void placeFreed(const std::string& memberId);
 
+  // Under mutex_: sends the join or the presence that takes `was` to `now` (no message when equal).
+  void tellRemote(const std::string& projectId, const nlohmann::json* was, const nlohmann::json& now);
+  void tell(const PresenceEvent& event);
+  std::string peerIdOf(SocketId id) const { return peerPrefix_ + std::to_string(id); }
+
   const int perMember_;
+  const std::string peerPrefix_;
+  std::function<void(const PresenceEvent&)> told_;
   std::mutex mutex_;
   SocketId next_ = 1;
   std::unordered_map<SocketId, Socket> sockets_;
@@ -144,6 +187,7 @@ private:
   // Sockets waiting for one of the member's places, by member.
   std::unordered_map<std::string, std::vector<std::weak_ptr<std::function<void()>>>> placeWaiters_;
   std::unordered_map<std::string, std::int64_t> published_;         // last revision published by project
+  std::unordered_map<std::string, std::vector<RemotePeer>> remote_; // other processes' peers by project, in joining order
 };
 
 } // namespace server

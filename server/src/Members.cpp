@@ -86,6 +86,8 @@ Member Members::create(std::string_view email, std::string_view name, std::strin
   Member m{"m" + Wire::hex(Wire::randomBytes(8)), address, address, std::string(name), std::string(role), "ACTIVE",
            std::string(passwordHash)};
   const std::int64_t now = now_();
+  // Its callers may hold no lock of their own: the connection's other users run on other threads.
+  auto lock = db_.lock();
   auto s = db_.prepare("INSERT INTO members (id, login_id, email, name, role, status, password_hash, created_at, "
                        "password_changed_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
   s.bind(1, m.id).bind(2, m.loginId).bind(3, m.email).bind(4, m.name).bind(5, m.role).bind(6, m.status);

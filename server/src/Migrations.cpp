@@ -287,6 +287,17 @@ const std::vector<std::string_view>& migrations() {
         );
         CREATE INDEX ai_jobs_ended ON ai_jobs(ended_at);
       )sql",
+      // 10: who is present on the live sockets of each process of a shared store, so that the
+      // members on the others see them; a row goes with its socket or with its process.
+      R"sql(
+        CREATE TABLE live_presence (
+          peer_id TEXT PRIMARY KEY,
+          project_id TEXT NOT NULL,
+          process TEXT NOT NULL,
+          peer TEXT NOT NULL
+        );
+        CREATE INDEX live_presence_process ON live_presence(process);
+      )sql",
   };
   return steps;
 }

@@ -69,6 +69,9 @@ SocketAdmission admitSocket(App& app, const HttpRequest& request, const SocketPa
       if (!r.rights.whole) part = sharedDiagrams(app, path.projectId, member->id);
       if (!r.rights.whole && part.empty()) return out;
       out.revision = r.project.revision;
+      // The rows of the part are worked out from the model in memory as it takes on the other
+      // processes' revisions: it is loaded from the start, not at the first of them.
+      if (!part.empty() && app.db().shared()) app.workspace().load(path.projectId);
     } catch (const ApiError&) {
       return out;
     }

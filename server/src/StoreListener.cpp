@@ -11,8 +11,9 @@
 
 namespace server {
 
-StoreListener::StoreListener(std::string address, std::vector<std::string> channels, Heard heard)
-    : address_(std::move(address)), channels_(std::move(channels)), heard_(std::move(heard)) {}
+StoreListener::StoreListener(std::string address, std::vector<std::string> channels, Heard heard,
+                             std::vector<std::string> onOpen)
+    : address_(std::move(address)), channels_(std::move(channels)), onOpen_(std::move(onOpen)), heard_(std::move(heard)) {}
 
 StoreListener::~StoreListener() { stop(); }
 
@@ -24,13 +25,16 @@ bool StoreListener::open() {
     std::fprintf(stderr, "[server] store listener: %s\n", e.what());
     return false;
   }
-  for (const std::string& channel : channels_) {
-    // Channel names are the server's own words, never outside input.
-    PGresult* r = PQexec(conn, ("LISTEN " + channel).c_str());
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+  std::vector<std::string> statements;
+  // Channel names are the server's own words, never outside input.
+  for (const std::string& channel : channels_) statements.push_back("LISTEN " + channel);
+  statements.insert(statements.end(), onOpen_.begin(), onOpen_.end());
+  for (const std::string& statement : statements) {
+    PGresult* r = PQexec(conn, statement.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
     PQclear(r);
     if (!ok) {
-      std::fprintf(stderr, "[server] store listener: LISTEN failed: %s", PQerrorMessage(conn));
+      std::fprintf(stderr, "[server] store listener: %s failed: %s", statement.c_str(), PQerrorMessage(conn));
       PQfinish(conn);
       return false;
     }
@@ -59,7 +63,16 @@ void StoreListener::stop() {
   conn_ = nullptr;
 }
 
+void StoreListener::tell(const std::string& channel, const std::string& payload) {
+  try {
+    heard_(channel, payload);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[server] store listener: %s\n", e.what());
+  }
+}
+
 void StoreListener::run() {
+  tell("", "");
   while (!stopping_) {
     if (!conn_) {
       if (!open()) {
@@ -67,7 +80,7 @@ void StoreListener::run() {
         ::poll(&w, 1, 1000);
         continue;
       }
-      heard_("", "");
+      tell("", "");
     }
     auto* conn = static_cast<PGconn*>(conn_);
     pollfd fds[2] = {{PQsocket(conn), POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -82,11 +95,7 @@ void StoreListener::run() {
     while (PGnotify* n = PQnotifies(conn)) {
       const std::string channel = n->relname, payload = n->extra;
       PQfreemem(n);
-      try {
-        heard_(channel, payload);
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "[server] store listener: %s\n", e.what());
-      }
+      tell(channel, payload);
     }
   }
 }

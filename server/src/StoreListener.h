@@ -11,11 +11,14 @@ namespace server {
 
 class StoreListener {
 public:
-  // channel and payload of one announcement; channel "" after the connection was opened again,
-  // when announcements may have been missed.
+  // channel and payload of one announcement; channel "" once the thread starts hearing and after
+  // the connection was opened again, when announcements may have been missed.
   using Heard = std::function<void(const std::string& channel, const std::string& payload)>;
 
-  StoreListener(std::string address, std::vector<std::string> channels, Heard heard);
+  // `onOpen`: statements run on the connection each time it is opened, after it listens (the
+  // server's own words, never outside input).
+  StoreListener(std::string address, std::vector<std::string> channels, Heard heard,
+                std::vector<std::string> onOpen = {});
   ~StoreListener();
   StoreListener(const StoreListener&) = delete;
   StoreListener& operator=(const StoreListener&) = delete;
@@ -27,11 +30,13 @@ public:
 
 private:
   void run();
+  void tell(const std::string& channel, const std::string& payload);
   // Opens the connection and listens; false when it could not.
   bool open();
 
   std::string address_;
   std::vector<std::string> channels_;
+  std::vector<std::string> onOpen_;
   Heard heard_;
   void* conn_ = nullptr;
   int wake_[2] = {-1, -1};

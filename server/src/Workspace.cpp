@@ -105,6 +105,7 @@ void Workspace::fill(const std::string& projectId, Entry& entry) {
 
 void Workspace::catchUp(const std::string& projectId, Entry& entry) {
   for (const auto& [revision, change] : log_.changes(projectId, entry.revision, INT64_MAX)) {
+    if (caughtUp_) caughtUp_(projectId, revision, change, entry.model);
     kestrova::applyRows(entry.model, change.at("rows"));
     entry.revision = revision;
   }

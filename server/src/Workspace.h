@@ -91,6 +91,11 @@ public:
   using Committed = std::function<void(const std::string& projectId, std::int64_t revision, const std::string& memberId,
                                        const nlohmann::json& change, const kestrova::Model& before)>;
   void onCommitted(Committed listener) { committed_ = std::move(listener); }
+  // Shared store: told of every revision of another process that a model in memory takes on,
+  // with the model as the change found it, under the project's lock; it must not throw.
+  using CaughtUp = std::function<void(const std::string& projectId, std::int64_t revision, const nlohmann::json& change,
+                                      const kestrova::Model& before)>;
+  void onCaughtUp(CaughtUp listener) { caughtUp_ = std::move(listener); }
 
 private:
   struct Entry;
@@ -117,6 +122,7 @@ private:
   NowMs now_;
   WorkspaceOptions options_;
   Committed committed_;
+  CaughtUp caughtUp_;
 
   std::mutex mapMutex_;
   std::map<std::string, std::shared_ptr<Entry>> entries_;

@@ -3,6 +3,10 @@
 // the embedded store has one process by definition.
 #include "AiFixture.h"
 #include "LiveFixture.h"
+#include "ModelSubset.h"
+#include "Presence.h"
+#include "PresenceBook.h"
+#include "Rows.h"
 
 #include <atomic>
 #include <set>
@@ -175,6 +179,146 @@ TEST_F(SharedStore, ChangesAndNoticesOfOneProcessReachTheSocketsOfTheOther) {
   app->db().prepare("DELETE FROM shares WHERE project_id = ? AND member_id = ?").bind(1, id).bind(2, other.member.id).run();
   app->rightsChanged(id);
   EXPECT_EQ(watcher->closed(), server::CloseCode::rightsChanged);
+}
+
+// The peer of `memberId` as the socket learns of it: in its welcome, or joining after it.
+std::optional<json> peerSeen(WsClient& socket, const json& welcome, const std::string& memberId) {
+  for (const json& peer : welcome.at("peers"))
+    if (peer.at("memberId") == memberId) return peer;
+  for (;;) {
+    const auto join = socket.next("join");
+    if (!join) return std::nullopt;
+    if (join->at("peer").at("memberId") == memberId) return join->at("peer");
+  }
+}
+
+TEST_F(SharedStore, MembersOnDifferentProcessesSeeEachOthersPresence) {
+  const std::string id = sharedProject(true);
+  serve();
+  const unsigned short first = port;
+  const unsigned short secondPort = serveSecond();
+  port = first;
+  auto a = live(owner, id);
+  const auto aWelcome = a->next("welcome");
+  ASSERT_TRUE(aWelcome);
+  port = secondPort;
+  auto b = live(other, id);
+  port = first;
+  const auto bWelcome = b->next("welcome");
+  ASSERT_TRUE(bWelcome);
+  const auto aSeenByB = peerSeen(*b, *bWelcome, owner.member.id);
+  ASSERT_TRUE(aSeenByB);
+  const auto bSeenByA = peerSeen(*a, *aWelcome, other.member.id);
+  ASSERT_TRUE(bSeenByA);
+  EXPECT_EQ(bSeenByA->at("name"), other.member.name);
+  // Each process numbers its own sockets: the ids stay apart all the same.
+  EXPECT_NE(aSeenByB->at("id"), bSeenByA->at("id"));
+
+  // Presence small enough to ride along with its announcement, and a selection too long for one.
+  std::vector<std::string> many;
+  for (int i = 0; i < int(server::presenceSelectionMost); ++i) many.push_back(std::string(60, 'a' + char(i % 26)) + std::to_string(i));
+  const json shown[] = {
+      {{"t", "presence"}, {"diagramId", "d1"}, {"selection", json::array({"e1"})}, {"cursor", {{"x", 3}, {"y", 4}}}, {"editing", true}},
+      {{"t", "presence"}, {"diagramId", "d2"}, {"selection", many}, {"cursor", nullptr}, {"editing", false}},
+  };
+  for (const json& message : shown) {
+    b->send(message);
+    const auto relayed = a->next("presence");
+    ASSERT_TRUE(relayed) << message.dump().size();
+    json want = message;
+    want["id"] = bSeenByA->at("id");
+    EXPECT_EQ(*relayed, want) << message.dump().size();
+  }
+  // A newcomer on the first process is welcomed with the presence shown on the second.
+  auto c = live(owner, id);
+  const auto cWelcome = c->next("welcome");
+  ASSERT_TRUE(cWelcome);
+  const auto bSeenByC = peerSeen(*c, *cWelcome, other.member.id);
+  ASSERT_TRUE(bSeenByC);
+  EXPECT_EQ(bSeenByC->at("selection"), many);
+  c.reset();
+
+  b.reset();
+  // The newcomer's leave may come first.
+  std::optional<json> leave;
+  do leave = a->next("leave");
+  while (leave && leave->at("id") != bSeenByA->at("id"));
+  ASSERT_TRUE(leave);
+  EXPECT_EQ(*leave, (json{{"t", "leave"}, {"id", bSeenByA->at("id")}}));
+}
+
+// A member who sees one diagram, on the second process, gets of the first process's changes what
+// each does to that diagram, as the first process's own sockets would.
+TEST_F(SharedStore, APartsSocketGetsTheRowsOfAnotherProcesssChanges) {
+  const kestrova::Model sample = kestrova::sampleProject();
+  const std::string id = upload(owner, sample);
+  const std::string er = kestrova::erDiagram(sample);
+  app->projects().share(id, {other.member.id, er, true, false, false, false, false, now});
+  std::string states;
+  for (const auto& [d, row] : sample.diagrams.rows())
+    if (kestrova::text(row, "type") == "StateDiagram") states = d;
+  serve();
+  const unsigned short first = port;
+  port = serveSecond();
+  auto part = live(other, id);
+  port = first;
+  ASSERT_TRUE(part->next("welcome"));
+  kestrova::Session session;
+  {
+    const Reply file = get(owner, "/projects/" + id + "/vpp");
+    kestrova::NativeSqlDb db(std::vector<uint8_t>(file.body.begin(), file.body.end()));
+    session.open(db, "shop.vpp");
+  }
+  const std::string customer = kestrova::elementNamed(sample, "DBTable", "customer");
+  const std::string onTheDiagram = session.opBody("renameNode", {customer, "client"}, "mo");
+  ASSERT_TRUE(sendTo(*app, owner, verb::post, "/projects/" + id + "/ops", onTheDiagram).ok()); // r2
+  const std::string elsewhere = session.opBody("addElement", {states, "state", {400, 200}}, "mo");
+  ASSERT_TRUE(sendTo(*app, owner, verb::post, "/projects/" + id + "/ops", elsewhere).ok()); // r3
+
+  kestrova::Model seen = kestrova::modelSubset(sample, {er});
+  const auto mine = part->next();
+  ASSERT_TRUE(mine);
+  EXPECT_EQ((*mine)["t"], "change") << mine->dump();
+  EXPECT_EQ((*mine)["revision"], 2);
+  EXPECT_EQ((*mine)["by"], owner.member.id);
+  kestrova::applyRows(seen, (*mine)["rows"]);
+  EXPECT_EQ(kestrova::text(*seen.elements.find(customer), "name"), "client");
+  const auto bare = part->next();
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(*bare, (json{{"t", "change"}, {"revision", 3}, {"rows", json::array()}}));
+  const kestrova::Model server = ProjectFixture::modelOf(get(owner, "/projects/" + id + "/vpp").body);
+  EXPECT_TRUE(seen == kestrova::modelSubset(server, {er}));
+}
+
+TEST_F(SharedStore, ThePeersOfAProcessThatIsGoneLeave) {
+  const std::string id = sharedProject(true);
+  serve();
+  auto a = live(owner, id);
+  ASSERT_TRUE(a->next("welcome"));
+  // A process that wrote its peer and announced it, and then died: nobody holds its lock.
+  const std::string dead = "00000000000000fe";
+  const json peer = server::peerObject("cdead-1", other.member.id, other.member.name);
+  {
+    // The process's own threads use its connection too.
+    auto lock = app->db().lock();
+    app->db().prepare("INSERT INTO live_presence (peer_id, project_id, process, peer) VALUES (?, ?, ?, ?)")
+        .bind(1, "cdead-1").bind(2, id).bind(3, dead).bind(4, peer.dump()).run();
+    app->db().notify(server::presenceAnnouncements, json{{"o", dead}, {"k", "join"}, {"p", id}, {"i", "cdead-1"}}.dump());
+  }
+  const auto join = a->next("join");
+  ASSERT_TRUE(join);
+  EXPECT_EQ(join->at("peer"), peer);
+  // The processes that live hold their locks: only the dead one goes, on both processes.
+  EXPECT_EQ(second->dropGonePresence(), 1u);
+  const auto leave = a->next("leave");
+  ASSERT_TRUE(leave);
+  EXPECT_EQ(leave->at("id"), "cdead-1");
+  EXPECT_EQ(app->dropGonePresence(), 0u);
+  auto lock = app->db().lock();
+  auto left = app->db().prepare("SELECT COUNT(*) FROM live_presence WHERE process = ?");
+  left.bind(1, dead);
+  ASSERT_TRUE(left.step());
+  EXPECT_EQ(left.integer(0), 0);
 }
 
 namespace {
