@@ -121,7 +121,12 @@ public:
   StoreConnection& store() { return *store_; }
   // True when other server processes may share the store (PostgreSQL).
   bool shared() const { return dialect() == StoreDialect::postgres; }
-  void notify(std::string_view channel, std::string_view payload) { store_->notify(channel, payload); }
+  // Takes the lock itself: announcements are sent from outside any operation too, and the one
+  // connection must never carry two statements at once.
+  void notify(std::string_view channel, std::string_view payload) {
+    const auto hold = lock();
+    store_->notify(channel, payload);
+  }
   // This process's name among those that share the store: it skips what it told itself.
   const std::string& origin() const { return origin_; }
   std::int64_t changes() const { return store_->changes(); }

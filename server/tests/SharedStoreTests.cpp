@@ -95,6 +95,26 @@ TEST_F(SharedStore, AConnectionTheDatabaseEndedIsOpenedAgain) {
   EXPECT_TRUE(sendTo(*app, owner, verb::get, "/projects").ok());
 }
 
+TEST_F(SharedStore, AnnouncementsFromOutsideAnOperationNeverShareTheConnectionWithOne) {
+  // A withdrawn share announces itself outside any operation while the listener thread reads the
+  // store: both on the process's one connection at once, each waited for the other's answer.
+  std::atomic<bool> done{false};
+  std::thread announcer([&] {
+    for (int i = 0; i < 300; ++i) app->db().notify("kestrova_test_announcements", std::to_string(i));
+    done = true;
+  });
+  int reads = 0;
+  while (!done) {
+    auto lock = app->db().lock();
+    auto s = app->db().prepare("SELECT 1");
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.integer(0), 1);
+    ++reads;
+  }
+  announcer.join();
+  EXPECT_GT(reads, 0);
+}
+
 TEST_F(SharedStore, FailedLoginsOnEitherProcessPaceTheAccountOnBoth) {
   for (int i = 0; i < 10; ++i) {
     (i % 2 ? app : second)->loginPace().failed("10.0.0.1", "owner@example.com", now);
