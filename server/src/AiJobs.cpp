@@ -2,6 +2,7 @@
 
 #include "ApiError.h"
 #include "Database.h"
+#include "JobQueue.h"
 
 #include "KestrovaWire/Cipher.h"
 #include "KestrovaWire/Random.h"
@@ -55,29 +56,100 @@ std::string AiJobs::start(const std::string& memberId, nlohmann::json ask, std::
     ++mine;
     ++running_;
   }
-  if (shared_) {
-    try {
-      auto lock = shared_->lock();
-      shared_->prepare("INSERT INTO ai_jobs (id, member_id, started_at) VALUES (?, ?, ?)")
-          .bind(1, job->id())
-          .bind(2, memberId)
-          .bind(3, now_())
-          .run();
-    } catch (...) {
-      std::lock_guard lock(mutex_);
-      jobs_.erase(job->id());
-      --running_;
-      if (--runningOf_[memberId] == 0) runningOf_.erase(memberId);
-      throw;
-    }
-  }
   // The pool has a thread for every job that may run, so a job never waits for another.
   std::shared_ptr<ChatProvider> asked(std::move(provider));
-  boost::asio::post(pool_, [this, job, ask = std::move(ask), asked, finish = std::move(finish)] { run(job, ask, *asked, finish); });
+  boost::asio::post(pool_, [this, job, ask = std::move(ask), asked, finish = std::move(finish)] {
+    run(job, ask, *asked, finish, {});
+  });
   return job->id();
 }
 
-void AiJobs::run(const std::shared_ptr<AiJob>& job, const nlohmann::json& ask, ChatProvider& provider, const Finish& finish) {
+std::string AiJobs::enqueue(JobQueue& queue, const std::string& memberId, const std::string& payload) {
+  const std::string id = Wire::hex(Wire::randomBytes(16));
+  const bool queued = queue.enqueue("ai", id, memberId, payload, options_.aiJobsPerMember, [&] {
+    // Polls on any process read the job from here until its runner writes it.
+    shared_->prepare("INSERT INTO ai_jobs (id, member_id, started_at) VALUES (?, ?, ?)")
+        .bind(1, id)
+        .bind(2, memberId)
+        .bind(3, now_())
+        .run();
+  });
+  if (!queued) throw ApiError(429, "AI_TOO_MANY_JOBS");
+  queue.claimWaiting();
+  if (!queue.awaitClaim(id, claimWaitMs, [&] { shared_->prepare("DELETE FROM ai_jobs WHERE id = ?").bind(1, id).run(); })) {
+    throw ApiError(429, "AI_BUSY");
+  }
+  return id;
+}
+
+bool AiJobs::reserve() {
+  std::lock_guard lock(mutex_);
+  if (running_ >= options_.aiJobs) return false;
+  ++running_;
+  return true;
+}
+
+void AiJobs::release() {
+  std::lock_guard lock(mutex_);
+  --running_;
+}
+
+void AiJobs::runClaimed(const std::string& jobId, const std::string& memberId, nlohmann::json ask,
+                        std::unique_ptr<ChatProvider> provider, Finish finish, std::function<void()> ended) {
+  auto job = std::make_shared<AiJob>(jobId, memberId, now_());
+  {
+    std::lock_guard lock(mutex_);
+    dropOld(memberId);
+    jobs_.emplace(jobId, job);
+    ++runningOf_[memberId];
+  }
+  if (!provider) {
+    failNow(job, JobFailure{"AI_UNAVAILABLE", {}}, ended);
+    return;
+  }
+  std::shared_ptr<ChatProvider> asked(std::move(provider));
+  boost::asio::post(pool_, [this, job, ask = std::move(ask), asked, finish = std::move(finish), ended = std::move(ended)] {
+    run(job, ask, *asked, finish, ended);
+  });
+}
+
+bool AiJobs::againAfterGone(const std::string& jobId) {
+  auto lock = shared_->lock();
+  {
+    auto s = shared_->prepare("SELECT reply, ended_at FROM ai_jobs WHERE id = ?");
+    s.bind(1, jobId);
+    if (!s.step() || s.maybeInteger(1)) return false;
+    // Nothing of the reply was shown: asking again anew shows no seam.
+    if (s.text(0).empty()) return true;
+  }
+  shared_->prepare("UPDATE ai_jobs SET ended_at = ?, failure_code = 'AI_STOPPED', failure_message = '' WHERE id = ?")
+      .bind(1, now_())
+      .bind(2, jobId)
+      .run();
+  return false;
+}
+
+void AiJobs::countOut(const std::string& memberId) {
+  std::lock_guard lock(mutex_);
+  --running_;
+  if (--runningOf_[memberId] == 0) runningOf_.erase(memberId);
+}
+
+void AiJobs::failNow(const std::shared_ptr<AiJob>& job, JobFailure failure, const std::function<void()>& ended) {
+  countOut(job->memberId());
+  ended();
+  if (shared_) {
+    try {
+      write(*job, std::nullopt, failure);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "[server] assistant job %s: %s\n", job->id().c_str(), e.what());
+    }
+  }
+  job->fail(std::move(failure), now_());
+}
+
+void AiJobs::run(const std::shared_ptr<AiJob>& job, const nlohmann::json& ask, ChatProvider& provider, const Finish& finish,
+                 const std::function<void()>& ended) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.aiTimeoutMs);
   std::optional<JobFailure> failure;
   nlohmann::json answer = nlohmann::json::object();
@@ -108,12 +180,15 @@ void AiJobs::run(const std::shared_ptr<AiJob>& job, const nlohmann::json& ask, C
     std::fprintf(stderr, "[server] assistant job %s: %s\n", job->id().c_str(), e.what());
     failure = JobFailure{"AI_PROVIDER_FAILED", {}};
   }
-  {
-    // Counted out before the job shows as ended, so that a member who sees it end may start
-    // the next one at once.
-    std::lock_guard lock(mutex_);
-    --running_;
-    if (--runningOf_[job->memberId()] == 0) runningOf_.erase(job->memberId());
+  // Counted out before the job shows as ended, so that a member who sees it end may start the
+  // next one at once.
+  countOut(job->memberId());
+  if (ended) {
+    try {
+      ended();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "[server] assistant job %s: %s\n", job->id().c_str(), e.what());
+    }
   }
   // Stored before it shows here, so that no poll anywhere sees an end the store does not hold.
   if (shared_) {

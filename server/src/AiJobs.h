@@ -21,6 +21,7 @@
 namespace server {
 
 class Database;
+class JobQueue;
 
 class AiJobs {
 public:
@@ -40,6 +41,22 @@ public:
   // Throws ApiError: 429 AI_BUSY when the server runs all it may, 429 AI_TOO_MANY_JOBS when the
   // member does.
   std::string start(const std::string& memberId, nlohmann::json ask, std::unique_ptr<ChatProvider> provider, Finish finish);
+
+  // The shared store's way: the job (`payload`: what its runner needs) goes into the queue, and
+  // runs on whichever process has room, this one first. Throws as start; AI_TOO_MANY_JOBS counts
+  // the member's jobs on every process, AI_BUSY means no process took it.
+  std::string enqueue(JobQueue& queue, const std::string& memberId, const std::string& payload);
+  // A place to run one claimed job here, if there is room; release gives back one not used.
+  bool reserve();
+  void release();
+  // Runs a job claimed from the queue in a place reserved for it; `ended` runs once it has
+  // stopped counting, before it shows as ended. Without a provider it fails at once
+  // (AI_UNAVAILABLE).
+  void runClaimed(const std::string& jobId, const std::string& memberId, nlohmann::json ask,
+                  std::unique_ptr<ChatProvider> provider, Finish finish, std::function<void()> ended);
+  // A job whose process went: true when it may run again elsewhere (none of its reply was
+  // written yet), else it ends here as stopped.
+  bool againAfterGone(const std::string& jobId);
   // The member's job; none for an unknown id, a job of another member, or one dropped.
   std::shared_ptr<AiJob> find(const std::string& memberId, const std::string& jobId);
   // Whether the job runs (or ran) in this process; a job found in the shared store does not
@@ -49,7 +66,13 @@ public:
   void wakeAll();
 
 private:
-  void run(const std::shared_ptr<AiJob>& job, const nlohmann::json& ask, ChatProvider& provider, const Finish& finish);
+  // `ended` (may be empty) runs once the job no longer counts, before it shows as ended.
+  void run(const std::shared_ptr<AiJob>& job, const nlohmann::json& ask, ChatProvider& provider, const Finish& finish,
+           const std::function<void()>& ended);
+  // Counts a job out of the places taken, and its member's.
+  void countOut(const std::string& memberId);
+  // Ends a job at once with a failure, here and in the shared store.
+  void failNow(const std::shared_ptr<AiJob>& job, JobFailure failure, const std::function<void()>& ended);
   // Forgets finished jobs past their time, and a member's oldest beyond the number kept.
   void dropOld(const std::string& memberId);
   // The job as the shared store holds it; none when it is not there.

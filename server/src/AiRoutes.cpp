@@ -4,7 +4,10 @@
 #include "AiJobs.h"
 #include "ApiError.h"
 #include "App.h"
+#include "JobQueue.h"
 #include "Later.h"
+
+#include <cstdio>
 
 #include <map>
 
@@ -73,14 +76,31 @@ std::size_t countParam(const Call& call, std::string_view name, std::size_t fall
 
 } // namespace
 
+namespace {
+
+// What ends a job: the chat record with the question and the reply.
+AiJobs::Finish finishFor(App& app, const std::string& memberId, nlohmann::json kept) {
+  return [&app, memberId, kept = std::move(kept)](const std::string& reply, const std::string& model) {
+    return finishAnswer(app.aiChats(), memberId, kept, reply, model);
+  };
+}
+
+// The provider the member may use for the ask; none when it cannot be reached from here.
+std::unique_ptr<ChatProvider> providerFor(App& app, const std::string& memberId, const nlohmann::json& ask) {
+  const auto record = app.aiProviders().usable(memberId, ask.value("providerId", std::string()));
+  if (!record) return nullptr;
+  return chatProviderFor(*record, app.options(), app.federation());
+}
+
+} // namespace
+
 Result startAiJob(App& app, Call& call) {
   nlohmann::json ask = call.object();
   const std::optional<std::string> chat = checkAsk(ask);
   const std::string& memberId = call.member->id;
   if (chat && !chat->empty() && !app.aiChats().owns(memberId, *chat)) throw ApiError(404, "NOT_FOUND");
-  const auto record = app.aiProviders().usable(memberId, ask.value("providerId", std::string()));
-  if (!record) throw ApiError(403, "FORBIDDEN");
-  auto provider = chatProviderFor(*record, app.options(), app.federation());
+  if (!app.aiProviders().usable(memberId, ask.value("providerId", std::string()))) throw ApiError(403, "FORBIDDEN");
+  auto provider = providerFor(app, memberId, ask);
   if (!provider) throw aiError("AI_UNAVAILABLE", "", call.lang);
   // The end needs only the chat record and the question, not the pictures of the whole history.
   nlohmann::json kept = {{"chat", ask.value("chat", nlohmann::json())}, {"messages", nlohmann::json::array()}};
@@ -90,14 +110,32 @@ Result startAiJob(App& app, Call& call) {
       break;
     }
   }
-  AiJobs::Finish finish = [&app, memberId, kept = std::move(kept)](const std::string& reply, const std::string& model) {
-    return finishAnswer(app.aiChats(), memberId, kept, reply, model);
-  };
   try {
-    return {200, {{"jobId", app.aiJobs().start(memberId, std::move(ask), std::move(provider), std::move(finish))}}};
+    if (app.db().shared()) {
+      // Whichever process has room runs it, with a provider of its own.
+      const nlohmann::json payload = {{"ask", std::move(ask)}, {"kept", std::move(kept)}};
+      return {200, {{"jobId", app.aiJobs().enqueue(app.jobs(), memberId, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))}}};
+    }
+    return {200, {{"jobId", app.aiJobs().start(memberId, std::move(ask), std::move(provider), finishFor(app, memberId, std::move(kept)))}}};
   } catch (const ApiError& e) {
     throw aiError(e.code, "", call.lang);
   }
+}
+
+void runQueuedAiJob(App& app, const ClaimedJob& job) {
+  auto payload = nlohmann::json::parse(job.payload, nullptr, false);
+  if (!payload.is_object()) payload = nlohmann::json::object();
+  nlohmann::json ask = payload.value("ask", nlohmann::json::object());
+  std::unique_ptr<ChatProvider> provider;
+  try {
+    provider = providerFor(app, job.memberId, ask);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[server] assistant job %s: %s\n", job.id.c_str(), e.what());
+  }
+  const std::string id = job.id;
+  app.aiJobs().runClaimed(id, job.memberId, std::move(ask), std::move(provider),
+                          finishFor(app, job.memberId, payload.value("kept", nlohmann::json::object())),
+                          [&app, id] { app.jobs().end(id, ""); });
 }
 
 Result pollAiJob(App& app, Call& call) {

@@ -1,5 +1,6 @@
 #include "App.h"
 
+#include "AiRoutes.h"
 #include "ApiError.h"
 #include "JsonDepth.h"
 #include "KeySessionRule.h"
@@ -175,7 +176,7 @@ App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std:
       workspace_(projects_, revisions_, now_, workspaceOptions(options)),
       hub_(options.socketsPerMember, "c" + db_.origin().substr(0, 8) + "-"), presence_(db_, db_.origin()), push_(push ? std::move(push) : std::make_unique<NoPush>()),
       notices_(db_, now_, hub_, *push_), federation_(options, options.data / "conf" / "kestrova" / "ai-federation.pem", now_), aiProviders_(db_, box_, now_),
-      aiChats_(db_, now_), apiKeys_(db_, now_), keyNonces_(Wire::windowMs, sharedStore(options, db_), "key"), aiJobs_(options, now_, sharedStore(options, db_)),
+      aiChats_(db_, now_), apiKeys_(db_, now_), keyNonces_(Wire::windowMs, sharedStore(options, db_), "key"), jobs_(db_, now_), aiJobs_(options, now_, sharedStore(options, db_)),
       hashingGate_(hashingThreads, hashingPerSource, hashingWaiting),
       loginPace_(loginsBySource, loginsByAccount, loginsByStrangers, loginForgetMs, sharedStore(options, db_)),
       signupAttempts_(signupPeriodMs, sharedStore(options, db_), "signup"),
@@ -202,13 +203,22 @@ App::App(const Options& options, NowMs now, std::unique_ptr<Mailer> mailer, std:
     });
     // The lock says this process lives for as long as its listening connection does.
     const std::string holdLock = "SELECT pg_advisory_lock(" + std::to_string(processLockKey(db_.origin())) + ")";
+    jobs_.handle("ai", {[this] { return aiJobs_.reserve(); }, [this] { aiJobs_.release(); },
+                        [this](ClaimedJob job) { runQueuedAiJob(*this, job); },
+                        [this](const std::string& id) { return aiJobs_.againAfterGone(id); }});
+    jobs_.handle("db", dbFetches_.kind(*this));
+    jobs_.onEnded = [this](const std::string& id) { dbFetches_.ended(*this, id); };
     listener_ = std::make_unique<StoreListener>(
-        options.store, std::vector<std::string>{liveAnnouncements, noticeAnnouncements, rightsAnnouncements, presenceAnnouncements},
+        options.store,
+        std::vector<std::string>{liveAnnouncements, noticeAnnouncements, rightsAnnouncements, presenceAnnouncements, jobAnnouncements},
         [this](const std::string& channel, const std::string& payload) { heard(channel, payload); },
         std::vector<std::string>{holdLock});
     listener_->start();
+    jobs_.start();
   }
 }
+
+App::~App() { jobs_.stop(); }
 
 Work App::work(const HttpRequest& req) const {
   std::string_view target(req.target().data(), req.target().size());
@@ -381,6 +391,11 @@ void App::startUpkeep() {
       } catch (const std::exception& e) {
         logFailure("presence upkeep", e);
       }
+      try {
+        jobs_.dropGone();
+      } catch (const std::exception& e) {
+        logFailure("job upkeep", e);
+      }
     }
     if (now_() - lastPurge < 60'000) return;
     lastPurge = now_();
@@ -481,6 +496,7 @@ void App::heard(const std::string& channel, const std::string& payload) {
     // every project followed here catches up with the store.
     hub_.remoteReplace(presence_.others());
     tellOwnPresence();
+    jobs_.wake();
     for (const std::string& projectId : hub_.projectsFollowed()) {
       if (const auto project = projects_.find(projectId)) catchUpThenFanOut(projectId, project->revision);
     }
@@ -496,6 +512,8 @@ void App::heard(const std::string& channel, const std::string& payload) {
     rightsChangedHere(said.value("p", std::string()));
   } else if (channel == presenceAnnouncements) {
     heardPresence(said);
+  } else if (channel == jobAnnouncements) {
+    jobs_.heard(payload);
   }
 }
 

@@ -11,9 +11,11 @@
 #include "Clock.h"
 #include "Database.h"
 #include "DbConnections.h"
+#include "DbFetch.h"
 #include "Federation.h"
 #include "HashingGate.h"
 #include "Invites.h"
+#include "JobQueue.h"
 #include "Later.h"
 #include "LiveHub.h"
 #include "LoginPace.h"
@@ -49,6 +51,10 @@ public:
 
   explicit App(const Options& options, NowMs now = systemNowMs, std::unique_ptr<Mailer> mailer = nullptr,
                std::unique_ptr<PushSender> push = nullptr);
+  // The queue stops claiming before the jobs' owners go.
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
 
   // A request whose reply waits for news (a long poll) is handed back in `parked` when one is
   // given, with an empty reply; without one its reply is made at once. source: the address the
@@ -84,6 +90,9 @@ public:
   Workspace& workspace() { return workspace_; }
   const SigningKey& signingKey() const { return signingKey_; }
   AiJobs& aiJobs() { return aiJobs_; }
+  // Shared store: the jobs handed between the processes, and the database reads among them.
+  JobQueue& jobs() { return jobs_; }
+  DbFetches& dbFetches() { return dbFetches_; }
   AiProviders& aiProviders() { return aiProviders_; }
   AiChats& aiChats() { return aiChats_; }
   Federation& federation() { return federation_; }
@@ -183,7 +192,9 @@ private:
   AiChats aiChats_;
   ApiKeys apiKeys_;
   NonceBook keyNonces_;
+  JobQueue jobs_; // stopped first of all (~App); the jobs below end into it
   AiJobs aiJobs_; // its running jobs stop before anything else below goes
+  DbFetches dbFetches_;
 
   HashingGate hashingGate_;
   LoginPace loginPace_;

@@ -9,6 +9,12 @@
 
 #include "DdlRead.h"
 
+#include "KestrovaWire/Base64.h"
+#include "KestrovaWire/Cipher.h"
+#include "KestrovaWire/Random.h"
+
+#include <boost/asio/post.hpp>
+
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +34,50 @@ namespace server {
 namespace fs = std::filesystem;
 namespace asio = boost::asio;
 using nlohmann::json;
+
+struct FetchOutcome {
+  std::optional<ApiError> error;
+  json data;
+};
+
+// The fetch's shared state between the worker and the parked reply.
+struct DbFetches::Waiting {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool done = false;
+  FetchOutcome outcome;
+  std::weak_ptr<Wake> wake;
+
+  void finish(FetchOutcome o) {
+    std::shared_ptr<Wake> w;
+    {
+      std::lock_guard lock(mutex);
+      if (done) return;
+      outcome = std::move(o);
+      done = true;
+      w = wake.lock();
+    }
+    cv.notify_all();
+    if (w && *w) (*w)();
+  }
+  void watch(const std::shared_ptr<Wake>& w) {
+    {
+      std::lock_guard lock(mutex);
+      if (!done) {
+        wake = w;
+        return;
+      }
+    }
+    if (w && *w) (*w)();
+  }
+  // Waits until `until` at most (a caller that cannot park waits here).
+  Result result(std::chrono::steady_clock::time_point until) {
+    std::unique_lock lock(mutex);
+    if (!cv.wait_until(lock, until, [&] { return done; })) throw ApiError(422, "DB_TIMEOUT");
+    if (outcome.error) throw *outcome.error;
+    return {200, outcome.data};
+  }
+};
 
 namespace {
 
@@ -51,6 +101,17 @@ struct Gate {
     --running;
     members.erase(member);
   }
+  // The same for a read claimed from a shared store's queue, whose member is counted there.
+  bool enterClaimed() {
+    std::lock_guard lock(mutex);
+    if (running >= fetchesAtOnce) return false;
+    ++running;
+    return true;
+  }
+  void leaveClaimed() {
+    std::lock_guard lock(mutex);
+    --running;
+  }
 };
 
 Gate& gate() {
@@ -73,47 +134,7 @@ struct Job {
   std::chrono::milliseconds wallClock{60'000};
 };
 
-struct Outcome {
-  std::optional<ApiError> error;
-  json data;
-};
-
-// The fetch's shared state between the worker and the parked reply.
-struct State {
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool done = false;
-  Outcome outcome;
-  std::weak_ptr<Wake> wake;
-
-  void finish(Outcome o) {
-    std::shared_ptr<Wake> w;
-    {
-      std::lock_guard lock(mutex);
-      outcome = std::move(o);
-      done = true;
-      w = wake.lock();
-    }
-    cv.notify_all();
-    if (w && *w) (*w)();
-  }
-  void watch(const std::shared_ptr<Wake>& w) {
-    {
-      std::lock_guard lock(mutex);
-      if (!done) {
-        wake = w;
-        return;
-      }
-    }
-    if (w && *w) (*w)();
-  }
-  Result result() {
-    std::unique_lock lock(mutex);
-    cv.wait(lock, [&] { return done; });
-    if (outcome.error) throw *outcome.error;
-    return {200, outcome.data};
-  }
-};
+using State = DbFetches::Waiting;
 
 ApiError failure(const char* code, std::string detail = {}) {
   return ApiError(code == std::string("DB_NOT_ALLOWED") ? 403 : 422, code, std::move(detail));
@@ -185,7 +206,7 @@ std::string via(const fs::path& tool, const std::string& name) {
   return text;
 }
 
-Outcome fetch(const Job& job, std::string& address) {
+FetchOutcome fetch(const Job& job, std::string& address) {
   const auto resolved = resolve(job.host);
   // Only a host the operator named may be told unreachable: for any other, whether a name resolves
   // inside the server's network is not the member's to learn.
@@ -243,7 +264,7 @@ Outcome fetch(const Job& job, std::string& address) {
   return {std::nullopt, {{"ddl", r.out}, {"via", via(job.tool, name)}, {"tables", tables.is_number() ? tables : json(0)}}};
 }
 
-void audit(const Job& job, const std::string& address, const Outcome& outcome, std::int64_t ms) {
+void audit(const Job& job, const std::string& address, const FetchOutcome& outcome, std::int64_t ms) {
   const std::string result = outcome.error ? outcome.error->code : "ok";
   const std::size_t bytes = outcome.error ? 0 : outcome.data["ddl"].get_ref<const std::string&>().size();
   std::fprintf(stderr, "[server] db fetch member=%s dbms=%s host=%s address=%s port=%d database=%s user=%s: %s, %lld ms, %zu bytes\n",
@@ -251,7 +272,167 @@ void audit(const Job& job, const std::string& address, const Outcome& outcome, s
                job.database.c_str(), job.user.c_str(), result.c_str(), static_cast<long long>(ms), bytes);
 }
 
+// Runs the fetch and says what it did in the log.
+FetchOutcome fetchAndAudit(const Job& job) {
+  const auto started = std::chrono::steady_clock::now();
+  std::string address;
+  FetchOutcome outcome;
+  try {
+    outcome = fetch(job, address);
+  } catch (const std::exception&) {
+    outcome = {failure("DB_FETCH_FAILED"), {}};
+  }
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  audit(job, address, outcome, ms.count());
+  return outcome;
+}
+
+// What the options of this process say of every fetch.
+void takeOptions(Job& job, const Options& options) {
+  job.allow = DbAllowList::parse(options.dbFetchAllow);
+  job.tool = job.dbms == "POSTGRESQL" ? options.pgDump : options.mariadbDump;
+  job.wallClock = std::chrono::milliseconds(options.dbFetchTimeoutMs);
+}
+
+// The context a queued job's password is sealed in: it opens for that job alone.
+std::string sealContext(const std::string& jobId) { return "db-fetch:" + jobId; }
+
+json outcomeJson(const FetchOutcome& o) {
+  if (o.error) return {{"error", {{"status", o.error->status}, {"code", o.error->code}, {"detail", o.error->detail}}}};
+  return {{"data", o.data}};
+}
+
+FetchOutcome outcomeOf(const std::string& text) {
+  const json o = json::parse(text, nullptr, false);
+  if (o.is_object() && o.contains("data")) return {std::nullopt, o["data"]};
+  if (o.is_object() && o.contains("error") && o["error"].is_object()) {
+    const json& e = o["error"];
+    return {ApiError(e.value("status", 422), e.value("code", std::string("DB_FETCH_FAILED")), e.value("detail", std::string())), {}};
+  }
+  return {failure("DB_FETCH_FAILED"), {}};
+}
+
+// The request's reply once the fetch ends, parked until then.
+Result parkedFor(const std::shared_ptr<State>& state, std::chrono::milliseconds wallClock, std::function<void()> done = {}) {
+  const auto until = std::chrono::steady_clock::now() + wallClock + std::chrono::seconds(30);
+  Result parked;
+  parked.later = std::make_shared<Later>(Later{
+      until,
+      [state](const std::shared_ptr<Wake>& wake) { state->watch(wake); },
+      [state, until, done = std::move(done)] {
+        struct Done {
+          const std::function<void()>& f;
+          ~Done() {
+            if (f) f();
+          }
+        } once{done};
+        return state->result(until);
+      },
+  });
+  return parked;
+}
+
+// The shared store's way: the job goes into the queue; the process that claims it runs the tool.
+Result queueFetch(App& app, const Job& job) {
+  const std::string id = Wire::hex(Wire::randomBytes(16));
+  json payload = {{"dbms", job.dbms},         {"host", job.host}, {"port", job.port},
+                  {"database", job.database}, {"user", job.user}, {"schema", job.schema}};
+  if (job.password) payload["password"] = Wire::base64(app.secrets().seal(*job.password, sealContext(id)));
+  auto state = app.dbFetches().wait(id);
+  try {
+    if (!app.jobs().enqueue("db", id, job.member, payload.dump(), 1)) throw ApiError(429, "DB_FETCH_BUSY");
+    app.jobs().claimWaiting();
+    if (!app.jobs().awaitClaim(id, claimWaitMs)) throw ApiError(429, "DB_FETCH_BUSY");
+  } catch (...) {
+    app.dbFetches().forget(id);
+    throw;
+  }
+  // Ended before the wait began: the outcome is read now.
+  app.dbFetches().ended(app, id);
+  return parkedFor(state, job.wallClock, [&app, id] {
+    app.dbFetches().forget(id);
+    try {
+      app.jobs().forget(id);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "[server] db fetch %s: %s\n", id.c_str(), e.what());
+    }
+  });
+}
+
 } // namespace
+
+DbFetches::DbFetches() : pool_(std::size_t(fetchesAtOnce)) {}
+
+DbFetches::~DbFetches() { pool_.join(); }
+
+JobQueue::Kind DbFetches::kind(App& app) {
+  JobQueue::Kind k;
+  k.reserve = [] { return gate().enterClaimed(); };
+  k.release = [] { gate().leaveClaimed(); };
+  k.run = [this, &app](ClaimedJob job) { boost::asio::post(pool_, [this, &app, job = std::move(job)] { run(app, job); }); };
+  // A read is only a read: one whose process went is run again.
+  k.again = [](const std::string&) { return true; };
+  return k;
+}
+
+void DbFetches::run(App& app, const ClaimedJob& claimed) {
+  FetchOutcome outcome;
+  try {
+    const json payload = json::parse(claimed.payload, nullptr, false);
+    if (!payload.is_object()) throw std::runtime_error("unreadable job");
+    Job job;
+    job.member = claimed.memberId;
+    job.dbms = payload.value("dbms", std::string());
+    job.host = payload.value("host", std::string());
+    job.port = payload.value("port", 0);
+    job.database = payload.value("database", std::string());
+    job.user = payload.value("user", std::string());
+    job.schema = payload.value("schema", std::string());
+    takeOptions(job, app.options());
+    bool readable = true;
+    if (payload.contains("password")) {
+      const auto sealed = Wire::unbase64(payload.value("password", std::string()));
+      if (sealed) job.password = app.secrets().open(*sealed, sealContext(claimed.id));
+      readable = job.password.has_value();
+    }
+    // A password this process cannot open (its key differs from the others'): no fetch.
+    outcome = readable ? fetchAndAudit(job) : FetchOutcome{failure("DB_FETCH_FAILED"), {}};
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[server] db fetch %s: %s\n", claimed.id.c_str(), e.what());
+    outcome = {failure("DB_FETCH_FAILED"), {}};
+  }
+  gate().leaveClaimed();
+  try {
+    app.jobs().end(claimed.id, outcomeJson(outcome).dump(-1, ' ', false, json::error_handler_t::replace));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[server] db fetch %s: %s\n", claimed.id.c_str(), e.what());
+  }
+}
+
+std::shared_ptr<DbFetches::Waiting> DbFetches::wait(const std::string& jobId) {
+  auto state = std::make_shared<Waiting>();
+  std::lock_guard lock(mutex_);
+  waiting_[jobId] = state;
+  return state;
+}
+
+void DbFetches::forget(const std::string& jobId) {
+  std::lock_guard lock(mutex_);
+  waiting_.erase(jobId);
+}
+
+void DbFetches::ended(App& app, const std::string& jobId) {
+  std::shared_ptr<Waiting> state;
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = waiting_.find(jobId);
+    if (it == waiting_.end()) return;
+    state = it->second;
+  }
+  const auto text = app.jobs().outcome(jobId);
+  if (!text) return;
+  state->finish(outcomeOf(*text));
+}
 
 Result fetchDdl(App& app, Call& call) {
   const json body = call.object();
@@ -297,24 +478,14 @@ Result fetchDdl(App& app, Call& call) {
   job->user = draft.user;
   job->schema = schema;
   job->password = password;
-  job->allow = allow;
-  job->tool = draft.dbms == "POSTGRESQL" ? options.pgDump : options.mariadbDump;
-  job->wallClock = std::chrono::milliseconds(options.dbFetchTimeoutMs);
+  takeOptions(*job, options);
+  if (app.db().shared()) return queueFetch(app, *job);
   if (!gate().enter(member)) throw ApiError(429, "DB_FETCH_BUSY");
 
   auto state = std::make_shared<State>();
   try {
     std::thread([job, state] {
-      const auto started = std::chrono::steady_clock::now();
-      std::string address;
-      Outcome outcome;
-      try {
-        outcome = fetch(*job, address);
-      } catch (const std::exception&) {
-        outcome = {failure("DB_FETCH_FAILED"), {}};
-      }
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-      audit(*job, address, outcome, ms.count());
+      FetchOutcome outcome = fetchAndAudit(*job);
       gate().leave(job->member);
       state->finish(std::move(outcome));
     }).detach();
@@ -322,13 +493,7 @@ Result fetchDdl(App& app, Call& call) {
     gate().leave(member);
     throw;
   }
-  Result parked;
-  parked.later = std::make_shared<Later>(Later{
-      std::chrono::steady_clock::now() + job->wallClock + std::chrono::seconds(30),
-      [state](const std::shared_ptr<Wake>& wake) { state->watch(wake); },
-      [state] { return state->result(); },
-  });
-  return parked;
+  return parkedFor(state, job->wallClock);
 }
 
 } // namespace server

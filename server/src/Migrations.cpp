@@ -298,6 +298,24 @@ const std::vector<std::string_view>& migrations() {
         );
         CREATE INDEX live_presence_process ON live_presence(process);
       )sql",
+      // 11: background jobs handed between the processes of a shared store: written by the process
+      // that took the request, claimed by one that has room, its outcome kept for the first.
+      R"sql(
+        CREATE TABLE queued_jobs (
+          id TEXT PRIMARY KEY,
+          kind TEXT NOT NULL,
+          member_id TEXT NOT NULL,
+          payload TEXT NOT NULL,
+          queued_at INTEGER NOT NULL,
+          queued_by TEXT NOT NULL,
+          claimed_by TEXT,
+          ended_at INTEGER,
+          outcome TEXT
+        );
+        CREATE INDEX queued_jobs_waiting ON queued_jobs(kind, queued_at);
+        CREATE INDEX queued_jobs_member ON queued_jobs(member_id, kind);
+        CREATE INDEX queued_jobs_claimed ON queued_jobs(claimed_by);
+      )sql",
   };
   return steps;
 }

@@ -2,7 +2,7 @@
 
 #include "Database.h"
 
-#include <cstring>
+#include "ProcessLife.h"
 
 namespace server {
 
@@ -19,14 +19,6 @@ RemotePeer rowOf(Database::Statement& s) {
 }
 
 } // namespace
-
-std::int64_t processLockKey(const std::string& process) {
-  // The origin is 16 hex digits: its 64 bits are the key.
-  const std::uint64_t bits = std::stoull(process.substr(0, 16), nullptr, 16);
-  std::int64_t key = 0;
-  std::memcpy(&key, &bits, sizeof key);
-  return key;
-}
 
 void PresenceBook::tell(const PresenceEvent& event) {
   const std::string peerId = event.peer.value("id", std::string());
@@ -78,26 +70,11 @@ std::vector<std::string> PresenceBook::dropGone() {
   }
   std::vector<std::string> gone;
   for (const std::string& owner : owners) {
-    const std::int64_t key = processLockKey(owner);
-    bool free = false;
-    {
-      auto s = db_.prepare("SELECT pg_try_advisory_lock(?)");
-      s.bind(1, key);
-      free = s.step() && s.integer(0) != 0;
-    }
-    // Held: the process lives.
-    if (!free) continue;
-    {
-      Transaction t(db_);
-      db_.prepare("DELETE FROM live_presence WHERE process = ?").bind(1, owner).run();
-      db_.notify(presenceAnnouncements, json{{"o", process_}, {"k", "gone"}, {"x", owner}}.dump());
-      t.commit();
-    }
-    {
-      auto s = db_.prepare("SELECT pg_advisory_unlock(?)");
-      s.bind(1, key);
-      s.run();
-    }
+    if (!processGone(db_, owner)) continue;
+    Transaction t(db_);
+    db_.prepare("DELETE FROM live_presence WHERE process = ?").bind(1, owner).run();
+    db_.notify(presenceAnnouncements, json{{"o", process_}, {"k", "gone"}, {"x", owner}}.dump());
+    t.commit();
     gone.push_back(owner);
   }
   return gone;

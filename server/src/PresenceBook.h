@@ -1,9 +1,9 @@
 #pragma once
 // The presence of the live sockets of every server process on a shared store, so that members on
 // different processes see each other: one row per peer, owned by the process that holds its
-// socket. A process holds a session-level advisory lock of its own on its listening connection
-// for as long as it lives; a process whose lock another can take is gone, and its rows go with it.
+// socket; the rows of a process that is gone (ProcessLife) go with it.
 #include "LiveHub.h"
+#include "ProcessLife.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,9 +15,6 @@ namespace server {
 class Database;
 
 inline constexpr const char* presenceAnnouncements = "kestrova_presence";
-
-// The advisory lock that a process named `process` (its origin) holds while it lives.
-std::int64_t processLockKey(const std::string& process);
 
 class PresenceBook {
 public:

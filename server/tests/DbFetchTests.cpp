@@ -7,6 +7,7 @@
 // the core reads with exact counts, and a wrong password is told as such.
 #include "DbTool.h"
 #include "ProjectFixture.h"
+#include "TestStore.h"
 
 #include "DdlRead.h"
 
@@ -302,4 +303,38 @@ TEST_F(DbFetch, OneReadAtATimePerMember) {
   EXPECT_EQ(fetch(typed("POSTGRESQL", "127.0.0.1", 5432, "shop", "ann")).code, "DB_FETCH_BUSY");
   slow.join();
   EXPECT_EQ(first, "DB_TIMEOUT");
+}
+
+TEST_F(DbFetch, OnASharedStoreTheReadIsQueuedWithItsPasswordSealed) {
+  if (!server::testOnPostgres()) GTEST_SKIP() << "reads are queued only on a shared store";
+  const fs::path started = tools / "started", seen = tools / "seen";
+  const fs::path tool = stub("pg_dump", "[ \"$1\" = --version ] && exit 0\n"
+                                        "cat \"$PGPASSFILE\" > '" + seen.string() + "'\n"
+                                        "touch '" + started.string() + "'\nsleep 1\n"
+                                        "echo 'CREATE TABLE t (id integer PRIMARY KEY);'\n");
+  restart({"127.0.0.1"}, tool);
+  Reply r;
+  std::thread reading([&] { r = fetch(typed("POSTGRESQL", "127.0.0.1", 5432, "shop", "ann", "s3cret-pass")); });
+  for (int i = 0; i < 300 && !fs::exists(started); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(started));
+  {
+    // While it runs, the job in the store holds the password only sealed.
+    auto lock = app->db().lock();
+    auto s = app->db().prepare("SELECT payload, claimed_by FROM queued_jobs WHERE kind = 'db'");
+    ASSERT_TRUE(s.step());
+    const json payload = json::parse(s.text(0));
+    EXPECT_EQ(payload.value("host", ""), "127.0.0.1");
+    EXPECT_TRUE(payload.contains("password"));
+    EXPECT_EQ(s.text(0).find("s3cret"), std::string::npos);
+    EXPECT_EQ(s.text(1), app->db().origin());
+  }
+  reading.join();
+  ASSERT_TRUE(r.ok()) << r.code << " " << r.body;
+  EXPECT_EQ(r.data["tables"], 1);
+  EXPECT_NE(fileText(seen).find("s3cret-pass"), std::string::npos);
+  // The answered job is gone from the store.
+  auto lock = app->db().lock();
+  auto left = app->db().prepare("SELECT COUNT(*) FROM queued_jobs");
+  ASSERT_TRUE(left.step());
+  EXPECT_EQ(left.integer(0), 0);
 }
