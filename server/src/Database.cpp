@@ -19,17 +19,22 @@ Database::Database(const std::string& store) : origin_(Wire::hex(Wire::randomByt
 
 Database::~Database() = default;
 
-Database::Statement Database::prepare(std::string_view sql) { return Statement(store_->prepare(std::string(sql))); }
+Database::Statement Database::prepare(std::string_view sql) {
+  auto hold = lock();
+  return Statement(store_->prepare(std::string(sql)), std::move(hold));
+}
 
 void Database::exec(std::string_view sql) {
+  const auto hold = lock();
   store_->exec(dialect() == StoreDialect::postgres ? forPostgres(sql) : std::string(sql));
 }
 
 void Database::execSchema(std::string_view step) {
+  const auto hold = lock();
   store_->exec(dialect() == StoreDialect::postgres ? schemaForPostgres(step) : std::string(step));
 }
 
-Transaction::Transaction(Database& db) : db_(db) { db_.store().begin(); }
+Transaction::Transaction(Database& db) : db_(db), hold_(db.lock()) { db_.store().begin(); }
 
 Transaction::~Transaction() {
   if (!done_) {

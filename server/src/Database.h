@@ -68,8 +68,10 @@ class Database {
 public:
   class Statement {
   public:
-    explicit Statement(StoreStatement& stmt) : stmt_(&stmt) {}
-    Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
+    // Holds the database's lock for as long as it lives, so that a statement is never interleaved
+    // with another thread's on the one connection, even where a caller forgot lock().
+    Statement(StoreStatement& stmt, std::unique_lock<std::recursive_mutex> hold) : stmt_(&stmt), hold_(std::move(hold)) {}
+    Statement(Statement&& other) noexcept : stmt_(other.stmt_), hold_(std::move(other.hold_)) { other.stmt_ = nullptr; }
     Statement(const Statement&) = delete;
     ~Statement() {
       if (stmt_) stmt_->reset();
@@ -104,6 +106,7 @@ public:
 
   private:
     StoreStatement* stmt_;
+    std::unique_lock<std::recursive_mutex> hold_;
   };
 
   // `store`: a postgresql:// (or postgres://) connection address, or the path of the SQLite file.
@@ -155,6 +158,7 @@ public:
 
 private:
   Database& db_;
+  std::unique_lock<std::recursive_mutex> hold_; // the connection is the transaction's until it ends
   bool done_ = false;
 };
 

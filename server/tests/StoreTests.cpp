@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace server;
 namespace fs = std::filesystem;
@@ -101,6 +102,31 @@ TEST(Migrations, FreshStoreReachesTheLatestVersionOnce) {
   EXPECT_EQ(s.db.userVersion(), int(migrations().size()));
   s.db.setUserVersion(99);
   EXPECT_THROW(migrate(s.db), DatabaseError);
+}
+
+TEST(Database, StatementsOfThreadsThatTookNoLockStillTakeTurnsOnTheConnection) {
+  Store s;
+  s.db.exec("CREATE TABLE turns (n INTEGER NOT NULL)");
+  // Two threads writing and reading without lock(), as a background thread and a hasty caller
+  // may: each statement and transaction holds the connection until it ends.
+  const auto work = [&](int from) {
+    for (int i = from; i < from + 200; ++i) {
+      Transaction t(s.db);
+      s.db.prepare("INSERT INTO turns (n) VALUES (?)").bind(1, std::int64_t(i)).run();
+      auto count = s.db.prepare("SELECT COUNT(*) FROM turns WHERE n = ?");
+      count.bind(1, std::int64_t(i));
+      ASSERT_TRUE(count.step());
+      EXPECT_EQ(count.integer(0), 1);
+      t.commit();
+      s.db.exec("UPDATE turns SET n = n WHERE n < 0");
+    }
+  };
+  std::thread a(work, 0), b(work, 1000);
+  a.join();
+  b.join();
+  auto all = s.db.prepare("SELECT COUNT(*) FROM turns");
+  ASSERT_TRUE(all.step());
+  EXPECT_EQ(all.integer(0), 400);
 }
 
 TEST(SecretBox, KeyFileIsPrivateAndSecretsAreBoundToTheirRow) {
