@@ -316,6 +316,11 @@ const std::vector<std::string_view>& migrations() {
         CREATE INDEX queued_jobs_member ON queued_jobs(member_id, kind);
         CREATE INDEX queued_jobs_claimed ON queued_jobs(claimed_by);
       )sql",
+      // 12: the process that took each nonce, so that a balancer's retry of a request whose process
+      // died before answering is taken by another process.
+      R"sql(
+        ALTER TABLE seen_nonces ADD COLUMN process TEXT;
+      )sql",
   };
   return steps;
 }

@@ -19,7 +19,7 @@ class Database;
 class NonceBook {
 public:
   // shared: the store that the server processes share, where the book named `book` is kept
-  // instead of in memory, so that a nonce one process saw is refused by every other.
+  // instead of in memory, so that a nonce one process saw is refused by every other that lives.
   explicit NonceBook(std::int64_t windowMs, Database* shared = nullptr, std::string book = {})
       : window_(windowMs), shared_(shared), book_(std::move(book)) {}
   // Records the nonce with its request time; false when it is known already.
@@ -35,6 +35,9 @@ private:
     std::size_t operator()(const Key& k) const noexcept { return std::size_t(k.low); }
   };
   bool rememberShared(const std::string& digest, std::int64_t t, std::int64_t now);
+  // A known nonce whose process is gone: a balancer retries a request that process took and never
+  // answered, and the first process to see the retry takes the nonce over.
+  bool takeOver(const std::string& key);
   std::int64_t window_;
   Database* shared_;
   std::string book_;

@@ -4,6 +4,8 @@
 #include "AiFixture.h"
 #include "LiveFixture.h"
 #include "ModelSubset.h"
+#include "NonceBook.h"
+#include "KestrovaWire/Wire.h"
 #include "Presence.h"
 #include "PresenceBook.h"
 #include "Rows.h"
@@ -76,6 +78,23 @@ TEST_F(SharedStore, ARequestReplayedToTheOtherProcessIsRefused) {
   EXPECT_EQ(second->handle(req.http).result_int(), 409);
   // A fresh request is answered there as here.
   EXPECT_TRUE(sendTo(*second, owner, verb::get, "/auth/me").ok());
+}
+
+TEST_F(SharedStore, ANonceOfAProcessThatIsGoneIsTakenOnceByTheRetryAndThatOfALiveOneNever) {
+  server::NonceBook here(Wire::windowMs, &app->db(), "request"), there(Wire::windowMs, &second->db(), "request");
+  // Seen by the other process, which lives: refused here.
+  ASSERT_TRUE(there.remember("n-live", now, now));
+  EXPECT_FALSE(here.remember("n-live", now, now));
+  // Seen by a process that died before it answered: the balancer's retry of it is taken here,
+  // once, and is then this process's.
+  ASSERT_TRUE(there.remember("n-dead", now, now));
+  {
+    auto lock = app->db().lock();
+    app->db().prepare("UPDATE seen_nonces SET process = '00000000000000fc' WHERE process = ?").bind(1, second->db().origin()).run();
+  }
+  EXPECT_TRUE(here.remember("n-dead", now, now));
+  EXPECT_FALSE(here.remember("n-dead", now, now));
+  EXPECT_FALSE(there.remember("n-dead", now, now));
 }
 
 TEST_F(SharedStore, ASessionEndedOnOneProcessIsEndedOnTheOther) {
