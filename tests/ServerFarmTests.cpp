@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QUuid>
 
+#include <set>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -50,7 +52,9 @@ protected:
     // One data folder for both: the same master key and signing key, as an installation copies
     // its conf folder to every machine. The first start makes them; the second reads them.
     for (int i = 0; i < 2; ++i) {
-      processes.push_back(std::make_unique<ServerProcess>(dir.path(), QStringList{QStringLiteral("--store"), store}));
+      // Reads of live databases may reach the farm's own PostgreSQL.
+      processes.push_back(std::make_unique<ServerProcess>(
+          dir.path(), QStringList{QStringLiteral("--store"), store, QStringLiteral("--db-fetch-allow"), QStringLiteral("127.0.0.1")}));
       ASSERT_TRUE(processes.back()->start()) << processes.back()->output().toStdString();
     }
     startBalancer();
@@ -294,4 +298,24 @@ TEST_F(ServerFarm, MembersOnDifferentProcessesSeeEachOtherAndThoseOfAKilledProce
   const Json peers = late.welcomes.back().at("peers");
   ASSERT_EQ(peers.size(), 1u) << peers.dump();
   EXPECT_NE(peers[0].at("id"), gonePeer);
+}
+
+TEST_F(ServerFarm, ReadsOfALiveDatabaseAreAnsweredWhicheverProcessRunsThem) {
+  owner = signUpAdmin();
+  // The farm's own database, read with pg_dump by whichever process claims each read; the
+  // balancer hands consecutive requests to both processes.
+  const Json body = {{"name", "farm"},          {"dbms", "POSTGRESQL"},
+                     {"host", "127.0.0.1"},     {"port", std::atoi(std::getenv("KESTROVA_TEST_PG_PORT"))},
+                     {"database", store.section(QLatin1Char('/'), -1).toStdString()},
+                     {"user", "kestrova"},      {"options", Json::object()}};
+  std::set<long long> counts;
+  for (int i = 0; i < 4; ++i) {
+    const Json read = await(owner->call(QStringLiteral("POST"), QStringLiteral("/db/ddl"), body));
+    EXPECT_NE(read.at("ddl").get<std::string>().find("CREATE TABLE public.queued_jobs"), std::string::npos);
+    EXPECT_EQ(read.at("via").get<std::string>().rfind("pg_dump ", 0), 0u) << read.at("via");
+    counts.insert(read.at("tables").get<long long>());
+  }
+  // The same schema every time, read whole.
+  ASSERT_EQ(counts.size(), 1u);
+  EXPECT_GT(*counts.begin(), 20);
 }
