@@ -66,9 +66,10 @@ void DiagramCanvas::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void DiagramCanvas::mouseMoveEvent(QMouseEvent* e) {
   const QPointF p = e->position();
-  if (e->buttons() & Qt::LeftButton) return dragStep(p, e->modifiers());
+  // Told during a drag too, so that the members watching see the pointer go with what it moves.
   pointerAt_ = toScene(p);
   if (callbacks.onPointer) callbacks.onPointer(pointerAt_);
+  if (e->buttons() & Qt::LeftButton) return dragStep(p, e->modifiers());
   if ((toolMode_ && toolMode_->first) || !penPoints_.isEmpty()) {
     pointer_ = p;
     update();

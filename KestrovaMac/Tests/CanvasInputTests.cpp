@@ -69,6 +69,10 @@ TEST_F(CanvasInput, ADragPastTheThresholdMovesTheTableByWholeUnitsAndTheCoreTake
   release(canvas_.get(), at + QPointF(5, 0));
   ASSERT_EQ(record_.commits.size(), 1u);
   EXPECT_EQ(record_.commits[0].args, record_.previews.back().args);
+  // The pointer the other members see went with the drag, to where it ended.
+  ASSERT_FALSE(record_.pointers.empty());
+  ASSERT_TRUE(record_.pointers.back().has_value());
+  EXPECT_LT(QLineF(*record_.pointers.back(), canvas_->toScene(at + QPointF(5, 0))).length(), 1e-6);
   EXPECT_EQ(canvas_->state().events, (std::array<std::int64_t, 3>{1, 3, 1}));
 
   // The core moves the table as committed.

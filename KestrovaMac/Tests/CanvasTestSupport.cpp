@@ -14,6 +14,7 @@ void Record::attach(DiagramCanvas& canvas) {
   c.onPreview = [this](const QString& op, const nlohmann::json& args) { previews.push_back({op, args}); };
   c.onCommit = [this](const QString& op, const nlohmann::json& args) { commits.push_back({op, args}); };
   c.onTool = [this](const ToolEvent& e) { tools.push_back(e); };
+  c.onPointer = [this](const std::optional<QPointF>& at) { pointers.push_back(at); };
   c.onSpec = [this](const QString& id) { specs.push_back(id); };
   c.onRename = [this](const QString& id) { renames.push_back(id); };
   c.onInspect = [this](const QString& id) { inspects.push_back(id); };

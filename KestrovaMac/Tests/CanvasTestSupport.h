@@ -29,6 +29,7 @@ struct Record {
   std::vector<QString> specs, renames, inspects, columns;
   std::vector<std::pair<QString, QString>> actions; // id, action
   std::vector<QString> clipboard;
+  std::vector<std::optional<QPointF>> pointers; // scene points told to the members watching
   int deletes = 0;
 
   void attach(DiagramCanvas& canvas);
