@@ -193,8 +193,8 @@ private:
   ApiKeys apiKeys_;
   NonceBook keyNonces_;
   JobQueue jobs_; // stopped first of all (~App); the jobs below end into it
+  DbFetches dbFetches_; // told of every job's end, the assistant's too
   AiJobs aiJobs_; // its running jobs stop before anything else below goes
-  DbFetches dbFetches_;
 
   HashingGate hashingGate_;
   LoginPace loginPace_;
