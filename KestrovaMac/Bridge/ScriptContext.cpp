@@ -9,6 +9,7 @@
 namespace WTF {
 void initializeMainThread();
 } // namespace WTF
+extern "C" void JSSynchronousEdenCollectForDebugging(JSContextRef ctx);
 
 namespace {
 // How the engine runs the core's WebAssembly. Options are read when the first virtual machine
@@ -195,6 +196,10 @@ JSValueRef ScriptContext::bytes(const QByteArray& data) {
 std::optional<QByteArray> ScriptContext::bytesOf(JSValueRef value) const { return Script::bytesOf(ctx_, value); }
 
 JSValueRef ScriptContext::string(const QString& text) const { return JSValueMakeString(ctx_, Script::String(text)); }
+
+// The engine's synchronous eden collection; its name says "for debugging" only because the
+// engine's own code never needs to ask for one.
+void ScriptContext::collectYoung() { JSSynchronousEdenCollectForDebugging(ctx_); }
 
 JSValueRef ScriptContext::parseJSON(const QString& text) { return JSValueMakeFromJSONString(ctx_, Script::String(text)); }
 
