@@ -3,8 +3,9 @@
 //                              subject areas, generated here) read by the core through the bridge,
 //                              summary answered (median of three, on an engine of its own)
 //   core.erwin_read_growth_mb  how far the first read raised the process's peak memory
-//   core.erwin_reads_growth_mb how far the three reads raised it: the script engine collects a
-//                              read's garbage late, so reads in a row add to the peak
+//   core.erwin_reads_growth_mb how far the three reads raised it: whatever a read leaves behind
+//                              (the copies of the file the script engine has not collected, the
+//                              module's memory) adds to the peak the next read reaches
 //   core.erwin_reads_above_first_mb what the second and third reads added to the first's peak
 #include "BenchSupport.h"
 

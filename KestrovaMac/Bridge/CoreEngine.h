@@ -135,6 +135,11 @@ public:
   // KestrovaCore[group][op](...args): the answer's text as UTF-8, none for null or undefined.
   // A missing group or method is a script Failure.
   QCoro::Task<std::optional<QByteArray>> group(QString group, QString op, CoreArgs args = {});
+  // As group, for a call handed a whole large file (an import's read): the engine's young garbage
+  // is collected before the answer comes back. The script makes several copies of such a file
+  // (its bytes, its text, its parse, the tree sent to the module) that the engine would collect
+  // only much later, so that reads in a row each added the whole of that to the process's memory.
+  QCoro::Task<std::optional<QByteArray>> groupOnFile(QString group, QString op, CoreArgs args);
   // The truthiness of KestrovaCore.has(needs).
   QCoro::Task<bool> has(QString needs);
 
@@ -219,6 +224,8 @@ private:
   JSValueRef callCore(const QString& group, const QString& op, const CoreArgs& args);
   QByteArray callForText(const QString& op, const CoreArgs& args);
   std::optional<QByteArray> syncText(const QString& group, const QString& op, const CoreArgs& args);
+  // group's job: the answer's text as UTF-8, none for null or undefined; throws Failure.
+  std::optional<QByteArray> groupText(const QString& group, const QString& op, const CoreArgs& args);
   QCoro::Task<Applied> applied(QString op, QByteArray bytes);
   // KestrovaCore[op](...args) for answers that may be null: a script exception is thrown as
   // Failure; no answer, null or no text give none; anything else (undefined too) gives its text.

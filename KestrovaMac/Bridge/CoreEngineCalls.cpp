@@ -80,17 +80,32 @@ std::optional<QByteArray> CoreEngine::syncText(const QString& group, const QStri
   return text->toUtf8();
 }
 
+std::optional<QByteArray> CoreEngine::groupText(const QString& group, const QString& op, const CoreArgs& args) {
+  ScriptContext& s = script();
+  JSValueRef answer = callCore(group, op, args);
+  if (auto error = s.takeError()) throw Failure::script(*error);
+  if (s.isNullish(answer)) return std::nullopt;
+  // A large answer may come as the UTF-8 bytes the core wrote.
+  if (auto bytes = s.bytesOf(answer)) return bytes;
+  const auto text = s.text(answer);
+  if (!text) return std::nullopt;
+  return text->toUtf8();
+}
+
 QCoro::Task<std::optional<QByteArray>> CoreEngine::group(QString group, QString op, CoreArgs args) {
-  return onQueue([this, group = std::move(group), op = std::move(op), args = std::move(args)]() -> std::optional<QByteArray> {
-    ScriptContext& s = script();
-    JSValueRef answer = callCore(group, op, args);
-    if (auto error = s.takeError()) throw Failure::script(*error);
-    if (s.isNullish(answer)) return std::nullopt;
-    // A large answer may come as the UTF-8 bytes the core wrote.
-    if (auto bytes = s.bytesOf(answer)) return bytes;
-    const auto text = s.text(answer);
-    if (!text) return std::nullopt;
-    return text->toUtf8();
+  return onQueue([this, group = std::move(group), op = std::move(op), args = std::move(args)] {
+    return groupText(group, op, args);
+  });
+}
+
+QCoro::Task<std::optional<QByteArray>> CoreEngine::groupOnFile(QString group, QString op, CoreArgs args) {
+  return onQueue([this, group = std::move(group), op = std::move(op), args = std::move(args)] {
+    // Collected after a failure too: the copies were made all the same.
+    struct Collect {
+      ScriptContext& s;
+      ~Collect() { s.collectYoung(); }
+    } collect{script()};
+    return groupText(group, op, args);
   });
 }
 

@@ -15,7 +15,7 @@ namespace CoreErwin {
 QCoro::Task<nlohmann::json> read(std::shared_ptr<CoreEngine> engine, QByteArray bytes) {
   CoreArgs args;
   args.emplace_back(std::move(bytes));
-  const auto text = co_await engine->group(QStringLiteral("imports"), QStringLiteral("erwinRead"), std::move(args));
+  const auto text = co_await engine->groupOnFile(QStringLiteral("imports"), QStringLiteral("erwinRead"), std::move(args));
   co_return objectOf(text);
 }
 

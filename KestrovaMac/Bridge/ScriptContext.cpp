@@ -9,6 +9,7 @@
 namespace WTF {
 void initializeMainThread();
 } // namespace WTF
+extern "C" void JSSynchronousEdenCollectForDebugging(JSContextRef ctx);
 
 namespace {
 // How the engine runs the core's WebAssembly. Options are read when the first virtual machine
@@ -37,10 +38,28 @@ namespace {
 // core failed now and then under load (an out-of-bounds trap in a fresh engine's first query).
 // With compiles in place every run changes tier at the same points, so what the tests cover is
 // what runs. The cost is the compile time on the worker thread, mostly at an engine's start.
-void setUnlessGiven(const char* name, gboolean value) {
+//
+// So the script's own code (the facade and its libraries: the YAML and XML readers, the
+// markdown) compiles in place too, and its top tier's compile of a large function held a call up
+// for tens of milliseconds (80 for the YAML reader's block resolver) while the call it served
+// took a few hundred: a new API document's first reads went largely on compiles. That tier is
+// kept for functions up to a bytecode cost of 1,000 (the XML reader's text handler and the YAML
+// colouring, both hot, are under it); larger ones stay in the tier below, whose compile is several
+// times cheaper and whose code runs nearly as fast for the script's short bursts of work. A new
+// document's reads take about a third less; later reads and the ERwin read take as long as before.
+constexpr guint kMostTopTierCost = 1000; // the engine's own limit is 20,000
+
+bool given(const char* name) {
   // A JSC_<name> in the environment wins, so that runs can try the engine's other settings.
-  if (!qEnvironmentVariableIsSet(QByteArray("JSC_").append(name).constData()))
-    jsc_options_set_boolean(name, value);
+  return qEnvironmentVariableIsSet(QByteArray("JSC_").append(name).constData());
+}
+
+void setUnlessGiven(const char* name, gboolean value) {
+  if (!given(name)) jsc_options_set_boolean(name, value);
+}
+
+void setUnlessGiven(const char* name, guint value) {
+  if (!given(name)) jsc_options_set_uint(name, value);
 }
 
 void configureEngineOnce() {
@@ -50,6 +69,7 @@ void configureEngineOnce() {
     setUnlessGiven("useOMGJIT", FALSE);
     setUnlessGiven("useWasmIPInt", TRUE);
     setUnlessGiven("useWasmFastMemory", FALSE);
+    setUnlessGiven("maximumFTLCandidateBytecodeCost", kMostTopTierCost);
   });
 }
 
@@ -195,6 +215,10 @@ JSValueRef ScriptContext::bytes(const QByteArray& data) {
 std::optional<QByteArray> ScriptContext::bytesOf(JSValueRef value) const { return Script::bytesOf(ctx_, value); }
 
 JSValueRef ScriptContext::string(const QString& text) const { return JSValueMakeString(ctx_, Script::String(text)); }
+
+// The engine's synchronous eden collection; its name says "for debugging" only because the
+// engine's own code never needs to ask for one.
+void ScriptContext::collectYoung() { JSSynchronousEdenCollectForDebugging(ctx_); }
 
 JSValueRef ScriptContext::parseJSON(const QString& text) { return JSValueMakeFromJSONString(ctx_, Script::String(text)); }
 

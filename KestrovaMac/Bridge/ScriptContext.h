@@ -59,6 +59,10 @@ public:
   JSValueRef parseJSON(const QString& text);
   JSValueRef string(const QString& text) const;
 
+  // Collects, at once, the young garbage: what was made since the last collection and is no
+  // longer held. Cheap after one large call (only the living young values are marked).
+  void collectYoung();
+
 private:
   JSContextGroupRef group_ = nullptr;
   JSGlobalContextRef ctx_ = nullptr;

@@ -106,6 +106,28 @@ TEST_F(CoreEngineCalls, GroupAnswersNullAndUndefinedAsNone) {
   }
 }
 
+TEST_F(CoreEngineCalls, AGroupCallOnAFileAnswersAndFailsAsAGroupCall) {
+  // Its collection runs after the answer and after a failure too; the engine goes on answering.
+  struct Case {
+    const char* group;
+    const char* op;
+    CoreArgs args;
+  };
+  const std::vector<Case> cases = {{"forms", "of", {QByteArray(4096, 'x')}}, {"forms", "of", {"none"}},
+                                   {"forms", "of", {"undef"}}, {"forms", "nope", {}}, {"nope", "of", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + "." + c.op);
+    const QString group = QString::fromLatin1(c.group), op = QString::fromLatin1(c.op);
+    const auto plain = wait(engine().group(group, op, c.args));
+    const auto onFile = wait(engine().groupOnFile(group, op, c.args));
+    EXPECT_EQ(onFile.value, plain.value);
+    ASSERT_EQ(onFile.failure().has_value(), plain.failure().has_value());
+    if (plain.failure()) EXPECT_EQ(onFile.failure()->text(), plain.failure()->text());
+  }
+  EXPECT_EQ(wait(engine().has(QStringLiteral("yes"))).value, true);
+  EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+}
+
 TEST_F(CoreEngineCalls, HasIsTheScriptsTruthiness) {
   const std::vector<std::pair<const char*, bool>> cases = {
       {"yes", true}, {"one", true}, {"text", true}, {"zero", false}, {"empty", false}, {"unknown", false}};
