@@ -42,8 +42,7 @@ public:
 
 private:
   void unindex(const Json& row);
-  // `inIdOrder`: rows come by increasing id, so each id goes at the end of its sets.
-  void reindex(const Json& row, bool inIdOrder = false);
+  void reindex(const Json& row);
   std::map<std::string, Json> rows_;
   std::vector<std::string> indexed_;
   std::vector<std::map<std::string, std::set<std::string>>> index_;

@@ -1,6 +1,7 @@
 #include "ProjectFile.h"
 
 #include "CoreError.h"
+#include "FastJson.h"
 #include "JsonDepth.h"
 #include "Kinds.h"
 #include "TextRules.h"
@@ -148,11 +149,15 @@ struct StoredRows {
 StoredRows storedRows(SqlDb& db, const std::string& table, const StoredColumns& columns) {
   std::string fields = "rowid";
   for (const auto& [name, stored] : columns)
-    fields += ", CASE WHEN typeof(" + name + ") IN ('real', 'blob') THEN json(stored_json(" + name + ")) ELSE " +
-              name + " END";
+    // The kind is asked once. A whole REAL of ordinary size (as most coordinates and orders are)
+    // has an exact text that SQL makes itself, without a call out to stored_json for each row.
+    fields += ", CASE typeof(" + name + ") WHEN 'real' THEN CASE WHEN " + name + " <> 0 AND abs(" + name + ") < 1e15 AND " +
+              name + " = CAST(" + name + " AS INTEGER) THEN json(CAST(" + name + " AS INTEGER) || '.0') ELSE json(stored_json(" +
+              name + ")) END WHEN 'blob' THEN json(stored_json(" + name + ")) ELSE " + name + " END";
   const auto all = db.queryText("SELECT json_group_array(json_array(" + fields + ")) FROM " + table);
   if (!all) return {};
-  StoredRows stored{Json::parse(*all, nullptr, false), all->find("\\u0000") != std::string::npos};
+  std::optional<Json> rows = parseFastJson(*all, kMaxJsonDepth);
+  StoredRows stored{rows ? std::move(*rows) : Json::parse(*all, nullptr, false), all->find("\\u0000") != std::string::npos};
   // The engine copies the bytes of texts into the document as they are.
   if (!stored.rows.is_array()) throw Damage{badText(table)};
   return stored;
@@ -234,9 +239,9 @@ void readTable(SqlDb& db, const TableSpec& spec, Model& model, int& warnings) {
         row[n + 1].is_string() ? storedJson(row[n + 1].get<std::string>(), where, mayHoldNul, mended) : std::nullopt;
     if (mended) ++warnings;
     if (props && props->is_object()) {
-      // A stored column wins over a props field of the same name: emplace keeps what is there.
-      Json::object_t& fields = record.get_ref<Json::object_t&>();
-      for (auto& [key, value] : props->get_ref<Json::object_t&>()) fields.emplace(key, std::move(value));
+      // A stored column wins over a props field of the same name: merge keeps what is there, and
+      // moves the other fields' nodes over whole.
+      record.get_ref<Json::object_t&>().merge(props->get_ref<Json::object_t&>());
     } else {
       ++warnings;
     }
