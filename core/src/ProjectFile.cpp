@@ -146,14 +146,31 @@ struct StoredRows {
   bool mayHoldNul = false; // a NUL shows as \u0000 at every level: without one, no text holds NUL
 };
 
-StoredRows storedRows(SqlDb& db, const std::string& table, const StoredColumns& columns) {
-  std::string fields = "rowid";
+// True when no text column of `table` holds a REAL or a blob (any other value crosses as itself).
+bool textColumnsPlain(SqlDb& db, const std::string& table, const StoredColumns& columns) {
+  std::string odd;
   for (const auto& [name, stored] : columns)
-    // The kind is asked once. A whole REAL of ordinary size (as most coordinates and orders are)
-    // has an exact text that SQL makes itself, without a call out to stored_json for each row.
-    fields += ", CASE typeof(" + name + ") WHEN 'real' THEN CASE WHEN " + name + " <> 0 AND abs(" + name + ") < 1e15 AND " +
-              name + " = CAST(" + name + " AS INTEGER) THEN json(CAST(" + name + " AS INTEGER) || '.0') ELSE json(stored_json(" +
-              name + ")) END WHEN 'blob' THEN json(stored_json(" + name + ")) ELSE " + name + " END";
+    if (stored == Stored::Text) odd += (odd.empty() ? "" : " OR ") + ("typeof(" + name + ") IN ('real', 'blob')");
+  if (odd.empty()) return true;
+  const auto rows = db.query("SELECT EXISTS (SELECT 1 FROM " + table + " WHERE " + odd + ")");
+  return !rows.empty() && rows[0].is_array() && !rows[0].empty() && rows[0][0] == 0;
+}
+
+// A value column as it crosses. Its kind is asked once; a whole REAL of ordinary size (as most
+// coordinates and orders are) has an exact text that SQL makes itself, without a call out to
+// stored_json for each row.
+std::string crossing(const std::string& name) {
+  return "CASE typeof(" + name + ") WHEN 'real' THEN CASE WHEN " + name + " <> 0 AND abs(" + name + ") < 1e15 AND " + name +
+         " = CAST(" + name + " AS INTEGER) THEN json(CAST(" + name + " AS INTEGER) || '.0') ELSE json(stored_json(" + name +
+         ")) END WHEN 'blob' THEN json(stored_json(" + name + ")) ELSE " + name + " END";
+}
+
+StoredRows storedRows(SqlDb& db, const std::string& table, const StoredColumns& columns) {
+  // Text columns almost always hold texts: when one scan says that all do, they cross as they are,
+  // without asking each its kind.
+  const bool plain = textColumnsPlain(db, table, columns);
+  std::string fields = "rowid";
+  for (const auto& [name, stored] : columns) fields += ", " + (plain && stored == Stored::Text ? name : crossing(name));
   const auto all = db.queryText("SELECT json_group_array(json_array(" + fields + ")) FROM " + table);
   if (!all) return {};
   std::optional<Json> rows = parseFastJson(*all, kMaxJsonDepth);
@@ -226,24 +243,24 @@ void readTable(SqlDb& db, const TableSpec& spec, Model& model, int& warnings) {
   columns.emplace_back("props", Stored::Text);
   std::vector<Json> records;
   const size_t n = spec.columns.size();
-  eachRow(db, tableName(spec.table), columns, [&](Json& row, const auto& where, bool mayHoldNul, bool mended) {
-    Json record = Json::object();
+  const std::string table = tableName(spec.table);
+  eachRow(db, table, columns, [&](Json& row, const auto&, bool mayHoldNul, bool mended) {
+    // What the props hold becomes the record, without a copy. A message about them names the row
+    // by its number, as it did when the stored columns had gone into the record before.
+    const auto where = [&table, &row] { return rowName(table, row[0], nullptr); };
+    std::optional<Json> props =
+        row[n + 1].is_string() ? storedJson(row[n + 1].get_ref<const std::string&>(), where, mayHoldNul, mended) : std::nullopt;
+    if (mended) ++warnings;
+    // A record whose props are missing or not a JSON object keeps its stored columns.
+    const bool fields = props && props->is_object();
+    if (!fields) ++warnings;
+    Json record = fields ? std::move(*props) : Json::object();
+    // A stored column wins over a props field of the same name.
     bool complete = true;
     for (size_t i = 0; i < n; ++i) {
       Json& v = row[i + 1];
       if (v.is_null()) complete = complete && !spec.columns[i].required;
       else record[spec.columns[i].name] = std::move(v);
-    }
-    // A record whose props are missing or not a JSON object keeps its stored columns.
-    std::optional<Json> props =
-        row[n + 1].is_string() ? storedJson(row[n + 1].get<std::string>(), where, mayHoldNul, mended) : std::nullopt;
-    if (mended) ++warnings;
-    if (props && props->is_object()) {
-      // A stored column wins over a props field of the same name: merge keeps what is there, and
-      // moves the other fields' nodes over whole.
-      record.get_ref<Json::object_t&>().merge(props->get_ref<Json::object_t&>());
-    } else {
-      ++warnings;
     }
     const auto id = record.find("id");
     if (complete && id != record.end() && id->is_string() && !id->get_ref<const std::string&>().empty())
