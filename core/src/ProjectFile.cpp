@@ -146,17 +146,7 @@ struct StoredRows {
   bool mayHoldNul = false; // a NUL shows as \u0000 at every level: without one, no text holds NUL
 };
 
-// True when no text column of `table` holds a REAL or a blob (any other value crosses as itself).
-bool textColumnsPlain(SqlDb& db, const std::string& table, const StoredColumns& columns) {
-  std::string odd;
-  for (const auto& [name, stored] : columns)
-    if (stored == Stored::Text) odd += (odd.empty() ? "" : " OR ") + ("typeof(" + name + ") IN ('real', 'blob')");
-  if (odd.empty()) return true;
-  const auto rows = db.query("SELECT EXISTS (SELECT 1 FROM " + table + " WHERE " + odd + ")");
-  return !rows.empty() && rows[0].is_array() && !rows[0].empty() && rows[0][0] == 0;
-}
-
-// A value column as it crosses. Its kind is asked once; a whole REAL of ordinary size (as most
+// A column's value as it crosses. Its kind is asked once; a whole REAL of ordinary size (as most
 // coordinates and orders are) has an exact text that SQL makes itself, without a call out to
 // stored_json for each row.
 std::string crossing(const std::string& name) {
@@ -166,11 +156,8 @@ std::string crossing(const std::string& name) {
 }
 
 StoredRows storedRows(SqlDb& db, const std::string& table, const StoredColumns& columns) {
-  // Text columns almost always hold texts: when one scan says that all do, they cross as they are,
-  // without asking each its kind.
-  const bool plain = textColumnsPlain(db, table, columns);
   std::string fields = "rowid";
-  for (const auto& [name, stored] : columns) fields += ", " + (plain && stored == Stored::Text ? name : crossing(name));
+  for (const auto& column : columns) fields += ", " + crossing(column.first);
   const auto all = db.queryText("SELECT json_group_array(json_array(" + fields + ")) FROM " + table);
   if (!all) return {};
   std::optional<Json> rows = parseFastJson(*all, kMaxJsonDepth);
