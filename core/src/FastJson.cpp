@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace kestrova {
 namespace {
@@ -95,22 +97,27 @@ private:
     }
   }
 
+  // The items gather on a stack that all arrays share, so that each array is made once at its
+  // size instead of growing item by item.
   Json array(int depth) {
     if (depth > limit_) throw GiveUp{};
     ++p_;
-    Json value = Json::array();
-    auto& items = value.get_ref<Json::array_t&>();
     if (next() == ']') {
       ++p_;
-      return value;
+      return Json::array();
     }
+    const size_t first = stack_.size();
     for (;;) {
-      items.push_back(this->value(depth));
+      stack_.push_back(this->value(depth));
       const char c = next();
       ++p_;
-      if (c == ']') return value;
+      if (c == ']') break;
       if (c != ',') throw GiveUp{};
     }
+    const auto from = stack_.begin() + static_cast<ptrdiff_t>(first);
+    Json value(Json::array_t(std::make_move_iterator(from), std::make_move_iterator(stack_.end())));
+    stack_.erase(from, stack_.end());
+    return value;
   }
 
   // One UTF-8 sequence of more than one byte, checked as the library checks it (well-formed
@@ -135,6 +142,13 @@ private:
     p_ += more + 1;
   }
 
+  // Where the string that `p_` is in ends (its closing quote), or the end of the text.
+  const char* closingQuote() const {
+    const char* at = p_;
+    while (at != end_ && *at != '"') at += *at == '\\' && end_ - at > 1 ? 2 : 1;
+    return at;
+  }
+
   // A string from its opening quote; plain runs are copied whole.
   std::string string() {
     ++p_;
@@ -153,6 +167,8 @@ private:
         continue;
       }
       if (c < 0x20) throw GiveUp{};
+      // At the first escape the text is made room for once, up to its closing quote.
+      if (out.empty() && c == '\\') out.reserve(static_cast<size_t>(closingQuote() - run));
       out.append(run, p_);
       if (c == '"') {
         ++p_;
@@ -246,6 +262,7 @@ private:
   const char* p_;
   const char* end_;
   int limit_;
+  std::vector<Json> stack_;
 };
 
 } // namespace

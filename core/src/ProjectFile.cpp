@@ -146,13 +146,13 @@ struct StoredRows {
   bool mayHoldNul = false; // a NUL shows as \u0000 at every level: without one, no text holds NUL
 };
 
-// A column's value as it crosses. Its kind is asked once; a whole REAL of ordinary size (as most
-// coordinates and orders are) has an exact text that SQL makes itself, without a call out to
-// stored_json for each row.
+// A column's value as it crosses. Its kind is asked once; a whole REAL of fewer than 16 digits (as
+// most coordinates and orders are) the engine's JSON writes exactly itself ("5.0"), without a call
+// out to stored_json for each row.
 std::string crossing(const std::string& name) {
   return "CASE typeof(" + name + ") WHEN 'real' THEN CASE WHEN " + name + " <> 0 AND abs(" + name + ") < 1e15 AND " + name +
-         " = CAST(" + name + " AS INTEGER) THEN json(CAST(" + name + " AS INTEGER) || '.0') ELSE json(stored_json(" + name +
-         ")) END WHEN 'blob' THEN json(stored_json(" + name + ")) ELSE " + name + " END";
+         " = CAST(" + name + " AS INTEGER) THEN " + name + " ELSE json(stored_json(" + name + ")) END WHEN 'blob' THEN json(stored_json(" +
+         name + ")) ELSE " + name + " END";
 }
 
 StoredRows storedRows(SqlDb& db, const std::string& table, const StoredColumns& columns) {
