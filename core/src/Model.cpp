@@ -29,7 +29,28 @@ const std::string& textOrEmpty(const Json& row, std::string_view field) {
   const Json* value = fieldOf(row, field);
   return value && value->is_string() ? value->get_ref<const std::string&>() : none;
 }
+
+// The library frees an object by first moving its fields onto a stack of its own (an allocation
+// and a move for each record); a record's fields are freed in place here, so that only what nests
+// deeper takes that road.
+void release(std::map<std::string, Json>& rows) {
+  for (auto& [id, row] : rows)
+    if (row.is_object()) row.get_ref<Json::object_t&>().clear();
+  rows.clear();
+}
+
 } // namespace
+
+Table::~Table() { release(rows_); }
+
+Table& Table::operator=(Table&& other) noexcept {
+  if (this == &other) return *this;
+  release(rows_);
+  rows_ = std::move(other.rows_);
+  indexed_ = std::move(other.indexed_);
+  index_ = std::move(other.index_);
+  return *this;
+}
 
 const Json* Table::find(const std::string& id) const {
   const auto it = rows_.find(id);

@@ -194,6 +194,9 @@ void eachRow(SqlDb& db, const std::string& table, const StoredColumns& columns, 
       if (v.is_string()) mended = withoutNul(v, where, stored.mayHoldNul) || mended;
     }
     take(row, where, stored.mayHoldNul, mended);
+    // What is left of the row goes now, in place: a row freed with the document would first be
+    // moved onto the library's stack, an allocation for each.
+    row.get_ref<Json::array_t&>().clear();
   }
 }
 
