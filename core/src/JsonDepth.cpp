@@ -1,7 +1,5 @@
 #include "JsonDepth.h"
 
-#include "FastJson.h"
-
 namespace kestrova {
 
 bool jsonDepthWithin(std::string_view text, int limit) {
@@ -24,8 +22,6 @@ bool jsonDepthWithin(std::string_view text, int limit) {
 }
 
 std::optional<Json> parseBoundedJson(std::string_view text, int limit) {
-  // The quick reader answers for the common forms; the library decides the rest.
-  if (auto value = parseFastJson(text, limit)) return value;
   if (!jsonDepthWithin(text, limit)) return std::nullopt;
   Json value = Json::parse(text, nullptr, false);
   if (value.is_discarded()) return std::nullopt;

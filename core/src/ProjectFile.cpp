@@ -1,7 +1,6 @@
 #include "ProjectFile.h"
 
 #include "CoreError.h"
-#include "FastJson.h"
 #include "JsonDepth.h"
 #include "Kinds.h"
 #include "TextRules.h"
@@ -160,8 +159,7 @@ StoredRows storedRows(SqlDb& db, const std::string& table, const StoredColumns& 
   for (const auto& column : columns) fields += ", " + crossing(column.first);
   const auto all = db.queryText("SELECT json_group_array(json_array(" + fields + ")) FROM " + table);
   if (!all) return {};
-  std::optional<Json> rows = parseFastJson(*all, kMaxJsonDepth);
-  StoredRows stored{rows ? std::move(*rows) : Json::parse(*all, nullptr, false), all->find("\\u0000") != std::string::npos};
+  StoredRows stored{Json::parse(*all, nullptr, false), all->find("\\u0000") != std::string::npos};
   // The engine copies the bytes of texts into the document as they are.
   if (!stored.rows.is_array()) throw Damage{badText(table)};
   return stored;
