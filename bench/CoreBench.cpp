@@ -2,7 +2,8 @@
 //   core    the modelling core on a generated 1,000-table project, through the real bridge in
 //           JavaScriptCore, and the native executor alone; open_raw is the same file read
 //           natively with plain SQLite queries, the floor that open is measured against; the
-//           DDL reader and the placement of what it read. The ERwin reads (`core erwin`), the
+//           DDL reader and the placement of what it read. `core open` gives the start, open and
+//           export figures alone, for profiling the open. The ERwin reads (`core erwin`), the
 //           memory of an open project (`core memory`) and each run of the headless self-test
 //           (`core selftest`) run in a process of their own.
 //   render  a 1,000-table diagram drawn by the core through the bridge, prepared and drawn
@@ -104,7 +105,9 @@ QCoro::Task<int> coreFigures(QString only) {
   const kestrova::Model& model = Bench::generated().model;
   const QByteArray& bytes = Bench::generated().file;
 
-  if (const int failed = figuresInOwnProcess("erwin")) co_return failed;
+  const bool openOnly = only == QLatin1String("open");
+  if (!openOnly)
+    if (const int failed = figuresInOwnProcess("erwin")) co_return failed;
 
   auto start = Clock::now();
   auto engine = co_await CoreEngine::start();
@@ -135,6 +138,7 @@ QCoro::Task<int> coreFigures(QString only) {
   for (int i = 0; i < 5; ++i) raws.push_back(rawReadMs(bytes));
   print("core.open_raw_ms", Bench::median(raws));
   print("core.export_ms", Bench::median(exports));
+  if (openOnly) co_return 0;
 
   // SQL of the whole project through the bridge (PostgreSQL, as the export sheet opens), and the
   // colouring of that DDL.

@@ -29,7 +29,28 @@ const std::string& textOrEmpty(const Json& row, std::string_view field) {
   const Json* value = fieldOf(row, field);
   return value && value->is_string() ? value->get_ref<const std::string&>() : none;
 }
+
+// The library frees an object by first moving its fields onto a stack of its own (an allocation
+// and a move for each record); a record's fields are freed in place here, so that only what nests
+// deeper takes that road.
+void release(std::map<std::string, Json>& rows) {
+  for (auto& [id, row] : rows)
+    if (row.is_object()) row.get_ref<Json::object_t&>().clear();
+  rows.clear();
+}
+
 } // namespace
+
+Table::~Table() { release(rows_); }
+
+Table& Table::operator=(Table&& other) noexcept {
+  if (this == &other) return *this;
+  release(rows_);
+  rows_ = std::move(other.rows_);
+  indexed_ = std::move(other.indexed_);
+  index_ = std::move(other.index_);
+  return *this;
+}
 
 const Json* Table::find(const std::string& id) const {
   const auto it = rows_.find(id);
@@ -59,7 +80,20 @@ void Table::putAll(std::vector<Json> records) {
     if (rows_.empty() || rows_.rbegin()->first < id) rows_.emplace_hint(rows_.end(), std::move(id), std::move(record));
     else rows_[std::move(id)] = std::move(record);
   }
-  for (const auto& [id, row] : rows_) reindex(row, true);
+  // Rows that follow each other mostly share their indexed values (the columns of one table, the
+  // shapes of one diagram): the set of the row before is tried before the index is searched.
+  std::vector<std::pair<const std::string*, std::set<std::string>*>> last(indexed_.size(), {nullptr, nullptr});
+  for (const auto& [id, row] : rows_) {
+    for (size_t i = 0; i < indexed_.size(); ++i) {
+      const std::string& value = textOrEmpty(row, indexed_[i]);
+      auto& [lastValue, ids] = last[i];
+      if (!lastValue || *lastValue != value) {
+        ids = &index_[i][value];
+        lastValue = &value;
+      }
+      ids->emplace_hint(ids->end(), id);
+    }
+  }
 }
 
 bool Table::erase(const std::string& id) {
@@ -90,13 +124,9 @@ void Table::unindex(const Json& row) {
   }
 }
 
-void Table::reindex(const Json& row, bool inIdOrder) {
+void Table::reindex(const Json& row) {
   const std::string& id = textOrEmpty(row, "id");
-  for (size_t i = 0; i < indexed_.size(); ++i) {
-    std::set<std::string>& ids = index_[i][textOrEmpty(row, indexed_[i])];
-    if (inIdOrder) ids.emplace_hint(ids.end(), id);
-    else ids.insert(id);
-  }
+  for (size_t i = 0; i < indexed_.size(); ++i) index_[i][textOrEmpty(row, indexed_[i])].insert(id);
 }
 
 std::vector<const Json*> Table::ordered() const {

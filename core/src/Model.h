@@ -24,6 +24,11 @@ class Table {
 public:
   // `indexed` names the fields whose values are indexed, so that "all rows whose parent is X" is cheap.
   explicit Table(std::vector<std::string> indexed = {}) : indexed_(std::move(indexed)), index_(indexed_.size()) {}
+  ~Table();
+  Table(const Table&) = default;
+  Table(Table&&) = default;
+  Table& operator=(const Table&) = default;
+  Table& operator=(Table&& other) noexcept;
 
   const Json* find(const std::string& id) const;
   bool has(const std::string& id) const { return rows_.count(id) != 0; }
@@ -42,8 +47,7 @@ public:
 
 private:
   void unindex(const Json& row);
-  // `inIdOrder`: rows come by increasing id, so each id goes at the end of its sets.
-  void reindex(const Json& row, bool inIdOrder = false);
+  void reindex(const Json& row);
   std::map<std::string, Json> rows_;
   std::vector<std::string> indexed_;
   std::vector<std::map<std::string, std::set<std::string>>> index_;

@@ -145,11 +145,18 @@ struct StoredRows {
   bool mayHoldNul = false; // a NUL shows as \u0000 at every level: without one, no text holds NUL
 };
 
+// A column's value as it crosses. Its kind is asked once; a whole REAL of fewer than 16 digits (as
+// most coordinates and orders are) the engine's JSON writes exactly itself ("5.0"), without a call
+// out to stored_json for each row.
+std::string crossing(const std::string& name) {
+  return "CASE typeof(" + name + ") WHEN 'real' THEN CASE WHEN " + name + " <> 0 AND abs(" + name + ") < 1e15 AND " + name +
+         " = CAST(" + name + " AS INTEGER) THEN " + name + " ELSE json(stored_json(" + name + ")) END WHEN 'blob' THEN json(stored_json(" +
+         name + ")) ELSE " + name + " END";
+}
+
 StoredRows storedRows(SqlDb& db, const std::string& table, const StoredColumns& columns) {
   std::string fields = "rowid";
-  for (const auto& [name, stored] : columns)
-    fields += ", CASE WHEN typeof(" + name + ") IN ('real', 'blob') THEN json(stored_json(" + name + ")) ELSE " +
-              name + " END";
+  for (const auto& column : columns) fields += ", " + crossing(column.first);
   const auto all = db.queryText("SELECT json_group_array(json_array(" + fields + ")) FROM " + table);
   if (!all) return {};
   StoredRows stored{Json::parse(*all, nullptr, false), all->find("\\u0000") != std::string::npos};
@@ -185,6 +192,9 @@ void eachRow(SqlDb& db, const std::string& table, const StoredColumns& columns, 
       if (v.is_string()) mended = withoutNul(v, where, stored.mayHoldNul) || mended;
     }
     take(row, where, stored.mayHoldNul, mended);
+    // What is left of the row goes now, in place: a row freed with the document would first be
+    // moved onto the library's stack, an allocation for each.
+    row.get_ref<Json::array_t&>().clear();
   }
 }
 
@@ -221,24 +231,24 @@ void readTable(SqlDb& db, const TableSpec& spec, Model& model, int& warnings) {
   columns.emplace_back("props", Stored::Text);
   std::vector<Json> records;
   const size_t n = spec.columns.size();
-  eachRow(db, tableName(spec.table), columns, [&](Json& row, const auto& where, bool mayHoldNul, bool mended) {
-    Json record = Json::object();
+  const std::string table = tableName(spec.table);
+  eachRow(db, table, columns, [&](Json& row, const auto&, bool mayHoldNul, bool mended) {
+    // What the props hold becomes the record, without a copy. A message about them names the row
+    // by its number, as it did when the stored columns had gone into the record before.
+    const auto where = [&table, &row] { return rowName(table, row[0], nullptr); };
+    std::optional<Json> props =
+        row[n + 1].is_string() ? storedJson(row[n + 1].get_ref<const std::string&>(), where, mayHoldNul, mended) : std::nullopt;
+    if (mended) ++warnings;
+    // A record whose props are missing or not a JSON object keeps its stored columns.
+    const bool fields = props && props->is_object();
+    if (!fields) ++warnings;
+    Json record = fields ? std::move(*props) : Json::object();
+    // A stored column wins over a props field of the same name.
     bool complete = true;
     for (size_t i = 0; i < n; ++i) {
       Json& v = row[i + 1];
       if (v.is_null()) complete = complete && !spec.columns[i].required;
       else record[spec.columns[i].name] = std::move(v);
-    }
-    // A record whose props are missing or not a JSON object keeps its stored columns.
-    std::optional<Json> props =
-        row[n + 1].is_string() ? storedJson(row[n + 1].get<std::string>(), where, mayHoldNul, mended) : std::nullopt;
-    if (mended) ++warnings;
-    if (props && props->is_object()) {
-      // A stored column wins over a props field of the same name: emplace keeps what is there.
-      Json::object_t& fields = record.get_ref<Json::object_t&>();
-      for (auto& [key, value] : props->get_ref<Json::object_t&>()) fields.emplace(key, std::move(value));
-    } else {
-      ++warnings;
     }
     const auto id = record.find("id");
     if (complete && id != record.end() && id->is_string() && !id->get_ref<const std::string&>().empty())

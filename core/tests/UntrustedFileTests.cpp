@@ -115,6 +115,15 @@ TEST(UntrustedFile, ReadsEveryNumberAndTextBackExactly) {
     }
   }
   EXPECT_EQ(recordTexts(reread(b.built())), recordTexts(b.built()));
+
+  // Whole doubles on both sides of the sizes whose text the SQL engine writes itself.
+  ModelBuilder whole("whole");
+  const std::string wd = whole.diagram("ClassDiagram", "d", "");
+  const std::string we = whole.element("Class", "", "c");
+  whole.place(wd, we, 1.0, -3.0, 999999999999999.0, -999999999999999.0);
+  whole.place(wd, we, 1e15, -1e15, 1e15 + 2, 4503599627370497.0);
+  whole.place(wd, we, 9007199254740992.0, -0.0, 0.5, -123456789012345.0);
+  EXPECT_EQ(recordTexts(reread(whole.built())), recordTexts(whole.built()));
 }
 
 TEST(UntrustedFile, ReadingStopsPastItsLimitsWithAClearText) {
