@@ -1,17 +1,19 @@
 #include "KestrovaRender/SceneFile.h"
 
-#include "KestrovaRender/SceneJsonParser.h"
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
 #include <string>
 
-// The document is read as a stream of parser events (SceneJsonParser) straight into the records:
-// a scene of a thousand tables is some thirty thousand small objects, and building a JSON tree
-// first costs more than the rest of preparation. Each open object or array is a frame that knows
-// what it holds; a value of any other kind fails at once, with the path to it in the message.
+// The document is read as a stream of parser events straight into the records: a scene of a
+// thousand tables is some thirty thousand small objects, and building a JSON tree first costs
+// more than the rest of preparation. Each open object or array is a frame that knows what it
+// holds; a value of any other kind fails at once, with the path to it in the message.
 
 namespace {
+
+using json = nlohmann::json;
 
 enum class Ctx { top, gradients, gradient, stops, stop, clips, clip, items, item, paint, segments, segment, shapes, shape, numbers, strings, skip };
 
@@ -128,7 +130,7 @@ struct Value {
   // The number as written when it was an integer: positions must stay exact.
   std::optional<std::int64_t> integer;
   bool integerTooLarge = false;
-  std::string_view text;
+  const std::string* text = nullptr;
 };
 
 QString qstring(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
@@ -159,7 +161,7 @@ private:
   std::vector<Slot> slots_ = std::vector<Slot>(slotCount);
 };
 
-class Reader {
+class Reader : public nlohmann::json_sax<json> {
 public:
   explicit Reader(SceneFile& file) : file_(file) {}
 
@@ -167,47 +169,49 @@ public:
     if (!done_) throw SceneDecodeError("scene: incomplete document");
   }
 
-  void null() { scalar({Kind::null}); }
-  void boolean(bool v) { scalar({Kind::boolean, v}); }
-  void integer(std::int64_t v) { scalar({Kind::number, false, double(v), v}); }
-  void unsignedInteger(std::uint64_t v) {
+  bool null() override { return scalar({Kind::null}); }
+  bool boolean(bool v) override { return scalar({Kind::boolean, v}); }
+  bool number_integer(number_integer_t v) override { return scalar({Kind::number, false, double(v), v}); }
+  bool number_unsigned(number_unsigned_t v) override {
     Value value{Kind::number, false, double(v)};
     if (v <= std::uint64_t(std::numeric_limits<std::int64_t>::max())) {
       value.integer = std::int64_t(v);
     } else {
       value.integerTooLarge = true;
     }
-    scalar(value);
+    return scalar(value);
   }
-  void floating(double v) {
+  bool number_float(number_float_t v, const string_t&) override {
     Value value{Kind::number, false, v};
     // A whole number however written (3.0, 3e0) still counts as one.
     if (std::isfinite(v) && v == std::trunc(v) && v >= -9223372036854775808.0 && v < 9223372036854775808.0) {
       value.integer = std::int64_t(v);
     }
-    scalar(value);
+    return scalar(value);
   }
-  void string(std::string_view v) {
+  bool string(string_t& v) override {
     Value value{Kind::string};
-    value.text = v;
-    scalar(value);
+    value.text = &v;
+    return scalar(value);
   }
+  bool binary(binary_t&) override { fail("unexpected binary value"); }
 
-  void startObject() {
+  bool start_object(std::size_t) override {
     if (stack_.empty()) {
       if (done_) fail("unexpected value after the scene");
       stack_.push_back({Ctx::top, &file_});
-      return;
+      return true;
     }
     Frame& f = stack_.back();
-    if (f.ctx == Ctx::skip) return void(++f.skipDepth);
+    if (f.ctx == Ctx::skip) return ++f.skipDepth, true;
     open(Kind::object);
+    return true;
   }
 
-  void key(std::string_view k) {
+  bool key(string_t& k) override {
     Frame& f = stack_.back();
     switch (f.ctx) {
-    case Ctx::skip: return;
+    case Ctx::skip: return true;
     case Ctx::top: f.key = keyAmong(k, topKeys); break;
     case Ctx::gradients: f.key = kGradient; f.name = k; break;
     case Ctx::gradient: f.key = keyAmong(k, gradientKeys); break;
@@ -218,11 +222,12 @@ public:
     case Ctx::paint: f.key = keyAmong(k, paintKeys); break;
     default: break;
     }
+    return true;
   }
 
-  void endObject() {
+  bool end_object() override {
     Frame& f = stack_.back();
-    if (f.ctx == Ctx::skip && f.skipDepth > 0) return void(--f.skipDepth);
+    if (f.ctx == Ctx::skip && f.skipDepth > 0) return --f.skipDepth, true;
     f.key = none;
     switch (f.ctx) {
     case Ctx::top: {
@@ -243,19 +248,26 @@ public:
     default: break;
     }
     stack_.pop_back();
+    return true;
   }
 
-  void startArray() {
+  bool start_array(std::size_t) override {
     if (stack_.empty()) fail("expected an object");
     Frame& f = stack_.back();
-    if (f.ctx == Ctx::skip) return void(++f.skipDepth);
+    if (f.ctx == Ctx::skip) return ++f.skipDepth, true;
     open(Kind::array);
+    return true;
   }
 
-  void endArray() {
+  bool end_array() override {
     Frame& f = stack_.back();
-    if (f.ctx == Ctx::skip && f.skipDepth > 0) return void(--f.skipDepth);
+    if (f.ctx == Ctx::skip && f.skipDepth > 0) return --f.skipDepth, true;
     stack_.pop_back();
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    throw SceneDecodeError(std::string("not valid JSON: ") + e.what());
   }
 
 private:
@@ -456,13 +468,13 @@ private:
   }
   QString text(const Value& v) const {
     if (v.kind != Kind::string) wrongType("a string", v.kind);
-    return strings_.get(v.text);
+    return strings_.get(*v.text);
   }
   bool flag(const Value& v) const {
     if (v.kind != Kind::boolean) wrongType("a boolean", v.kind);
     return v.boolean;
   }
-  std::int64_t wholeNumber(const Value& v) const {
+  std::int64_t integer(const Value& v) const {
     if (v.kind != Kind::number) wrongType("a whole number", v.kind);
     if (!v.integer) fail(v.integerTooLarge ? "whole number out of range" : "expected a whole number");
     return *v.integer;
@@ -484,11 +496,11 @@ private:
     field = (this->*read)(v);
   }
 
-  void scalar(const Value& v) {
+  bool scalar(const Value& v) {
     if (stack_.empty()) fail("expected an object");
     Frame& f = stack_.back();
     switch (f.ctx) {
-    case Ctx::skip: return;
+    case Ctx::skip: return true;
     case Ctx::top: top(f, v); break;
     case Ctx::gradients: wrongType("a gradient object", v.kind);
     case Ctx::gradient: {
@@ -555,7 +567,7 @@ private:
       ++f.index;
       auto* segment = static_cast<Segment*>(f.target);
       if (v.kind == Kind::string) {
-        segment->emplace_back(strings_.get(v.text));
+        segment->emplace_back(strings_.get(*v.text));
       } else if (v.kind == Kind::number) {
         segment->emplace_back(v.number);
       } else {
@@ -577,6 +589,7 @@ private:
     case Ctx::stops: ++f.index; wrongType("a stop object", v.kind);
     case Ctx::segments: ++f.index; wrongType("a segment array", v.kind);
     }
+    return true;
   }
 
   void top(Frame& f, const Value& v) {
@@ -603,7 +616,7 @@ private:
       wrongType("an array of strings", v.kind);
     case kGeneration: optional(file->generation, v, &Reader::text); break;
     case kBase: optional(file->base, v, &Reader::text); break;
-    case kCaptionsFrom: optional(file->captionsFrom, v, &Reader::wholeNumber); break;
+    case kCaptionsFrom: optional(file->captionsFrom, v, &Reader::integer); break;
     case kChanged:
       if (v.kind == Kind::null) {
         file->changed.reset();
@@ -638,14 +651,14 @@ private:
     case kRot: optional(item->rot, v, &Reader::number); break;
     case kHref: optional(item->href, v, &Reader::text); break;
     case kW: optional(item->w, v, &Reader::number); break;
-    case kC: optional(item->c, v, &Reader::wholeNumber); break;
-    case kO: optional(item->o, v, &Reader::wholeNumber); break;
+    case kC: optional(item->c, v, &Reader::integer); break;
+    case kO: optional(item->o, v, &Reader::integer); break;
     case kF: case kS: {
       auto& paint = f.key == kF ? item->f : item->s;
       if (v.kind == Kind::null) {
         paint.reset();
       } else if (v.kind == Kind::string) {
-        paint = PaintDef{strings_.get(v.text)};
+        paint = PaintDef{strings_.get(*v.text)};
       } else {
         wrongType("a colour string or a gradient reference", v.kind);
       }
@@ -678,7 +691,7 @@ SceneFile SceneFile::decode(std::string_view text) {
   // old list and the new one at once.
   file.items.reserve(text.size() / 100);
   Reader reader(file);
-  SceneJsonParser(text).parse(reader);
+  json::sax_parse(text.begin(), text.end(), &reader);
   reader.finish();
   return file;
 }

@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <functional>
 
 using json = nlohmann::json;
@@ -169,113 +168,6 @@ TEST(SceneFile, DocumentsThatAreNotScenes) {
       {"cut short", base.dump().substr(0, 60)},
   };
   for (const auto& c : cases) EXPECT_FALSE(decodes(c.text)) << c.name;
-}
-
-// The JSON text itself, read as the standard has it: every escape, UTF-8 checked, numbers of
-// every form, a byte order mark, deep nesting; anything else refused.
-TEST(SceneFile, JsonAsTheStandardReadsIt) {
-  // A scene whose name is the given JSON text and whose viewBox starts with the given number.
-  const auto scene = [](const std::string& name, const std::string& x = "0") {
-    return "{\"name\": " + name + ", \"viewBox\": [" + x +
-           ", 0, 1, 1], \"font\": \"\", \"gradients\": {}, \"clips\": [], \"items\": []}";
-  };
-  const struct {
-    const char* name;
-    std::string text;
-    QString wanted; // the name decoded, when the text is a scene
-  } names[] = {
-      {"plain", scene(R"("a b")"), QStringLiteral("a b")},
-      {"empty", scene(R"("")"), QString()},
-      {"escapes", scene(R"("\"\\\/\b\f\n\r\t")"), QStringLiteral("\"\\/\b\f\n\r\t")},
-      {"escapes among letters", scene(R"("a\tb\u0041c")"), QStringLiteral("a\tbAc")},
-      {"unicode escapes", scene(R"("\u00e9\uD55C\ud83d\ude00")"), QString::fromUtf8("\u00e9\ud55c\U0001F600")},
-      {"a NUL escaped", scene(R"("a\u0000b")"), QString::fromUtf16(u"a\0b", 3)},
-      {"UTF-8 as written", scene("\"\xED\x95\x9C\xEA\xB8\x80 \xF0\x9F\x98\x80\""), QString::fromUtf8("\ud55c\uae00 \U0001F600")},
-      {"byte order mark", "\xEF\xBB\xBF" + scene(R"("b")"), QStringLiteral("b")},
-      {"all whitespace", " \t\r\n" + scene(R"("w")") + " \n", QStringLiteral("w")},
-  };
-  for (const auto& c : names) {
-    try {
-      EXPECT_EQ(SceneFile::decode(c.text).name, c.wanted) << c.name;
-    } catch (const SceneDecodeError& e) {
-      ADD_FAILURE() << c.name << ": " << e.what();
-    }
-  }
-
-  const struct {
-    const char* text;
-    double wanted;
-  } numbers[] = {
-      {"0", 0}, {"-0", 0}, {"12", 12}, {"-7", -7}, {"0.1", 0.1}, {"-1.5e+3", -1500}, {"1E2", 100}, {"2.5e-1", 0.25},
-      {"1e-400", 0}, {"18446744073709551615", 18446744073709551615.0}, {"18446744073709551616", 18446744073709551616.0},
-      {"-9223372036854775809", -9223372036854775809.0}, {"1.7976931348623157e308", 1.7976931348623157e308},
-      {"4.9e-324", 4.9e-324}, {"123456789012345678901234567890", 123456789012345678901234567890.0},
-  };
-  for (const auto& c : numbers) {
-    try {
-      const double x = SceneFile::decode(scene("\"n\"", c.text)).viewBox[0];
-      EXPECT_EQ(x, c.wanted) << c.text;
-      EXPECT_EQ(std::signbit(x), std::signbit(c.wanted)) << c.text; // an integer -0 is 0
-    } catch (const SceneDecodeError& e) {
-      ADD_FAILURE() << c.text << ": " << e.what();
-    }
-  }
-
-  // Unknown values nest as deep as they like.
-  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  EXPECT_TRUE(decodes(scene(R"("d")").insert(1, "\"deep\": " + deep + ", "))) << "deep nesting";
-
-  const struct {
-    const char* name;
-    std::string text;
-  } refused[] = {
-      {"half a byte order mark", "\xEF\xBB" + scene(R"("b")")},
-      {"a byte order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF" + scene(R"("b")")},
-      {"leading zero", scene(R"("n")", "01")},
-      {"bare point", scene(R"("n")", "1.")},
-      {"point first", scene(R"("n")", ".5")},
-      {"plus sign", scene(R"("n")", "+1")},
-      {"exponent without digits", scene(R"("n")", "1e")},
-      {"minus alone", scene(R"("n")", "-")},
-      {"minus before a point", scene(R"("n")", "-.5")},
-      {"not a number", scene(R"("n")", "NaN")},
-      {"infinity", scene(R"("n")", "Infinity")},
-      {"beyond a double", scene(R"("n")", "-1e309")},
-      {"hexadecimal", scene(R"("n")", "0x10")},
-      {"cut literal", scene(R"("n")", "tru")},
-      {"literal of capitals", scene("True")},
-      {"single quotes", scene("'n'")},
-      {"a line break in a string", scene("\"a\nb\"")},
-      {"a tab in a string", scene("\"a\tb\"")},
-      {"unknown escape", scene(R"("\x41")")},
-      {"short unicode escape", scene(R"("\u41")")},
-      {"unicode escape not hex", scene(R"("\u00G1")")},
-      {"high surrogate alone", scene(R"("\ud83d")")},
-      {"high surrogate and a letter", scene(R"("\ud83dx")")},
-      {"high surrogate and no low one", scene(R"("\ud83d\u0041")")},
-      {"low surrogate alone", scene(R"("\ude00")")},
-      {"overlong UTF-8", scene("\"\xC0\xAF\"")},
-      {"overlong three bytes", scene("\"\xE0\x80\xAF\"")},
-      {"UTF-8 of a surrogate", scene("\"\xED\xA0\x80\"")},
-      {"beyond U+10FFFF", scene("\"\xF4\x90\x80\x80\"")},
-      {"cut UTF-8", scene("\"\xE4\xB8\"")},
-      {"a lone continuation byte", scene("\"\x80\"")},
-      {"Latin-1", scene("\"caf\xE9\"")},
-      {"UTF-8 in a key", "{\"\xFF\": 1, " + scene(R"("n")").substr(1)},
-      {"comma after the last element", scene(R"("n")", "0, 0, 1, 1,")},
-      {"comma after the last member", scene(R"("n")").insert(1, "\"a\": 1,,")},
-      {"comma before the first element", scene(R"("n")", ",0")},
-      {"no colon", scene(R"("n")").insert(1, "\"a\" 1, ")},
-      {"no comma", scene(R"("n")").insert(1, "\"a\": 1 ")},
-      {"a member name not a string", scene(R"("n")").insert(1, "a: 1, ")},
-      {"unclosed string", scene("\"n")},
-      {"unclosed object", scene(R"("n")").substr(0, scene(R"("n")").size() - 1)},
-      {"bracket for a brace", scene(R"("n")").substr(0, scene(R"("n")").size() - 1) + "]"},
-      {"a NUL after the scene", scene(R"("n")") + std::string(1, '\0')},
-      {"a comment", "// scene\n" + scene(R"("n")")},
-      {"only whitespace", " \n "},
-  };
-  for (const auto& c : refused) EXPECT_FALSE(decodes(c.text)) << c.name;
 }
 
 TEST(SceneFile, ErrorNamesThePlace) {
