@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -255,5 +256,75 @@ TEST(CoreScenes, TextAsInASceneOfItsOwn) {
       EXPECT_EQ(exactly(text->line->outlines), exactly(single.line->outlines)) << where;
     }
     EXPECT_EQ(at, std::size_t(scene.itemCount())) << doc.name;
+  }
+}
+
+namespace {
+
+// Everything preparation made of one item, fonts' measures and faces included: two items of
+// scenes prepared on the same machine compare equal exactly when they draw the same.
+std::string describeFully(const PreparedScene& scene, const Prepared& item) {
+  std::string out = describe(item);
+  if (const auto* text = std::get_if<PreparedText>(&item.kind)) {
+    put(out, item.bounds);
+    put(out, text->origin);
+    put(out, text->line->width);
+    put(out, text->line->ascent);
+    put(out, text->line->descent);
+    for (const SceneLine::Run& run : text->line->runs) {
+      const SceneFace& face = scene.faces()[std::size_t(run.face)];
+      put(out, face.family);
+      out += ' ' + std::to_string(face.weight) + ' ' + std::to_string(int(face.style));
+      put(out, face.pixelSize);
+      for (const quint32 glyph : run.glyphs) out += ' ' + std::to_string(glyph);
+      for (const QPointF& p : run.positions) put(out, p);
+    }
+    put(out, text->halo);
+    put(out, text->outlines);
+    put(out, text->line->outlines);
+  }
+  return out;
+}
+
+} // namespace
+
+// A large scene is prepared in parts on several threads; each of its items comes out exactly as
+// in a small scene prepared on one. The hand-made scenes and the sample project's largest one
+// between them hold every kind of item.
+TEST(CoreScenes, LargeAsSmall) {
+  constexpr std::size_t large = 8200; // three parts
+  std::vector<Document> docs = documents();
+  const auto largest = std::max_element(docs.begin(), docs.end() - 3, [](const Document& a, const Document& b) {
+    return a.text.size() < b.text.size();
+  });
+  docs.erase(docs.begin(), largest);
+  docs.erase(docs.begin() + 1, docs.end() - 3);
+  ASSERT_EQ(docs.size(), 4u);
+  for (const Document& doc : docs) {
+    const PreparedScene small = PreparedScene::fromJson(doc.text);
+    json whole = json::parse(doc.text.toStdString());
+    const json items = whole["items"];
+    if (items.empty() || small.itemCount() == 0) continue;
+    whole.erase("captionsFrom");
+    json many = json::array();
+    while (many.size() < large) {
+      for (const json& item : items) many.push_back(item);
+    }
+    whole["items"] = many;
+    const PreparedScene big = PreparedScene::fromJson(QByteArray::fromStdString(whole.dump()));
+    const std::size_t copies = many.size() / items.size(), n = std::size_t(small.itemCount());
+    ASSERT_EQ(std::size_t(big.itemCount()), copies * n) << doc.name;
+    for (auto it = small.counts.constBegin(); it != small.counts.constEnd(); ++it)
+      EXPECT_EQ(big.counts.value(it.key()), it.value() * qint64(copies)) << doc.name << ' ' << it.key().toStdString();
+    std::vector<std::string> wanted;
+    for (const Prepared& item : small.items()) wanted.push_back(describeFully(small, item));
+    int shown = 0;
+    for (std::size_t i = 0; i < copies * n && shown < 5; ++i) {
+      const std::string got = describeFully(big, big.items()[i]), &want = wanted[i % n];
+      if (got != want) {
+        ++shown;
+        ADD_FAILURE() << doc.name << " item " << i << "\nlarge: " << got.substr(0, 400) << "\nsmall: " << want.substr(0, 400);
+      }
+    }
   }
 }
