@@ -3,15 +3,19 @@
 //   render.prepare_ms  that document decoded and prepared for drawing (median of five)
 //   render.draw_ms     a 4,000 × 3,000 bitmap filled with paper and the scene drawn fitted into it,
 //                      as the pictures draw (median of five)
-// render.scene_bytes and render.items give the size of what was measured.
+// render.scene_bytes and render.items give the size of what was measured. With
+// KESTROVA_BENCH_SCENE set to a file name the scene document is also written there, for
+// kestrova-render-bench --scene (and a profiler) to prepare the very same document.
 #include "BenchSupport.h"
 
 #include "KestrovaRender/PreparedScene.h"
 #include "KestrovaRender/SceneImage.h"
 
+#include <QFile>
 #include <QImage>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 using Bench::Clock;
@@ -24,6 +28,13 @@ QCoro::Task<int> renderFigures() {
 
   auto drawing = engine->sceneDocument(diagram, false, {});
   const QByteArray document = co_await drawing; // the first scene also warms the core up
+  if (const QString out = qEnvironmentVariable("KESTROVA_BENCH_SCENE"); !out.isEmpty()) {
+    QFile file(out);
+    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size()) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
+      co_return 1;
+    }
+  }
   auto scenes = Bench::medianOf(5, [&] { return engine->sceneDocument(diagram, false, {}); });
   print("render.scene_ms", co_await scenes);
 

@@ -1,5 +1,6 @@
 #include "KestrovaRender/PreparedScene.h"
 
+#include "KestrovaRender/Parallel.h"
 #include "KestrovaRender/SceneColor.h"
 #include "KestrovaRender/SceneDash.h"
 #include "KestrovaRender/SceneTypesetter.h"
@@ -150,21 +151,36 @@ public:
     }
   }
 
-  std::optional<Prepared> prepare(const ItemDef& item) {
+  static bool isText(const ItemDef& item) { return item.t == u"text"; }
+
+  // Text lines share the typesetter: they are set on one thread, in the document's order.
+  std::optional<Prepared> prepareText(const ItemDef& item) {
+    std::optional<QColor> stroke;
+    if (item.s && item.s->color()) stroke = SceneColor::read(*item.s->color());
+    return finish(item, text(item, stroke, item.w.value_or(1)));
+  }
+
+  // Every other kind depends on nothing but the item and the gradients: any thread may take it.
+  std::optional<Prepared> prepareOther(const ItemDef& item) const {
     std::optional<QColor> stroke;
     if (item.s && item.s->color()) stroke = SceneColor::read(*item.s->color());
     const double width = item.w.value_or(1);
 
     std::optional<Prepared> out;
-    if (item.t == u"text") {
-      out = text(item, stroke, width);
-    } else if (item.t == u"image") {
+    if (item.t == u"image") {
       if (!item.href) return std::nullopt;
       const QRectF frame(num(item.x), num(item.y), num(item.width), num(item.height));
       out = Prepared{PreparedImage{*item.href, frame}, frame, {}, {}};
     } else if (auto path = geometry(item)) {
       out = shape(item, std::move(*path), stroke, width);
     }
+    return finish(item, std::move(out));
+  }
+
+  std::vector<SceneFace> takeFaces() { return typesetter_.takeFaces(); }
+
+private:
+  static std::optional<Prepared> finish(const ItemDef& item, std::optional<Prepared> out) {
     if (out) {
       out->t = item.t;
       out->clip = item.c;
@@ -173,10 +189,7 @@ public:
     return out;
   }
 
-  std::vector<SceneFace> takeFaces() { return typesetter_.takeFaces(); }
-
-private:
-  Prepared shape(const ItemDef& item, QPainterPath path, std::optional<QColor> stroke, double width) {
+  Prepared shape(const ItemDef& item, QPainterPath path, std::optional<QColor> stroke, double width) const {
     // A path without any point has no box at all; its item meets no visible rectangle.
     const QRectF box = path.elementCount() == 0 ? nowhere : path.boundingRect();
     PreparedShape shape;
@@ -278,16 +291,46 @@ PreparedScene::PreparedScene(const SceneFile& file)
     clips_.push_back(std::move(path));
   }
 
+  prepareItems(file);
+}
+
+void PreparedScene::prepareItems(const SceneFile& file) {
   Preparer preparer(file);
-  items_.reserve(file.items.size());
+  const std::size_t count = file.items.size();
+  // Every item in its place first, then those that draw nothing closed up: the list is made once.
+  items_.resize(count);
+  std::vector<char> made(count, 0);
+  auto take = [&](std::size_t i, std::optional<Prepared> prepared) {
+    if (!prepared) return;
+    items_[i] = std::move(*prepared);
+    made[i] = 1;
+  };
+  // Text is set on this thread while the geometry of the other items (dashes above all) is made
+  // in parts beside it; a small scene is not worth the threads.
+  const int parts = Parallel::parts(int(std::min<std::size_t>(4, 1 + count / 4000)));
+  const std::size_t others = std::size_t(std::max(1, parts - 1));
+  Parallel::run(parts, [&](int part) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const ItemDef& item = file.items[i];
+      if (Preparer::isText(item)) {
+        if (part == 0) take(i, preparer.prepareText(item));
+      } else if (parts == 1 || (part > 0 && i / 256 % others == std::size_t(part - 1))) {
+        take(i, preparer.prepareOther(item));
+      }
+    }
+  });
+
   const std::int64_t captions = file.captionsFrom.value_or(-1);
-  for (std::size_t i = 0; i < file.items.size(); ++i) {
-    if (std::int64_t(i) == captions) captionsFrom_ = qsizetype(items_.size());
-    const ItemDef& item = file.items[i];
-    ++counts[item.t];
-    if (auto prepared = preparer.prepare(item)) items_.push_back(std::move(*prepared));
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (std::int64_t(i) == captions) captionsFrom_ = qsizetype(kept);
+    ++counts[file.items[i].t];
+    if (!made[i]) continue;
+    if (kept != i) items_[kept] = std::move(items_[i]);
+    ++kept;
   }
-  if (captions == std::int64_t(file.items.size())) captionsFrom_ = qsizetype(items_.size());
+  if (captions == std::int64_t(count)) captionsFrom_ = qsizetype(kept);
+  items_.erase(items_.begin() + std::ptrdiff_t(kept), items_.end());
   faces_ = preparer.takeFaces();
 }
 

@@ -3,8 +3,9 @@
 // turned into its finished path or text line with its paints and bounds, clips into paths, model
 // shapes into SceneShape records. Drawing (Renderer) then only culls and paints.
 //
-// Built whole on one thread; its builder may fill `images` before handing it on, and from then on
-// every holder only reads it, from any thread. Hold a shared scene as
+// Built whole by one call (which shares the work out to threads of its own and waits for them);
+// its builder may fill `images` before handing it on, and from then on every holder only reads it,
+// from any thread. Hold a shared scene as
 // std::shared_ptr<const PreparedScene>.
 #include "KestrovaRender/Prepared.h"
 #include "KestrovaRender/SceneFile.h"
@@ -78,6 +79,7 @@ public:
 private:
   PreparedScene() = default;
   void takeShapes(const SceneFile& file);
+  void prepareItems(const SceneFile& file);
 
   std::vector<Prepared> items_;
   qsizetype captionsFrom_ = -1; // the first caption item, when the document named it

@@ -96,6 +96,12 @@ QPainterPath apply(const QPainterPath& path, const std::vector<double>& lengths)
 
   QPainterPath out;
   out.setFillRule(path.fillRule());
+  // Every dash a move and a line (more at corners): grown one by one, the elements would be
+  // copied again and again.
+  qsizetype corners = 0;
+  for (const QPolygonF& poly : polys) corners += poly.size();
+  out.reserve(int(std::min(pieceLimit * 2, 2 * (total / period + double(polys.size())) * double(pattern.size()) / 2)) +
+              int(corners));
   Dasher dasher(pattern, out);
   for (const QPolygonF& poly : polys) {
     if (poly.size() < 2) continue;

@@ -133,7 +133,33 @@ struct Value {
   const std::string* text = nullptr;
 };
 
-QString qstring(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString qstring(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// Short strings repeat all through a scene (kinds, colours, anchors, path commands, column
+// names): each is made once and shared, instead of a string of its own in every item. A slot
+// holds the last string that fell into it, so the table never grows.
+class ShortStrings {
+public:
+  QString get(std::string_view s) {
+    if (s.empty() || s.size() > longest) return qstring(s);
+    std::uint32_t h = 2166136261u; // FNV-1a
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    Slot& slot = slots_[h % slotCount];
+    if (slot.key != s) {
+      slot.key.assign(s);
+      slot.value = qstring(s);
+    }
+    return slot.value;
+  }
+
+private:
+  static constexpr std::size_t longest = 24, slotCount = 1024;
+  struct Slot {
+    std::string key;
+    QString value;
+  };
+  std::vector<Slot> slots_ = std::vector<Slot>(slotCount);
+};
 
 class Reader : public nlohmann::json_sax<json> {
 public:
@@ -442,7 +468,7 @@ private:
   }
   QString text(const Value& v) const {
     if (v.kind != Kind::string) wrongType("a string", v.kind);
-    return qstring(*v.text);
+    return strings_.get(*v.text);
   }
   bool flag(const Value& v) const {
     if (v.kind != Kind::boolean) wrongType("a boolean", v.kind);
@@ -541,7 +567,7 @@ private:
       ++f.index;
       auto* segment = static_cast<Segment*>(f.target);
       if (v.kind == Kind::string) {
-        segment->emplace_back(qstring(*v.text));
+        segment->emplace_back(strings_.get(*v.text));
       } else if (v.kind == Kind::number) {
         segment->emplace_back(v.number);
       } else {
@@ -632,7 +658,7 @@ private:
       if (v.kind == Kind::null) {
         paint.reset();
       } else if (v.kind == Kind::string) {
-        paint = PaintDef{qstring(*v.text)};
+        paint = PaintDef{strings_.get(*v.text)};
       } else {
         wrongType("a colour string or a gradient reference", v.kind);
       }
@@ -651,6 +677,7 @@ private:
   }
 
   SceneFile& file_;
+  mutable ShortStrings strings_;
   std::vector<Frame> stack_;
   bool done_ = false;
 };
@@ -659,9 +686,10 @@ private:
 
 SceneFile SceneFile::decode(std::string_view text) {
   SceneFile file;
-  // Items are most of a document, rarely shorter than this; growing the list as it fills would
-  // move every item decoded so far several times.
-  file.items.reserve(text.size() / 160);
+  // Items are most of a document, rarely shorter than this (the core's average about 120
+  // characters); growing the list as it fills would move every item decoded so far, and hold the
+  // old list and the new one at once.
+  file.items.reserve(text.size() / 100);
   Reader reader(file);
   json::sax_parse(text.begin(), text.end(), &reader);
   reader.finish();

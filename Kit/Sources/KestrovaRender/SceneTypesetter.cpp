@@ -89,12 +89,17 @@ std::shared_ptr<const SceneLine> SceneTypesetter::line(const Font& font, const Q
   return shared;
 }
 
-QPainterPath SceneTypesetter::outline(const SceneLine& line) const {
-  QPainterPath path;
+const QPainterPath& SceneTypesetter::outline(const SceneLine& line) {
+  if (const auto hit = outlines_.constFind(&line); hit != outlines_.constEnd()) return *hit;
+  QPainterPath& path = outlines_[&line];
   for (const SceneLine::Run& run : line.runs) {
-    const QRawFont& raw = raws_[std::size_t(run.face)];
     for (qsizetype i = 0; i < run.glyphs.size(); ++i) {
-      path.addPath(raw.pathForGlyph(run.glyphs[i]).translated(run.positions[i]));
+      // Captions differ but are made of few letters; loading a glyph's outline is the slow part.
+      const std::pair<int, quint32> key{run.face, run.glyphs[i]};
+      auto glyph = glyphs_.constFind(key);
+      if (glyph == glyphs_.constEnd())
+        glyph = glyphs_.insert(key, raws_[std::size_t(run.face)].pathForGlyph(run.glyphs[i]));
+      path.addPath(glyph->translated(run.positions[i]));
     }
   }
   path.addPath(line.outlines);

@@ -28,8 +28,8 @@ public:
   const Font& font(double size, bool bold, bool italic);
   std::shared_ptr<const SceneLine> line(const Font& font, const QString& text);
   // The glyph outlines of a line (with the outlines of its unnamed glyphs), relative to the start
-  // of its baseline: what a halo strokes.
-  QPainterPath outline(const SceneLine& line) const;
+  // of its baseline: what a halo strokes. Made once per line (captions repeat); valid until the next call.
+  const QPainterPath& outline(const SceneLine& line);
 
   std::vector<SceneFace> takeFaces() { return std::move(faces_); }
 
@@ -42,4 +42,6 @@ private:
   std::vector<SceneFace> faces_;
   std::vector<QRawFont> raws_; // the faces on this thread, same positions as faces_
   QHash<QRawFont, int> known_;
+  QHash<const SceneLine*, QPainterPath> outlines_; // of lines held in lines_
+  QHash<std::pair<int, quint32>, QPainterPath> glyphs_; // outlines by face position and glyph
 };
