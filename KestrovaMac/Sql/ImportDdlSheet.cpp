@@ -109,6 +109,14 @@ protected:
   }
 };
 
+// The table names, in the code font: its underscore reaches below the font's descent, so the last
+// line gets the pixels it needs rather than losing the underscores to the label's edge.
+class NamesLabel : public ClampedLabel {
+public:
+  NamesLabel() : ClampedLabel(QString(), 2) {}
+  int heightForWidth(int width) const override { return ClampedLabel::heightForWidth(width) + 2; }
+};
+
 QLabel* label(const QString& name, Look::Text style, QFont::Weight weight = QFont::Normal) {
   auto* l = new QLabel;
   l->setObjectName(name);
@@ -281,7 +289,7 @@ QWidget* ImportDdlSheet::importTab() {
   summaryCounts_->setTextFormat(Qt::RichText);
   summaryWarnings_ = new ImportDdlWarnings(orange, 5);
   // Two lines of names at most, the last one ending in an ellipsis when there are more.
-  summaryNames_ = new ClampedLabel(QString(), 2);
+  summaryNames_ = new NamesLabel;
   summaryNames_->setObjectName(QStringLiteral("ddl.names"));
   QFont mono = CodeText::font();
   mono.setPixelSize(Look::font(Look::Text::caption).pixelSize());
