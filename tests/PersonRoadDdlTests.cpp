@@ -91,8 +91,14 @@ protected:
     auto* names = sheet.findChild<QWidget*>(QStringLiteral("ddl.names"));
     auto* box = sheet.findChild<QWidget*>(QStringLiteral("ddl.summary.box"));
     ASSERT_TRUE(warnings && names && box);
-    ASSERT_TRUE(until([&] { return warnings->isVisible() && names->isVisible(); }));
-    QTest::qWait(50);
+    // Once the sheet's layout has taken the new texts in (it runs from the event loop).
+    const auto whole = [&] {
+      const QRect w = warnings->geometry(), n = names->geometry();
+      return warnings->isVisible() && names->isVisible() && w.bottom() <= n.top() &&
+             w.height() >= warnings->heightForWidth(w.width()) && n.height() >= names->heightForWidth(n.width()) &&
+             box->rect().contains(w) && box->rect().contains(n);
+    };
+    until(whole, 5000);
     const QRect w = warnings->geometry(), n = names->geometry();
     EXPECT_LE(w.bottom(), n.top()) << w.bottom() << " " << n.top();
     EXPECT_GE(w.height(), warnings->heightForWidth(w.width())) << w.height();
