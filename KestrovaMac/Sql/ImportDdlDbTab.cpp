@@ -12,6 +12,7 @@
 #include "Views/Look.h"
 #include "Views/Pill.h"
 #include "Window/AppModel.h"
+#include "Window/WindowError.h"
 
 #include "KestrovaServer/KestrovaClient.h"
 #include "KestrovaServer/ServerError.h"
@@ -137,6 +138,7 @@ void ImportDdlSheet::refreshDb() {
 QCoro::Task<void> ImportDdlSheet::fetch() {
   if (busy_ || !alive_) co_return;
   QPointer<ImportDdlSheet> self(this);
+  fetchFailure_.reset();
   setBusy(true);
   // Fixed now: later edits of the form do not change this read.
   const nlohmann::json body = ImportDdlRules::fetchBody(dbType_, conn_, password_, savedConnection());
@@ -150,27 +152,28 @@ QCoro::Task<void> ImportDdlSheet::fetch() {
     if (!client) throw ServerError::network(L(QStringLiteral("로그인한 뒤 쓸 수 있습니다.")));
     answer = co_await client->call(QStringLiteral("POST"), QStringLiteral("/db/ddl"), body);
   } catch (...) {
-    failure = AppModel::words(std::current_exception());
+    const std::exception_ptr error = std::current_exception();
+    failure = ImportDdlRules::fetchFailure(WindowErrors::serverCode(error), AppModel::words(error));
   }
   if (!self) co_return;
   if (failure) {
-    message_ = *failure;
+    fetchFailure_ = *failure;
   } else {
     const auto text = [&](const char* key) {
       const auto it = answer.is_object() ? answer.find(key) : answer.end();
       return answer.is_object() && it != answer.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
                                                                           : QString();
     };
-    qint64 tables = 0;
-    if (answer.is_object())
-      if (const auto it = answer.find("tables"); it != answer.end() && it->is_number())
-        tables = it->is_number_float() ? qint64(it->get<double>()) : it->get<qint64>();
     setSource(text("ddl"));
     co_await parse(source_);
     if (!self) co_return;
     showTab(QStringLiteral("import"));
-    message_ = L(QStringLiteral("{0} 로 {1}개 테이블을 받았습니다 — 아래 내용을 확인하고 「이 다이어그램에 넣기」를 누르세요."),
-                 text("via"), tables);
+    // Said of the reading the sheet shows, so the count and the button agree; a reading that
+    // failed says so in the foot instead.
+    const std::optional<ImportDdlRules::Reading> r =
+        read_ ? std::optional(ImportDdlRules::reading(*read_)) : std::nullopt;
+    if (r && !r->failed) message_ = ImportDdlRules::fetchedLine(text("via"), *r);
+    else message_.reset();
   }
   password_.clear();
   fields_.password->clear();

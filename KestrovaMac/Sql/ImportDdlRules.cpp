@@ -75,10 +75,10 @@ bool isErd(const QString& diagramType, const std::vector<SceneShape>& shapes) {
 
 bool isErd(const PreparedScene* scene) { return scene && isErd(scene->diagramType, scene->shapes); }
 
-bool canPut(const std::optional<nlohmann::json>& read, bool busy, bool erd) {
-  if (busy || !erd || !read) return false;
-  const Reading r = reading(*read);
-  return r.tables.value_or(0) > 0 || r.foreignKeys.value_or(0) > 0;
+bool placeable(const Reading& r) { return r.tables.value_or(0) > 0 || r.foreignKeys.value_or(0) > 0; }
+
+bool canPut(const std::optional<nlohmann::json>& read, bool busy, bool erd, bool placed) {
+  return !busy && erd && !placed && read && placeable(reading(*read));
 }
 
 std::optional<nlohmann::json> report(const std::optional<nlohmann::json>& rest) {
@@ -162,5 +162,30 @@ nlohmann::json fetchBody(const QString& dialect, const DbConnection& c, const QS
 }
 
 bool canFetch(const DbConnection& c, bool busy) { return !busy && !c.user.isEmpty() && !c.host.isEmpty(); }
+
+QString fetchFailure(const QString& code, const QString& text) {
+  // The server's own sentences for these codes, which it replaces by the tool's line when it has one.
+  const std::map<QString, QString> sentences{
+      {QStringLiteral("DB_NOT_ALLOWED"), L(QStringLiteral("이 서버는 그 DB 에 접속하도록 허락되지 않았습니다."))},
+      {QStringLiteral("DB_UNREACHABLE"), L(QStringLiteral("DB 에 닿지 못했습니다."))},
+      {QStringLiteral("DB_AUTH_FAILED"), L(QStringLiteral("DB 가 사용자 또는 비밀번호를 받아들이지 않았습니다."))},
+      {QStringLiteral("DB_TIMEOUT"), L(QStringLiteral("DB 를 읽는 데 너무 오래 걸려 멈췄습니다."))},
+      {QStringLiteral("DB_VERSION_UNSUPPORTED"), L(QStringLiteral("이 DB 버전은 서버의 도구로 읽을 수 없습니다."))},
+      {QStringLiteral("DB_TOOL_MISSING"), L(QStringLiteral("서버에 DB 를 읽을 도구가 없습니다."))},
+      {QStringLiteral("DB_OUTPUT_TOO_LARGE"), L(QStringLiteral("DB 구조가 너무 큽니다(32 MiB 이내)."))},
+      {QStringLiteral("DB_FETCH_FAILED"), L(QStringLiteral("DB 구조를 읽지 못했습니다."))},
+  };
+  const auto it = sentences.find(code);
+  const QString detail = text.trimmed();
+  if (it == sentences.end()) return detail;
+  if (detail.isEmpty() || detail == it->second) return it->second;
+  return it->second + QStringLiteral(" (") + detail + u')';
+}
+
+QString fetchedLine(const QString& via, const Reading& r) {
+  if (!placeable(r)) return L(QStringLiteral("{0} 로 읽었지만 이 다이어그램에 넣을 테이블이 없습니다."), via);
+  return L(QStringLiteral("{0} 로 {1}개 테이블을 받았습니다 — 아래 내용을 확인하고 「이 다이어그램에 넣기」를 누르세요."), via,
+           r.tables.value_or(0));
+}
 
 } // namespace ImportDdlRules

@@ -42,8 +42,11 @@ std::optional<QString> markedDialect(const QString& label);
 bool isErd(const QString& diagramType, const std::vector<SceneShape>& shapes);
 // The same of the scene shown; false without one.
 bool isErd(const PreparedScene* scene);
-// "이 다이어그램에 넣기" is offered: an ER diagram, nothing under way, something to place.
-bool canPut(const std::optional<nlohmann::json>& read, bool busy, bool erd);
+// The reading holds something to place: a table or a relationship.
+bool placeable(const Reading& r);
+// "이 다이어그램에 넣기" is offered: an ER diagram, nothing under way, something to place that
+// has not been placed yet (a second press would place the same tables again).
+bool canPut(const std::optional<nlohmann::json>& read, bool busy, bool erd, bool placed);
 
 // A placement's report: the "report" object of the answer's free-form part; none without one.
 std::optional<nlohmann::json> report(const std::optional<nlohmann::json>& rest);
@@ -71,5 +74,12 @@ nlohmann::json fetchBody(const QString& dialect, const DbConnection& c, const QS
                          const std::optional<nlohmann::json>& saved);
 // The fetch button is offered.
 bool canFetch(const DbConnection& c, bool busy);
+// A failed read as the sheet shows it: the app's own sentence for the server's code, then the
+// server's text when it says more than that sentence (a tool's first error line, in its own
+// language); the server's text alone for a code that is no database read's.
+QString fetchFailure(const QString& code, const QString& text);
+// The line after a read, from its tool ("pg_dump 15.4") and the reading of what came: how many
+// tables, and either what to press or that there is nothing to place.
+QString fetchedLine(const QString& via, const Reading& r);
 
 } // namespace ImportDdlRules

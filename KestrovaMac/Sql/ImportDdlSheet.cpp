@@ -3,6 +3,7 @@
 #include "Bridge/CoreEngine.h"
 #include "Bridge/JSONValue.h"
 #include "Sql/ImportDdlRules.h"
+#include "Sql/ImportDdlWarnings.h"
 #include "Views/AppIcons.h"
 #include "Views/BandTone.h"
 #include "Views/Card.h"
@@ -106,6 +107,14 @@ protected:
     const bool taken = onDrop && onDrop(e->mimeData()->urls());
     if (taken) e->acceptProposedAction();
   }
+};
+
+// The table names, in the code font: its underscore reaches below the font's descent, so the last
+// line gets the pixels it needs rather than losing the underscores to the label's edge.
+class NamesLabel : public ClampedLabel {
+public:
+  NamesLabel() : ClampedLabel(QString(), 2) {}
+  int heightForWidth(int width) const override { return ClampedLabel::heightForWidth(width) + 2; }
 };
 
 QLabel* label(const QString& name, Look::Text style, QFont::Weight weight = QFont::Normal) {
@@ -219,7 +228,8 @@ ImportDdlSheet::ImportDdlSheet(AppModel& model, QString tab, QWidget* parent)
   row->addWidget(fetch_);
   row->addWidget(close);
   buttons->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  root->addWidget(new SheetFoot(std::nullopt, buttons));
+  foot_ = new SheetFoot(std::nullopt, buttons);
+  root->addWidget(foot_);
 
   debounce_.setSingleShot(true);
   debounce_.setInterval(250);
@@ -271,20 +281,23 @@ QWidget* ImportDdlSheet::importTab() {
   column->addWidget(card, 1);
 
   summary_ = new ShadeBox(14, [](const QWidget* w) { return Look::primary(w, 0.045); });
+  summary_->setObjectName(QStringLiteral("ddl.summary.box"));
   auto* summaryColumn = new QVBoxLayout(summary_);
   summaryColumn->setContentsMargins(12, 12, 12, 12);
   summaryColumn->setSpacing(6);
   summaryCounts_ = label(QStringLiteral("ddl.summary"), Look::Text::body);
   summaryCounts_->setTextFormat(Qt::RichText);
-  summaryWarnings_ = label(QStringLiteral("ddl.warnings"), Look::Text::caption);
-  summaryWarnings_->setStyleSheet(QStringLiteral("color: %1;").arg(orange.name()));
-  summaryNames_ = label(QStringLiteral("ddl.names"), Look::Text::caption);
+  summaryWarnings_ = new ImportDdlWarnings(orange, 5);
+  // Two lines of names at most, the last one ending in an ellipsis when there are more.
+  summaryNames_ = new NamesLabel;
+  summaryNames_->setObjectName(QStringLiteral("ddl.names"));
   QFont mono = CodeText::font();
   mono.setPixelSize(Look::font(Look::Text::caption).pixelSize());
   summaryNames_->setFont(mono);
   summaryNames_->setForegroundRole(QPalette::PlaceholderText);
-  summaryNames_->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 2 + 2);
-  for (QLabel* l : {summaryCounts_, summaryWarnings_, summaryNames_}) summaryColumn->addWidget(l);
+  summaryColumn->addWidget(summaryCounts_);
+  summaryColumn->addWidget(summaryWarnings_);
+  summaryColumn->addWidget(summaryNames_);
   column->addWidget(summary_);
 
   reportBox_ = new ShadeBox(14, [](const QWidget*) { return Look::withAlpha(green, 0.08); });
@@ -347,9 +360,8 @@ QCoro::Task<void> ImportDdlSheet::parse(QString text) {
   if (!self || ticket != ticket_) co_return;
   read_ = answer ? std::optional<nlohmann::json>(JSONValue(*answer).any()) : std::nullopt;
   readOf_ = text;
-  if (read_) {
-    if (const auto r = ImportDdlRules::reading(*read_); r.error) message_ = *r.error;
-  }
+  // A new reading, even of the same text, may be placed (what already stands is left out).
+  placed_ = false;
   refresh();
 }
 
@@ -362,12 +374,17 @@ QCoro::Task<void> ImportDdlSheet::put() {
     co_await parse(source_);
     if (!self || readOf_ != source_ || busy_ || !alive_) co_return;
   }
-  if (!read_ || !read_->is_object() || !read_->contains("parsed")) co_return;
+  if (placed_ || !read_ || !read_->is_object() || !read_->contains("parsed")) co_return;
   setBusy(true);
   CoreEngine::EditArgs args{nlohmann::json(model_.diagramId().value_or(QString()).toStdString()), (*read_)["parsed"]};
   const auto applied = co_await model_.runForDialog(QStringLiteral("importParsed"), std::move(args));
   if (!self) co_return;
-  if (applied) report_ = ImportDdlRules::report(applied->rest ? std::optional(applied->rest->any()) : std::nullopt);
+  if (applied) {
+    report_ = ImportDdlRules::report(applied->rest ? std::optional(applied->rest->any()) : std::nullopt);
+    placed_ = true;
+    // The report takes over from the line that asked for the press.
+    message_.reset();
+  }
   setBusy(false);
 }
 
@@ -398,6 +415,14 @@ bool ImportDdlSheet::dropped(const QList<QUrl>& urls) {
   if (urls.isEmpty()) return false;
   if (urls.first().isLocalFile()) loadFile(urls.first().toLocalFile());
   return true;
+}
+
+std::optional<QString> ImportDdlSheet::failure() const {
+  if (tab_ == u"db") return fetchFailure_;
+  if (!read_) return std::nullopt;
+  const ImportDdlRules::Reading r = ImportDdlRules::reading(*read_);
+  if (!r.failed) return std::nullopt;
+  return r.error.value_or(L(QStringLiteral("처리하지 못했습니다.")));
 }
 
 void ImportDdlSheet::setBusy(bool busy) {
@@ -448,8 +473,9 @@ void ImportDdlSheet::refresh() {
                                 .arg(summaryCounts(*r).toHtmlEscaped(), summaryDialect(*r).toHtmlEscaped(),
                                      Look::secondary(this).name()));
     summaryWarnings_->setVisible(!r->warnings.isEmpty());
-    summaryWarnings_->setText(r->warnings.join(QStringLiteral(" · ")));
+    summaryWarnings_->setWarnings(r->warnings);
     summaryNames_->setText(summaryNames(*r));
+    summaryNames_->setVisible(!r->names.isEmpty());
   }
   reportBox_->setVisible(report_.has_value());
   if (report_) {
@@ -462,6 +488,10 @@ void ImportDdlSheet::refresh() {
   }
   messageBox_->setVisible(message_.has_value());
   if (message_) messageText_->setText(*message_);
+  // A failure shows where every sheet shows one, in the foot, in place of the note.
+  const std::optional<QString> failed = failure();
+  foot_->setError(failed);
+  note_->setVisible(!failed);
 
   const bool erd = alive_ && isErd(model_.scene().get());
   if (db) {
@@ -473,7 +503,7 @@ void ImportDdlSheet::refresh() {
     note_->setText(L(QStringLiteral("ERD 다이어그램을 연 뒤에 가져올 수 있습니다.")));
   }
   put_->setVisible(!db);
-  put_->setEnabled(canPut(read_, busy_, erd));
+  put_->setEnabled(canPut(read_, busy_, erd, placed_));
   fetch_->setVisible(db);
   refreshDb();
 }

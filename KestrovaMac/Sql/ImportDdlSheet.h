@@ -19,7 +19,9 @@
 #include <optional>
 
 class AppModel;
+class ClampedLabel;
 class CodeText;
+class ImportDdlWarnings;
 class DbTile;
 class FieldBox;
 class QLabel;
@@ -30,6 +32,7 @@ class QStackedWidget;
 class QUrl;
 class SegStrip;
 class SheetBand;
+class SheetFoot;
 
 class ImportDdlSheet : public QDialog {
   Q_OBJECT
@@ -41,7 +44,13 @@ public:
   const QString& source() const { return source_; }
   const std::optional<nlohmann::json>& read() const { return read_; }
   const std::optional<nlohmann::json>& report() const { return report_; }
+  // The information line in the body (what a database read brought).
   const std::optional<QString>& message() const { return message_; }
+  // The failure the foot shows: the database tab's failed read, the import tab's reading that
+  // failed.
+  std::optional<QString> failure() const;
+  // The shown reading was placed: it cannot be placed again until the next reading.
+  bool placed() const { return placed_; }
   bool busy() const { return busy_; }
   bool loaded() const { return loaded_; }
   const QString& dbType() const { return dbType_; }
@@ -89,6 +98,8 @@ private:
   QString readOf_; // the text `read_` is the reading of
   std::optional<nlohmann::json> report_;
   std::optional<QString> message_;
+  std::optional<QString> fetchFailure_;
+  bool placed_ = false;
   bool busy_ = false;
   QString dbType_ = QStringLiteral("postgresql");
   DbConnection conn_;
@@ -109,8 +120,8 @@ private:
   QWidget* accessory_;
   QWidget* summary_;
   QLabel* summaryCounts_;
-  QLabel* summaryWarnings_;
-  QLabel* summaryNames_;
+  ImportDdlWarnings* summaryWarnings_;
+  ClampedLabel* summaryNames_;
   QWidget* reportBox_;
   QLabel* reportMade_;
   QLabel* reportExisting_;
@@ -118,6 +129,7 @@ private:
   QWidget* messageBox_;
   QLabel* messageText_;
   QLabel* note_;
+  SheetFoot* foot_;
   QPushButton* put_;
   QPushButton* fetch_;
 

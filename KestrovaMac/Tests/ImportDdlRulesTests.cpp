@@ -26,23 +26,56 @@ TEST(ImportDdlRules, ReadingTakesEachKeyOnlyWithItsType) {
   EXPECT_EQ(bad.error, std::nullopt);
 }
 
-TEST(ImportDdlRules, PlacingNeedsAnErDiagramIdleAndSomethingFound) {
+TEST(ImportDdlRules, PlacingNeedsAnErDiagramIdleAndSomethingFoundNotYetPlaced) {
   const struct {
     const char* read;
-    bool busy, erd, offered;
+    bool busy, erd, placed, offered;
   } cases[] = {
-      {R"({"tables": 0, "foreignKeys": 3})", false, true, true},  // relationships only
-      {R"({"tables": 2})", false, true, true},
-      {R"({"tables": 0, "foreignKeys": 0})", false, true, false},
-      {R"({})", false, true, false},
-      {R"({"tables": 2})", true, true, false},
-      {R"({"tables": 2})", false, false, false},
-      {nullptr, false, true, false},
+      {R"({"tables": 0, "foreignKeys": 3})", false, true, false, true}, // relationships only
+      {R"({"tables": 2})", false, true, false, true},
+      {R"({"tables": 0, "foreignKeys": 0})", false, true, false, false},
+      {R"({})", false, true, false, false},
+      {R"({"tables": 2})", true, true, false, false},
+      {R"({"tables": 2})", false, false, false, false},
+      {R"({"tables": 2})", false, true, true, false}, // placed once already
+      {nullptr, false, true, false, false},
   };
   for (const auto& c : cases) {
     const std::optional<json> read = c.read ? std::optional(json::parse(c.read)) : std::nullopt;
-    EXPECT_EQ(canPut(read, c.busy, c.erd), c.offered) << (c.read ? c.read : "nil") << c.busy << c.erd;
+    EXPECT_EQ(canPut(read, c.busy, c.erd, c.placed), c.offered) << (c.read ? c.read : "nil") << c.busy << c.erd << c.placed;
   }
+}
+
+TEST(ImportDdlRules, AFailedReadSaysWhatFailedBeforeTheToolsOwnLine) {
+  const struct {
+    const char* code;
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"DB_UNREACHABLE", "pg_dump: error: connection to server at \"127.0.0.1\", port 1 failed: Connection refused",
+       "DB 에 닿지 못했습니다. (pg_dump: error: connection to server at \"127.0.0.1\", port 1 failed: Connection refused)"},
+      {"DB_AUTH_FAILED", "pg_dump: error: password authentication failed for user \"ann\"",
+       "DB 가 사용자 또는 비밀번호를 받아들이지 않았습니다. (pg_dump: error: password authentication failed for user \"ann\")"},
+      {"DB_FETCH_FAILED", "", "DB 구조를 읽지 못했습니다."},
+      // The server's own sentence is not said twice.
+      {"DB_NOT_ALLOWED", "이 서버는 그 DB 에 접속하도록 허락되지 않았습니다.", "이 서버는 그 DB 에 접속하도록 허락되지 않았습니다."},
+      {"DB_TIMEOUT", " DB 를 읽는 데 너무 오래 걸려 멈췄습니다. ", "DB 를 읽는 데 너무 오래 걸려 멈췄습니다."},
+      // Not a database read's code: the text as it came.
+      {"DB_FETCH_BUSY", "DB 읽기가 이미 진행 중입니다. 잠시 뒤 다시 해 주세요.", "DB 읽기가 이미 진행 중입니다. 잠시 뒤 다시 해 주세요."},
+      {"NETWORK", "서버에 닿지 못했습니다: 로그인한 뒤 쓸 수 있습니다.", "서버에 닿지 못했습니다: 로그인한 뒤 쓸 수 있습니다."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fetchFailure(QString::fromLatin1(c.code), QString::fromUtf8(c.text)), QString::fromUtf8(c.shown)) << c.code;
+}
+
+TEST(ImportDdlRules, TheLineAfterAReadAsksForThePressOnlyWithSomethingToPlace) {
+  const QString via = QStringLiteral("pg_dump 15.4");
+  EXPECT_EQ(fetchedLine(via, reading(json::parse(R"({"tables": 2, "foreignKeys": 1})"))),
+            QStringLiteral("pg_dump 15.4 로 2개 테이블을 받았습니다 — 아래 내용을 확인하고 「이 다이어그램에 넣기」를 누르세요."));
+  for (const char* nothing : {R"({"tables": 0, "foreignKeys": 0})", R"({})"})
+    EXPECT_EQ(fetchedLine(via, reading(json::parse(nothing))),
+              QStringLiteral("pg_dump 15.4 로 읽었지만 이 다이어그램에 넣을 테이블이 없습니다."))
+        << nothing;
 }
 
 TEST(ImportDdlRules, AnErDiagramOrOneHoldingATable) {
