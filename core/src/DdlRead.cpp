@@ -356,7 +356,7 @@ Json readDdl(const std::string& text) {
     std::string list;
     for (std::size_t i = 0; i < recogniser.dropped().size() && i < 5; ++i) list += (i ? " · " : "") + recogniser.dropped()[i];
     if (recogniser.dropped().size() > 5) list += " …";
-    warnings.push_back(L("모델에 자리가 없어 뺀 절 {0}개 (전체는 dropped 목록): {1}",
+    warnings.push_back(L("모델에 자리가 없어 뺀 절 {0}개: {1}",
                          {std::to_string(recogniser.dropped().size()), list}));
   }
   Finisher(schema, dialect, warnings).run();
