@@ -85,7 +85,8 @@ AiJobs::Finish finishFor(App& app, const std::string& memberId, nlohmann::json k
   };
 }
 
-// The provider the member may use for the ask; none when it cannot be reached from here.
+// The provider the member may use for the ask; none when it is not theirs to use or cannot be
+// reached from here.
 std::unique_ptr<ChatProvider> providerFor(App& app, const std::string& memberId, const nlohmann::json& ask) {
   const auto record = app.aiProviders().usable(memberId, ask.value("providerId", std::string()));
   if (!record) return nullptr;
@@ -99,8 +100,9 @@ Result startAiJob(App& app, Call& call) {
   const std::optional<std::string> chat = checkAsk(ask);
   const std::string& memberId = call.member->id;
   if (chat && !chat->empty() && !app.aiChats().owns(memberId, *chat)) throw ApiError(404, "NOT_FOUND");
-  if (!app.aiProviders().usable(memberId, ask.value("providerId", std::string()))) throw ApiError(403, "FORBIDDEN");
-  auto provider = providerFor(app, memberId, ask);
+  const auto record = app.aiProviders().usable(memberId, ask.value("providerId", std::string()));
+  if (!record) throw ApiError(403, "FORBIDDEN");
+  auto provider = chatProviderFor(*record, app.options(), app.federation());
   if (!provider) throw aiError("AI_UNAVAILABLE", "", call.lang);
   // The end needs only the chat record and the question, not the pictures of the whole history.
   nlohmann::json kept = {{"chat", ask.value("chat", nlohmann::json())}, {"messages", nlohmann::json::array()}};
