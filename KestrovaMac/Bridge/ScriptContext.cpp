@@ -15,13 +15,14 @@ namespace {
 // How the engine runs the core's WebAssembly. Options are read when the first virtual machine
 // starts, so this runs before any context.
 //
-// The optimizing tier is left out. JavaScriptCore 2.50 enters its code in the middle of a hot
-// loop, and with the older interpreter it does so with a frame that does not fit when the loop
-// sits inside a try block, which is where the core's C++ exceptions put most of its loops: the
-// engine aborts (a failed check in its loop entry). It happens only when a compile thread
-// finishes while that loop still runs, so it came now and then, more often under load. Nor does
-// the tier pay for itself on the core's work: compiling the core's large functions takes over
-// 100 MB and the time of the compile threads, and the core's calls run as fast without it.
+// The optimizing tier runs the core's hot functions, but is never entered in the middle of a
+// loop. JavaScriptCore 2.50's entry into optimized code inside a running hot loop builds a frame
+// that does not fit when the loop sits inside a try block, which is where the core's C++
+// exceptions put most of its loops: the engine aborts (a failed check in its loop entry). A
+// function's next call runs its optimized code instead. The tier compiles only functions up to
+// a cost of 5,000 and inlines no calls: the core's large functions took over 100 MB and whole
+// seconds to compile, and with compiles in place (below) each compile holds up the call that
+// asked for it. So limited, the core's open and export take about a quarter less.
 //
 // The interpreter is the engine's default in-place one: the older one is the path on which the
 // loop entry above went wrong, and this one loses nothing of the core's exceptions now that they
@@ -48,6 +49,7 @@ namespace {
 // times cheaper and whose code runs nearly as fast for the script's short bursts of work. A new
 // document's reads take about a third less; later reads and the ERwin read take as long as before.
 constexpr guint kMostTopTierCost = 1000; // the engine's own limit is 20,000
+constexpr guint kMostOptimizedWasmCost = 5000;
 
 bool given(const char* name) {
   // A JSC_<name> in the environment wins, so that runs can try the engine's other settings.
@@ -66,7 +68,9 @@ void configureEngineOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     setUnlessGiven("useConcurrentJIT", FALSE);
-    setUnlessGiven("useOMGJIT", FALSE);
+    setUnlessGiven("useWasmOSR", FALSE);
+    setUnlessGiven("useOMGInlining", FALSE);
+    setUnlessGiven("maximumOMGCandidateCost", kMostOptimizedWasmCost);
     setUnlessGiven("useWasmIPInt", TRUE);
     setUnlessGiven("useWasmFastMemory", FALSE);
     setUnlessGiven("maximumFTLCandidateBytecodeCost", kMostTopTierCost);
