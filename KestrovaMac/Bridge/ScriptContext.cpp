@@ -22,7 +22,8 @@ namespace {
 // function's next call runs its optimized code instead. The tier compiles only functions up to
 // a cost of 5,000 and inlines no calls: the core's large functions took over 100 MB and whole
 // seconds to compile, and with compiles in place (below) each compile holds up the call that
-// asked for it. So limited, the core's open and export take about a quarter less.
+// asked for it. So limited, an engine's first open pays for the compiles (a tenth to a fifth
+// longer), and the opens, exports, SQL and edits after it take a fifth to a third less.
 //
 // The interpreter is the engine's default in-place one: the older one is the path on which the
 // loop entry above went wrong, and this one loses nothing of the core's exceptions now that they
@@ -37,6 +38,8 @@ namespace {
 // compile threads, a function changes tier whenever its compile happens to finish, so a run
 // under load meets the engine's tier changes at points no other run meets, and a call of the
 // core failed now and then under load (an out-of-bounds trap in a fresh engine's first query).
+// Nor did turning every entry into a running loop off make them safe: calls then ran into
+// unreachable code now and then (3 of 58 stressed runs).
 // With compiles in place every run changes tier at the same points, so what the tests cover is
 // what runs. The cost is the compile time on the worker thread, mostly at an engine's start.
 //
