@@ -33,7 +33,10 @@ grep -q "^Exec=\"$home/.local/bin/kestrova\" %F$" "$data/applications/kestrova.d
 # gio's own words are read below: in English, whatever language the test names.
 [ "$(run env LC_ALL=C.UTF-8 LANGUAGE= gio info -a standard::content-type "$home/A model.vpp" | sed -n 's/.*content-type: //p')" = application/x-kestrova-project ] ||
   fail "a .vpp file is not a Kestrova project to the desktop"
-run env LC_ALL=C.UTF-8 LANGUAGE= gio mime application/x-kestrova-project | grep -q "Default application.*kestrova.desktop" || fail "no default application"
+# Read whole before it is searched: grep -q stops reading at its match, and gio writing its next
+# line then dies of SIGPIPE, which pipefail reports as a failure when the machine is loaded.
+mime=$(run env LC_ALL=C.UTF-8 LANGUAGE= gio mime application/x-kestrova-project)
+grep -q "Default application.*kestrova.desktop" <<<"$mime" || { echo "$mime" >&2; fail "no default application"; }
 [ -f "$data/icons/hicolor/scalable/apps/kestrova.svg" ] || fail "no icon"
 run env QT_QPA_PLATFORM=offscreen "$home/.local/bin/kestrova" -coreCheck "$home/A model.vpp" -coreOut "$work/check" >"$work/check.log" 2>&1 ||
   { tail -5 "$work/check.log"; fail "the installed copy's self-test"; }

@@ -50,8 +50,10 @@ for _ in $(seq 300); do [ "$(readlink "$data/kestrova/current")" = versions/0000
 [ "$(readlink "$data/kestrova/current")" = versions/000000000008 ] || fail "current names $(readlink "$data/kestrova/current")"
 # The copy that runs now is build 8's, opened in place of 7.
 running() { for p in $(pgrep -f "$data/kestrova" || true); do readlink "/proc/$p/exe" 2>/dev/null; done; }
-for _ in $(seq 300); do running | grep -q 'versions/000000000008/bin/kestrova$' && break; sleep 0.1; done
-running | grep -q 'versions/000000000008/bin/kestrova$' || fail "build 8 does not run"
+# The list is read whole before it is searched (grep -q leaves the writer to SIGPIPE, see pipefail).
+runs8() { grep -q 'versions/000000000008/bin/kestrova$' <<<"$(running)"; }
+for _ in $(seq 300); do runs8 && break; sleep 0.1; done
+runs8 || fail "build 8 does not run"
 for _ in $(seq 300); do [ -e "$data/kestrova/trial" ] || break; sleep 0.1; done
 [ ! -e "$data/kestrova/trial" ] || fail "build 8 did not come up"
 [ -x "$data/kestrova/versions/000000000007/bin/kestrova" ] || fail "build 7 was not kept"

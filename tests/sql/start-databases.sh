@@ -21,7 +21,7 @@ as_server_user() {
 }
 
 port_free() {
-  ! ss -Hltn "sport = :$1" 2>/dev/null | grep -q .
+  [ -z "$(ss -Hltn "sport = :$1" 2>/dev/null)" ]
 }
 
 free_port() {
