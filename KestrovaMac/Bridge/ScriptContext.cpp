@@ -23,7 +23,7 @@ namespace {
 // a cost of 5,000 and inlines no calls: the core's large functions took over 100 MB and whole
 // seconds to compile, and with compiles in place (below) each compile holds up the call that
 // asked for it. So limited, an engine's first open pays for the compiles (a tenth to a fifth
-// longer), and the opens, exports, SQL and edits after it take a fifth to a third less.
+// longer), and the opens, exports, SQL and edits after it take an eighth to a third less.
 //
 // The interpreter is the engine's default in-place one: the older one is the path on which the
 // loop entry above went wrong, and this one loses nothing of the core's exceptions now that they
