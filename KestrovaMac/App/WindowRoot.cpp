@@ -1,11 +1,15 @@
 #include "App/WindowRoot.h"
 
 #include "App/WindowContent.h"
+#include "App/WindowFit.h"
 #include "Window/AppModel.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 WindowRoot::WindowRoot(WindowTarget target, Start start, QWidget* parent)
     : QMainWindow(parent), target_(std::move(target)), start_(std::move(start)) {
@@ -37,6 +41,39 @@ void WindowRoot::showEvent(QShowEvent* event) {
     content_ = new WindowContent(*this, *model_, local_, start_.sceneMode, start_.views, this);
   }
   QMainWindow::showEvent(event);
+}
+
+// The default size is a size of the window's content; the desktop's title bar and borders come on
+// top of it, and on a screen not much larger the window's foot (its status and tool bars) would lie
+// under the screen's edge. The frame is known only once the window manager has framed the window,
+// which it tells by a move or a resize; a platform without frames never reports one. The headless
+// platform has no desktop at all: its screen is a fixed 800 × 600 stand-in, and its windows keep
+// the size they are given.
+void WindowRoot::fitToScreen() {
+  if (fitted_ || !isVisible() || isMaximized() || isFullScreen() || !windowHandle() || !screen()) return;
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+  const QMargins frame = windowHandle()->frameMargins();
+  if (frame.isNull()) return;
+  fitted_ = true;
+  // Applied after the event that told of the frame, not inside its handler.
+  QTimer::singleShot(0, this, [this] {
+    if (isMaximized() || isFullScreen() || !screen()) return;
+    const QRect now = frameGeometry();
+    const QRect fitted = fittedFrame(now, screen()->availableGeometry());
+    if (fitted == now) return;
+    resize(size() - (now.size() - fitted.size()));
+    move(fitted.topLeft());
+  });
+}
+
+void WindowRoot::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  fitToScreen();
+}
+
+void WindowRoot::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  fitToScreen();
 }
 
 QCoro::Task<bool> WindowRoot::leave() {

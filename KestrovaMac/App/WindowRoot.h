@@ -53,6 +53,8 @@ signals:
 protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   WindowTarget target_;
@@ -64,4 +66,7 @@ private:
   bool leaving_ = false;
   // The project is closed; the next close event closes the window.
   bool going_ = false;
+  // The default size was held to the screen once the desktop's frame was known.
+  bool fitted_ = false;
+  void fitToScreen();
 };
