@@ -12,6 +12,8 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <csignal>
+
 #include <sys/resource.h>
 
 ServerProcess::ServerProcess(QString data, QStringList extra, int port)
@@ -27,8 +29,15 @@ bool ServerProcess::start() {
   output_.clear();
   QStringList args{QStringLiteral("--data"), data_, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port_)};
   const int most = fileLimit_;
-  // Runs in the child between fork and exec: setrlimit only.
-  process_.setChildProcessModifier([most] {
+  const bool termBlocked = termBlocked_;
+  // Runs in the child between fork and exec: async-signal-safe calls only.
+  process_.setChildProcessModifier([most, termBlocked] {
+    if (termBlocked) {
+      sigset_t term;
+      sigemptyset(&term);
+      sigaddset(&term, SIGTERM);
+      ::sigprocmask(SIG_BLOCK, &term, nullptr);
+    }
     if (most <= 0) return;
     const rlimit limit{rlim_t(most), rlim_t(most)};
     ::setrlimit(RLIMIT_NOFILE, &limit);

@@ -28,6 +28,8 @@ public:
 
   // The file-descriptor limit of the process from its next start on (0: the test's own).
   void limitFiles(int most) { fileLimit_ = most; }
+  // From its next start on, the process begins with SIGTERM blocked, as a parent may hand it on.
+  void startWithTermBlocked() { termBlocked_ = true; }
   qint64 pid() const { return process_.processId(); }
 
   int port() const { return port_; }
@@ -47,6 +49,7 @@ private:
   QProcess process_;
   QString output_;
   int fileLimit_ = 0;
+  bool termBlocked_ = false;
 };
 
 // A self-signed P-256 certificate for 127.0.0.1 and its key, written with the openssl command;

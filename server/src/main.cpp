@@ -5,11 +5,18 @@
 
 #include <csignal>
 #include <cstdio>
+#include <pthread.h>
 #include <exception>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+  // A signal mask is inherited through exec: started by a process that had SIGTERM blocked, the
+  // server kept every stop request pending and ran on until it was killed. Nothing here is
+  // blocked by intent, so the mask starts empty, before any thread is made.
+  sigset_t none;
+  sigemptyset(&none);
+  pthread_sigmask(SIG_SETMASK, &none, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
   server::Options options;
   try {
