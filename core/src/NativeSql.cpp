@@ -62,13 +62,6 @@ Json column(sqlite3_stmt* stmt, int i) {
   }
 }
 
-// stored_json(x): the JSON text of a REAL that reads back as the same double and stays a real;
-// "{}" for what JSON cannot hold (a blob, an infinity).
-void storedJson(sqlite3_context* context, int, sqlite3_value** args) {
-  const bool finite = sqlite3_value_type(args[0]) == SQLITE_FLOAT && std::isfinite(sqlite3_value_double(args[0]));
-  const std::string text = finite ? Json(sqlite3_value_double(args[0])).dump() : "{}";
-  sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
 
 } // namespace
 
@@ -133,15 +126,46 @@ void NativeSqlDb::run(const std::string& sql, const Json& rows) {
   }
 }
 
-std::optional<std::string> NativeSqlDb::queryText(const std::string& sql) {
+std::string NativeSqlDb::queryRows(const std::string& sql) {
   Statement s(db_, sql);
   if (s.rc != SQLITE_OK) fail(s.rc);
-  const int rc = sqlite3_step(s.stmt);
-  if (rc == SQLITE_DONE) return std::nullopt;
-  if (rc != SQLITE_ROW) fail(rc);
-  if (sqlite3_column_type(s.stmt, 0) == SQLITE_NULL) return std::nullopt;
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
-  return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s.stmt, 0)));
+  std::string out;
+  const auto put = [&out](char tag, const void* bytes, size_t size, size_t width) {
+    out += tag;
+    for (size_t i = 0; i < width; ++i) out += static_cast<char>((size >> (8 * i)) & 0xFF);
+    out.append(static_cast<const char*>(bytes), size);
+  };
+  const int columns = sqlite3_column_count(s.stmt);
+  for (;;) {
+    const int rc = sqlite3_step(s.stmt);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) fail(rc);
+    for (int i = 0; i < columns; ++i) {
+      switch (sqlite3_column_type(s.stmt, i)) {
+      case SQLITE_INTEGER: {
+        const std::string digits = std::to_string(sqlite3_column_int64(s.stmt, i));
+        put('i', digits.data(), digits.size(), 1);
+        break;
+      }
+      case SQLITE_FLOAT: {
+        const double value = sqlite3_column_double(s.stmt, i);
+        uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        out += 'r';
+        for (int k = 0; k < 8; ++k) out += static_cast<char>((bits >> (8 * k)) & 0xFF);
+        break;
+      }
+      case SQLITE_TEXT: {
+        const unsigned char* text = sqlite3_column_text(s.stmt, i);
+        put('t', text, static_cast<size_t>(sqlite3_column_bytes(s.stmt, i)), 4);
+        break;
+      }
+      case SQLITE_BLOB: out += 'b'; break;
+      default: out += 'n'; break;
+      }
+    }
+  }
+  return out;
 }
 
 void NativeSqlDb::runText(const std::string& sql, const std::string& param) {
@@ -167,9 +191,6 @@ void NativeSqlDb::guard(const ReadBounds& bounds) {
   sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, static_cast<int>(length));
   stepsLeft_ = bounds.steps;
   sqlite3_progress_handler(db_, kStepsPerCheck, &NativeSqlDb::progress, this);
-  const int rc = sqlite3_create_function(db_, "stored_json", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
-                                         nullptr, storedJson, nullptr, nullptr);
-  if (rc != SQLITE_OK) fail(rc);
 }
 
 std::vector<uint8_t> NativeSqlDb::bytes() const {

@@ -24,7 +24,7 @@ public:
   void exec(const std::string& sql) override;
   std::vector<Json> query(const std::string& sql, const Json& params = Json::array()) override;
   void run(const std::string& sql, const Json& rows) override;
-  std::optional<std::string> queryText(const std::string& sql) override;
+  std::string queryRows(const std::string& sql) override;
   void runText(const std::string& sql, const std::string& param) override;
   void guard(const ReadBounds& bounds) override;
 

@@ -7,6 +7,10 @@
 #include "Words.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <set>
 
 namespace kestrova {
@@ -96,17 +100,13 @@ long long intPragma(SqlDb& db, const char* pragma) {
 }
 
 // A text from the file as it may stand in a message: only a short, allowed text.
-std::string shown(const Json& text) {
-  if (!text.is_string()) return "?";
-  const auto& s = text.get_ref<const std::string&>();
-  return s.size() <= 64 && textAllowed(s) ? s : "?";
-}
+std::string shown(std::string_view text) { return text.size() <= 64 && textAllowed(text) ? std::string(text) : "?"; }
 
 // Names a row in messages: by its id when that can be shown, else by its row number.
-std::string rowName(const std::string& table, const Json& rowid, const Json& id) {
-  const std::string name = shown(id);
+std::string rowName(const std::string& table, std::optional<long long> rowid, std::string_view id) {
+  const std::string name = id.empty() ? std::string() : shown(id);
   if (name != "?" && !name.empty()) return table + " '" + name + "'";
-  return table + " #" + (rowid.is_number_integer() ? std::to_string(rowid.get<long long>()) : std::string("?"));
+  return table + " #" + (rowid ? std::to_string(*rowid) : std::string("?"));
 }
 
 // Thrown inside the reader with what is wrong; readProject adds the file's name.
@@ -128,44 +128,123 @@ void requireSchema(SqlDb& db) {
     const bool known = row.size() == 4 && std::any_of(expected.begin(), expected.end(), [&row](const Json& e) {
                          return e[1] == row[1];
                        });
-    throw Damage{known ? L("{0} '{1}' 이(가) Kestrova 가 쓰는 정의와 다릅니다", {shown(row[0]), shown(row[1])})
-                       : L("Kestrova 프로젝트에 없는 {0} '{1}' 이(가) 있습니다", {shown(row[0]), shown(row[1])})};
+    const auto name = [&row](size_t i) { return row.size() > i && row[i].is_string() ? shown(row[i].get_ref<const std::string&>()) : "?"; };
+    throw Damage{known ? L("{0} '{1}' 이(가) Kestrova 가 쓰는 정의와 다릅니다", {name(0), name(1)})
+                       : L("Kestrova 프로젝트에 없는 {0} '{1}' 이(가) 있습니다", {name(0), name(1)})};
   }
   if (rows.size() != expected.size()) throw Damage{L("Kestrova 프로젝트의 표나 색인이 빠져 있습니다")};
 }
 
 using StoredColumns = std::vector<std::pair<std::string, Stored>>;
 
-// A table's rows as one JSON document built inside the engine: per row its rowid and `columns`.
-// Texts cross as they are stored, byte for byte; a REAL as the text of its exact value (the
-// engine's own JSON rounds it to 15 digits); a blob or an infinity as an object, which no column
-// holds, so that it is refused as a value of the wrong kind.
-struct StoredRows {
-  Json rows;
-  bool mayHoldNul = false; // a NUL shows as \u0000 at every level: without one, no text holds NUL
+// One value of a row as it crossed (SqlDb::queryRows); a text's bytes are in `text`. A blob, and a
+// REAL that is not finite, are Other: no stored column holds them.
+struct Cell {
+  enum Kind { Text, Integer, Real, Null, Other } kind = Null;
+  std::string_view text;
+  long long integer = 0;
+  double real = 0;
 };
 
-// A column's value as it crosses. Its kind is asked once; a whole REAL of fewer than 16 digits (as
-// most coordinates and orders are) the engine's JSON writes exactly itself ("5.0"), without a call
-// out to stored_json for each row.
-std::string crossing(const std::string& name) {
-  return "CASE typeof(" + name + ") WHEN 'real' THEN CASE WHEN " + name + " <> 0 AND abs(" + name + ") < 1e15 AND " + name +
-         " = CAST(" + name + " AS INTEGER) THEN " + name + " ELSE json(stored_json(" + name + ")) END WHEN 'blob' THEN json(stored_json(" +
-         name + ")) ELSE " + name + " END";
-}
+// Reads the tagged values of a table's rows one after the other; what is not in that form is a
+// damaged table (`unread`).
+class Crossed {
+public:
+  Crossed(std::string_view all, std::string unread) : rest_(all), unread_(std::move(unread)) {}
+  bool done() const { return rest_.empty(); }
 
-StoredRows storedRows(SqlDb& db, const std::string& table, const StoredColumns& columns) {
+  Cell next() {
+    Cell cell;
+    switch (take(1)[0]) {
+    case 't': {
+      const std::string_view length = take(4);
+      size_t n = 0;
+      for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(length[i]);
+      cell.kind = Cell::Text;
+      cell.text = take(n);
+      return cell;
+    }
+    case 'i': {
+      const std::string_view digits = take(static_cast<unsigned char>(take(1)[0]));
+      const auto [at, error] = std::from_chars(digits.data(), digits.data() + digits.size(), cell.integer);
+      cell.kind = error == std::errc() && at == digits.data() + digits.size() ? Cell::Integer : Cell::Other;
+      return cell;
+    }
+    case 'r': {
+      const std::string_view bytes = take(8);
+      uint64_t bits = 0;
+      for (int i = 7; i >= 0; --i) bits = (bits << 8) | static_cast<unsigned char>(bytes[i]);
+      std::memcpy(&cell.real, &bits, sizeof bits);
+      cell.kind = std::isfinite(cell.real) ? Cell::Real : Cell::Other;
+      return cell;
+    }
+    case 'n': return cell;
+    case 'b': cell.kind = Cell::Other; return cell;
+    default: fail();
+    }
+  }
+
+private:
+  std::string_view take(size_t n) {
+    if (rest_.size() < n) fail();
+    const std::string_view part = rest_.substr(0, n);
+    rest_.remove_prefix(n);
+    return part;
+  }
+  [[noreturn]] void fail() const { throw Damage{unread_}; }
+  std::string_view rest_;
+  std::string unread_;
+};
+
+// One row as the reader is given it: its rowid and its values in the order of the columns. A
+// text from which NULs were taken out points into `mendedTexts`.
+struct StoredRow {
+  long long rowid = 0;
+  std::vector<Cell> cells;
+  std::vector<std::string> mendedTexts;
+};
+
+// Reads one table's rows through `take`, which is given each row, a way to name it in messages,
+// whether the table may hold a NUL (raw, or escaped inside a JSON text), and whether NULs were
+// taken out of the row's texts (written before they were refused).
+template <class Take>
+void eachRow(SqlDb& db, const std::string& table, const StoredColumns& columns, Take take) {
   std::string fields = "rowid";
-  for (const auto& column : columns) fields += ", " + crossing(column.first);
-  const auto all = db.queryText("SELECT json_group_array(json_array(" + fields + ")) FROM " + table);
-  if (!all) return {};
-  StoredRows stored{Json::parse(*all, nullptr, false), all->find("\\u0000") != std::string::npos};
-  // The engine copies the bytes of texts into the document as they are.
-  if (!stored.rows.is_array()) throw Damage{badText(table)};
-  return stored;
+  for (const auto& column : columns) fields += ", " + column.first;
+  const std::string all = db.queryRows("SELECT " + fields + " FROM " + table);
+  const bool mayHoldNul = all.find('\0') != std::string::npos || all.find("\\u0000") != std::string::npos;
+  Crossed crossed(all, L("{0} 을(를) 읽지 못했습니다", {table}));
+  StoredRow row;
+  row.cells.resize(columns.size());
+  row.mendedTexts.reserve(columns.size());
+  while (!crossed.done()) {
+    const Cell rowid = crossed.next();
+    if (rowid.kind != Cell::Integer) throw Damage{L("{0} 을(를) 읽지 못했습니다", {table})};
+    row.rowid = rowid.integer;
+    row.mendedTexts.clear();
+    for (Cell& cell : row.cells) cell = crossed.next();
+    const auto where = [&table, &row] {
+      return rowName(table, row.rowid, row.cells[0].kind == Cell::Text ? row.cells[0].text : std::string_view());
+    };
+    bool mended = false;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      Cell& cell = row.cells[i];
+      if (cell.kind == Cell::Other || (columns[i].second == Stored::Text && cell.kind != Cell::Text && cell.kind != Cell::Null))
+        throw Damage{wrongKind(where(), columns[i].first)};
+      if (cell.kind != Cell::Text) continue;
+      if (!wellFormedUtf8(cell.text)) throw Damage{badText(table)};
+      if (mayHoldNul && cell.text.find('\0') != std::string_view::npos) {
+        std::string& text = row.mendedTexts.emplace_back(cell.text);
+        text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+        cell.text = text;
+        mended = true;
+      }
+    }
+    take(row, where, mayHoldNul, mended);
+  }
 }
 
-// A value from the file held to the text rule when the document may hold a NUL: NULs are taken out
+// A value from the file held to the text rule when the table may hold a NUL: NULs are taken out
 // of its texts and keys (written before they were refused; true when one was), and a text still
 // refused then is not UTF-8: the file is damaged.
 template <class Where>
@@ -176,33 +255,11 @@ bool withoutNul(Json& value, const Where& where, bool mayHoldNul) {
   return mended;
 }
 
-// Reads one table's rows through `take`, which is given each row, a way to name it in messages,
-// whether the document may hold a NUL, and whether NULs were taken out of the row's texts.
-template <class Take>
-void eachRow(SqlDb& db, const std::string& table, const StoredColumns& columns, Take take) {
-  StoredRows stored = storedRows(db, table, columns);
-  for (Json& row : stored.rows) {
-    if (!row.is_array() || row.size() != columns.size() + 1) throw Damage{L("{0} 을(를) 읽지 못했습니다", {table})};
-    const auto where = [&table, &row] { return rowName(table, row[0], row[1]); };
-    bool mended = false;
-    for (size_t i = 0; i < columns.size(); ++i) {
-      Json& v = row[i + 1];
-      if (v.is_object() || (columns[i].second == Stored::Text && !v.is_string() && !v.is_null()))
-        throw Damage{wrongKind(where(), columns[i].first)};
-      if (v.is_string()) mended = withoutNul(v, where, stored.mayHoldNul) || mended;
-    }
-    take(row, where, stored.mayHoldNul, mended);
-    // What is left of the row goes now, in place: a row freed with the document would first be
-    // moved onto the library's stack, an allocation for each.
-    row.get_ref<Json::array_t&>().clear();
-  }
-}
-
 // A JSON text from the file: refused when it nests too deep; its texts held to the text rule
 // (`mended` set when a NUL was taken out); nothing when it is not JSON at all (a damaged record,
 // counted as a warning).
 template <class Where>
-std::optional<Json> storedJson(const std::string& text, const Where& where, bool mayHoldNul, bool& mended) {
+std::optional<Json> storedJson(std::string_view text, const Where& where, bool mayHoldNul, bool& mended) {
   auto value = parseBoundedJson(text);
   if (!value) {
     if (!jsonDepthWithin(text))
@@ -213,13 +270,24 @@ std::optional<Json> storedJson(const std::string& text, const Where& where, bool
   return value;
 }
 
+// A stored value as a field of a record.
+Json fieldValue(const Cell& cell) {
+  switch (cell.kind) {
+  case Cell::Text: return std::string(cell.text);
+  case Cell::Integer: return cell.integer;
+  case Cell::Real: return cell.real;
+  default: return nullptr;
+  }
+}
+
 void readMeta(SqlDb& db, Model& model, int& warnings) {
   eachRow(db, "meta", {{"key", Stored::Text}, {"value", Stored::Text}},
-          [&](Json& row, const auto& where, bool mayHoldNul, bool mended) {
-            std::optional<Json> value = row[1].is_string() && row[2].is_string()
-                                            ? storedJson(row[2].get<std::string>(), where, mayHoldNul, mended)
-                                            : std::nullopt;
-            if (value) model.meta[row[1].get<std::string>()] = std::move(*value);
+          [&](const StoredRow& row, const auto& where, bool mayHoldNul, bool mended) {
+            const Cell& key = row.cells[0];
+            const Cell& value = row.cells[1];
+            std::optional<Json> read =
+                key.kind == Cell::Text && value.kind == Cell::Text ? storedJson(value.text, where, mayHoldNul, mended) : std::nullopt;
+            if (read) model.meta[std::string(key.text)] = std::move(*read);
             else ++warnings;
             if (mended) ++warnings;
           });
@@ -232,12 +300,12 @@ void readTable(SqlDb& db, const TableSpec& spec, Model& model, int& warnings) {
   std::vector<Json> records;
   const size_t n = spec.columns.size();
   const std::string table = tableName(spec.table);
-  eachRow(db, table, columns, [&](Json& row, const auto&, bool mayHoldNul, bool mended) {
-    // What the props hold becomes the record, without a copy. A message about them names the row
-    // by its number, as it did when the stored columns had gone into the record before.
-    const auto where = [&table, &row] { return rowName(table, row[0], nullptr); };
-    std::optional<Json> props =
-        row[n + 1].is_string() ? storedJson(row[n + 1].get_ref<const std::string&>(), where, mayHoldNul, mended) : std::nullopt;
+  eachRow(db, table, columns, [&](const StoredRow& row, const auto&, bool mayHoldNul, bool mended) {
+    // A message about the props names the row by its number, as it did when the stored columns
+    // had gone into the record before.
+    const auto where = [&table, &row] { return rowName(table, row.rowid, {}); };
+    const Cell& stored = row.cells[n];
+    std::optional<Json> props = stored.kind == Cell::Text ? storedJson(stored.text, where, mayHoldNul, mended) : std::nullopt;
     if (mended) ++warnings;
     // A record whose props are missing or not a JSON object keeps its stored columns.
     const bool fields = props && props->is_object();
@@ -246,9 +314,9 @@ void readTable(SqlDb& db, const TableSpec& spec, Model& model, int& warnings) {
     // A stored column wins over a props field of the same name.
     bool complete = true;
     for (size_t i = 0; i < n; ++i) {
-      Json& v = row[i + 1];
-      if (v.is_null()) complete = complete && !spec.columns[i].required;
-      else record[spec.columns[i].name] = std::move(v);
+      const Cell& v = row.cells[i];
+      if (v.kind == Cell::Null) complete = complete && !spec.columns[i].required;
+      else record[spec.columns[i].name] = fieldValue(v);
     }
     const auto id = record.find("id");
     if (complete && id != record.end() && id->is_string() && !id->get_ref<const std::string&>().empty())
@@ -363,7 +431,7 @@ void writeProject(const Model& model, SqlDb& db) {
     for (const auto& [id, record] : model.table(spec.table).rows())
       if (!textsAllowed(record))
         throw CoreError(L("{0} 에 UTF-8 이 아니거나 NUL 이 든 글이 있어 저장할 수 없습니다",
-                          {rowName(tableName(spec.table), nullptr, Json(id))}));
+                          {rowName(tableName(spec.table), std::nullopt, id)}));
 
   db.exec(std::string("PRAGMA application_id = ") + std::to_string(kApplicationId) +
           "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";");

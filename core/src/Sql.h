@@ -25,17 +25,18 @@ public:
   virtual std::vector<Json> query(const std::string& sql, const Json& params = Json::array()) = 0;
   // Runs one statement once per parameter row (a JSON array of arrays), inside the caller's transaction.
   virtual void run(const std::string& sql, const Json& rows) = 0;
-  // The first column of the first row as text (none when there is no row or it is NULL). Large
-  // answers built inside SQL (JSON documents) cross this way without a second encoding.
-  virtual std::optional<std::string> queryText(const std::string& sql) = 0;
+  // Every row of one statement without parameters, as tagged values one after the other (a row's
+  // values in the order of its columns, which the caller knows): a text as 't', its length in
+  // bytes (4, little-endian) and its bytes as stored; an integer as 'i', the length of its decimal
+  // digits (1 byte) and the digits; a REAL as 'r' and its 8 bytes (IEEE 754, little-endian); NULL
+  // as 'n'; a blob as 'b' alone. Many rows cross this way at once, with no value encoded twice.
+  virtual std::string queryRows(const std::string& sql) = 0;
   // Runs one statement once with a single text parameter.
   virtual void runText(const std::string& sql, const std::string& param) = 0;
   // Readies the database for reading a file from outside, before anything in it is read: nothing
   // in its schema is trusted to run, views and triggers are off where the engine has the switch,
   // and reading fails with SqlError (Interrupted, TooBig) past `bounds` where the engine can count
-  // them. Installs `stored_json(x)` for a REAL or a blob `x`: the JSON text of a REAL that reads
-  // back as the same double and stays a real ("5.0", "-0.0", "53.333333333333336"), and "{}" (an
-  // object, which no stored column holds) for what JSON cannot hold: a blob or an infinity.
+  // them.
   virtual void guard(const ReadBounds& bounds) = 0;
 };
 

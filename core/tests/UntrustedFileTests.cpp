@@ -169,8 +169,24 @@ TEST(UntrustedFile, AGuardedDatabaseStopsEndlessAndHugeQueriesAndRunsNoViews) {
   EXPECT_EQ(kindOf("SELECT replace(hex(zeroblob(450000)), '0', '00')"), SqlError::Kind::TooBig);
   EXPECT_EQ(kindOf("SELECT one FROM v"), SqlError::Kind::Engine);
   db.guard({1'000'000, 1'000'000}); // a new guard gives new steps
-  EXPECT_EQ(db.query("SELECT stored_json(0.1 + 0.2), stored_json(-0.0), stored_json(X'00'), stored_json(1e999)"),
-            std::vector<Json>({Json::array({"0.30000000000000004", "-0.0", "{}", "{}"})}));
+  EXPECT_EQ(db.query("SELECT 1"), std::vector<Json>({Json::array({1})}));
+}
+
+TEST(UntrustedFile, RowsCrossWithEveryBitOfTheirValues) {
+  NativeSqlDb db;
+  const std::string rows = db.queryRows("SELECT 0.1 + 0.2, -0.0, 9007199254740993, CAST('a' || char(0) || 'b' AS TEXT), X'00', NULL "
+                                        "UNION ALL SELECT 1e999, -5, '한', '', 2.5, 'z'");
+  const auto real = [](double v) {
+    std::string bytes(8, '\0');
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (int i = 0; i < 8; ++i) bytes[i] = char((bits >> (8 * i)) & 0xFF);
+    return "r" + bytes;
+  };
+  const auto text = [](const std::string& t) { return "t" + std::string{char(t.size()), 0, 0, 0} + t; };
+  const std::string expected = real(0.1 + 0.2) + real(-0.0) + "i\x10" "9007199254740993" + text(std::string("a\0b", 3)) + "bn" +
+                               real(HUGE_VAL) + "i\x02-5" + text("한") + text("") + real(2.5) + text("z");
+  EXPECT_EQ(rows, expected);
 }
 
 TEST(UntrustedFile, SavingRefusesTextsThatWouldNotReadBackAsTheyAre) {

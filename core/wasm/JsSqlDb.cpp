@@ -20,15 +20,14 @@ void JsSqlDb::run(const std::string& sql, const Json& rows) {
   checked(helper_.call<std::string>("run", db_, sql, rows.dump()));
 }
 
-// Large texts cross as bytes: the script never decodes them into its own strings.
-std::optional<std::string> JsSqlDb::queryText(const std::string& sql) {
-  const emscripten::val answer = helper_.call<emscripten::val>("bytes", db_, sql);
-  if (answer.isNull() || answer.isUndefined()) return std::nullopt;
+// Rows cross as bytes: the script never decodes their texts into its own strings.
+std::string JsSqlDb::queryRows(const std::string& sql) {
+  const emscripten::val answer = helper_.call<emscripten::val>("rows", db_, sql);
   if (answer.isString()) throw SqlError(answer.as<std::string>());
-  std::string text(answer["length"].as<size_t>(), '\0');
-  emscripten::val(emscripten::typed_memory_view(text.size(), reinterpret_cast<unsigned char*>(text.data())))
+  std::string rows(answer["length"].as<size_t>(), '\0');
+  emscripten::val(emscripten::typed_memory_view(rows.size(), reinterpret_cast<unsigned char*>(rows.data())))
       .call<void>("set", answer);
-  return text;
+  return rows;
 }
 
 void JsSqlDb::runText(const std::string& sql, const std::string& param) {

@@ -3,7 +3,7 @@
 // from the SQL engine and turns the module's failed answers into script errors.
 import initSqlJs from 'sql.js/dist/sql-wasm.js';
 import createKestrovaCore from 'kestrova-core-module';
-import { sqlHelper } from './sql.js';
+import { sqlHelper, useSqlEngine } from './sql.js';
 import { blocksOf, documentsOf } from './markdown.js';
 import { MarkdownPieces } from './markdownPieces.js';
 import { readDocument, yamlTokens } from './yaml.js';
@@ -12,11 +12,13 @@ import { L, speakThrough } from './words.js';
 
 const state = { SQL: null, core: null };
 
-// Compiles a module synchronously so that `init` settles within one run of the promise jobs.
-function instantiateNow(binary) {
+// Compiles a module synchronously so that `init` settles within one run of the promise jobs;
+// `made` is given the instance.
+function instantiateNow(binary, made = () => {}) {
   return (imports, done) => {
     const module = new WebAssembly.Module(binary);
     const instance = new WebAssembly.Instance(module, imports);
+    made(instance);
     done(instance, module);
     return instance.exports;
   };
@@ -82,8 +84,13 @@ const KestrovaCore = {
     if (!(sqlWasm instanceof Uint8Array) || !(coreWasm instanceof Uint8Array)) {
       return Promise.reject(new TypeError('init needs the SQL engine and the core module as Uint8Array'));
     }
-    return initSqlJs({ wasmBinary: sqlWasm, instantiateWasm: instantiateNow(sqlWasm) })
+    let sqlMemory = null;
+    const keepMemory = (instance) => {
+      sqlMemory = Object.values(instance.exports).find((e) => e instanceof WebAssembly.Memory) || null;
+    };
+    return initSqlJs({ wasmBinary: sqlWasm, instantiateWasm: instantiateNow(sqlWasm, keepMemory) })
       .then((SQL) => {
+        useSqlEngine(SQL, sqlMemory);
         state.SQL = SQL;
         return createKestrovaCore({ wasmBinary: coreWasm, instantiateWasm: instantiateNow(coreWasm) });
       })
