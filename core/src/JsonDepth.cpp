@@ -21,11 +21,4 @@ bool jsonDepthWithin(std::string_view text, int limit) {
   return true;
 }
 
-std::optional<Json> parseBoundedJson(std::string_view text, int limit) {
-  if (!jsonDepthWithin(text, limit)) return std::nullopt;
-  Json value = Json::parse(text, nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
-}
-
 } // namespace kestrova

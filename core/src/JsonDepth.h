@@ -14,7 +14,8 @@ constexpr int kMaxJsonDepth = 64;
 // True when no array or object in `text` nests deeper than `limit`.
 bool jsonDepthWithin(std::string_view text, int limit = kMaxJsonDepth);
 
-// Parses `text`; nothing when it is not JSON or nests deeper than `limit`.
+// Parses `text` as the library's parser does, faster (JsonRead.cpp); nothing when it is not JSON
+// or nests deeper than `limit`.
 std::optional<Json> parseBoundedJson(std::string_view text, int limit = kMaxJsonDepth);
 
 } // namespace kestrova

@@ -196,55 +196,80 @@ private:
   std::string unread_;
 };
 
-// One row as the reader is given it: its rowid and its values in the order of the columns. A
-// text from which NULs were taken out points into `mendedTexts`.
+// One row as the reader is given it: its rowid, its values in the order of the columns, whether
+// it may hold a NUL (raw, or escaped inside a JSON text) and whether NULs were taken out of its
+// texts (written before they were refused). A mended text points into `mendedTexts`.
 struct StoredRow {
   long long rowid = 0;
   std::vector<Cell> cells;
   std::vector<std::string> mendedTexts;
+  bool mayHoldNul = false;
+  bool mended = false;
 };
 
-// Reads one table's rows through `take`, which is given each row, a way to name it in messages,
-// whether the table may hold a NUL (raw, or escaped inside a JSON text), and whether NULs were
-// taken out of the row's texts (written before they were refused).
-template <class Take>
-void eachRow(SqlDb& db, const std::string& table, const StoredColumns& columns, Take take) {
-  std::string fields = "rowid";
-  for (const auto& column : columns) fields += ", " + column.first;
-  const std::string all = db.queryRows("SELECT " + fields + " FROM " + table);
-  const bool mayHoldNul = all.find('\0') != std::string::npos || all.find("\\u0000") != std::string::npos;
-  Crossed crossed(all, L("{0} 을(를) 읽지 못했습니다", {table}));
-  StoredRow row;
-  row.cells.resize(columns.size());
-  row.mendedTexts.reserve(columns.size());
-  while (!crossed.done()) {
-    const Cell rowid = crossed.next();
-    if (rowid.kind != Cell::Integer) throw Damage{L("{0} 을(를) 읽지 못했습니다", {table})};
+// One table's rows, read one after the other.
+class StoredRows {
+public:
+  StoredRows(SqlDb& db, std::string table, StoredColumns columns)
+      : table_(std::move(table)), columns_(std::move(columns)), all_(db.queryRows(select())),
+        crossed_(all_, L("{0} 을(를) 읽지 못했습니다", {table_})) {
+    row_.cells.resize(columns_.size());
+    row_.mendedTexts.reserve(columns_.size());
+  }
+
+  // The next row, checked; none after the last.
+  //
+  // What runs for every row is kept in functions of its own (noinline): the engine's optimizing
+  // tier takes only functions of modest size, and inlined into the reader they ran in its
+  // baseline tier.
+  [[gnu::noinline]] const StoredRow* next() {
+    if (crossed_.done()) return nullptr;
+    StoredRow& row = row_;
+    const Cell rowid = crossed_.next();
+    if (rowid.kind != Cell::Integer) throw Damage{L("{0} 을(를) 읽지 못했습니다", {table_})};
     row.rowid = rowid.integer;
     row.mendedTexts.clear();
-    for (Cell& cell : row.cells) cell = crossed.next();
-    const auto where = [&table, &row] {
-      return rowName(table, row.rowid, row.cells[0].kind == Cell::Text ? row.cells[0].text : std::string_view());
-    };
-    bool mended = false;
-    for (size_t i = 0; i < columns.size(); ++i) {
+    row.mayHoldNul = row.mended = false;
+    for (Cell& cell : row.cells) cell = crossed_.next();
+    for (size_t i = 0; i < columns_.size(); ++i) {
       Cell& cell = row.cells[i];
-      if (cell.kind == Cell::Other || (columns[i].second == Stored::Text && cell.kind != Cell::Text && cell.kind != Cell::Null))
-        throw Damage{wrongKind(where(), columns[i].first)};
+      if (cell.kind == Cell::Other || (columns_[i].second == Stored::Text && cell.kind != Cell::Text && cell.kind != Cell::Null))
+        throw Damage{wrongKind(name(), columns_[i].first)};
       if (cell.kind != Cell::Text) continue;
-      if (!wellFormedUtf8(cell.text)) throw Damage{badText(table)};
-      if (mayHoldNul && cell.text.find('\0') != std::string_view::npos) {
+      if (!wellFormedUtf8(cell.text)) throw Damage{badText(table_)};
+      row.mayHoldNul = row.mayHoldNul || cell.text.find("\\u0000") != std::string_view::npos;
+      if (cell.text.find('\0') != std::string_view::npos) {
         std::string& text = row.mendedTexts.emplace_back(cell.text);
         text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
         cell.text = text;
-        mended = true;
+        row.mayHoldNul = row.mended = true;
       }
     }
-    take(row, where, mayHoldNul, mended);
+    return &row;
   }
-}
 
-// A value from the file held to the text rule when the table may hold a NUL: NULs are taken out
+  // The current row as messages name it: by its id (the first column) where that can be shown.
+  std::string name() const {
+    return rowName(table_, row_.rowid, row_.cells[0].kind == Cell::Text ? row_.cells[0].text : std::string_view());
+  }
+  // The current row by its number alone.
+  std::string number() const { return rowName(table_, row_.rowid, {}); }
+
+private:
+  std::string select() const {
+    std::string fields = "rowid";
+    for (const auto& column : columns_) fields += ", " + column.first;
+    return "SELECT " + fields + " FROM " + table_;
+  }
+
+  std::string table_;
+  StoredColumns columns_;
+  std::string all_;
+  Crossed crossed_;
+  StoredRow row_;
+};
+
+// A value from the file held to the text rule when its row may hold a NUL: NULs are taken out
 // of its texts and keys (written before they were refused; true when one was), and a text still
 // refused then is not UTF-8: the file is damaged.
 template <class Where>
@@ -281,49 +306,58 @@ Json fieldValue(const Cell& cell) {
 }
 
 void readMeta(SqlDb& db, Model& model, int& warnings) {
-  eachRow(db, "meta", {{"key", Stored::Text}, {"value", Stored::Text}},
-          [&](const StoredRow& row, const auto& where, bool mayHoldNul, bool mended) {
-            const Cell& key = row.cells[0];
-            const Cell& value = row.cells[1];
-            std::optional<Json> read =
-                key.kind == Cell::Text && value.kind == Cell::Text ? storedJson(value.text, where, mayHoldNul, mended) : std::nullopt;
-            if (read) model.meta[std::string(key.text)] = std::move(*read);
-            else ++warnings;
-            if (mended) ++warnings;
-          });
+  StoredRows rows(db, "meta", {{"key", Stored::Text}, {"value", Stored::Text}});
+  const auto where = [&rows] { return rows.name(); };
+  while (const StoredRow* row = rows.next()) {
+    const Cell& key = row->cells[0];
+    const Cell& value = row->cells[1];
+    bool mended = row->mended;
+    std::optional<Json> read =
+        key.kind == Cell::Text && value.kind == Cell::Text ? storedJson(value.text, where, row->mayHoldNul, mended) : std::nullopt;
+    if (read) model.meta[std::string(key.text)] = std::move(*read);
+    else ++warnings;
+    if (mended) ++warnings;
+  }
 }
 
-void readTable(SqlDb& db, const TableSpec& spec, Model& model, int& warnings) {
+// A table's row as its record, none when it lacks what every record has; `warnings` counts what
+// was wrong or mended in it. Not inlined (StoredRows::next says why), nor are readTable and
+// dropOrphans.
+[[gnu::noinline]] std::optional<Json> recordOf(const StoredRows& rows, const StoredRow& row, const TableSpec& spec, int& warnings) {
+  const size_t n = spec.columns.size();
+  // A message about the props names the row by its number, as it did when the stored columns
+  // had gone into the record before.
+  const auto where = [&rows] { return rows.number(); };
+  const Cell& stored = row.cells[n];
+  bool mended = row.mended;
+  std::optional<Json> props = stored.kind == Cell::Text ? storedJson(stored.text, where, row.mayHoldNul, mended) : std::nullopt;
+  if (mended) ++warnings;
+  // A record whose props are missing or not a JSON object keeps its stored columns.
+  const bool fields = props && props->is_object();
+  if (!fields) ++warnings;
+  Json record = fields ? std::move(*props) : Json::object();
+  // A stored column wins over a props field of the same name.
+  auto& out = record.get_ref<Json::object_t&>();
+  bool complete = true;
+  for (size_t i = 0; i < n; ++i) {
+    const Cell& v = row.cells[i];
+    if (v.kind == Cell::Null) complete = complete && !spec.columns[i].required;
+    else out.insert_or_assign(spec.columns[i].name, fieldValue(v));
+  }
+  const auto id = out.find("id");
+  if (complete && id != out.end() && id->second.is_string() && !id->second.get_ref<const std::string&>().empty()) return record;
+  ++warnings;
+  return std::nullopt;
+}
+
+[[gnu::noinline]] void readTable(SqlDb& db, const TableSpec& spec, Model& model, int& warnings) {
   StoredColumns columns;
   for (const Column& c : spec.columns) columns.emplace_back(c.name, c.stored);
   columns.emplace_back("props", Stored::Text);
+  StoredRows rows(db, tableName(spec.table), std::move(columns));
   std::vector<Json> records;
-  const size_t n = spec.columns.size();
-  const std::string table = tableName(spec.table);
-  eachRow(db, table, columns, [&](const StoredRow& row, const auto&, bool mayHoldNul, bool mended) {
-    // A message about the props names the row by its number, as it did when the stored columns
-    // had gone into the record before.
-    const auto where = [&table, &row] { return rowName(table, row.rowid, {}); };
-    const Cell& stored = row.cells[n];
-    std::optional<Json> props = stored.kind == Cell::Text ? storedJson(stored.text, where, mayHoldNul, mended) : std::nullopt;
-    if (mended) ++warnings;
-    // A record whose props are missing or not a JSON object keeps its stored columns.
-    const bool fields = props && props->is_object();
-    if (!fields) ++warnings;
-    Json record = fields ? std::move(*props) : Json::object();
-    // A stored column wins over a props field of the same name.
-    bool complete = true;
-    for (size_t i = 0; i < n; ++i) {
-      const Cell& v = row.cells[i];
-      if (v.kind == Cell::Null) complete = complete && !spec.columns[i].required;
-      else record[spec.columns[i].name] = fieldValue(v);
-    }
-    const auto id = record.find("id");
-    if (complete && id != record.end() && id->is_string() && !id->get_ref<const std::string&>().empty())
-      records.push_back(std::move(record));
-    else
-      ++warnings;
-  });
+  while (const StoredRow* row = rows.next())
+    if (std::optional<Json> record = recordOf(rows, *row, spec, warnings)) records.push_back(std::move(*record));
   model.table(spec.table).putAll(std::move(records));
 }
 
@@ -341,7 +375,7 @@ std::set<std::string> unknownKinds(const Model& model) {
 // Shapes on a diagram that no longer exists cannot be shown or reached: they are left out. A
 // diagram of a kind this core does not know is kept as it is, with a warning the first time: once
 // a save has named its kind as kept, reading the file again does not warn of it.
-void dropOrphans(Model& model, int& warnings) {
+[[gnu::noinline]] void dropOrphans(Model& model, int& warnings) {
   std::vector<std::string> orphans;
   for (const auto& [id, shape] : model.shapes.rows())
     if (!model.diagrams.has(text(shape, "diagram"))) orphans.push_back(id);
