@@ -296,11 +296,13 @@ TEST_F(PersonRoadForms, AColumnRenamedInTheInspectorAsTheSheetOpensIsWhatTheShee
   EXPECT_TRUE(until([&] { return offered().contains(QStringLiteral("stock_code")) && !offered().contains(QStringLiteral("sku")); }))
       << offered().join(u',').toStdString();
   shot(QStringLiteral("forms-sheet-indexes-after-inspector-rename"), &on);
-  // ... and the column editor.
+  // ... and the column editor, once the window's own reading of the inspected table is in (it
+  // comes apart from the sheet's, and under load after it).
   clickTab(on, 1);
   ColumnsSection* section = nullptr;
   ASSERT_TRUE(until([&] { return (section = on.findChild<ColumnsSection*>()) && section->isVisible(); }));
-  EXPECT_EQ(rowOf(*section->list(), QStringLiteral("stock_code")), 1) << rowNames(*section->list()).join(u',').toStdString();
+  EXPECT_TRUE(until([&] { return (section = on.findChild<ColumnsSection*>()) && rowOf(*section->list(), QStringLiteral("stock_code")) == 1; }))
+      << (section ? rowNames(*section->list()).join(u',').toStdString() : std::string());
   shot(QStringLiteral("forms-sheet-columns-after-inspector-rename"), &on);
 
   // Closing the sheet changes nothing back: the server and the inspector keep the new name.
