@@ -24,33 +24,76 @@ export function useSqlEngine(module, memory) {
 
 const TAG = { text: 0x74, integer: 0x69, real: 0x72, null: 0x6e, blob: 0x62 };
 
-// Writes tagged values into a buffer that grows as they come.
+// Writes tagged values into a buffer in the engine's own memory, so that a value's bytes are
+// moved there by one memmove (copyWithin), with no script object made for each.
 class Tagged {
-  constructor(size) {
-    this.bytes = new Uint8Array(Math.max(size, 4096));
-    this.view = new DataView(this.bytes.buffer);
+  constructor(M, size) {
+    this.M = M;
+    this.size = size;
+    this.base = M._malloc(size);
+    if (!this.base) throw new Error('the SQL engine is out of memory');
     this.at = 0;
+    this.look();
+  }
+
+  // Views of the engine's memory, made again whenever it has grown (which empties the old ones).
+  look() {
+    this.heap = new Uint8Array(engine.memory.buffer);
+    this.view = new DataView(engine.memory.buffer);
+  }
+
+  fresh() {
+    if (this.heap.byteLength === 0) this.look();
   }
 
   room(n) {
-    if (this.at + n <= this.bytes.length) return;
-    const bigger = new Uint8Array(Math.max(this.bytes.length * 2, this.at + n));
-    bigger.set(this.bytes.subarray(0, this.at));
-    this.bytes = bigger;
-    this.view = new DataView(bigger.buffer);
+    if (this.at + n <= this.size) return;
+    const size = Math.max(this.size * 2, this.at + n);
+    const bigger = this.M._malloc(size);
+    if (!bigger) throw new Error('the SQL engine is out of memory');
+    this.look();
+    this.heap.copyWithin(bigger, this.base, this.base + this.at);
+    this.M._free(this.base);
+    this.base = bigger;
+    this.size = size;
+  }
+
+  tag(tag) {
+    this.room(1);
+    this.heap[this.base + this.at++] = tag;
+  }
+
+  real(value) {
+    this.room(9);
+    const to = this.base + this.at;
+    this.heap[to] = TAG.real;
+    this.view.setFloat64(to + 1, value, true);
+    this.at += 9;
   }
 
   // `length` bytes of the engine's memory from `from`, behind a tag and a length of `width` bytes.
-  copy(heap, tag, from, length, width) {
+  copy(tag, from, length, width) {
     this.room(1 + width + length);
-    const out = this.bytes;
-    out[this.at] = tag;
-    if (width === 4) this.view.setUint32(this.at + 1, length, true);
-    else out[this.at + 1] = length;
-    let to = this.at + 1 + width;
-    if (length > 48) out.set(heap.subarray(from, from + length), to);
-    else for (let i = 0; i < length; i++) out[to + i] = heap[from + i];
-    this.at = to + length;
+    const to = this.base + this.at;
+    const heap = this.heap;
+    heap[to] = tag;
+    if (width === 4) this.view.setUint32(to + 1, length, true);
+    else heap[to + 1] = length;
+    heap.copyWithin(to + 1 + width, from, from + length);
+    this.at += 1 + width + length;
+  }
+
+  // What was written, as a copy of its own; the buffer goes back to the engine.
+  done() {
+    this.fresh();
+    const bytes = this.heap.slice(this.base, this.base + this.at);
+    this.free();
+    return bytes;
+  }
+
+  free() {
+    if (this.base) this.M._free(this.base);
+    this.base = 0;
   }
 }
 
@@ -70,6 +113,7 @@ function taggedRows(db, sql) {
   const text = new TextEncoder().encode(sql);
   const place = M._malloc(text.length + 1 + 4);
   let stmt = 0;
+  let out = null;
   try {
     let heap = new Uint8Array(engine.memory.buffer);
     heap.set(text, place);
@@ -79,33 +123,32 @@ function taggedRows(db, sql) {
     stmt = new DataView(engine.memory.buffer).getUint32(slot, true);
     if (stmt === 0) return new Uint8Array(0);
     const columns = M._sqlite3_column_count(stmt);
-    const out = new Tagged(64 * 1024);
+    out = new Tagged(M, 1 << 20);
     let rc;
     while ((rc = M._sqlite3_step(stmt)) === 100) {
+      // Any call into the engine may grow its memory, which empties the views of it: writes
+      // through an emptied view would be lost without a word.
+      out.fresh();
       for (let i = 0; i < columns; i++) {
         const type = M._sqlite3_column_type(stmt, i);
         if (type === 2) {
-          out.room(9);
-          out.bytes[out.at] = TAG.real;
-          out.view.setFloat64(out.at + 1, M._sqlite3_column_double(stmt, i), true);
-          out.at += 9;
+          out.real(M._sqlite3_column_double(stmt, i));
         } else if (type === 1 || type === 3) {
           // A text as stored; an integer as its decimal digits, which keep all 64 bits.
           const from = M._sqlite3_column_text(stmt, i);
           const length = M._sqlite3_column_bytes(stmt, i);
-          // Reading a value may grow the engine's memory, which leaves the old view empty.
-          if (heap.byteLength === 0) heap = new Uint8Array(engine.memory.buffer);
-          if (type === 1) out.copy(heap, TAG.integer, from, length, 1);
-          else out.copy(heap, TAG.text, from, length, 4);
+          out.fresh();
+          if (type === 1) out.copy(TAG.integer, from, length, 1);
+          else out.copy(TAG.text, from, length, 4);
         } else {
-          out.room(1);
-          out.bytes[out.at++] = type === 4 ? TAG.blob : TAG.null;
+          out.tag(type === 4 ? TAG.blob : TAG.null);
         }
       }
     }
     if (rc !== 101) throw new Error(engineMessage(M, handle));
-    return out.bytes.subarray(0, out.at);
+    return out.done();
   } finally {
+    if (out) out.free();
     if (stmt) M._sqlite3_finalize(stmt);
     M._free(place);
   }
