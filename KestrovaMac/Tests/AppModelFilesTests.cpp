@@ -154,13 +154,16 @@ TEST_F(AppModelFiles, ClosingWithUnsavedEditsAsksFirst) {
   EXPECT_EQ(run(m->closeProject()), false);
   EXPECT_TRUE(m->opened());
 
-  // Without edits nothing is asked.
+  // Without edits nothing is asked; what went wrong with the project (a save refused) closes with
+  // it, and is not shown afterwards as why no project is open.
   m->setEditState(std::nullopt);
+  m->setError(QStringLiteral(".kest 로 저장하려면 서버에 로그인해야 합니다"));
   m->asks.unsaved = [](const QString&) -> UnsavedAnswer {
     ADD_FAILURE() << "asked without edits";
     return UnsavedAnswer::cancel;
   };
   EXPECT_EQ(run(m->closeProject()), true);
+  EXPECT_EQ(m->error(), std::nullopt);
 }
 
 TEST_F(AppModelFiles, PdfPageIsTheSceneBoxAndPrintingFitsOnePage) {

@@ -234,6 +234,7 @@ QCoro::Task<bool> AppModel::mayReplace() {
 
 QCoro::Task<bool> AppModel::closeProject() {
   QPointer<AppModel> self(this);
+  const std::optional<QString> before = error_;
   if (!co_await mayReplace() || !self) co_return false;
   ++opening; // an open still under way no longer lands in this window
   ++switches_;
@@ -259,6 +260,9 @@ QCoro::Task<bool> AppModel::closeProject() {
   setEditing(false);
   setSelection(std::nullopt);
   projectInfoId.reset();
+  // A message about the closed project no longer applies; left, it would read as why none opened.
+  // One given while the close waited (a session that ended, say) is newer, and stays.
+  if (error_ == before) setError(std::nullopt);
   setBusy(false);
   co_return true;
 }
