@@ -55,16 +55,29 @@ private:
     }
   }
 
+  // Steps over a container's opening bracket; true when `close` follows at once (it is empty).
+  bool opened(char close) {
+    ++p_;
+    space();
+    if (p_ == end_ || *p_ != close) return false;
+    ++p_;
+    return true;
+  }
+
+  // What follows an item of a container: 1 when a ',' announces another, 0 at `close` (stepped
+  // over), -1 for anything else.
+  int next(char close) {
+    space();
+    if (p_ == end_) return -1;
+    const char c = *p_++;
+    return c == ',' ? 1 : c == close ? 0 : -1;
+  }
+
   bool object(Json& out, int depth) {
     if (depth > limit_) return false;
-    ++p_;
     out = Json::object();
+    if (opened('}')) return true;
     auto& fields = out.get_ref<Json::object_t&>();
-    space();
-    if (p_ < end_ && *p_ == '}') {
-      ++p_;
-      return true;
-    }
     for (;;) {
       space();
       if (p_ == end_ || *p_ != '"') return false;
@@ -79,41 +92,20 @@ private:
       // Records are written with their keys in order: each then goes in at the end, unsearched.
       if (fields.empty() || fields.rbegin()->first < key) fields.emplace_hint(fields.end(), std::move(key), std::move(item));
       else fields.insert_or_assign(std::move(key), std::move(item));
-      space();
-      if (p_ == end_) return false;
-      if (*p_ == ',') {
-        ++p_;
-        continue;
-      }
-      if (*p_ != '}') return false;
-      ++p_;
-      return true;
+      if (const int more = next('}'); more <= 0) return more == 0;
     }
   }
 
   bool array(Json& out, int depth) {
     if (depth > limit_) return false;
-    ++p_;
     out = Json::array();
+    if (opened(']')) return true;
     auto& items = out.get_ref<Json::array_t&>();
-    space();
-    if (p_ < end_ && *p_ == ']') {
-      ++p_;
-      return true;
-    }
     for (;;) {
       space();
       items.emplace_back();
       if (!value(items.back(), depth)) return false;
-      space();
-      if (p_ == end_) return false;
-      if (*p_ == ',') {
-        ++p_;
-        continue;
-      }
-      if (*p_ != ']') return false;
-      ++p_;
-      return true;
+      if (const int more = next(']'); more <= 0) return more == 0;
     }
   }
 

@@ -1,6 +1,7 @@
 #pragma once
 // SQL through the script's SQL engine: `db` is an engine database object and `helper` the facade's
-// object whose exec/query/run take JSON text and answer JSON text, or "!" and the engine's message.
+// object whose exec/query/run take JSON text and answer JSON text, or "!" and the engine's message;
+// its rows answers a query's rows as bytes (SqlDb::queryRows), or the engine's message.
 #include "Sql.h"
 
 #include <emscripten/val.h>

@@ -1,5 +1,6 @@
-// What the C++ side asks of the SQL engine, in JSON text both ways. A failure answers "!" and the
-// engine's message; the C++ side turns it into an error of its own.
+// What the C++ side asks of the SQL engine, in JSON text both ways, but for a query's rows, which
+// cross as bytes (rows). A failure answers "!" and the engine's message (rows: the message alone);
+// the C++ side turns it into an error of its own.
 function failed(e) {
   return '!' + String(e && e.message ? e.message : e);
 }
