@@ -41,6 +41,12 @@ void release(std::map<std::string, Json>& rows) {
 
 } // namespace
 
+Table::Table(std::vector<std::string> indexed, const std::vector<std::string>& ends)
+    : indexed_(std::move(indexed)), firstEnd_(indexed_.size()) {
+  indexed_.insert(indexed_.end(), ends.begin(), ends.end());
+  index_.resize(indexed_.size());
+}
+
 Table::~Table() { release(rows_); }
 
 Table& Table::operator=(Table&& other) noexcept {
@@ -48,6 +54,7 @@ Table& Table::operator=(Table&& other) noexcept {
   release(rows_);
   rows_ = std::move(other.rows_);
   indexed_ = std::move(other.indexed_);
+  firstEnd_ = other.firstEnd_;
   index_ = std::move(other.index_);
   return *this;
 }
@@ -69,13 +76,12 @@ void Table::put(Json record) {
   reindex(it->second);
 }
 
-void Table::putAll(std::vector<Json> records) {
+void Table::putAll(std::vector<std::pair<std::string, Json>> records) {
   if (!rows_.empty()) {
-    for (Json& record : records) put(std::move(record));
+    for (auto& [id, record] : records) put(std::move(record));
     return;
   }
-  for (Json& record : records) {
-    std::string id = record.at("id").get<std::string>();
+  for (auto& [id, record] : records) {
     // Files keep their rows in id order: then each row goes in at the end without a search.
     if (rows_.empty() || rows_.rbegin()->first < id) rows_.emplace_hint(rows_.end(), std::move(id), std::move(record));
     else rows_[std::move(id)] = std::move(record);
@@ -85,11 +91,12 @@ void Table::putAll(std::vector<Json> records) {
   std::vector<std::pair<const std::string*, std::set<std::string>*>> last(indexed_.size(), {nullptr, nullptr});
   for (const auto& [id, row] : rows_) {
     for (size_t i = 0; i < indexed_.size(); ++i) {
-      const std::string& value = textOrEmpty(row, indexed_[i]);
+      const std::string* value = indexValue(row, i);
+      if (!value) continue;
       auto& [lastValue, ids] = last[i];
-      if (!lastValue || *lastValue != value) {
-        ids = &index_[i][value];
-        lastValue = &value;
+      if (!lastValue || *lastValue != *value) {
+        ids = &index_[i][*value];
+        lastValue = value;
       }
       ids->emplace_hint(ids->end(), id);
     }
@@ -114,10 +121,17 @@ const std::set<std::string>& Table::with(const std::string& field, const std::st
   return none;
 }
 
+const std::string* Table::indexValue(const Json& row, size_t i) const {
+  const std::string& value = textOrEmpty(row, indexed_[i]);
+  return value.empty() && i >= firstEnd_ ? nullptr : &value;
+}
+
 void Table::unindex(const Json& row) {
   const std::string& id = textOrEmpty(row, "id");
   for (size_t i = 0; i < indexed_.size(); ++i) {
-    const auto hit = index_[i].find(textOrEmpty(row, indexed_[i]));
+    const std::string* value = indexValue(row, i);
+    if (!value) continue;
+    const auto hit = index_[i].find(*value);
     if (hit == index_[i].end()) continue;
     hit->second.erase(id);
     if (hit->second.empty()) index_[i].erase(hit);
@@ -126,7 +140,8 @@ void Table::unindex(const Json& row) {
 
 void Table::reindex(const Json& row) {
   const std::string& id = textOrEmpty(row, "id");
-  for (size_t i = 0; i < indexed_.size(); ++i) index_[i][textOrEmpty(row, indexed_[i])].insert(id);
+  for (size_t i = 0; i < indexed_.size(); ++i)
+    if (const std::string* value = indexValue(row, i)) index_[i][*value].insert(id);
 }
 
 std::vector<const Json*> Table::ordered() const {

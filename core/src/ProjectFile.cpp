@@ -320,11 +320,22 @@ void readMeta(SqlDb& db, Model& model, int& warnings) {
   }
 }
 
+// The stored columns of a table in the order of their names: the order of a record's fields.
+std::vector<size_t> byName(const TableSpec& spec) {
+  std::vector<size_t> order(spec.columns.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&spec](size_t a, size_t b) {
+    return std::string_view(spec.columns[a].name) < std::string_view(spec.columns[b].name);
+  });
+  return order;
+}
+
 // A table's row as its record, none when it lacks what every record has; `warnings` counts what
 // was wrong or mended in it. Not inlined (StoredRows::next says why), nor are readTable and
 // dropOrphans.
-[[gnu::noinline]] std::optional<Json> recordOf(const StoredRows& rows, const StoredRow& row, const TableSpec& spec, int& warnings) {
-  const size_t n = spec.columns.size();
+[[gnu::noinline]] std::optional<Json> recordOf(const StoredRows& rows, const StoredRow& row, const TableSpec& spec,
+                                               const std::vector<size_t>& columnsByName, int& warnings) {
+  const size_t n = spec.columns.size(); // the props follow the stored columns
   // A message about the props names the row by its number, as it did when the stored columns
   // had gone into the record before.
   const auto where = [&rows] { return rows.number(); };
@@ -336,16 +347,25 @@ void readMeta(SqlDb& db, Model& model, int& warnings) {
   const bool fields = props && props->is_object();
   if (!fields) ++warnings;
   Json record = fields ? std::move(*props) : Json::object();
-  // A stored column wins over a props field of the same name.
+  // A stored column wins over a props field of the same name. The columns go in in the order of
+  // their names, each from where the one before went in, so that none is searched for.
   auto& out = record.get_ref<Json::object_t&>();
   bool complete = true;
-  for (size_t i = 0; i < n; ++i) {
+  auto at = out.begin();
+  for (const size_t i : columnsByName) {
     const Cell& v = row.cells[i];
-    if (v.kind == Cell::Null) complete = complete && !spec.columns[i].required;
-    else out.insert_or_assign(spec.columns[i].name, fieldValue(v));
+    if (v.kind == Cell::Null) {
+      complete = complete && !spec.columns[i].required;
+      continue;
+    }
+    const std::string_view name = spec.columns[i].name;
+    while (at != out.end() && std::string_view(at->first) < name) ++at;
+    if (at != out.end() && at->first == name) at->second = fieldValue(v);
+    else at = out.emplace_hint(at, name, fieldValue(v));
+    ++at;
   }
-  const auto id = out.find("id");
-  if (complete && id != out.end() && id->second.is_string() && !id->second.get_ref<const std::string&>().empty()) return record;
+  // The id is the first stored column, a text when it is not NULL.
+  if (complete && !row.cells[0].text.empty()) return record;
   ++warnings;
   return std::nullopt;
 }
@@ -355,9 +375,11 @@ void readMeta(SqlDb& db, Model& model, int& warnings) {
   for (const Column& c : spec.columns) columns.emplace_back(c.name, c.stored);
   columns.emplace_back("props", Stored::Text);
   StoredRows rows(db, tableName(spec.table), std::move(columns));
-  std::vector<Json> records;
+  std::vector<std::pair<std::string, Json>> records;
+  const std::vector<size_t> columnsByName = byName(spec);
   while (const StoredRow* row = rows.next())
-    if (std::optional<Json> record = recordOf(rows, *row, spec, warnings)) records.push_back(std::move(*record));
+    if (std::optional<Json> record = recordOf(rows, *row, spec, columnsByName, warnings))
+      records.emplace_back(std::string(row->cells[0].text), std::move(*record));
   model.table(spec.table).putAll(std::move(records));
 }
 

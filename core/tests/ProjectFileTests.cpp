@@ -108,14 +108,22 @@ TEST(ProjectFile, DamagedRecordsAreCountedAsWarnings) {
 
 TEST(ProjectFile, AStoredColumnWinsOverAPropsFieldOfTheSameName) {
   NativeSqlDb db(projectBytes(sampleProject()));
-  db.exec("UPDATE elements SET props = json_set(props, '$.name', 'from props', '$.type', 'FromProps', '$.extra', 7) "
-          "WHERE id = 'e2';");
+  // Props fields before, between and after the stored columns' names; a NULL stored column (ord)
+  // leaves the props field of its name as it is.
+  db.exec("UPDATE elements SET ord = NULL, props = json_set(props, '$.name', 'from props', '$.type', 'FromProps', "
+          "'$.extra', 7, '$.aa', 1, '$.id', 'other', '$.ord', 5, '$.zz', 2) WHERE id = 'e2';");
+  const Json stored = db.query("SELECT type, parent, name FROM elements WHERE id = 'e2'")[0];
   const ReadResult r = readProject(db, "x.vpp");
   EXPECT_EQ(r.warnings, 0);
   const Json* e2 = r.model.elements.find("e2");
   ASSERT_NE(e2, nullptr);
-  EXPECT_NE(text(*e2, "name"), "from props");
-  EXPECT_NE(text(*e2, "type"), "FromProps");
+  Json expected = Json::parse(db.query("SELECT props FROM elements WHERE id = 'e2'")[0][0].get<std::string>());
+  expected["id"] = "e2";
+  expected["type"] = stored[0];
+  if (!stored[1].is_null()) expected["parent"] = stored[1];
+  expected["name"] = stored[2];
+  EXPECT_EQ(*e2, expected);
+  EXPECT_EQ(number(*e2, "ord"), 5);
   EXPECT_EQ(number(*e2, "extra"), 7);
 }
 
@@ -154,11 +162,40 @@ TEST(Model, PuttingAllAtOnceGivesWhatPuttingEachGives) {
         all.put(row("b", "r"));
       }
       for (const Json& r : records) one.put(r);
-      all.putAll(records);
+      std::vector<std::pair<std::string, Json>> withIds;
+      for (const Json& r : records) withIds.emplace_back(r["id"], r);
+      all.putAll(std::move(withIds));
       EXPECT_EQ(all.rows(), one.rows());
       for (const char* parent : {"p", "q", "r", ""}) EXPECT_EQ(all.with("parent", parent), one.with("parent", parent)) << parent;
     }
   }
+}
+
+// A row is found by its ends only where it has them, and keeps being found right as an end is
+// added, changed, taken away or the row removed; a field indexed in full finds rows without it.
+TEST(Model, EndsAreIndexedOnlyInTheRowsThatHoldThem) {
+  Table t({"parent"}, {"from"});
+  t.put({{"id", "a"}, {"from", "x"}});
+  t.put({{"id", "b"}, {"parent", "p"}});
+  t.put({{"id", "c"}, {"from", ""}});
+  const auto ids = [](std::initializer_list<const char*> list) { return std::set<std::string>(list.begin(), list.end()); };
+  EXPECT_EQ(t.with("from", "x"), ids({"a"}));
+  EXPECT_TRUE(t.with("from", "").empty());
+  EXPECT_EQ(t.with("parent", ""), ids({"a", "c"}));
+  t.put({{"id", "b"}, {"parent", "p"}, {"from", "x"}});
+  t.put({{"id", "a"}, {"from", "y"}});
+  EXPECT_EQ(t.with("from", "x"), ids({"b"}));
+  EXPECT_EQ(t.with("from", "y"), ids({"a"}));
+  t.put({{"id", "a"}});
+  t.erase("b");
+  EXPECT_TRUE(t.with("from", "x").empty());
+  EXPECT_TRUE(t.with("from", "y").empty());
+  EXPECT_TRUE(t.with("from", "").empty());
+  Table all({"parent"}, {"from"});
+  all.putAll({{"a", {{"id", "a"}, {"from", "x"}}}, {"b", {{"id", "b"}}}, {"c", {{"id", "c"}, {"from", "x"}}}});
+  EXPECT_EQ(all.with("from", "x"), ids({"a", "c"}));
+  EXPECT_TRUE(all.with("from", "").empty());
+  EXPECT_EQ(all.with("parent", ""), ids({"a", "b", "c"}));
 }
 
 TEST(Session, OpenListsEveryDiagramWithItsPathAndShapes) {
