@@ -183,6 +183,18 @@ std::string failureCode(std::string_view err) {
   if (has("password authentication failed") || has("no password supplied") || has("authentication failed") ||
       has("access denied") || (has("role \"") && has("does not exist")) || has("peer authentication"))
     return "DB_AUTH_FAILED";
+  // A PostgreSQL server tells of a refused login in its own language, whatever the client's: the
+  // same refusals in the languages of its message catalogues that this application speaks.
+  static const std::vector<std::vector<const char*>> refusedLogins = {
+      {"인증을 실패했습니다"}, {"롤(role) 없음"},                                     // ko
+      {"認証に失敗しました"}, {"ロール\"", "は存在しません"},                          // ja
+      {"认证失败"}, {"角色 \"", "不存在"},                                             // zh_CN
+      {"authentifizierung für benutzer"}, {"rolle »", "existiert nicht"},               // de
+      {"falló para el usuario"}, {"no existe el rol"},                                  // es
+      {"chouée pour l'utilisateur"}, {"chec de l'authentification"}, {"le rôle « ", "n'existe pas"}, // fr
+  };
+  for (const auto& marks : refusedLogins)
+    if (std::all_of(marks.begin(), marks.end(), has)) return "DB_AUTH_FAILED";
   if (has("could not connect") || has("connection refused") || has("timeout expired") || has("no route to host") ||
       has("can't connect") || has("lost connection") || has("network is unreachable") || has("connection timed out") ||
       has("unknown mysql server host") || has("could not translate host"))

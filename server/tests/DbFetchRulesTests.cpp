@@ -110,6 +110,20 @@ TEST(DbFetchRules, ErrorOutputGivesItsCode) {
        "DB_AUTH_FAILED"},
       {"mariadb-dump: Got error: 2002: \"Can't connect to server on '10.0.0.1' (115)\" when trying to connect", "DB_UNREACHABLE"},
       {"pg_dump: error: connection to server failed: FATAL:  database \"nope\" does not exist", "DB_FETCH_FAILED"},
+      // A server that speaks another language refuses in it (the texts of its message catalogues).
+      {"pg_dump: error: connection to server at \"127.0.0.1\", port 5432 failed: 치명적오류:  사용자 \"a\"의 password 인증을 실패했습니다",
+       "DB_AUTH_FAILED"},
+      {"pg_dump: error: connection to server failed: 치명적오류:  \"a\" 롤(role) 없음", "DB_AUTH_FAILED"},
+      {"pg_dump: error: connection to server failed: 치명적오류:  \"nope\" 데이터베이스 없음", "DB_FETCH_FAILED"},
+      {"pg_dump: error: connection to server failed: FATAL:  ユーザー\"a\"のパスワード認証に失敗しました", "DB_AUTH_FAILED"},
+      {"pg_dump: error: connection to server failed: FATAL:  Passwort-Authentifizierung für Benutzer »a« fehlgeschlagen",
+       "DB_AUTH_FAILED"},
+      {"pg_dump: error: connection to server failed: FATAL:  la autentificación password falló para el usuario «a»",
+       "DB_AUTH_FAILED"},
+      {"pg_dump: error: connection to server failed: FATAL:  authentification par mot de passe échouée pour l'utilisateur  « a »",
+       "DB_AUTH_FAILED"},
+      {"pg_dump: error: connection to server failed: FATAL:  用户 \"a\" Password 认证失败", "DB_AUTH_FAILED"},
+      {"pg_dump: error: connection to server failed: FATAL:  la base de données « nope » n'existe pas", "DB_FETCH_FAILED"},
   };
   for (const auto& c : cases) EXPECT_EQ(failureCode(c.err), c.code) << c.err;
 }
