@@ -6,6 +6,7 @@
 
 #include "KestrovaWire/Cipher.h"
 #include "KestrovaWire/Random.h"
+#include "Log.h"
 
 #include <boost/asio/post.hpp>
 
@@ -142,7 +143,7 @@ void AiJobs::failNow(const std::shared_ptr<AiJob>& job, JobFailure failure, cons
     try {
       write(*job, std::nullopt, failure);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "[server] assistant job %s: %s\n", job->id().c_str(), e.what());
+      logLine("assistant job %s: %s", job->id().c_str(), e.what());
     }
   }
   job->fail(std::move(failure), now_());
@@ -166,7 +167,7 @@ void AiJobs::run(const std::shared_ptr<AiJob>& job, const nlohmann::json& ask, C
               write(*job, std::nullopt, std::nullopt);
             } catch (const DatabaseError& e) {
               // The end is written all the same; only the remote view of the middle is late.
-              std::fprintf(stderr, "[server] assistant job %s: %s\n", job->id().c_str(), e.what());
+              logLine("assistant job %s: %s", job->id().c_str(), e.what());
             }
           }
         },
@@ -177,7 +178,7 @@ void AiJobs::run(const std::shared_ptr<AiJob>& job, const nlohmann::json& ask, C
   } catch (const ProviderError& e) {
     failure = JobFailure{codeOf(e.kind), e.kind == ProviderError::Kind::failed ? e.what() : ""};
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "[server] assistant job %s: %s\n", job->id().c_str(), e.what());
+    logLine("assistant job %s: %s", job->id().c_str(), e.what());
     failure = JobFailure{"AI_PROVIDER_FAILED", {}};
   }
   // Counted out before the job shows as ended, so that a member who sees it end may start the
@@ -187,7 +188,7 @@ void AiJobs::run(const std::shared_ptr<AiJob>& job, const nlohmann::json& ask, C
     try {
       ended();
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "[server] assistant job %s: %s\n", job->id().c_str(), e.what());
+      logLine("assistant job %s: %s", job->id().c_str(), e.what());
     }
   }
   // Stored before it shows here, so that no poll anywhere sees an end the store does not hold.
@@ -196,7 +197,7 @@ void AiJobs::run(const std::shared_ptr<AiJob>& job, const nlohmann::json& ask, C
       if (failure) write(*job, std::nullopt, failure);
       else write(*job, answer, std::nullopt);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "[server] assistant job %s: %s\n", job->id().c_str(), e.what());
+      logLine("assistant job %s: %s", job->id().c_str(), e.what());
     }
   }
   if (failure) job->fail(std::move(*failure), now_());

@@ -6,6 +6,7 @@
 #include "App.h"
 #include "JobQueue.h"
 #include "Later.h"
+#include "Log.h"
 
 #include <cstdio>
 
@@ -132,7 +133,7 @@ void runQueuedAiJob(App& app, const ClaimedJob& job) {
   try {
     provider = providerFor(app, job.memberId, ask);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "[server] assistant job %s: %s\n", job.id.c_str(), e.what());
+    logLine("assistant job %s: %s", job.id.c_str(), e.what());
   }
   const std::string id = job.id;
   app.aiJobs().runClaimed(id, job.memberId, std::move(ask), std::move(provider),

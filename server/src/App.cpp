@@ -4,6 +4,7 @@
 #include "ApiError.h"
 #include "JsonDepth.h"
 #include "KeySessionRule.h"
+#include "Log.h"
 #include "ModelSubset.h"
 #include "Migrations.h"
 #include "PasswordHash.h"
@@ -143,7 +144,7 @@ ApiError routeError(const RouteMatch& match) {
 }
 
 void logFailure(std::string_view where, const std::exception& e) {
-  std::fprintf(stderr, "[server] %.*s: %s\n", int(where.size()), where.data(), e.what());
+  logLine("%.*s: %s", int(where.size()), where.data(), e.what());
 }
 
 // The sealed refusal for what a sealed request's handling threw.

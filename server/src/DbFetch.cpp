@@ -12,6 +12,7 @@
 #include "KestrovaWire/Base64.h"
 #include "KestrovaWire/Cipher.h"
 #include "KestrovaWire/Random.h"
+#include "Log.h"
 
 #include <boost/asio/post.hpp>
 
@@ -267,7 +268,7 @@ FetchOutcome fetch(const Job& job, std::string& address) {
 void audit(const Job& job, const std::string& address, const FetchOutcome& outcome, std::int64_t ms) {
   const std::string result = outcome.error ? outcome.error->code : "ok";
   const std::size_t bytes = outcome.error ? 0 : outcome.data["ddl"].get_ref<const std::string&>().size();
-  std::fprintf(stderr, "[server] db fetch member=%s dbms=%s host=%s address=%s port=%d database=%s user=%s: %s, %lld ms, %zu bytes\n",
+  logLine("db fetch member=%s dbms=%s host=%s address=%s port=%d database=%s user=%s: %s, %lld ms, %zu bytes",
                job.member.c_str(), job.dbms.c_str(), job.host.c_str(), address.empty() ? "-" : address.c_str(), job.port,
                job.database.c_str(), job.user.c_str(), result.c_str(), static_cast<long long>(ms), bytes);
 }
@@ -354,7 +355,7 @@ Result queueFetch(App& app, const Job& job) {
     try {
       app.jobs().forget(id);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "[server] db fetch %s: %s\n", id.c_str(), e.what());
+      logLine("db fetch %s: %s", id.c_str(), e.what());
     }
   });
 }
@@ -398,14 +399,14 @@ void DbFetches::run(App& app, const ClaimedJob& claimed) {
     // A password this process cannot open (its key differs from the others'): no fetch.
     outcome = readable ? fetchAndAudit(job) : FetchOutcome{failure("DB_FETCH_FAILED"), {}};
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "[server] db fetch %s: %s\n", claimed.id.c_str(), e.what());
+    logLine("db fetch %s: %s", claimed.id.c_str(), e.what());
     outcome = {failure("DB_FETCH_FAILED"), {}};
   }
   gate().leaveClaimed();
   try {
     app.jobs().end(claimed.id, outcomeJson(outcome).dump(-1, ' ', false, json::error_handler_t::replace));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "[server] db fetch %s: %s\n", claimed.id.c_str(), e.what());
+    logLine("db fetch %s: %s", claimed.id.c_str(), e.what());
   }
 }
 

@@ -3,6 +3,7 @@
 #include "AuthRoutes.h"
 #include "Downloads.h"
 
+#include "Log.h"
 #include "SocketGate.h"
 #include "SocketSession.h"
 
@@ -327,7 +328,7 @@ void HttpServer::accept() {
 void HttpServer::pauseAccepting(const boost::system::error_code& error) {
   // Mostly no descriptor is left: the waiting connection stays ready, so trying again at once
   // would only spin.
-  if (pauseFor_.count() == 0) std::fprintf(stderr, "[server] accepting failed, pausing: %s\n", error.message().c_str());
+  if (pauseFor_.count() == 0) logLine("accepting failed, pausing: %s", error.message().c_str());
   pauseFor_ = std::clamp<std::chrono::milliseconds>(pauseFor_ * 2, firstAcceptPause, longestAcceptPause);
   acceptPause_.expires_after(pauseFor_);
   acceptPause_.async_wait([this](beast::error_code ec) {

@@ -1,6 +1,7 @@
 #include "JobQueue.h"
 
 #include "Database.h"
+#include "Log.h"
 #include "ProcessLife.h"
 
 #include <nlohmann/json.hpp>
@@ -17,7 +18,7 @@ namespace {
 // Ended jobs whose outcome nobody came for are kept this long.
 constexpr std::int64_t endedKeptMs = 3'600'000;
 
-void logFailure(const char* what, const std::exception& e) { std::fprintf(stderr, "[server] %s: %s\n", what, e.what()); }
+void logFailure(const char* what, const std::exception& e) { logLine("%s: %s", what, e.what()); }
 
 } // namespace
 

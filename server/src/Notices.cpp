@@ -4,6 +4,7 @@
 
 #include "KestrovaWire/Cipher.h"
 #include "KestrovaWire/Random.h"
+#include "Log.h"
 
 #include <cstdio>
 
@@ -57,7 +58,7 @@ json Notices::post(const std::string& memberId, const NoticeDraft& draft) {
     try {
       push_.push(to, record);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "[server] push: %s\n", e.what());
+      logLine("push: %s", e.what());
     }
   }
   return record;
@@ -139,7 +140,7 @@ void Notices::tell(const std::string& memberId, const json& message) {
   try {
     db_.notify(noticeAnnouncements, payload);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "[server] notice announcement: %s\n", e.what());
+    logLine("notice announcement: %s", e.what());
   }
 }
 

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Database.h"
 
+#include "Log.h"
 #include "TextRules.h"
 
 #include <cstdio>
@@ -19,7 +20,7 @@ json storedChange(const std::string& text, std::string_view projectId, std::int6
   json change = json::parse(text);
   // Every NUL is stored escaped, so a change without that escape holds none.
   if (text.find("\\u0000") != std::string::npos && kestrova::removeNul(change)) {
-    std::fprintf(stderr, "[server] project %.*s, revision %lld: NUL taken out of the stored change\n",
+    logLine("project %.*s, revision %lld: NUL taken out of the stored change",
                  int(projectId.size()), projectId.data(), static_cast<long long>(revision));
   }
   return change;

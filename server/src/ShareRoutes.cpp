@@ -2,6 +2,7 @@
 
 #include "ApiError.h"
 #include "App.h"
+#include "Log.h"
 #include "MemberSearch.h"
 #include "Messages.h"
 #include "Model.h"
@@ -140,7 +141,7 @@ void tellGrantee(App& app, const ProjectRow& project, const Member& owner, const
   try {
     app.mailer().send({grantee.email, draft.title, text});
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "[server] share mail: %s\n", e.what());
+    logLine("share mail: %s", e.what());
   }
 }
 

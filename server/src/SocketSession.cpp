@@ -1,5 +1,6 @@
 #include "SocketSession.h"
 
+#include "Log.h"
 #include "ProjectRoutes.h"
 #include "SocketGate.h"
 
@@ -185,7 +186,7 @@ private:
       try {
         frame = Wire::sealFrame(key_, channel_, Wire::fromServer, outSeq_++, next->message);
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "[server] socket frame: %s\n", e.what());
+        logLine("socket frame: %s", e.what());
         ec = asio::error::operation_aborted;
       }
       if (!ec) co_await ws_.async_write(asio::buffer(frame), asio::redirect_error(asio::use_awaitable, ec));

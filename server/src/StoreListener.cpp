@@ -1,6 +1,7 @@
 #include "StoreListener.h"
 
 #include "Database.h"
+#include "Log.h"
 #include "PostgresStore.h"
 
 #include <libpq-fe.h>
@@ -22,7 +23,7 @@ bool StoreListener::open() {
   try {
     conn = openPostgres(address_);
   } catch (const DatabaseError& e) {
-    std::fprintf(stderr, "[server] store listener: %s\n", e.what());
+    logLine("store listener: %s", e.what());
     return false;
   }
   std::vector<std::string> statements;
@@ -34,7 +35,7 @@ bool StoreListener::open() {
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
     PQclear(r);
     if (!ok) {
-      std::fprintf(stderr, "[server] store listener: %s failed: %s", statement.c_str(), PQerrorMessage(conn));
+      logLine("store listener: %s failed: %s", statement.c_str(), PQerrorMessage(conn));
       PQfinish(conn);
       return false;
     }
@@ -67,7 +68,7 @@ void StoreListener::tell(const std::string& channel, const std::string& payload)
   try {
     heard_(channel, payload);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "[server] store listener: %s\n", e.what());
+    logLine("store listener: %s", e.what());
   }
 }
 
@@ -87,7 +88,7 @@ void StoreListener::run() {
     if (::poll(fds, 2, 5000) < 0) continue;
     if (stopping_) break;
     if (!PQconsumeInput(conn) || PQstatus(conn) != CONNECTION_OK) {
-      std::fprintf(stderr, "[server] store listener: connection lost, opening it again\n");
+      logLine("store listener: connection lost, opening it again");
       PQfinish(conn);
       conn_ = nullptr;
       continue;

@@ -2,6 +2,7 @@
 
 #include "ApiError.h"
 #include "ChangeFacts.h"
+#include "Log.h"
 #include "ProjectStore.h"
 #include "RevisionLog.h"
 
@@ -383,7 +384,7 @@ bool Workspace::trySnapshot(const std::string& projectId) {
     writeSnapshot(projectId);
     return true;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "[server] snapshot of %s: %s\n", projectId.c_str(), e.what());
+    logLine("snapshot of %s: %s", projectId.c_str(), e.what());
     return false;
   }
 }
@@ -437,7 +438,7 @@ void Workspace::run(std::function<void()> tick) {
         maintain();
         if (tick) tick();
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "[server] upkeep: %s\n", e.what());
+        logLine("upkeep: %s", e.what());
       }
       lock.lock();
       nextTick = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.tickMs);
