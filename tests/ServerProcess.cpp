@@ -14,7 +14,10 @@
 
 #include <csignal>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
+
+#include <unistd.h>
 
 ServerProcess::ServerProcess(QString data, QStringList extra, int port)
     : data_(std::move(data)), extra_(std::move(extra)), port_(port) {
@@ -30,8 +33,13 @@ bool ServerProcess::start() {
   QStringList args{QStringLiteral("--data"), data_, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port_)};
   const int most = fileLimit_;
   const bool termBlocked = termBlocked_;
+  const pid_t test = ::getpid();
   // Runs in the child between fork and exec: async-signal-safe calls only.
-  process_.setChildProcessModifier([most, termBlocked] {
+  process_.setChildProcessModifier([most, termBlocked, test] {
+    // A test process that crashes or is killed takes its server with it; one that is already
+    // gone by now gets none.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != test) ::_exit(1);
     if (termBlocked) {
       sigset_t term;
       sigemptyset(&term);
