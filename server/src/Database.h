@@ -28,6 +28,18 @@ public:
   using DatabaseError::DatabaseError;
 };
 
+// The store's connection was lost under the operation (the database restarted, or ended the
+// process that served this connection). A transaction it cut short kept nothing; one lost with its
+// COMMIT (`duringCommit`) may have been kept or not. The next statement opens a new connection.
+class DatabaseLost : public DatabaseError {
+public:
+  DatabaseLost(const std::string& why, bool duringCommit) : DatabaseError(why), duringCommit_(duringCommit) {}
+  bool duringCommit() const { return duringCommit_; }
+
+private:
+  bool duringCommit_;
+};
+
 // One store's prepared statement; Database::Statement is its handle.
 class StoreStatement {
 public:

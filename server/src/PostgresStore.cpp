@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -141,6 +143,7 @@ PGresult* PostgresStore::checked(PGresult* result, std::string_view what) {
   const std::string message = "PostgreSQL " + std::string(what) + ": " + why;
   // Unique key taken, serialization failure, deadlock: another transaction came first.
   if (code == "23505" || code == "40001" || code == "40P01") throw DatabaseConflict(message);
+  if (PQstatus(conn_) == CONNECTION_BAD) throw DatabaseLost(message, committing_);
   throw DatabaseError(message);
 }
 
@@ -153,9 +156,22 @@ void PostgresStore::counted(PGresult* result) {
   }
 }
 
+namespace {
+
+// Whether the server sent anything, or closed, while the connection stood idle. It has nothing to
+// say then (this connection listens for no notifications): what comes is the notice of a
+// connection it ended (a restart, an operator), which the next statement would fail on.
+bool spokeWhileIdle(PGconn* conn) {
+  pollfd socket{PQsocket(conn), POLLIN, 0};
+  return socket.fd >= 0 && ::poll(&socket, 1, 0) > 0;
+}
+
+} // namespace
+
 void PostgresStore::reconnectIfLost() {
   // Inside a transaction a lost connection fails the transaction, as it must.
-  if (PQstatus(conn_) == CONNECTION_OK || inTransaction_) return;
+  if (inTransaction_) return;
+  if (PQstatus(conn_) == CONNECTION_OK && !spokeWhileIdle(conn_)) return;
   PQreset(conn_);
   if (PQstatus(conn_) != CONNECTION_OK) throw DatabaseError("PostgreSQL: the connection is lost");
   PQsetNoticeProcessor(conn_, silence, nullptr);
@@ -209,7 +225,16 @@ void PostgresStore::begin() {
 
 void PostgresStore::commit() {
   inTransaction_ = false;
-  exec("COMMIT");
+  // Not on a new connection: a connection lost by now took the transaction with it.
+  committing_ = true;
+  PGresult* result = PQexec(conn_, "COMMIT");
+  try {
+    Result r(checked(result, "commit"));
+  } catch (...) {
+    committing_ = false;
+    throw;
+  }
+  committing_ = false;
 }
 
 void PostgresStore::rollback() {

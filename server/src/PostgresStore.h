@@ -46,6 +46,7 @@ private:
   int named_ = 0;
   int generation_ = 0;
   bool inTransaction_ = false;
+  bool committing_ = false; // a connection lost now leaves the transaction's outcome unknown
   std::unordered_map<std::string, std::unique_ptr<StoreStatement>> cache_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ApiError.h"
 #include "ChangeFacts.h"
+#include "Database.h"
 #include "Log.h"
 #include "ProjectStore.h"
 #include "RevisionLog.h"
@@ -136,11 +137,25 @@ json Workspace::edit(const std::string& projectId, const std::string& memberId, 
   const bool restore = !step && body.contains("op") && body["op"] == kestrova::kRestoreOp;
 
   Held held = acquire(projectId);
+  // The store's connection lost under the edit before its COMMIT kept nothing of it: the edit
+  // runs again on a new one (a few times), instead of being refused and lost. One lost with its
+  // COMMIT may have landed, and fails as before.
+  int lost = 0;
+  const auto again = [&lost](const DatabaseLost& e) {
+    if (e.duringCommit() || ++lost > 3) throw;
+  };
   // Another server process on the shared store may take the revision first: the model then
   // catches up with it and the edit runs again on top, so revisions stay one after another.
   for (int attempt = 0;; ++attempt) {
   if (client && seq) {
-    if (auto same = log_.sameEdit(projectId, *client, *seq, hash)) return *same;
+    std::optional<json> same;
+    try {
+      same = log_.sameEdit(projectId, *client, *seq, hash);
+    } catch (const DatabaseLost& e) {
+      again(e);
+      continue;
+    }
+    if (same) return *same;
   }
   const auto run = [&](const kestrova::Model& model) {
     try {
@@ -186,7 +201,13 @@ json Workspace::edit(const std::string& projectId, const std::string& memberId, 
   record.client = client;
   record.seq = seq;
   record.bodyHash = hash;
-  const RevisionLog::Commit outcome = log_.commit(record);
+  RevisionLog::Commit outcome = RevisionLog::Commit::gone;
+  try {
+    outcome = log_.commit(record);
+  } catch (const DatabaseLost& e) {
+    again(e);
+    continue;
+  }
   if (outcome == RevisionLog::Commit::gone) throw ApiError(404, "NOT_FOUND");
   if (outcome == RevisionLog::Commit::behind) {
     if (attempt == 20) throw ApiError(503, "PROJECT_BUSY", kestrova::L("프로젝트가 바뀌는 중이라 계산을 마치지 못했습니다. 잠시 뒤 다시 해 주세요."));

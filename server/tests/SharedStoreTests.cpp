@@ -114,6 +114,60 @@ TEST_F(SharedStore, AConnectionTheDatabaseEndedIsOpenedAgain) {
   EXPECT_TRUE(sendTo(*app, owner, verb::get, "/projects").ok());
 }
 
+// The database ends the process's store connection while it waits between edits, and under an
+// edit before its COMMIT (a trigger ends its own connection on the first revision stored): each
+// edit runs again on a new connection and lands once, with the revisions one after another.
+TEST_F(SharedStore, AnEditWhoseStoreConnectionTheDatabaseEndedLandsOnANewOne) {
+  const std::string id = upload(owner, kestrova::sampleProject());
+  const std::vector<std::string> bodies = moves(id, "ended", 2);
+  std::int64_t backend = 0;
+  {
+    auto lock = app->db().lock();
+    auto s = app->db().prepare("SELECT pg_backend_pid()");
+    ASSERT_TRUE(s.step());
+    backend = s.integer(0);
+  }
+  {
+    auto lock = second->db().lock();
+    second->db().prepare("SELECT pg_terminate_backend(?)").bind(1, backend).run();
+    for (int i = 0; i < 200; ++i) {
+      auto alive = second->db().prepare("SELECT 1 FROM pg_stat_activity WHERE pid = ?");
+      if (!alive.bind(1, backend).step()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  const Reply first = sendTo(*app, owner, verb::post, "/projects/" + id + "/ops", bodies[0]);
+  ASSERT_TRUE(first.ok()) << first.code << " " << first.body;
+  EXPECT_EQ(first.data["revision"], 2);
+
+  {
+    auto lock = second->db().lock();
+    second->db().exec("CREATE SEQUENCE end_once");
+    second->db().exec("CREATE FUNCTION end_own_connection() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                      "IF nextval('end_once') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+                      "RETURN NEW; END $$");
+    second->db().exec("CREATE TRIGGER end_own_connection BEFORE INSERT ON revisions FOR EACH ROW "
+                      "EXECUTE FUNCTION end_own_connection()");
+  }
+  const Reply next = sendTo(*app, owner, verb::post, "/projects/" + id + "/ops", bodies[1]);
+  ASSERT_TRUE(next.ok()) << next.code << " " << next.body;
+  EXPECT_EQ(next.data["revision"], 3);
+  {
+    auto lock = second->db().lock();
+    auto ended = second->db().prepare("SELECT last_value FROM end_once");
+    ASSERT_TRUE(ended.step());
+    EXPECT_EQ(ended.integer(0), 2) << "the edit ran once on the connection that ended, once on the new one";
+    auto stored = second->db().prepare("SELECT count(*), min(revision), max(revision) FROM revisions WHERE project_id = ?");
+    ASSERT_TRUE(stored.bind(1, id).step());
+    EXPECT_EQ(stored.integer(0), 3);
+    EXPECT_EQ(stored.integer(1), 1);
+    EXPECT_EQ(stored.integer(2), 3);
+    auto project = second->db().prepare("SELECT revision FROM projects WHERE id = ?");
+    ASSERT_TRUE(project.bind(1, id).step());
+    EXPECT_EQ(project.integer(0), 3);
+  }
+}
+
 TEST_F(SharedStore, AnnouncementsFromOutsideAnOperationNeverShareTheConnectionWithOne) {
   // A withdrawn share announces itself outside any operation while the listener thread reads the
   // store: both on the process's one connection at once, each waited for the other's answer.
