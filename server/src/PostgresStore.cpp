@@ -228,13 +228,11 @@ void PostgresStore::commit() {
   // Not on a new connection: a connection lost by now took the transaction with it.
   committing_ = true;
   PGresult* result = PQexec(conn_, "COMMIT");
-  try {
-    Result r(checked(result, "commit"));
-  } catch (...) {
-    committing_ = false;
-    throw;
-  }
-  committing_ = false;
+  struct Done {
+    bool& committing;
+    ~Done() { committing = false; }
+  } done{committing_};
+  Result r(checked(result, "commit"));
 }
 
 void PostgresStore::rollback() {
